@@ -1,0 +1,52 @@
+# motes: the two set-up commands (`make demo`, `make test`) and friends.
+# Each one installs missing Debian packages first (as root), then configures,
+# builds and runs.
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
+JOBS       ?= $(shell nproc)
+CMAKE_FLAGS ?=
+CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
+
+.PHONY: all deps configure build demo test test-plain test-sanitize bench clean
+
+all: build
+
+deps:
+	@scripts/ensure-deps.sh
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DMOTES_WERROR=ON $(CMAKE_FLAGS)
+
+configure: deps $(BUILD)/build.ninja
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The main job: render an example scene into out/.
+demo: build
+	scripts/demo.sh $(BUILD)
+
+test: test-plain test-sanitize
+
+test-plain: build
+	cd $(BUILD) && ctest $(CTEST_FLAGS)
+
+# The same suites again with AddressSanitizer and UndefinedBehaviorSanitizer;
+# any report aborts the test that triggered it and so fails the run.
+test-sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS)
+
+bench:
+	@scripts/ensure-deps.sh --bench
+	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOTES_BENCH=ON \
+	  -DMOTES_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	scripts/run-benchmarks.sh $(BENCH_BUILD)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) out

@@ -1,0 +1,88 @@
+// An image of 32-bit pixels, bytes blue, green, red, alpha (straight alpha),
+// with a row stride. It either owns its pixels or is attached to pixels that
+// somebody else (the host) owns.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace motes {
+
+// Blend codes of Blit and BlitTransformed.
+enum BlendCode : int32_t {
+  kBlendNormal = 0,          // source over; the frame's alpha bytes are left alone
+  kBlendAdditive = 1,        // colours added; the frame's alpha bytes are left alone
+  kBlendNormalKeepAlpha = 7, // source over, the frame's alpha composited too
+  kBlendAdditiveKeepAlpha = 8,
+};
+
+// Filter codes of Resample.
+enum ResampleFilter : int32_t {
+  kResampleDefault = 0,  // nearest, or bilinear when smoothing is on
+  kResampleArea = 2,     // area averaging, for strong reductions
+};
+
+class Bitmap {
+ public:
+  Bitmap() = default;
+  ~Bitmap() = default;
+  // Copies own their pixels when the source does; attached copies refer to
+  // the same pixels.
+  Bitmap(const Bitmap& other);
+  Bitmap& operator=(const Bitmap& other);
+
+  // Owned pixels, all bytes 0, stride 4 × width. Sizes below 1 (or too large
+  // to allocate) leave an empty image and give false.
+  bool Create(int32_t width, int32_t height);
+  // Refers to pixels owned elsewhere; a null address or a size below 1 gives
+  // an empty image.
+  void Attach(uint8_t* bits, int32_t width, int32_t height, int32_t stride);
+  // An owned copy of the other image's pixels (rows packed to 4 × width).
+  bool CopyFrom(const Bitmap& other);
+
+  int32_t GetWidth() const { return width_; }
+  int32_t GetHeight() const { return height_; }
+  int32_t GetStride() const { return stride_; }
+  // Null when empty.
+  uint8_t* GetBits() const { return bits_; }
+  // Address of pixel (x, y); callers keep 0 <= x < width, 0 <= y < height.
+  uint8_t* PixelAddress(int32_t x, int32_t y) const {
+    return bits_ + static_cast<std::ptrdiff_t>(y) * stride_ + static_cast<std::ptrdiff_t>(x) * 4;
+  }
+
+  void SetSmoothing(bool smoothing) { smoothing_ = smoothing; }
+  bool GetSmoothing() const { return smoothing_; }
+
+  // Scales this image into `target`, which becomes an owned image of
+  // width × height. Filter kResampleDefault: nearest, or bilinear when this
+  // image's smoothing is on; kResampleArea: area averaging. False (target
+  // empty) for an empty source or a size below 1.
+  bool Resample(Bitmap& target, int32_t width, int32_t height, int32_t filter) const;
+
+  // Scales every channel, alpha included, by the given byte / 255.
+  void Tint(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
+
+  // Composites `source` into this image over the rectangle (left, top,
+  // width, height), the source scaled to that extent. With this image's
+  // smoothing on, placement is sub-pixel (bilinear); off, whole pixels.
+  // `alpha` multiplies the source's alpha. Clipped to this image.
+  void Blit(const Bitmap& source, int32_t blend, float left, float top, float width, float height,
+            uint8_t alpha);
+
+  // Composites `source` scaled to width × height, then by `scale`, rotated
+  // by `angle` degrees (clockwise on screen, y growing downwards) about its
+  // centre, with the centre at (centreX, centreY). Bilinear sampling when
+  // this image's smoothing is on. Clipped to this image.
+  void BlitTransformed(const Bitmap& source, int32_t blend, float centreX, float centreY,
+                       float width, float height, float scale, float angle, uint8_t alpha);
+
+ private:
+  std::vector<uint8_t> storage_;
+  uint8_t* bits_ = nullptr;
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  int32_t stride_ = 0;
+  bool smoothing_ = false;
+};
+
+}  // namespace motes

@@ -1,0 +1,68 @@
+// The editor companion an object hands the host's editing user interface:
+// a description of the type's editable properties and tracks.
+#pragma once
+
+#include <cstdint>
+
+namespace motes {
+
+enum class FieldKind : int32_t {
+  kFloat,    // a float in the slot
+  kInteger,  // a float in the slot, stored as an integer (toward zero)
+  kCount,    // a float in the slot, stored as an integer of at least 1
+  kFlag,     // integer bits in the slot
+  kByte,     // one byte in the slot
+  kText,     // read-only text into a 260-character buffer
+  kTrack,    // a keyframe track; defaultValue holds the key record's float count
+};
+
+struct FieldDescription {
+  const char* key;
+  FieldKind kind;
+  float defaultValue;
+};
+
+class EditorCompanion {
+ public:
+  virtual int32_t GetFieldCount() const = 0;
+  // Null for an index out of range.
+  virtual const FieldDescription* GetField(int32_t index) const = 0;
+  // The type name of the object being edited.
+  virtual const char* GetTypeName() const = 0;
+  // Frees the companion inside the module.
+  virtual void Destroy() = 0;
+
+ protected:
+  virtual ~EditorCompanion() = default;
+};
+
+// A companion over a fixed table; each type derives its own small class.
+class TableEditor : public EditorCompanion {
+ public:
+  TableEditor(void* context, void* object, int32_t flags, const char* typeName,
+              const FieldDescription* fields, int32_t count)
+      : context_(context), object_(object), flags_(flags), typeName_(typeName), fields_(fields),
+        count_(count) {}
+  int32_t GetFieldCount() const override { return count_; }
+  const FieldDescription* GetField(int32_t index) const override {
+    return index >= 0 && index < count_ ? &fields_[index] : nullptr;
+  }
+  const char* GetTypeName() const override { return typeName_; }
+  void Destroy() override { delete this; }
+  void* GetContext() const { return context_; }
+  void* GetObject() const { return object_; }
+  int32_t GetFlags() const { return flags_; }
+
+ protected:
+  ~TableEditor() override = default;
+
+ private:
+  void* context_;
+  void* object_;
+  int32_t flags_;
+  const char* typeName_;
+  const FieldDescription* fields_;
+  int32_t count_;
+};
+
+}  // namespace motes

@@ -1,0 +1,253 @@
+#include "model/effect_base.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "model/emitter_shape.h"
+#include "model/keys.h"
+#include "model/numeric.h"
+#include "model/object_handle.h"
+#include "model/particle_base.h"
+#include "model/xml_node.h"
+
+namespace motes {
+namespace {
+
+bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
+
+// Integer keys carry a float in the slot; negative schedule values and
+// limits mean "none", and every value is bounded so that no slot or
+// document can make the population allocate without bound.
+int32_t NonNegative(float v) { return std::max(0, TruncateToInt32(v)); }
+
+}  // namespace
+
+EffectBase::EffectBase(void* hostContext, const char* typeName, void* owner)
+    : host_(static_cast<HostServices*>(hostContext)),
+      owner_(owner),
+      handle_(NextObjectHandle()),
+      typeName_(typeName ? typeName : ""),
+      wideTypeName_(WidenAscii(typeName_)) {}
+
+EffectBase::EffectBase(const EffectBase& other)
+    : EffectObject(other),
+      EditableObject(other),
+      host_(other.host_),
+      owner_(other.owner_),
+      shape_(other.shape_),
+      handle_(other.handle_),
+      baseLifetime_(other.baseLifetime_),
+      lifetime_(other.lifetime_),
+      baseLifetimeVariation_(other.baseLifetimeVariation_),
+      lifetimeVariation_(other.lifetimeVariation_),
+      baseLimit_(other.baseLimit_),
+      limit_(other.limit_),
+      particleTag_(other.particleTag_),
+      baseParticlesPerEmission_(other.baseParticlesPerEmission_),
+      baseFramesBetweenEmissions_(other.baseFramesBetweenEmissions_),
+      particlesPerEmission_(other.particlesPerEmission_),
+      framesBetweenEmissions_(other.framesBetweenEmissions_),
+      preroll_(other.preroll_),
+      typeName_(other.typeName_),
+      wideTypeName_(other.wideTypeName_),
+      animated_(other.animated_) {}
+
+EffectBase::~EffectBase() { ClearParticles(); }
+
+void EffectBase::ClearParticles() {
+  for (ParticleBase* p : particles_) p->Destroy();
+  particles_.clear();
+}
+
+bool EffectBase::SetProperty(const char* key, const float* value) {
+  if (key == nullptr || value == nullptr) return false;
+  const float v = *value;
+  if (Is(key, kLifetime)) {
+    baseLifetime_ = lifetime_ = TruncateToInt32(v);
+  } else if (Is(key, kLifetimeVariation)) {
+    baseLifetimeVariation_ = lifetimeVariation_ = v;
+  } else if (Is(key, kLimit)) {
+    baseLimit_ = limit_ = NonNegative(v);
+  } else if (Is(key, kParticleTag)) {
+    particleTag_ = TruncateToInt32(v);
+  } else if (Is(key, kParticlesPerEmission)) {
+    baseParticlesPerEmission_ = particlesPerEmission_ = NonNegative(v);
+  } else if (Is(key, kFramesBetweenEmissions)) {
+    baseFramesBetweenEmissions_ = framesBetweenEmissions_ = NonNegative(v);
+  } else if (Is(key, kPreroll)) {
+    preroll_ = std::min(NonNegative(v), kMaxPreroll);
+  } else {
+    return false;
+  }
+  NotifyModified();
+  return true;
+}
+
+bool EffectBase::GetProperty(const char* key, float* value) {
+  if (key == nullptr || value == nullptr) return false;
+  if (Is(key, kLifetime)) {
+    *value = static_cast<float>(lifetime_);
+  } else if (Is(key, kLifetimeVariation)) {
+    *value = lifetimeVariation_;
+  } else if (Is(key, kLimit)) {
+    *value = static_cast<float>(limit_);
+  } else if (Is(key, kParticleTag)) {
+    *value = static_cast<float>(particleTag_);
+  } else if (Is(key, kParticlesPerEmission)) {
+    *value = static_cast<float>(particlesPerEmission_);
+  } else if (Is(key, kFramesBetweenEmissions)) {
+    *value = static_cast<float>(framesBetweenEmissions_);
+  } else if (Is(key, kPreroll)) {
+    *value = static_cast<float>(preroll_);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int32_t EffectBase::DoCommand(const char*, void*) { return 0; }
+
+int32_t EffectBase::Save(DomElement* node) {
+  XmlNode xml;
+  DomRef<DomElement> element(xml.CreateChild(node, kEffectBase));
+  if (!element) return 1;
+  xml.Select(element.get());
+  xml.SetInt(kLifetime, baseLifetime_);
+  xml.SetFloat(kLifetimeVariation, baseLifetimeVariation_);
+  xml.SetInt(kLimit, baseLimit_);
+  xml.SetInt(kParticleTag, particleTag_);
+  xml.SetInt(kParticlesPerEmission, baseParticlesPerEmission_);
+  xml.SetInt(kFramesBetweenEmissions, baseFramesBetweenEmissions_);
+  xml.SetInt(kPreroll, preroll_);
+  xml.Finish();
+  return 1;
+}
+
+int32_t EffectBase::Load(DomElement* node) {
+  XmlNode xml;
+  DomRef<DomElement> element(xml.FindChild(node, kEffectBase));
+  if (!element) return 1;
+  xml.Select(element.get());
+  float lifetime = static_cast<float>(baseLifetime_);
+  float variation = baseLifetimeVariation_;
+  float limit = static_cast<float>(baseLimit_);
+  float tag = static_cast<float>(particleTag_);
+  float perEmission = static_cast<float>(baseParticlesPerEmission_);
+  float between = static_cast<float>(baseFramesBetweenEmissions_);
+  float preroll = static_cast<float>(preroll_);
+  xml.GetFloat(kLifetime, &lifetime);
+  xml.GetFloat(kLifetimeVariation, &variation);
+  xml.GetFloat(kLimit, &limit);
+  xml.GetFloat(kParticleTag, &tag);
+  xml.GetFloat(kParticlesPerEmission, &perEmission);
+  xml.GetFloat(kFramesBetweenEmissions, &between);
+  xml.GetFloat(kPreroll, &preroll);
+  xml.Finish();
+  // Through the base setter, so that loaded values get the same bounds as
+  // edited ones.
+  EffectBase::SetProperty(kLifetime, &lifetime);
+  EffectBase::SetProperty(kLifetimeVariation, &variation);
+  EffectBase::SetProperty(kLimit, &limit);
+  EffectBase::SetProperty(kParticleTag, &tag);
+  EffectBase::SetProperty(kParticlesPerEmission, &perEmission);
+  EffectBase::SetProperty(kFramesBetweenEmissions, &between);
+  EffectBase::SetProperty(kPreroll, &preroll);
+  return 1;
+}
+
+int32_t EffectBase::Update(int32_t frame) {
+  // Emission: every framesBetweenEmissions frames, particlesPerEmission
+  // births, as long as the live count stays below the current limit.
+  if (particlesPerEmission_ > 0 && framesBetweenEmissions_ > 0 && shape_ != nullptr) {
+    if (emissionCountdown_ > framesBetweenEmissions_) emissionCountdown_ = framesBetweenEmissions_;
+    if (--emissionCountdown_ <= 0) {
+      emissionCountdown_ = framesBetweenEmissions_;
+      const int64_t room =
+          std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
+      const int64_t births = std::min<int64_t>(particlesPerEmission_, room);
+      for (int64_t n = 0; n < births; ++n) {
+        ParticleBase* p = CreateParticle();
+        if (p == nullptr) break;
+        particles_.push_back(p);
+        p->Spawn(frame, nextBirthIndex_);
+        nextBirthIndex_ = nextBirthIndex_ == INT32_MAX ? 0 : nextBirthIndex_ + 1;
+      }
+    }
+  }
+
+  // One pass: step, draw, end; survivors keep their order so that normal
+  // blending stacks them the same way every frame.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < particles_.size(); ++i) {
+    ParticleBase* p = particles_[i];
+    p->Advance();
+    p->ApplyLifeTracks(frame);
+    if (drawing_) p->Draw();
+    if (p->age >= p->lifetime) {
+      p->Destroy();
+    } else {
+      particles_[kept++] = p;
+    }
+  }
+  particles_.resize(kept);
+  return 1;
+}
+
+int32_t EffectBase::Simulate(int32_t frame) {
+  const bool saved = drawing_;
+  drawing_ = false;
+  const int32_t result = Update(frame);
+  drawing_ = saved;
+  return result;
+}
+
+void EffectBase::Rewind(int32_t firstFrame) {
+  ClearParticles();
+  particlesPerEmission_ = baseParticlesPerEmission_;
+  framesBetweenEmissions_ = baseFramesBetweenEmissions_;
+  lifetime_ = baseLifetime_;
+  lifetimeVariation_ = baseLifetimeVariation_;
+  limit_ = baseLimit_;
+  emissionCountdown_ = 0;
+  nextBirthIndex_ = 0;
+  ResetRun();
+  const int64_t start = static_cast<int64_t>(firstFrame) - preroll_;
+  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame; ++f) {
+    const auto frame = static_cast<int32_t>(f);
+    if (shape_ != nullptr) shape_->Update(frame);
+    Simulate(frame);
+  }
+}
+
+void EffectBase::ResetForClone(int32_t) {
+  particles_.clear();
+  emissionCountdown_ = 0;
+  nextBirthIndex_ = 0;
+  drawing_ = true;
+}
+
+const char* EffectBase::GetKindName() const { return kSpriteFileKind; }
+
+int32_t EffectBase::AddImage(const WideChar*, const WideChar*) { return 0; }
+int32_t EffectBase::AddImageNarrow(const char*, const char*) { return 0; }
+int32_t EffectBase::AddResourceImage(const char*, int32_t) { return 0; }
+int32_t EffectBase::RemoveImage(int32_t) { return 0; }
+void EffectBase::ListFiles(FileEntry*, int32_t*) {}
+void EffectBase::ListFullPaths(FileEntry*, int32_t*) {}
+void EffectBase::ReplaceFiles(const FileNamePair*, int32_t) {}
+bool EffectBase::WriteFileReferences(DomElement*) { return true; }
+
+int32_t EffectBase::InsertKey(const char*, float, const float*) { return 0; }
+int32_t EffectBase::RemoveKeyAt(const char*, int32_t) { return 0; }
+int32_t EffectBase::GetKeyAtTime(const char*, float, float*) { return 0; }
+int32_t EffectBase::ClearKeys(const char*) { return 0; }
+int32_t EffectBase::GetKeyCount(const char*) { return 0; }
+int32_t EffectBase::GetKeyByIndex(const char*, int32_t, float*, float*) { return 0; }
+int32_t EffectBase::EvaluatePositionTrack(float, float*, float*) { return 0; }
+
+const WideChar* EffectBase::GetImagePath(int32_t) {
+  static const WideChar kEmpty[1] = {0};
+  return kEmpty;
+}
+
+}  // namespace motes

@@ -1,0 +1,156 @@
+// The host-side base of every effect: host services, emitter shape, handle,
+// type name, and the particle population. Answers kLifetime (steps),
+// kLifetimeVariation (percent), kLimit, kParticleTag, kParticlesPerEmission,
+// kFramesBetweenEmissions and kPreroll, and saves them in its own child
+// element kEffectBase.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/editable_object.h"
+#include "model/effect_object.h"
+#include "model/host_services.h"
+
+namespace motes {
+
+class EmitterShape;
+class ParticleBase;
+
+class EffectBase : public EffectObject, public EditableObject {
+ public:
+  // Four seconds of life at 25 frames per second, a particle every frame.
+  static constexpr int32_t kDefaultLifetime = 100;
+  static constexpr float kDefaultLifetimeVariation = 25.0f;
+  static constexpr int32_t kDefaultLimit = 1000;
+  static constexpr int32_t kDefaultParticlesPerEmission = 1;
+  static constexpr int32_t kDefaultFramesBetweenEmissions = 1;
+  static constexpr int32_t kDefaultPreroll = 0;
+  // Whatever a document or a property asks for, one effect never keeps more
+  // particles than this, nor simulates more preroll steps than this.
+  static constexpr int32_t kMaxParticles = 1 << 21;
+  static constexpr int32_t kMaxPreroll = 100000;
+
+  // hostContext is the host's HostServices.
+  EffectBase(void* hostContext, const char* typeName, void* owner);
+  ~EffectBase() override;
+
+  bool SetProperty(const char* key, const float* value) override;
+  bool GetProperty(const char* key, float* value) override;
+  int32_t DoCommand(const char* key, void* argument) override;
+  int32_t Save(DomElement* node) override;
+  int32_t Load(DomElement* node) override;
+  // Makes new particles on schedule while the live count is below the
+  // current limit, then in one pass steps every live particle (Advance,
+  // ApplyLifeTracks), draws it, and ends it when its age reaches its
+  // lifetime. 1.
+  int32_t Update(int32_t frame) override;
+  const WideChar* GetTypeName() const override { return wideTypeName_.c_str(); }
+  void Destroy() override { delete this; }
+  EditableObject* GetEditable() override { return this; }
+
+  void SetShape(EmitterShape* shape) override { shape_ = shape; }
+  EmitterShape* GetShape() const override { return shape_; }
+
+  // The base keeps no images: 0 / nothing.
+  int32_t AddImage(const WideChar* path, const WideChar* secondPath) override;
+  int32_t AddImageNarrow(const char* path, const char* secondPath) override;
+  int32_t AddResourceImage(const char* name, int32_t id) override;
+  int32_t RemoveImage(int32_t index) override;
+  void ListFiles(FileEntry* list, int32_t* count) override;
+  void ListFullPaths(FileEntry* list, int32_t* count) override;
+  void ReplaceFiles(const FileNamePair* pairs, int32_t count) override;
+  bool WriteFileReferences(DomElement* node) override;
+
+  int32_t InsertKey(const char* trackKey, float time, const float* value) override;
+  int32_t RemoveKeyAt(const char* trackKey, int32_t index) override;
+  int32_t GetKeyAtTime(const char* trackKey, float time, float* output) override;
+  int32_t ClearKeys(const char* trackKey) override;
+  int32_t GetKeyCount(const char* trackKey) override;
+  int32_t GetKeyByIndex(const char* trackKey, int32_t index, float* time, float* output) override;
+  int32_t EvaluatePositionTrack(float time, float* x, float* y) override;
+  int32_t GetImageCount() override { return 0; }
+  const WideChar* GetImagePath(int32_t index) override;
+
+  // Clears the population, restarts the emission schedule from the base
+  // keys, lets the derived effect reset its per-run state (ResetRun), then
+  // simulates kPreroll steps (frames firstFrame − preroll … firstFrame − 1,
+  // updating the emitter shape for each) without drawing.
+  void Rewind(int32_t firstFrame) override;
+  int32_t Simulate(int32_t frame) override;
+  int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }
+
+  HostServices* GetHost() const { return host_; }
+  // Kind attribute of the effects' file references.
+  const char* GetKindName() const;
+  const char* GetNarrowTypeName() const { return typeName_; }
+  int32_t GetHandle() const { return handle_; }
+
+  // 1 when a track gains keys or a load finds a track. A new particle of an
+  // animated effect gets its over-life values applied at birth.
+  void MarkAnimated(int32_t animated) { animated_ = animated; }
+  int32_t IsAnimated() const { return animated_; }
+  // Called with 0 on a fresh clone: the copy starts with no particles and a
+  // restarted schedule.
+  void ResetForClone(int32_t flags);
+
+  // Whether Update draws (false inside Simulate and the preroll).
+  bool IsDrawing() const { return drawing_; }
+  const std::vector<ParticleBase*>& Particles() const { return particles_; }
+
+  // Current values the particles read (the derived update animates them).
+  int32_t GetCurrentLifetime() const { return lifetime_; }
+  float GetCurrentLifetimeVariation() const { return lifetimeVariation_; }
+  int32_t GetCurrentLimit() const { return limit_; }
+  int32_t GetParticleTag() const { return particleTag_; }
+
+ protected:
+  // A new record of the effect's type owned by this effect, or null.
+  virtual ParticleBase* CreateParticle() = 0;
+  // Per-run state of the derived effect (edge map time and the like) back to
+  // its state before the first frame.
+  virtual void ResetRun() {}
+
+  // Member-wise copy for clones: values, texts, shape and host references;
+  // the copy's population starts empty.
+  EffectBase(const EffectBase& other);
+  EffectBase& operator=(const EffectBase&) = delete;
+
+  void SetHandle(int32_t handle) { handle_ = handle; }
+  void NotifyModified() { host_->SetModified(1); }
+  void ClearParticles();
+
+  HostServices* host_;
+  void* owner_;
+  EmitterShape* shape_ = nullptr;
+  int32_t handle_;
+
+  // Base values (written by the keys, saved) and current values (the
+  // derived update scales them by the over-time tracks).
+  int32_t baseLifetime_ = kDefaultLifetime;
+  int32_t lifetime_ = kDefaultLifetime;
+  float baseLifetimeVariation_ = kDefaultLifetimeVariation;
+  float lifetimeVariation_ = kDefaultLifetimeVariation;
+  int32_t baseLimit_ = kDefaultLimit;
+  int32_t limit_ = kDefaultLimit;
+  int32_t particleTag_ = 0;
+  // The emission schedule: the keys set both; while the rate track has keys
+  // the derived update rewrites the current pair every frame.
+  int32_t baseParticlesPerEmission_ = kDefaultParticlesPerEmission;
+  int32_t baseFramesBetweenEmissions_ = kDefaultFramesBetweenEmissions;
+  int32_t particlesPerEmission_ = kDefaultParticlesPerEmission;
+  int32_t framesBetweenEmissions_ = kDefaultFramesBetweenEmissions;
+  int32_t preroll_ = kDefaultPreroll;
+
+ private:
+  const char* typeName_;
+  WideString wideTypeName_;
+  int32_t animated_ = 0;
+  bool drawing_ = true;
+  // Frames left until the next emission, and the index of the next birth.
+  int32_t emissionCountdown_ = 0;
+  int32_t nextBirthIndex_ = 0;
+  std::vector<ParticleBase*> particles_;
+};
+
+}  // namespace motes

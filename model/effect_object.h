@@ -1,0 +1,64 @@
+// The object interface of an effect as the host drives it: life cycle,
+// per-frame update, properties, commands, persistence, cloning, the sprite
+// list, file management, and what an exact seek needs.
+#pragma once
+
+#include <cstdint>
+
+#include "model/dom.h"
+#include "model/file_exchange.h"
+#include "platform/platform.h"
+
+namespace motes {
+
+class EditableObject;
+class EditorCompanion;
+class EmitterShape;
+
+class EffectObject {
+ public:
+  virtual bool SetProperty(const char* key, const float* value) = 0;
+  virtual bool GetProperty(const char* key, float* value) = 0;
+  virtual int32_t DoCommand(const char* key, void* argument) = 0;
+  // Brings the effect to the frame: makes, steps, draws and ends particles.
+  virtual int32_t Update(int32_t frame) = 0;
+  virtual const WideChar* GetTypeName() const = 0;
+  virtual ~EffectObject() = default;
+
+  // Deletes the object inside the module.
+  virtual void Destroy() = 0;
+  virtual int32_t Save(DomElement* node) = 0;
+  virtual int32_t Load(DomElement* node) = 0;
+  // A new effect of the same type, or null.
+  virtual EffectObject* Clone() const = 0;
+  virtual EditorCompanion* CreateEditor(void* context) = 0;
+
+  // The emitter shape the particles are born from; the host attaches it and
+  // keeps owning it.
+  virtual void SetShape(EmitterShape* shape) = 0;
+  virtual EmitterShape* GetShape() const = 0;
+
+  // Sprite list.
+  virtual int32_t AddImage(const WideChar* path, const WideChar* secondPath) = 0;
+  virtual int32_t AddImageNarrow(const char* path, const char* secondPath) = 0;
+  virtual int32_t AddResourceImage(const char* name, int32_t id) = 0;
+  virtual int32_t RemoveImage(int32_t index) = 0;
+
+  // File management (see EmitterShape).
+  virtual void ListFiles(FileEntry* list, int32_t* count) = 0;
+  virtual void ListFullPaths(FileEntry* list, int32_t* count) = 0;
+  virtual void ReplaceFiles(const FileNamePair* pairs, int32_t count) = 0;
+  virtual bool WriteFileReferences(DomElement* node) = 0;
+
+  // Seeking. Rewind brings the population back to its state before
+  // `firstFrame` (no particles, the emission schedule restarted) and then
+  // simulates the preroll steps. Simulate is Update without drawing.
+  virtual void Rewind(int32_t firstFrame) = 0;
+  virtual int32_t Simulate(int32_t frame) = 0;
+  virtual int32_t GetLiveCount() const = 0;
+
+  // The editing interface of the same object.
+  virtual EditableObject* GetEditable() = 0;
+};
+
+}  // namespace motes

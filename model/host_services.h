@@ -1,0 +1,76 @@
+// What the host offers every object: frame, time, random numbers, images,
+// change notification. The host context handed to the factories is the
+// host's HostServices; only the object base classes interpret it.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace motes {
+
+class Bitmap;
+
+class HostServices {
+ public:
+  virtual ~HostServices() = default;
+
+  // Frame buffer: pixel address (BGRA, 8 bits each), width, height, row
+  // stride in bytes. Outputs stay as the caller set them when there is none.
+  virtual void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height,
+                              int32_t* stride) = 0;
+  virtual void GetFrameSize(int32_t* width, int32_t* height) = 0;
+  // 0..3: 0 and 1 draw without smoothing, 2 and 3 with; 1 and 3 keep the
+  // frame's alpha channel.
+  virtual int32_t GetRenderMode() = 0;
+  // Frames per second.
+  virtual int32_t GetFrameRate() = 0;
+
+  // Uniform in [0, 1].
+  virtual float Random() = 0;
+  // Uniform in [0, 1), never 1.
+  virtual float RandomBelowOne() = 0;
+  virtual void GetPixelAspect(int32_t* a, int32_t* b) = 0;
+  // Called with 1 after every accepted change.
+  virtual void SetModified(int32_t modified) = 0;
+
+  // Image loads; each returns null on failure. Images from the first three
+  // go back through ReleaseImageWide, those from LoadImage through
+  // ReleaseImage.
+  virtual Bitmap* LoadImageResource(const char* name, int32_t id) = 0;
+  virtual Bitmap* LoadImageNarrow(const char* fileName) = 0;
+  virtual Bitmap* LoadImageWide(const WideChar* fileName) = 0;
+  virtual Bitmap* LoadImage(const char* fileName) = 0;
+  // Accepts null.
+  virtual void ReleaseImageWide(Bitmap* image) = 0;
+  virtual void ReleaseImage(Bitmap* image) = 0;
+
+  // Index 0: sprite scale, 1: sprite aspect, 2: vertical direction factor.
+  virtual float GetScaleFactor(int32_t index) = 0;
+  // Opacity of the layer, 256 = opaque.
+  virtual int32_t GetOpacity() = 0;
+  virtual int32_t GetDefaultTimeBase() = 0;
+  // 0 means: use GetDefaultTimeBase.
+  virtual int32_t GetTimeBase() = 0;
+
+  virtual void SetHostFlag(int32_t flag) = 0;
+  virtual void RequestHostFeature(int32_t feature) = 0;
+  // Folder prefix against which bare file names are resolved, with its
+  // trailing separator; never null.
+  virtual const WideChar* GetMediaFolder() = 0;
+  // 3 = best.
+  virtual int32_t GetQuality() = 0;
+
+  virtual float GetFrameStep() = 0;
+  // 3 or more allows SSE2/SSSE3 code paths.
+  virtual int32_t GetSimdLevel() = 0;
+  virtual bool IsAnalysisEnabled() = 0;
+
+  // Restarts the random stream from its seed. A host seeking to a frame
+  // calls it before rewinding its effects and replaying the frames before
+  // the target, so that the replay draws the same numbers as a render in
+  // order.
+  virtual void ResetRandom() = 0;
+};
+
+}  // namespace motes

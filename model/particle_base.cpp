@@ -1,0 +1,44 @@
+#include "model/particle_base.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/effect_base.h"
+#include "model/host_services.h"
+#include "model/numeric.h"
+
+namespace motes {
+
+HostServices* ParticleBase::GetHost() const { return owner ? owner->GetHost() : nullptr; }
+
+void ParticleBase::Draw() {
+  // A soft white dot, 2.5 pixels in radius, so that an effect without any
+  // sprite image still shows where its particles are.
+  HostServices* host = GetHost();
+  if (host == nullptr) return;
+  uint8_t* bits = nullptr;
+  int32_t width = 0, height = 0, stride = 0;
+  host->GetFrameBuffer(&bits, &width, &height, &stride);
+  if (bits == nullptr || width <= 0 || height <= 0) return;
+  const double cx = static_cast<double>(position.x) * width;
+  const double cy = static_cast<double>(position.y) * height;
+  if (!(std::isfinite(cx) && std::isfinite(cy))) return;
+  constexpr double kRadius = 2.5;
+  const int32_t x0 = std::max(0, TruncateToInt32(std::floor(cx - kRadius)));
+  const int32_t x1 = std::min(width - 1, TruncateToInt32(std::ceil(cx + kRadius)));
+  const int32_t y0 = std::max(0, TruncateToInt32(std::floor(cy - kRadius)));
+  const int32_t y1 = std::min(height - 1, TruncateToInt32(std::ceil(cy + kRadius)));
+  for (int32_t y = y0; y <= y1; ++y) {
+    for (int32_t x = x0; x <= x1; ++x) {
+      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      const double cover = std::clamp(kRadius - d, 0.0, 1.0);
+      if (cover <= 0.0) continue;
+      uint8_t* px = bits + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
+      for (int c = 0; c < 3; ++c) {
+        px[c] = static_cast<uint8_t>(std::lround(px[c] + (255 - px[c]) * cover));
+      }
+    }
+  }
+}
+
+}  // namespace motes

@@ -1,0 +1,53 @@
+#include "module/type_registry.h"
+
+#include <cstring>
+#include <new>
+
+#include "model/keys.h"
+
+namespace motes {
+namespace {
+
+// Allocation failure gives null; nothing escapes the module.
+template <class T, class Interface>
+void* Construct(void* hostContext, void* owner) {
+  try {
+    return static_cast<Interface*>(new (std::nothrow) T(hostContext, owner));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+constexpr RegisteredType kShapeTypes[] = {
+    {kPathShapeName, nullptr},
+    {kPointShapeName, nullptr},
+    {kRectShapeName, nullptr},
+    {kMaskShapeName, nullptr},
+    {kCircleShapeName, nullptr},
+};
+
+// The further effect types hold their registry places; this module does
+// not build them, so their factory answers null.
+constexpr RegisteredType kEffectTypes[] = {
+    {kSpriteParticleEffectName, nullptr},
+    {kTrailEffectName, nullptr},
+    {kParticleEffectName, nullptr},
+    {kSparkEffectName, nullptr},
+    {kSmokeEffectName, nullptr},
+    {kFlareEffectName, nullptr},
+};
+
+}  // namespace
+
+std::span<const RegisteredType> ShapeTypes() { return kShapeTypes; }
+std::span<const RegisteredType> EffectTypes() { return kEffectTypes; }
+
+const RegisteredType* FindType(std::span<const RegisteredType> types, const char* typeName) {
+  if (typeName == nullptr) return nullptr;
+  for (const RegisteredType& t : types) {
+    if (std::strcmp(t.name, typeName) == 0) return &t;
+  }
+  return nullptr;
+}
+
+}  // namespace motes

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Makes sure the Debian packages the build needs are installed.
+#   ensure-deps.sh          what building, the demo and the tests need
+#   ensure-deps.sh --bench  also what the benchmarks need
+# As root, missing packages are installed with apt-get (nothing happens when
+# all are present); otherwise the missing ones are named and the script fails.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev
+          libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev)
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(libbenchmark-dev libopencv-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "motes: missing packages: ${missing[*]}" >&2
+  echo "motes: install them with: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+echo "motes: installing ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
