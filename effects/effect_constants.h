@@ -1,0 +1,70 @@
+// The constants of the particle effects, in one place, each with its reason.
+// They are chosen so that a default effect at 25 frames per second on a
+// 720 x 480 frame emits a visible downward stream of particles that spread,
+// fade in and fade out.
+#pragma once
+
+#include <cstdint>
+
+namespace motes::effect_constants {
+
+// --- spawning ---
+// Sizes, speeds, gravity and sway are written in thousandths of the frame
+// width: a size of 30 is 3% of the frame.
+inline constexpr float kBirthScale = 0.001f;
+// Variations are percentages: 50 lets a value grow by up to half.
+inline constexpr float kVariationDivisor = 100.0f;
+// Sprite seeds spread over a range large enough for any sprite list.
+inline constexpr float kSeedRange = 32768.0f;
+// A fair coin for the sway side and the spin direction.
+inline constexpr float kCoinThreshold = 0.5f;
+
+// --- derived per-frame values: per-frame = written / divisor × frame rate ---
+// 100 makes a written speed of 40 move 0.01 frame widths per frame at 25
+// frames per second, a quarter of the frame height per second. It is also
+// the fade cap threshold.
+inline constexpr float kTimeUnitDivisor = 100.0f;
+
+// --- defaults named in words ---
+inline constexpr float kSizeDefault = 30.0f;            // 21.6 pixels on a 720-wide frame
+inline constexpr float kSizeVariationDefault = 50.0f;   // up to 1.5 × the size
+inline constexpr float kSpeedDefault = 40.0f;           // see kTimeUnitDivisor
+inline constexpr float kVariationDefault = 25.0f;       // speed and sway half-period variation
+// Degrees per step before the per-frame conversion; also the size cap.
+inline constexpr float kParticleSpinDefault = 1.0f;
+// Stored half period; per frame it is this / frame rate steps (2 at 25 fps),
+// a light flutter. Also the fade cap.
+inline constexpr float kSwayHalfPeriodDefault = 50.0f;
+inline constexpr float kSwayAmplitudeDefault = 2.0f;
+inline constexpr float kSwayAmplitudeVariationDefault = 50.0f;
+
+// --- drawing ---
+// The anchor offset is size / 2: centring on the particle. Sizes above it
+// (two frame widths) are replaced by the size cap.
+inline constexpr float kCentringDivisor = 2.0f;
+// One frame width: no sprite is resampled larger than the frame is wide.
+inline constexpr float kSizeCap = kParticleSpinDefault;
+// A fifth of a particle's life fades in, a fifth fades out.
+inline constexpr float kFadeFraction = 0.2f;
+inline constexpr float kFadeCapThreshold = kTimeUnitDivisor;
+// Fades longer than the threshold (ParticleEffect's fade grows with the
+// frame rate) are held to this many steps.
+inline constexpr float kFadeCap = kSwayHalfPeriodDefault;
+// Fade ratios in [0, 1) scale to alpha bytes 0..254.
+inline constexpr float kAlphaScale = 255.0f;
+// Dark sprite pixels (all colour bytes <= 100) take this much of the tint.
+inline constexpr int32_t kDarkPixelBound = 100;
+
+// --- edge map ---
+// The top 1% of the frame stays black (the filter needs two rows above each
+// block; images too short for that start at row 2).
+inline constexpr float kEdgeStartFraction = 0.01f;
+inline constexpr int32_t kEdgeMinStartRow = 2;
+// The edge map is refreshed every third analysis frame.
+inline constexpr int32_t kEdgePeriodDefault = 3;
+
+// --- texts ---
+// kSequencePath of an effect without a sequence; LoadSequence ignores it.
+inline constexpr const char kNoSequenceText[] = "none";
+
+}  // namespace motes::effect_constants

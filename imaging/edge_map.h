@@ -1,0 +1,31 @@
+// The black-and-white edge map an effect keeps of the frame under it,
+// refreshed every few frames, read by the particles.
+#pragma once
+
+#include <cstdint>
+
+#include "model/bitmap.h"
+#include "model/host_services.h"
+
+namespace motes {
+
+class EdgeMap {
+ public:
+  // Copies the host's frame into the map and filters it, unless the last
+  // refresh was at this frame or later.
+  void Refresh(HostServices* host, int32_t frame, int32_t kernelOrientation);
+  // Whether (x, y) in frame units lies on an edge pixel; false outside
+  // [0, 1) and while the map has no pixels.
+  bool IsEdge(float x, float y) const;
+  // Back to the state before the first refresh.
+  void Reset();
+
+  const Bitmap& Image() const { return map_; }
+  int32_t LastEdgeTime() const { return lastEdgeTime_; }
+
+ private:
+  Bitmap map_;
+  int32_t lastEdgeTime_ = -1;
+};
+
+}  // namespace motes
