@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "effects/particle_effect.h"
+#include "effects/sprite_particle_effect.h"
 #include "model/keys.h"
 
 namespace motes {
@@ -29,9 +31,9 @@ constexpr RegisteredType kShapeTypes[] = {
 // The further effect types hold their registry places; this module does
 // not build them, so their factory answers null.
 constexpr RegisteredType kEffectTypes[] = {
-    {kSpriteParticleEffectName, nullptr},
+    {kSpriteParticleEffectName, Construct<SpriteParticleEffect, EffectObject>},
     {kTrailEffectName, nullptr},
-    {kParticleEffectName, nullptr},
+    {kParticleEffectName, Construct<ParticleEffect, EffectObject>},
     {kSparkEffectName, nullptr},
     {kSmokeEffectName, nullptr},
     {kFlareEffectName, nullptr},

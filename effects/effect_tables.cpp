@@ -1,0 +1,19 @@
+#include "effects/effect_tables.h"
+
+#include "model/keys.h"
+
+namespace motes {
+
+const char* TrackKey(TrackId id) {
+  static constexpr const char* kKeys[kTrackIdCount] = {
+      kSizeOverLife,        kVelocityOverLife,   kGravityOverLife,
+      kSpinOverLife,        kAngleOverLife,      kSwayOverLife,
+      kSwayHalfPeriodOverLife, kSizeTrack,       kSizeVariationTrack,
+      kSpeedVariationTrack, kSwayHalfPeriodVariationTrack, kRateTrack,
+      kLifetimeTrack,       kLifetimeVariationTrack, kLimitTrack,
+  };
+  const auto index = static_cast<std::size_t>(id);
+  return index < static_cast<std::size_t>(kTrackIdCount) ? kKeys[index] : "";
+}
+
+}  // namespace motes

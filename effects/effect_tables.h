@@ -1,0 +1,124 @@
+// The tables that describe a particle effect type: every parameter once
+// (key, storage, document forms, default), the tracks, and the orders in
+// which the constructor, Save, Load and the per-frame update walk them. The
+// setter, the getter, Save and Load all read these rows, so a parameter is
+// described in exactly one place.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "effects/sprite_list.h"
+
+namespace motes {
+
+// Every parameter either type keeps, as an index into the effect's value
+// array. A type's property table names the ones it has.
+enum class Param : uint8_t {
+  kSize,
+  kSizeVariation,
+  kSpeed,
+  kSpeedVariation,
+  kSpin,
+  kSpinVariation,
+  kGravity,
+  kBounce,
+  kAdditive,
+  kCentered,
+  kEdgeInteraction,
+  kKernelOrientation,
+  kSwayHalfPeriod,
+  kSwayHalfPeriodVariation,
+  kSwayAmplitude,
+  kSwayAmplitudeVariation,
+  kSwayJitter,
+  kRandomSpinDirection,
+  kSequenceCycle,
+  // Not a property: the sequence path text, saved among the attributes.
+  kSequencePath,
+  kCount
+};
+inline constexpr int32_t kParamCount = static_cast<int32_t>(Param::kCount);
+
+// Every scalar track either type keeps. The colour track is separate.
+enum class TrackId : uint8_t {
+  kSizeOverLife,
+  kVelocityOverLife,
+  kGravityOverLife,
+  kSpinOverLife,
+  kAngleOverLife,
+  kSwayOverLife,
+  kSwayHalfPeriodOverLife,
+  kSizeTrack,
+  kSizeVariationTrack,
+  kSpeedVariationTrack,
+  kSwayHalfPeriodVariationTrack,
+  kRateTrack,
+  kLifetimeTrack,
+  kLifetimeVariationTrack,
+  kLimitTrack,
+  kCount
+};
+inline constexpr int32_t kTrackIdCount = static_cast<int32_t>(TrackId::kCount);
+
+// The track key of each scalar track.
+const char* TrackKey(TrackId id);
+
+enum class Storage : uint8_t {
+  kPaired,      // base (written, saved) and current (base × over-time track); reads current
+  kPerFrame,    // value as written and value / time-unit divisor × frame rate; reads the value
+  kFloat,       // one float
+  kFlag,        // integer bits, copied unchanged both ways
+  kHalfPeriod,  // integer toward zero, per-frame integer = stored / frame rate
+  kByte,        // one byte, widened; reads back 0 or 1
+  kInteger,     // float in, integer toward zero stored, float of it out
+  kText,        // the sequence path: no property, saved as text, loaded by command
+};
+
+// How a value is written to or read from a document attribute.
+enum class DocForm : uint8_t { kFloat, kInt };
+
+struct PropertyRow {
+  const char* key;
+  Param param;
+  Storage storage;
+  DocForm saveForm;
+  DocForm loadForm;
+  // Flags and bytes: the integer value.
+  float defaultValue;
+};
+
+// What the value of an over-time track is written into.
+enum class OverTimeTarget : uint8_t {
+  kRate,               // the emission schedule
+  kLimit,              // current limit = trunc(base limit × v)
+  kLifetime,           // current lifetime = trunc(base lifetime × v)
+  kLifetimeVariation,  // current lifetime variation = base × v
+  kParam,              // current value of a paired parameter = base × v
+};
+
+struct OverTimeRow {
+  TrackId track;
+  OverTimeTarget target;
+  Param param;  // kParam only
+};
+
+struct EffectTypeTable {
+  const char* typeName;
+  // In saving order.
+  std::span<const PropertyRow> properties;
+  // Keys in the order the constructor sets them.
+  std::span<const char* const> defaultOrder;
+  // Keys in the order Load reads them, and in the order it applies them.
+  std::span<const char* const> loadReadOrder;
+  std::span<const char* const> loadApplyOrder;
+  // The scalar tracks in member order, saving order and loading order.
+  std::span<const TrackId> trackMembers;
+  std::span<const TrackId> trackSaveOrder;
+  std::span<const TrackId> trackLoadOrder;
+  // Over-time tracks in the order Update evaluates them.
+  std::span<const OverTimeRow> overTime;
+  SpriteList::Flavor flavor;
+};
+
+}  // namespace motes

@@ -1,0 +1,154 @@
+#include "effects/particle.h"
+
+#include <new>
+
+#include "effects/effect_constants.h"
+#include "effects/particle_effect.h"
+#include "effects/sprite_drawing.h"
+#include "model/emitter_shape.h"
+#include "model/host_services.h"
+#include "model/numeric.h"
+
+namespace motes {
+namespace {
+
+namespace ec = effect_constants;
+
+// The variation factor: a positive variation only ever enlarges a value.
+float VariationFactor(HostServices* host, float variation) {
+  return host->Random() * (variation / ec::kVariationDivisor) + 1.0f;
+}
+
+bool InsideFrame(const Point2& p) { return p.x >= 0.0f && p.x < 1.0f && p.y >= 0.0f && p.y < 1.0f; }
+
+uint8_t ColorByte(float channel) {
+  return static_cast<uint8_t>(static_cast<uint32_t>(TruncateToInt32(channel)) & 0xFFu);
+}
+
+}  // namespace
+
+Particle::Particle(ParticleEffect* effect) : ParticleBase(effect) {}
+
+ParticleEffect* Particle::Effect() const { return static_cast<ParticleEffect*>(owner); }
+
+ParticleBase* Particle::Clone() const { return new (std::nothrow) Particle(*this); }
+
+void Particle::Spawn(int32_t frame, int32_t index) {
+  ParticleEffect* fx = Effect();
+  HostServices* host = fx->GetHost();
+  Point2 p;
+  Point2 d;
+  if (EmitterShape* shape = fx->GetShape()) {
+    shape->GetBirthPosition(index, &p.x, &p.y);
+    shape->GetBirthDirection(index, &d.x, &d.y);
+  }
+  tag = fx->GetParticleTag();
+  position = p;
+
+  size = VariationFactor(host, fx->Current(Param::kSizeVariation)) *
+         (ec::kBirthScale * fx->Current(Param::kSize));
+  sizeAtBirth = size;
+  const float f = VariationFactor(host, fx->Current(Param::kSpeedVariation));
+  velocity = d * fx->PerFrame(Param::kSpeed) * ec::kBirthScale * f;
+  gravity = Point2(0.0f, 1.0f) * fx->PerFrame(Param::kGravity) * ec::kBirthScale;
+  lifetime = TruncateToInt32(VariationFactor(host, fx->GetCurrentLifetimeVariation()) *
+                             static_cast<float>(fx->GetCurrentLifetime()));
+  color[0] = color[1] = color[2] = color[3] = 255;
+  angle = 0.0f;
+  spin = VariationFactor(host, fx->Value(Param::kSpinVariation).base) * fx->PerFrame(Param::kSpin);
+  spriteSeed = TruncateToInt32(host->Random() * ec::kSeedRange);
+
+  velocityAtBirth = velocity;
+  gravityAtBirth = gravity;
+  gravitySum = Point2();
+  spinAtBirth = spin;
+  if (fx->IsAnimated() != 0) ApplyLifeTracks(frame);
+}
+
+void Particle::Advance() {
+  Step();
+  const ParticleEffect* fx = Effect();
+  const float bounce = fx->Value(Param::kBounce).base;
+  const bool tested = fx->EdgeTestAllowed() && InsideFrame(position) && velocity.y >= 0.0f;
+  if (!tested) {
+    velocity += fx->HasVelocityKeys() ? gravitySum : gravity;
+    gravitySum += gravity;
+    position += velocity;
+  } else {
+    // The pixel under the particle before it moves.
+    if (fx->GetEdgeMap().IsEdge(position.x, position.y) && bounce != 0.0f) {
+      velocity.y = -bounce * velocity.y;
+    }
+    velocity += gravity;
+    position += velocity;
+  }
+  if (bounce != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) {
+    position.y = 1.0f;
+    velocity.y = -bounce * velocity.y;
+  }
+  angle += spin;
+}
+
+void Particle::ApplyLifeTracks(int32_t) {
+  if (lifetime <= 0) return;
+  const ParticleEffect* fx = Effect();
+  const float u = static_cast<float>(age) / static_cast<float>(lifetime);
+  float c[4];
+  if (fx->ColorOverLife().Evaluate(u, &c[0], &c[1], &c[2], &c[3])) {
+    for (int i = 0; i < 4; ++i) color[i] = ColorByte(c[i]);
+  }
+  float v = 1.0f;
+  if (fx->Track(TrackId::kSizeOverLife)->Evaluate(u, &v)) size = sizeAtBirth * v;
+  v = 1.0f;
+  if (fx->Track(TrackId::kVelocityOverLife)->Evaluate(u, &v)) {
+    // A particle that has turned vertically (a bounce) keeps the reflection.
+    const bool sameSign = (velocity.y > 0.0f && velocityAtBirth.y > 0.0f) ||
+                          (velocity.y < 0.0f && velocityAtBirth.y < 0.0f);
+    velocity = velocityAtBirth * v;
+    if (!sameSign) velocity.y = -fx->Value(Param::kBounce).base * velocity.y;
+  }
+  v = 1.0f;
+  if (fx->Track(TrackId::kGravityOverLife)->Evaluate(u, &v)) gravity = gravityAtBirth * v;
+  v = 1.0f;
+  if (fx->Track(TrackId::kSpinOverLife)->Evaluate(u, &v)) spin = spinAtBirth * v;
+}
+
+void Particle::MoveBy(int32_t amount) {
+  const ParticleEffect* fx = Effect();
+  // Without a frame rate there is no fraction of a step to move by.
+  const int32_t rate = fx->GetHost()->GetFrameRate();
+  if (rate == 0) return;
+  const float t = static_cast<float>(amount) / static_cast<float>(rate);
+  position += velocity * t;
+  angle += spin;
+  if (fx->Value(Param::kBounce).base != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) {
+    position.y = 1.0f;
+  }
+}
+
+void Particle::Draw() {
+  ParticleEffect* fx = Effect();
+  const SpriteEntry* entry = fx->Sprites().ChooseBySeed(spriteSeed);
+  if (entry == nullptr) {
+    ParticleBase::Draw();
+    return;
+  }
+  HostServices* host = fx->GetHost();
+  SpriteDrawing d;
+  d.image = entry->image;
+  d.secondImage = entry->secondImage;
+  d.position = position;
+  d.size = size;
+  d.angle = angle;
+  for (int i = 0; i < 4; ++i) d.color[i] = color[i];
+  d.lifetime = lifetime;
+  d.age = age;
+  d.fadeLength = static_cast<float>(host->GetFrameRate()) *
+                 (static_cast<float>(lifetime) * ec::kFadeFraction);
+  d.centered = fx->Integer(Param::kCentered) != 0;
+  d.additive = fx->Integer(Param::kAdditive) != 0;
+  d.forceTransformed = spin != 0.0f;
+  DrawSprite(host, d);
+}
+
+}  // namespace motes

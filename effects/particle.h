@@ -1,0 +1,51 @@
+// The particle record of ParticleEffect: falls under gravity, spins,
+// bounces off the bottom of the frame and off edge pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "model/particle_base.h"
+#include "model/point2.h"
+
+namespace motes {
+
+class ParticleEffect;
+
+class Particle : public ParticleBase {
+ public:
+  explicit Particle(ParticleEffect* effect);
+  ~Particle() override = default;
+
+  // Five random numbers, in this order: size, speed, lifetime, spin, sprite
+  // seed.
+  void Spawn(int32_t frame, int32_t index) override;
+  void MoveBy(int32_t amount) override;
+  void Advance() override;
+  void ApplyLifeTracks(int32_t unused) override;
+  void Draw() override;
+  ParticleBase* Clone() const override;
+
+  ParticleEffect* Effect() const;
+
+  // Degrees per step, added to angle each step.
+  float spinAtBirth = 0.0f;
+  float spin = 0.0f;
+  float angle = 0.0f;
+  // Frame widths.
+  float sizeAtBirth = 0.0f;
+  float size = 0.0f;
+  // Frame units per step (per step squared for gravity).
+  Point2 gravityAtBirth;
+  Point2 gravity;
+  Point2 gravitySum;
+  Point2 velocityAtBirth;
+  Point2 velocity;
+  // red, green, blue, alpha
+  uint8_t color[4] = {255, 255, 255, 255};
+  int32_t spriteSeed = 0;
+
+ private:
+  Particle(const Particle&) = default;
+};
+
+}  // namespace motes

@@ -1,0 +1,579 @@
+#include "effects/particle_system_effect.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "effects/attach_image_record.h"
+#include "effects/effect_constants.h"
+#include "model/emitter_shape.h"
+#include "model/keys.h"
+#include "model/numeric.h"
+#include "model/xml_node.h"
+
+namespace motes {
+namespace {
+
+namespace ec = effect_constants;
+
+bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
+
+const WideChar kEmptyWide[1] = {0};
+
+// written / time-unit divisor × frame rate, formed in double. Products past
+// the float range saturate at ±FLT_MAX instead of leaving the float range
+// (NaN stays NaN), so a huge written value cannot reach undefined behaviour
+// when the result is stored as a float.
+float PerFrameValue(float written, int32_t frameRate) {
+  const double d = static_cast<double>(written) / ec::kTimeUnitDivisor * frameRate;
+  if (std::isnan(d)) return static_cast<float>(d);
+  return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+// The slot of a default: flags and bytes carry integer bits.
+float DefaultSlot(const PropertyRow& row) {
+  float slot = row.defaultValue;
+  if (row.storage == Storage::kFlag) {
+    SetSlotBits(&slot, TruncateToInt32(row.defaultValue));
+  } else if (row.storage == Storage::kByte) {
+    SetSlotBits(&slot, 0);
+    SetSlotByte(&slot, static_cast<uint8_t>(TruncateToInt32(row.defaultValue)));
+  }
+  return slot;
+}
+
+}  // namespace
+
+ParticleSystemEffect::ParticleSystemEffect(void* hostContext, void* owner,
+                                           const EffectTypeTable& table)
+    : EffectBase(hostContext, table.typeName, owner),
+      table_(&table),
+      colorOverLife_(false, this),
+      sprites_(host_, table.flavor),
+      edgePeriod_(ec::kEdgePeriodDefault) {
+  trackSlot_.fill(-1);
+  tracks_.reserve(table.trackMembers.size());
+  for (const TrackId id : table.trackMembers) {
+    trackSlot_[static_cast<std::size_t>(id)] = static_cast<int8_t>(tracks_.size());
+    tracks_.emplace_back(false, this);
+  }
+}
+
+ParticleSystemEffect::ParticleSystemEffect(const ParticleSystemEffect& other)
+    : EffectBase(other),
+      table_(other.table_),
+      values_(other.values_),
+      colorOverLife_(other.colorOverLife_),
+      tracks_(other.tracks_),
+      trackSlot_(other.trackSlot_),
+      sprites_(other.sprites_),
+      edgeMap_(other.edgeMap_),
+      edgePeriod_(other.edgePeriod_) {
+  colorOverLife_.SetOwner(this);
+  for (ScalarTrack& t : tracks_) t.SetOwner(this);
+}
+
+ParticleSystemEffect::~ParticleSystemEffect() {
+  // The particles read this effect's tracks; end them while those exist.
+  ClearParticles();
+}
+
+void ParticleSystemEffect::FinishCloneBase() {
+  ResetForClone(0);
+  SetHandle(0);
+}
+
+void ParticleSystemEffect::ApplyDefaults() {
+  for (const char* key : table_->defaultOrder) {
+    const PropertyRow* row = FindRow(key);
+    if (row == nullptr) continue;
+    const float slot = DefaultSlot(*row);
+    SetProperty(key, &slot);
+  }
+}
+
+// --- properties ---
+
+const PropertyRow* ParticleSystemEffect::FindRow(const char* key) const {
+  for (const PropertyRow& row : table_->properties) {
+    if (Is(key, row.key)) return &row;
+  }
+  return nullptr;
+}
+
+bool ParticleSystemEffect::StoreProperty(const PropertyRow& row, const float* slot) {
+  ParamValue& value = MutableValue(row.param);
+  const float v = *slot;
+  switch (row.storage) {
+    case Storage::kPaired:
+    case Storage::kFloat:
+      value.base = value.current = v;
+      return true;
+    case Storage::kPerFrame:
+      value.base = value.current = v;
+      value.perFrame = PerFrameValue(v, host_->GetFrameRate());
+      return true;
+    case Storage::kFlag:
+      value.integer = SlotBits(slot);
+      return true;
+    case Storage::kHalfPeriod: {
+      value.integer = TruncateToInt32(v);
+      // A frame rate of 0 (or below) has no per-frame half period; the last
+      // one stays rather than dividing by zero.
+      const int32_t rate = host_->GetFrameRate();
+      if (rate > 0) value.perFrameInteger = value.integer / rate;
+      return true;
+    }
+    case Storage::kByte:
+      value.integer = SlotByte(slot);
+      return true;
+    case Storage::kInteger:
+      value.integer = TruncateToInt32(v);
+      return true;
+    case Storage::kText:
+      return false;
+  }
+  return false;
+}
+
+void ParticleSystemEffect::ReadProperty(const PropertyRow& row, float* slot) const {
+  const ParamValue& value = Value(row.param);
+  switch (row.storage) {
+    case Storage::kPaired:
+      *slot = value.current;
+      break;
+    case Storage::kPerFrame:
+    case Storage::kFloat:
+      *slot = value.base;
+      break;
+    case Storage::kFlag:
+      SetSlotBits(slot, value.integer);
+      break;
+    case Storage::kHalfPeriod:
+    case Storage::kInteger:
+      *slot = static_cast<float>(value.integer);
+      break;
+    case Storage::kByte:
+      SetSlotByte(slot, value.integer != 0 ? 1 : 0);
+      break;
+    case Storage::kText:
+      break;
+  }
+}
+
+bool ParticleSystemEffect::SetProperty(const char* key, const float* value) {
+  if (key == nullptr || value == nullptr) return false;
+  if (EffectBase::SetProperty(key, value)) return true;
+  if (Is(key, kAttachImage)) {
+    // Slots outside 1..10 are accepted and change nothing (SpriteList::Attach).
+    AttachImageRecord record;
+    std::memcpy(&record, value, sizeof record);
+    sprites_.Attach(record.slot, record.bits, record.width, record.height, record.stride);
+  } else {
+    const PropertyRow* row = FindRow(key);
+    if (row == nullptr || !StoreProperty(*row, value)) return false;
+    if (row->param == Param::kAdditive && Value(Param::kAdditive).integer != 0) {
+      host_->SetHostFlag(1);
+      host_->RequestHostFeature(3);
+      host_->RequestHostFeature(2);
+    }
+  }
+  NotifyModified();
+  return true;
+}
+
+bool ParticleSystemEffect::GetProperty(const char* key, float* value) {
+  if (key == nullptr || value == nullptr) return false;
+  if (EffectBase::GetProperty(key, value)) return true;
+  const PropertyRow* row = FindRow(key);
+  if (row == nullptr || row->storage == Storage::kText) return false;
+  ReadProperty(*row, value);
+  return true;
+}
+
+// --- commands and the sprite list ---
+
+int32_t ParticleSystemEffect::DoCommand(const char* key, void* argument) {
+  if (key == nullptr || argument == nullptr) return 0;
+  if (EffectBase::DoCommand(key, argument) != 0) return 1;
+  if (Is(key, kAddImage)) {
+    WideChar path[kPathBufferSize];
+    AnsiToWide(static_cast<const char*>(argument), path, kPathBufferSize);
+    AddImage(path, kEmptyWide);
+  } else if (Is(key, kAddImageWide)) {
+    AddImage(static_cast<const WideChar*>(argument), kEmptyWide);
+  } else if (Is(key, kRemoveImage)) {
+    int32_t index;
+    std::memcpy(&index, argument, sizeof index);
+    RemoveImage(index);
+  } else if (!DoTypeCommand(key, argument)) {
+    return 0;
+  }
+  NotifyModified();
+  return 1;
+}
+
+bool ParticleSystemEffect::DoTypeCommand(const char*, void*) { return false; }
+
+int32_t ParticleSystemEffect::AddImage(const WideChar* path, const WideChar* secondPath) {
+  return sprites_.AddImage(path, secondPath);
+}
+int32_t ParticleSystemEffect::AddImageNarrow(const char* path, const char* secondPath) {
+  return sprites_.AddImageNarrow(path, secondPath);
+}
+int32_t ParticleSystemEffect::AddResourceImage(const char* name, int32_t id) {
+  return sprites_.AddResourceImage(name, id);
+}
+int32_t ParticleSystemEffect::RemoveImage(int32_t index) { return sprites_.RemoveImage(index); }
+void ParticleSystemEffect::ListFiles(FileEntry* list, int32_t* count) { sprites_.ListFiles(list, count); }
+void ParticleSystemEffect::ListFullPaths(FileEntry* list, int32_t* count) {
+  sprites_.ListFullPaths(list, count);
+}
+void ParticleSystemEffect::ReplaceFiles(const FileNamePair* pairs, int32_t count) {
+  sprites_.ReplaceFiles(pairs, count);
+}
+bool ParticleSystemEffect::WriteFileReferences(DomElement* node) {
+  const WideChar* shapeName = shape_ != nullptr ? shape_->GetTypeName() : kEmptyWide;
+  sprites_.WriteFileReferences(node, GetKindName(), shapeName);
+  return true;
+}
+
+// --- what the particles read ---
+
+bool ParticleSystemEffect::HasVelocityKeys() const {
+  const ScalarTrack* t = Track(TrackId::kVelocityOverLife);
+  return t != nullptr && t->GetKeyCount() > 0;
+}
+
+bool ParticleSystemEffect::EdgeTestAllowed() const {
+  return Integer(Param::kEdgeInteraction) != 0 && host_->IsAnalysisEnabled();
+}
+
+// --- per-frame update ---
+
+void ParticleSystemEffect::ApplyOverTime(const OverTimeRow& row, float v) {
+  switch (row.target) {
+    case OverTimeTarget::kRate: {
+      const int32_t k = TruncateToInt32(v);
+      if (k <= 0) {
+        particlesPerEmission_ = 0;
+        framesBetweenEmissions_ = 0;
+        return;
+      }
+      // Without a positive frame rate there is no schedule to compute; the
+      // last one stays rather than dividing by zero.
+      const int32_t f = host_->GetFrameRate();
+      if (f <= 0) return;
+      if (k < f) {
+        particlesPerEmission_ = 1;
+        framesBetweenEmissions_ = f / k;
+      } else {
+        particlesPerEmission_ = k / f;
+        framesBetweenEmissions_ = 1;
+      }
+      return;
+    }
+    case OverTimeTarget::kLimit:
+      limit_ = TruncateToInt32(static_cast<float>(baseLimit_) * v);
+      return;
+    case OverTimeTarget::kLifetime:
+      lifetime_ = TruncateToInt32(static_cast<float>(baseLifetime_) * v);
+      return;
+    case OverTimeTarget::kLifetimeVariation:
+      lifetimeVariation_ = baseLifetimeVariation_ * v;
+      return;
+    case OverTimeTarget::kParam: {
+      ParamValue& value = MutableValue(row.param);
+      value.current = value.base * v;
+      return;
+    }
+  }
+}
+
+void ParticleSystemEffect::UpdateOverTime(int32_t frame) {
+  const int32_t n = host_->GetDefaultTimeBase();
+  if (n <= 0) return;
+  const float t = static_cast<float>(frame) / static_cast<float>(n);
+  for (const OverTimeRow& row : table_->overTime) {
+    const ScalarTrack* track = Track(row.track);
+    float v = 1.0f;
+    if (track != nullptr && track->Evaluate(t, &v)) ApplyOverTime(row, v);
+  }
+}
+
+int32_t ParticleSystemEffect::AnalysisCounter(int32_t frame) const {
+  float step = host_->GetFrameStep();
+  // A step of 0 or NaN would make every counter saturate or vanish; such a
+  // host is taken to step one frame at a time.
+  if (step == 0.0f || std::isnan(step)) step = 1.0f;
+  return TruncateToInt32(static_cast<float>(frame) / step);
+}
+
+void ParticleSystemEffect::RefreshEdgeMap(int32_t frame) {
+  edgeMap_.Refresh(host_, frame, Integer(Param::kKernelOrientation));
+}
+
+void ParticleSystemEffect::ResetRun() {
+  edgeMap_.Reset();
+  for (ParamValue& v : values_) v.current = v.base;
+}
+
+// --- persistence ---
+
+float ParticleSystemEffect::SavedSlot(const PropertyRow& row) const {
+  const ParamValue& value = Value(row.param);
+  float slot = value.base;
+  switch (row.storage) {
+    case Storage::kFlag:
+    case Storage::kByte:
+      SetSlotBits(&slot, value.integer);
+      break;
+    case Storage::kHalfPeriod:
+    case Storage::kInteger:
+      slot = static_cast<float>(value.integer);
+      break;
+    default:
+      break;
+  }
+  return slot;
+}
+
+int32_t ParticleSystemEffect::Save(DomElement* node) {
+  EffectBase::Save(node);
+  {
+    XmlNode xml;
+    DomRef<DomElement> element(xml.CreateChild(node, kEffectElement));
+    if (element) {
+      xml.Select(element.get());
+      for (const PropertyRow& row : table_->properties) {
+        const ParamValue& value = Value(row.param);
+        if (row.storage == Storage::kText) {
+          xml.SetString(row.key, SequencePathText().c_str());
+        } else if (row.saveForm == DocForm::kInt) {
+          xml.SetInt(row.key, value.integer);
+        } else {
+          xml.SetFloat(row.key, value.base);
+        }
+      }
+      xml.Finish();
+    }
+  }
+  for (const SpriteEntry& entry : sprites_.Entries()) {
+    XmlNode xml;
+    DomRef<DomElement> element(xml.CreateChild(node, kFileReference));
+    if (!element) continue;
+    xml.Select(element.get());
+    xml.SetWideString(kImagePath, entry.imagePath.c_str());
+    xml.SetWideString(kSecondImagePath, entry.secondImagePath.c_str());
+    xml.Finish();
+  }
+  colorOverLife_.Save(node, kColorOverLife);
+  for (const TrackId id : table_->trackSaveOrder) {
+    if (const ScalarTrack* t = Track(id)) t->Save(node, TrackKey(id));
+  }
+  return 1;
+}
+
+int32_t ParticleSystemEffect::Load(DomElement* node) {
+  EffectBase::Load(node);
+
+  // Properties: read into locals that start at what Save would write now,
+  // then apply through SetProperty so that loading has the side effects of
+  // editing.
+  {
+    XmlNode xml;
+    DomRef<DomElement> element(xml.FindChild(node, kEffectElement));
+    if (element) {
+      xml.Select(element.get());
+      std::array<float, kParamCount> slots{};
+      WideChar path[kPathBufferSize] = {0};
+      for (const char* key : table_->loadReadOrder) {
+        const PropertyRow* row = FindRow(key);
+        if (row == nullptr) continue;
+        float& slot = slots[static_cast<std::size_t>(row->param)];
+        if (row->storage == Storage::kText) {
+          AnsiToWide(SequencePathText().c_str(), path, kPathBufferSize);
+          xml.GetWideString(row->key, path, kPathBufferSize - 1);
+        } else if (row->loadForm == DocForm::kInt) {
+          const float saved = SavedSlot(*row);
+          int32_t local = SlotBits(&saved);
+          xml.GetInt(row->key, &local);
+          if (row->storage == Storage::kByte) {
+            SetSlotBits(&slot, 0);
+            SetSlotByte(&slot, static_cast<uint8_t>(static_cast<uint32_t>(local) & 0xFFu));
+          } else {
+            SetSlotBits(&slot, local);
+          }
+        } else {
+          slot = SavedSlot(*row);
+          xml.GetFloat(row->key, &slot);
+        }
+      }
+      xml.Finish();
+      element.reset();
+      for (const char* key : table_->loadApplyOrder) {
+        const PropertyRow* row = FindRow(key);
+        if (row == nullptr) continue;
+        if (row->storage == Storage::kText) {
+          DoCommand(kLoadSequenceWide, path);
+        } else {
+          SetProperty(row->key, &slots[static_cast<std::size_t>(row->param)]);
+        }
+      }
+    }
+  }
+
+  // Sprites, appended to the list.
+  {
+    XmlNode xml;
+    DomRef<DomElementList> list(xml.FindChildren(node, kFileReference));
+    if (list) {
+      int32_t n = 0;
+      list->GetLength(&n);
+      for (int32_t i = 0; i < n; ++i) {
+        DomElement* next = nullptr;
+        list->NextNode(&next);
+        if (next == nullptr) break;
+        DomRef<DomElement> element(next);
+        WideChar imagePath[kPathBufferSize] = {0};
+        WideChar secondPath[kPathBufferSize] = {0};
+        char resourceName[kPathBufferSize] = {0};
+        int32_t resourceId = 0;
+        xml.Select(element.get());
+        xml.GetWideString(kImagePath, imagePath, kPathBufferSize - 1);
+        xml.GetWideString(kSecondImagePath, secondPath, kPathBufferSize - 1);
+        xml.GetString(kResourceName, resourceName, kPathBufferSize - 1);
+        xml.GetInt(kResourceId, &resourceId);
+        xml.Finish();
+        element.reset();
+        if (resourceName[0] != 0) {
+          AddResourceImage(resourceName, resourceId);
+        } else if (imagePath[0] != 0) {
+          AddImage(imagePath, secondPath);
+        }
+      }
+    }
+  }
+
+  // Tracks: every one is loaded whatever the others reported.
+  bool anyTrack = colorOverLife_.Load(node, kColorOverLife);
+  if (anyTrack) {
+    host_->RequestHostFeature(3);
+    host_->RequestHostFeature(2);
+  }
+  for (const TrackId id : table_->trackLoadOrder) {
+    const int8_t slot = trackSlot_[static_cast<std::size_t>(id)];
+    if (slot < 0) continue;
+    if (tracks_[static_cast<std::size_t>(slot)].Load(node, TrackKey(id))) anyTrack = true;
+  }
+  if (anyTrack) MarkAnimated(1);
+  return 1;
+}
+
+// --- track editing ---
+
+bool ParticleSystemEffect::SelectTrack(const char* trackKey, ScalarTrack** track, bool* color) {
+  *track = nullptr;
+  *color = false;
+  if (Is(trackKey, kColorOverLife)) {
+    *color = true;
+    return true;
+  }
+  for (const TrackId id : table_->trackMembers) {
+    if (Is(trackKey, TrackKey(id))) {
+      *track = &tracks_[static_cast<std::size_t>(trackSlot_[static_cast<std::size_t>(id)])];
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t ParticleSystemEffect::InsertKey(const char* trackKey, float time, const float* value) {
+  if (trackKey == nullptr || value == nullptr) return 0;
+  // Reported before the key is matched: an unknown track key still counts.
+  MarkAnimated(1);
+  ScalarTrack* track;
+  bool color;
+  if (!SelectTrack(trackKey, &track, &color)) return 0;
+  if (color) {
+    colorOverLife_.Insert(time, ColorKey{value[0], value[1], value[2], value[3]});
+  } else {
+    track->Insert(time, ScalarKey{value[0]});
+  }
+  NotifyModified();
+  return 1;
+}
+
+int32_t ParticleSystemEffect::RemoveKeyAt(const char* trackKey, int32_t index) {
+  if (trackKey == nullptr) return 0;
+  ScalarTrack* track;
+  bool color;
+  if (!SelectTrack(trackKey, &track, &color)) return 0;
+  const bool removed = color ? colorOverLife_.EraseAt(index) : track->EraseAt(index);
+  if (!removed) return 0;
+  NotifyModified();
+  return 1;
+}
+
+int32_t ParticleSystemEffect::GetKeyAtTime(const char* trackKey, float time, float* output) {
+  if (trackKey == nullptr || output == nullptr) return 0;
+  ScalarTrack* track;
+  bool color;
+  if (!SelectTrack(trackKey, &track, &color)) return 0;
+  if (color) {
+    float c[4];
+    if (!colorOverLife_.Evaluate(time, &c[0], &c[1], &c[2], &c[3])) return 0;
+    std::copy(c, c + 4, output);
+    return 1;
+  }
+  float v = 1.0f;
+  if (!track->Evaluate(time, &v)) return 0;
+  *output = v;
+  return 1;
+}
+
+int32_t ParticleSystemEffect::ClearKeys(const char* trackKey) {
+  if (trackKey == nullptr) return 0;
+  ScalarTrack* track;
+  bool color;
+  if (!SelectTrack(trackKey, &track, &color)) return 0;
+  if (color) {
+    colorOverLife_.Clear();
+  } else {
+    track->Clear();
+  }
+  NotifyModified();
+  return 1;
+}
+
+int32_t ParticleSystemEffect::GetKeyCount(const char* trackKey) {
+  if (trackKey == nullptr) return 0;
+  ScalarTrack* track;
+  bool color;
+  if (!SelectTrack(trackKey, &track, &color)) return 0;
+  return color ? colorOverLife_.GetKeyCount() : track->GetKeyCount();
+}
+
+int32_t ParticleSystemEffect::GetKeyByIndex(const char* trackKey, int32_t index, float* time,
+                                            float* output) {
+  if (trackKey == nullptr || time == nullptr || output == nullptr) return 0;
+  ScalarTrack* track;
+  bool color;
+  if (!SelectTrack(trackKey, &track, &color)) return 0;
+  if (color) {
+    ColorKey key;
+    if (!colorOverLife_.GetKeyByIndex(index, time, &key)) return 0;
+    output[0] = key.red;
+    output[1] = key.green;
+    output[2] = key.blue;
+    output[3] = key.alpha;
+    return 1;
+  }
+  ScalarKey key;
+  if (!track->GetKeyByIndex(index, time, &key)) return 0;
+  output[0] = key.value;
+  return 1;
+}
+
+}  // namespace motes

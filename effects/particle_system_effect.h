@@ -1,0 +1,134 @@
+// What ParticleEffect and SpriteParticleEffect share: their parameters
+// (driven by the type's tables), the colour and scalar tracks, the sprite
+// list with its ten attached images, the edge map, the property / command /
+// track protocol, persistence and the file management of the sprites.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "effects/effect_tables.h"
+#include "effects/sprite_list.h"
+#include "imaging/edge_map.h"
+#include "model/effect_base.h"
+#include "model/keyframe_track.h"
+
+namespace motes {
+
+class XmlNode;
+
+// One parameter's storage; the row's Storage says which fields are in use.
+struct ParamValue {
+  // Value as written (saved); the plain value of kFloat rows.
+  float base = 0.0f;
+  // Paired rows: base × the over-time track. Equal to base for the others.
+  float current = 0.0f;
+  // kPerFrame rows: base / time-unit divisor × frame rate at writing time.
+  float perFrame = 0.0f;
+  // kFlag, kByte, kInteger, kHalfPeriod rows.
+  int32_t integer = 0;
+  // kHalfPeriod: integer / frame rate.
+  int32_t perFrameInteger = 0;
+};
+
+class ParticleSystemEffect : public EffectBase {
+ public:
+  ~ParticleSystemEffect() override;
+
+  bool SetProperty(const char* key, const float* value) override;
+  bool GetProperty(const char* key, float* value) override;
+  int32_t DoCommand(const char* key, void* argument) override;
+  int32_t Save(DomElement* node) override;
+  int32_t Load(DomElement* node) override;
+
+  int32_t AddImage(const WideChar* path, const WideChar* secondPath) override;
+  int32_t AddImageNarrow(const char* path, const char* secondPath) override;
+  int32_t AddResourceImage(const char* name, int32_t id) override;
+  int32_t RemoveImage(int32_t index) override;
+  void ListFiles(FileEntry* list, int32_t* count) override;
+  void ListFullPaths(FileEntry* list, int32_t* count) override;
+  void ReplaceFiles(const FileNamePair* pairs, int32_t count) override;
+  bool WriteFileReferences(DomElement* node) override;
+
+  int32_t InsertKey(const char* trackKey, float time, const float* value) override;
+  int32_t RemoveKeyAt(const char* trackKey, int32_t index) override;
+  int32_t GetKeyAtTime(const char* trackKey, float time, float* output) override;
+  int32_t ClearKeys(const char* trackKey) override;
+  int32_t GetKeyCount(const char* trackKey) override;
+  int32_t GetKeyByIndex(const char* trackKey, int32_t index, float* time, float* output) override;
+  int32_t GetImageCount() override { return sprites_.GetImageCount(); }
+  const WideChar* GetImagePath(int32_t index) override { return sprites_.GetImagePath(index); }
+
+  // --- what the particles read ---
+  const ParamValue& Value(Param p) const { return values_[static_cast<std::size_t>(p)]; }
+  float Current(Param p) const { return Value(p).current; }
+  float PerFrame(Param p) const { return Value(p).perFrame; }
+  int32_t Integer(Param p) const { return Value(p).integer; }
+  // Null when the type has no such track.
+  const ScalarTrack* Track(TrackId id) const {
+    const int8_t slot = trackSlot_[static_cast<std::size_t>(id)];
+    return slot < 0 ? nullptr : &tracks_[static_cast<std::size_t>(slot)];
+  }
+  const ColorTrack& ColorOverLife() const { return colorOverLife_; }
+  // kVelocityOverLife has keys: Advance adds the gravity summed since birth.
+  bool HasVelocityKeys() const;
+  // Whether a particle's edge test may run at all this step: the flag is
+  // set and the host allows analysis (asked in that order).
+  bool EdgeTestAllowed() const;
+  const EdgeMap& GetEdgeMap() const { return edgeMap_; }
+  const SpriteList& Sprites() const { return sprites_; }
+  SpriteList& Sprites() { return sprites_; }
+  int32_t GetEdgePeriod() const { return edgePeriod_; }
+  const EffectTypeTable& Table() const { return *table_; }
+
+ protected:
+  ParticleSystemEffect(void* hostContext, void* owner, const EffectTypeTable& table);
+  // Everything copied; the copy's tracks are owned by the copy, its sprite
+  // list loads its own images. The derived Clone finishes the base part.
+  ParticleSystemEffect(const ParticleSystemEffect& other);
+
+  // Writes every default through SetProperty, in the type's order.
+  void ApplyDefaults();
+  // Over-time tracks at frame / default time base: the emission schedule
+  // and the current values (nothing when the time base is not positive).
+  void UpdateOverTime(int32_t frame);
+  // trunc(frame / frame step), the step 0 or NaN taken as 1.
+  int32_t AnalysisCounter(int32_t frame) const;
+  void RefreshEdgeMap(int32_t frame);
+  // Per-run state back to its state before the first frame: the edge map
+  // and the current values of the paired parameters.
+  void ResetRun() override;
+  // Makes the copy's handle 0 and restarts its population.
+  void FinishCloneBase();
+
+  // Commands of the derived type, after the shared ones; true when matched.
+  virtual bool DoTypeCommand(const char* key, void* argument);
+  // The sequence path as saved; empty for types without one.
+  virtual std::string SequencePathText() const { return {}; }
+
+  ParamValue& MutableValue(Param p) { return values_[static_cast<std::size_t>(p)]; }
+
+ private:
+  const PropertyRow* FindRow(const char* key) const;
+  // Stores one property from its slot; false for a key of no row.
+  bool StoreProperty(const PropertyRow& row, const float* slot);
+  void ReadProperty(const PropertyRow& row, float* slot) const;
+  // The slot Save would write for a row now (Load's starting value).
+  float SavedSlot(const PropertyRow& row) const;
+  // The track selected by a track key: colour (track null, *color true) or
+  // scalar; false for a key the type does not answer.
+  bool SelectTrack(const char* trackKey, ScalarTrack** track, bool* color);
+  void ApplyOverTime(const OverTimeRow& row, float v);
+
+  const EffectTypeTable* table_;
+  std::array<ParamValue, kParamCount> values_{};
+  ColorTrack colorOverLife_;
+  std::vector<ScalarTrack> tracks_;
+  std::array<int8_t, kTrackIdCount> trackSlot_{};
+  SpriteList sprites_;
+  EdgeMap edgeMap_;
+  int32_t edgePeriod_;
+};
+
+}  // namespace motes

@@ -1,0 +1,194 @@
+#include "effects/sprite_particle.h"
+
+#include <algorithm>
+#include <new>
+
+#include "effects/effect_constants.h"
+#include "effects/sprite_drawing.h"
+#include "effects/sprite_particle_effect.h"
+#include "model/emitter_shape.h"
+#include "model/host_services.h"
+#include "model/numeric.h"
+
+namespace motes {
+namespace {
+
+namespace ec = effect_constants;
+
+float VariationFactor(HostServices* host, float variation) {
+  return host->Random() * (variation / ec::kVariationDivisor) + 1.0f;
+}
+
+bool InsideFrame(const Point2& p) { return p.x >= 0.0f && p.x < 1.0f && p.y >= 0.0f && p.y < 1.0f; }
+
+uint8_t ColorByte(float channel) {
+  return static_cast<uint8_t>(static_cast<uint32_t>(TruncateToInt32(channel)) & 0xFFu);
+}
+
+// 2 × h without leaving the int32 range.
+int32_t TwiceSaturated(int32_t h) {
+  return static_cast<int32_t>(std::clamp<int64_t>(2 * static_cast<int64_t>(h), INT32_MIN, INT32_MAX));
+}
+
+Point2 Sum(const Point2& a, const Point2& b) { return Point2(a.x + b.x, a.y + b.y); }
+
+}  // namespace
+
+SpriteParticle::SpriteParticle(SpriteParticleEffect* effect) : ParticleBase(effect) {}
+
+SpriteParticleEffect* SpriteParticle::Effect() const { return static_cast<SpriteParticleEffect*>(owner); }
+
+ParticleBase* SpriteParticle::Clone() const { return new (std::nothrow) SpriteParticle(*this); }
+
+void SpriteParticle::Spawn(int32_t frame, int32_t index) {
+  SpriteParticleEffect* fx = Effect();
+  HostServices* host = fx->GetHost();
+  Point2 p;
+  Point2 d;
+  if (EmitterShape* shape = fx->GetShape()) {
+    shape->GetBirthPosition(index, &p.x, &p.y);
+    shape->GetBirthDirection(index, &d.x, &d.y);
+  }
+  tag = fx->GetParticleTag();
+  position = p;
+
+  size = VariationFactor(host, fx->Current(Param::kSizeVariation)) *
+         (ec::kBirthScale * fx->Current(Param::kSize));
+  const float f = VariationFactor(host, fx->Current(Param::kSpeedVariation));
+  velocity = d * fx->PerFrame(Param::kSpeed) * ec::kBirthScale * f;
+
+  // The direction turned a quarter turn, to one side or the other.
+  Point2 side(d.y, -d.x);
+  if (host->Random() > ec::kCoinThreshold) side = side * -1.0f;
+  const float a = VariationFactor(host, fx->Value(Param::kSwayAmplitudeVariation).base) *
+                  (ec::kBirthScale * fx->PerFrame(Param::kSwayAmplitude));
+  sway = side * a;
+
+  lifetime = TruncateToInt32(VariationFactor(host, fx->GetCurrentLifetimeVariation()) *
+                             static_cast<float>(fx->GetCurrentLifetime()));
+  const int32_t h =
+      TruncateToInt32(VariationFactor(host, fx->Current(Param::kSwayHalfPeriodVariation)) *
+                      static_cast<float>(fx->Value(Param::kSwayHalfPeriod).perFrameInteger));
+  swingCountdown = swingLength = swingLengthAtBirth = TwiceSaturated(h);
+  // The sideways velocity starts at one extreme of its swing.
+  swayVelocity = sway * -static_cast<float>(h);
+
+  color[0] = color[1] = color[2] = color[3] = 255;
+  angle = 0.0f;
+  spin = VariationFactor(host, fx->Value(Param::kSpinVariation).base) * fx->PerFrame(Param::kSpin);
+  if (fx->Integer(Param::kRandomSpinDirection) != 0 && host->Random() > ec::kCoinThreshold) spin = -spin;
+  spriteSeed = TruncateToInt32(host->Random() * ec::kSeedRange);
+  gravity = Point2(0.0f, 1.0f) * fx->PerFrame(Param::kGravity) * ec::kBirthScale;
+
+  sizeAtBirth = size;
+  velocityAtBirth = velocity;
+  gravityAtBirth = gravity;
+  gravitySum = Point2();
+  spinAtBirth = spin;
+  swayAtBirth = sway;
+  if (fx->IsAnimated() != 0) ApplyLifeTracks(frame);
+}
+
+void SpriteParticle::Advance() {
+  Step();
+  const SpriteParticleEffect* fx = Effect();
+  if (swingLength > 0) {
+    swayVelocity += sway;
+    // A countdown that came out 0 or below is never reached again.
+    if (swingCountdown > INT32_MIN) --swingCountdown;
+    if (swingCountdown == 0) {
+      sway = sway * -1.0f;
+      const float j = fx->Value(Param::kSwayJitter).base / ec::kVariationDivisor;
+      const float r = fx->GetHost()->Random();
+      swingCountdown = TruncateToInt32((2.0f * j * r + (1.0f - j)) * static_cast<float>(swingLength));
+    }
+  }
+  const bool tested = fx->EdgeTestAllowed() && InsideFrame(position);
+  if (!tested) {
+    velocity += fx->HasVelocityKeys() ? gravitySum : gravity;
+    gravitySum += gravity;
+    position += Sum(velocity, swayVelocity);
+    angle += spin;
+  } else if (!fx->GetEdgeMap().IsEdge(position.x, position.y)) {
+    velocity += gravity;
+    position += Sum(velocity, swayVelocity);
+    angle += spin;
+  } else {
+    // At rest on the edge for as long as the pixel under it stays one.
+    velocity = velocityAtBirth;
+  }
+}
+
+void SpriteParticle::ApplyLifeTracks(int32_t) {
+  if (lifetime <= 0) return;
+  const SpriteParticleEffect* fx = Effect();
+  const float u = static_cast<float>(age) / static_cast<float>(lifetime);
+  float c[4];
+  if (fx->ColorOverLife().Evaluate(u, &c[0], &c[1], &c[2], &c[3])) {
+    for (int i = 0; i < 4; ++i) color[i] = ColorByte(c[i]);
+  }
+  float v = 1.0f;
+  if (fx->Track(TrackId::kSizeOverLife)->Evaluate(u, &v)) size = sizeAtBirth * v;
+  v = 1.0f;
+  if (fx->Track(TrackId::kVelocityOverLife)->Evaluate(u, &v)) velocity = velocityAtBirth * v;
+  v = 1.0f;
+  if (fx->Track(TrackId::kSwayHalfPeriodOverLife)->Evaluate(u, &v)) {
+    swingLength = TruncateToInt32(static_cast<float>(swingLengthAtBirth) * v);
+  }
+  v = 0.0f;
+  if (fx->Track(TrackId::kAngleOverLife)->Evaluate(u, &v)) angle = v;
+  v = 1.0f;
+  if (fx->Track(TrackId::kGravityOverLife)->Evaluate(u, &v)) gravity = gravityAtBirth * v;
+  v = 1.0f;
+  if (fx->Track(TrackId::kSpinOverLife)->Evaluate(u, &v)) spin = spinAtBirth * v;
+  v = 1.0f;
+  if (fx->Track(TrackId::kSwayOverLife)->Evaluate(u, &v)) sway = swayAtBirth * v;
+}
+
+void SpriteParticle::MoveBy(int32_t amount) {
+  // Without a frame rate there is no fraction of a step to move by.
+  const int32_t rate = Effect()->GetHost()->GetFrameRate();
+  if (rate == 0) return;
+  const float t = static_cast<float>(amount) / static_cast<float>(rate);
+  position += Sum(velocity * t, swayVelocity * t);
+  angle += spin;
+}
+
+void SpriteParticle::Draw() {
+  SpriteParticleEffect* fx = Effect();
+  const SpriteList& sprites = fx->Sprites();
+  const auto& frames = fx->Sequence().Frames();
+  if (sprites.GetImageCount() == 0 && frames.empty()) {
+    ParticleBase::Draw();
+    return;
+  }
+  HostServices* host = fx->GetHost();
+  SpriteDrawing d;
+  d.haveFrame = true;
+  host->GetFrameBuffer(&d.frameBits, &d.frameWidth, &d.frameHeight, &d.frameStride);
+  fx->CheckFrameSize(d.frameWidth, d.frameHeight);
+
+  const int32_t cycle = fx->Integer(Param::kSequenceCycle);
+  if (!frames.empty() && cycle > 0) {
+    d.image = fx->Sequence().FrameForAge(age, cycle);
+  } else if (const SpriteEntry* entry = sprites.ChooseBySeed(spriteSeed)) {
+    d.image = entry->image;
+  } else {
+    // A sequence without a cycle and no sprites: the sequence stands still
+    // on its first frame.
+    d.image = frames.front();
+  }
+  d.position = position;
+  d.size = size;
+  d.angle = angle;
+  for (int i = 0; i < 4; ++i) d.color[i] = color[i];
+  d.lifetime = lifetime;
+  d.age = age;
+  d.fadeLength = static_cast<float>(lifetime) * ec::kFadeFraction;
+  d.centered = fx->Integer(Param::kCentered) != 0;
+  d.additive = fx->Integer(Param::kAdditive) != 0;
+  d.forceTransformed = false;
+  DrawSprite(host, d);
+}
+
+}  // namespace motes

@@ -1,0 +1,61 @@
+// The particle record of SpriteParticleEffect: falls, sways sideways in
+// alternating swings and comes to rest on edge pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "model/particle_base.h"
+#include "model/point2.h"
+
+namespace motes {
+
+class SpriteParticleEffect;
+
+class SpriteParticle : public ParticleBase {
+ public:
+  explicit SpriteParticle(SpriteParticleEffect* effect);
+  ~SpriteParticle() override = default;
+
+  // Eight random numbers (nine with a random spin direction), in this
+  // order: size, speed, sway side, sway amplitude, lifetime, half period,
+  // spin, [spin direction], sprite seed.
+  void Spawn(int32_t frame, int32_t index) override;
+  void MoveBy(int32_t amount) override;
+  void Advance() override;
+  void ApplyLifeTracks(int32_t unused) override;
+  void Draw() override;
+  ParticleBase* Clone() const override;
+
+  SpriteParticleEffect* Effect() const;
+
+  // Frame widths.
+  float size = 0.0f;
+  // Degrees.
+  float angle = 0.0f;
+  // red, green, blue, alpha
+  uint8_t color[4] = {255, 255, 255, 255};
+  int32_t spriteSeed = 0;
+  // Degrees per step.
+  float spin = 0.0f;
+  float spinAtBirth = 0.0f;
+  // Steps between two reversals of the sway, and steps left to the next.
+  int32_t swingLength = 0;
+  int32_t swingLengthAtBirth = 0;
+  int32_t swingCountdown = 0;
+  float sizeAtBirth = 0.0f;
+  // Frame units per step.
+  Point2 velocityAtBirth;
+  Point2 velocity;
+  Point2 swayVelocity;
+  // Added to swayVelocity each step; reversed at the end of every swing.
+  Point2 swayAtBirth;
+  Point2 sway;
+  Point2 gravityAtBirth;
+  Point2 gravity;
+  Point2 gravitySum;
+
+ private:
+  SpriteParticle(const SpriteParticle&) = default;
+};
+
+}  // namespace motes

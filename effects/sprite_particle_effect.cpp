@@ -1,0 +1,187 @@
+#include "effects/sprite_particle_effect.h"
+
+#include <cstring>
+#include <new>
+
+#include "effects/effect_constants.h"
+#include "effects/sprite_particle.h"
+#include "effects/sprite_particle_effect_editor.h"
+#include "model/keys.h"
+
+namespace motes {
+namespace {
+
+namespace ec = effect_constants;
+using S = Storage;
+using D = DocForm;
+
+bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
+
+// In saving order. The half period and the sequence cycle are saved as
+// integers and read back as floats (the setter rounds them toward zero).
+constexpr PropertyRow kProperties[] = {
+    {kSwayJitter, Param::kSwayJitter, S::kFloat, D::kFloat, D::kFloat, 0.0f},
+    {kSize, Param::kSize, S::kPaired, D::kFloat, D::kFloat, ec::kSizeDefault},
+    {kSizeVariation, Param::kSizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSizeVariationDefault},
+    {kSpeed, Param::kSpeed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSpeedDefault},
+    {kSpeedVariation, Param::kSpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
+    {kSwayHalfPeriod, Param::kSwayHalfPeriod, S::kHalfPeriod, D::kInt, D::kFloat,
+     ec::kSwayHalfPeriodDefault},
+    {kSwayHalfPeriodVariation, Param::kSwayHalfPeriodVariation, S::kPaired, D::kFloat, D::kFloat,
+     ec::kVariationDefault},
+    {kSwayAmplitude, Param::kSwayAmplitude, S::kPerFrame, D::kFloat, D::kFloat, ec::kSwayAmplitudeDefault},
+    {kSwayAmplitudeVariation, Param::kSwayAmplitudeVariation, S::kFloat, D::kFloat, D::kFloat,
+     ec::kSwayAmplitudeVariationDefault},
+    {kGravity, Param::kGravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
+    {kAdditive, Param::kAdditive, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kCentered, Param::kCentered, S::kFlag, D::kInt, D::kInt, 1.0f},
+    {kSpin, Param::kSpin, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
+    {kSpinVariation, Param::kSpinVariation, S::kFloat, D::kFloat, D::kFloat, 0.0f},
+    {kRandomSpinDirection, Param::kRandomSpinDirection, S::kByte, D::kInt, D::kInt, 0.0f},
+    {kSequencePath, Param::kSequencePath, S::kText, D::kInt, D::kInt, 0.0f},
+    {kSequenceCycle, Param::kSequenceCycle, S::kInteger, D::kInt, D::kFloat, 0.0f},
+    {kEdgeInteraction, Param::kEdgeInteraction, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kKernelOrientation, Param::kKernelOrientation, S::kFlag, D::kInt, D::kInt, 0.0f},
+};
+
+constexpr const char* kDefaultOrder[] = {
+    kSwayHalfPeriod, kSwayHalfPeriodVariation, kSpeed,         kSpeedVariation,
+    kSwayAmplitude,  kSwayAmplitudeVariation,  kGravity,       kSize,
+    kSizeVariation,  kSwayJitter,              kCentered,      kAdditive,
+    kSpin,           kSpinVariation,           kRandomSpinDirection, kSequenceCycle,
+    kEdgeInteraction, kKernelOrientation,
+};
+
+constexpr const char* kLoadReadOrder[] = {
+    kSwayJitter,     kSize,          kSizeVariation,       kSwayHalfPeriod,
+    kSwayHalfPeriodVariation, kSpeed, kSpeedVariation,     kSwayAmplitude,
+    kSwayAmplitudeVariation, kGravity, kAdditive,          kCentered,
+    kSpin,           kSpinVariation, kRandomSpinDirection, kSequenceCycle,
+    kEdgeInteraction, kKernelOrientation, kSequencePath,
+};
+
+// The sequence first (a command), then the properties.
+constexpr const char* kLoadApplyOrder[] = {
+    kSequencePath,   kSequenceCycle,  kSwayJitter,    kSize,
+    kSizeVariation,  kSwayHalfPeriod, kSwayHalfPeriodVariation, kSpeed,
+    kSpeedVariation, kSwayAmplitude,  kSwayAmplitudeVariation,  kGravity,
+    kAdditive,       kCentered,       kSpin,          kSpinVariation,
+    kRandomSpinDirection, kEdgeInteraction, kKernelOrientation,
+};
+
+using T = TrackId;
+constexpr TrackId kTrackMembers[] = {
+    T::kVelocityOverLife, T::kSizeOverLife,  T::kSizeTrack,      T::kAngleOverLife,
+    T::kRateTrack,        T::kGravityOverLife, T::kSpinOverLife, T::kLimitTrack,
+    T::kLifetimeTrack,    T::kSwayOverLife,  T::kLifetimeVariationTrack,
+    T::kSpeedVariationTrack, T::kSizeVariationTrack, T::kSwayHalfPeriodVariationTrack,
+    T::kSwayHalfPeriodOverLife,
+};
+constexpr TrackId kTrackSaveOrder[] = {
+    T::kSizeOverLife,  T::kSizeTrack,       T::kSizeVariationTrack, T::kSwayHalfPeriodOverLife,
+    T::kSwayHalfPeriodVariationTrack, T::kVelocityOverLife, T::kSpeedVariationTrack,
+    T::kAngleOverLife, T::kRateTrack,       T::kGravityOverLife, T::kSpinOverLife,
+    T::kLimitTrack,    T::kLifetimeTrack,   T::kLifetimeVariationTrack, T::kSwayOverLife,
+};
+constexpr TrackId kTrackLoadOrder[] = {
+    T::kVelocityOverLife, T::kSpeedVariationTrack, T::kSizeOverLife, T::kSizeTrack,
+    T::kSizeVariationTrack, T::kSwayHalfPeriodOverLife, T::kSwayHalfPeriodVariationTrack,
+    T::kAngleOverLife, T::kRateTrack, T::kGravityOverLife, T::kSpinOverLife, T::kLimitTrack,
+    T::kLifetimeTrack, T::kLifetimeVariationTrack, T::kSwayOverLife,
+};
+
+using O = OverTimeTarget;
+constexpr OverTimeRow kOverTime[] = {
+    {T::kRateTrack, O::kRate, Param::kCount},
+    {T::kLimitTrack, O::kLimit, Param::kCount},
+    {T::kLifetimeTrack, O::kLifetime, Param::kCount},
+    {T::kLifetimeVariationTrack, O::kLifetimeVariation, Param::kCount},
+    {T::kSpeedVariationTrack, O::kParam, Param::kSpeedVariation},
+    {T::kSizeTrack, O::kParam, Param::kSize},
+    {T::kSizeVariationTrack, O::kParam, Param::kSizeVariation},
+    {T::kSwayHalfPeriodVariationTrack, O::kParam, Param::kSwayHalfPeriodVariation},
+};
+
+constexpr EffectTypeTable kTable = {
+    kSpriteParticleEffectName, kProperties,     kDefaultOrder,   kLoadReadOrder, kLoadApplyOrder,
+    kTrackMembers,             kTrackSaveOrder, kTrackLoadOrder, kOverTime,      SpriteList::Flavor::kSprite,
+};
+
+}  // namespace
+
+const EffectTypeTable& SpriteParticleEffect::TypeTable() { return kTable; }
+
+SpriteParticleEffect::SpriteParticleEffect(void* hostContext, void* owner)
+    : ParticleSystemEffect(hostContext, owner, kTable), sequence_(host_) {
+  ApplyDefaults();
+  int32_t width = 0;
+  int32_t height = 0;
+  host_->GetFrameSize(&width, &height);
+  if (width != 0 || height != 0) {
+    cachedWidth_ = width;
+    cachedHeight_ = height;
+  }
+}
+
+SpriteParticleEffect::~SpriteParticleEffect() {
+  // The particles read the sequence; end them before it goes.
+  ClearParticles();
+}
+
+ParticleBase* SpriteParticleEffect::CreateParticle() { return new (std::nothrow) SpriteParticle(this); }
+
+int32_t SpriteParticleEffect::Update(int32_t frame) {
+  UpdateOverTime(frame);
+  const int32_t counter = AnalysisCounter(frame);
+  const int32_t period = GetEdgePeriod();
+  if (Integer(Param::kEdgeInteraction) != 0 && period != 0 && counter % period == 0 &&
+      host_->IsAnalysisEnabled()) {
+    RefreshEdgeMap(frame);
+  }
+  return EffectBase::Update(frame);
+}
+
+int32_t SpriteParticleEffect::LoadSequence(const char* path) { return sequence_.Load(path); }
+
+bool SpriteParticleEffect::DoTypeCommand(const char* key, void* argument) {
+  if (Is(key, kLoadSequence)) {
+    LoadSequence(static_cast<const char*>(argument));
+    return true;
+  }
+  if (Is(key, kLoadSequenceWide)) {
+    char path[kPathBufferSize];
+    WideToAnsi(static_cast<const WideChar*>(argument), path, kPathBufferSize);
+    LoadSequence(path);
+    return true;
+  }
+  return false;
+}
+
+std::string SpriteParticleEffect::SequencePathText() const {
+  // A sequence that was never asked for is saved as the no-sequence text.
+  return sequence_.Path().empty() ? std::string(ec::kNoSequenceText) : sequence_.Path();
+}
+
+void SpriteParticleEffect::CheckFrameSize(int32_t width, int32_t height) {
+  if (width == cachedWidth_ && height == cachedHeight_) return;
+  Sprites().ReloadOwnedImages();
+  if (!sequence_.Frames().empty()) sequence_.Reload();
+  cachedWidth_ = width;
+  cachedHeight_ = height;
+}
+
+EffectObject* SpriteParticleEffect::Clone() const {
+  try {
+    auto* clone = new (std::nothrow) SpriteParticleEffect(*this);
+    if (clone != nullptr) clone->FinishCloneBase();
+    return clone;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+EditorCompanion* SpriteParticleEffect::CreateEditor(void* context) {
+  return new (std::nothrow) SpriteParticleEffectEditor(context, this, 0);
+}
+
+}  // namespace motes
