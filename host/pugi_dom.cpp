@@ -100,7 +100,8 @@ ParseResult XmlDocument::Parse(const std::string& text) {
   if (!parsed) {
     const std::size_t offset = std::min<std::size_t>(static_cast<std::size_t>(parsed.offset), text_.size());
     const int line = 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-    const std::size_t lineStart = text_.rfind('\n', offset == 0 ? 0 : offset - 1);
+    // Column of the offset within its line, 1-based.
+    const std::size_t lineStart = offset == 0 ? std::string::npos : text_.rfind('\n', offset - 1);
     const std::size_t column = offset - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
     result.line = line;
     result.message = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
