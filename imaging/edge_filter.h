@@ -15,6 +15,11 @@
 
 namespace motes {
 
+// The top 1% of the frame stays black; images too short for that start at
+// row 2, since the window reads two rows above each block.
+inline constexpr float kEdgeStartFraction = 0.01f;
+inline constexpr int32_t kEdgeMinStartRow = 2;
+
 // kernelOrientation 0: vertical gradient (edges across the picture);
 // nonzero: horizontal gradient. simdLevel >= 3 takes the vector path, which
 // gives identical maps.
