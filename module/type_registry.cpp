@@ -5,7 +5,10 @@
 
 #include "effects/particle_effect.h"
 #include "effects/sprite_particle_effect.h"
+#include "model/emitter_shape.h"
 #include "model/keys.h"
+#include "shapes/point_shape.h"
+#include "shapes/rect_shape.h"
 
 namespace motes {
 namespace {
@@ -22,8 +25,8 @@ void* Construct(void* hostContext, void* owner) {
 
 constexpr RegisteredType kShapeTypes[] = {
     {kPathShapeName, nullptr},
-    {kPointShapeName, nullptr},
-    {kRectShapeName, nullptr},
+    {kPointShapeName, &Construct<PointShape, EmitterShape>},
+    {kRectShapeName, &Construct<RectShape, EmitterShape>},
     {kMaskShapeName, nullptr},
     {kCircleShapeName, nullptr},
 };
