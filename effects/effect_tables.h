@@ -15,51 +15,51 @@ namespace motes {
 // Every parameter either type keeps, as an index into the effect's value
 // array. A type's property table names the ones it has.
 enum class Param : uint8_t {
-  kSize,
-  kSizeVariation,
-  kSpeed,
-  kSpeedVariation,
-  kSpin,
-  kSpinVariation,
-  kGravity,
-  kBounce,
-  kAdditive,
-  kCentered,
-  kEdgeInteraction,
-  kKernelOrientation,
-  kSwayHalfPeriod,
-  kSwayHalfPeriodVariation,
-  kSwayAmplitude,
-  kSwayAmplitudeVariation,
-  kSwayJitter,
-  kRandomSpinDirection,
-  kSequenceCycle,
+  Size,
+  SizeVariation,
+  Speed,
+  SpeedVariation,
+  Spin,
+  SpinVariation,
+  Gravity,
+  Bounce,
+  Additive,
+  Centered,
+  EdgeInteraction,
+  KernelOrientation,
+  SwayHalfPeriod,
+  SwayHalfPeriodVariation,
+  SwayAmplitude,
+  SwayAmplitudeVariation,
+  SwayJitter,
+  RandomSpinDirection,
+  SequenceCycle,
   // Not a property: the sequence path text, saved among the attributes.
-  kSequencePath,
-  kCount
+  SequencePath,
+  Count
 };
-inline constexpr int32_t kParamCount = static_cast<int32_t>(Param::kCount);
+inline constexpr int32_t kParamCount = static_cast<int32_t>(Param::Count);
 
 // Every scalar track either type keeps. The colour track is separate.
 enum class TrackId : uint8_t {
-  kSizeOverLife,
-  kVelocityOverLife,
-  kGravityOverLife,
-  kSpinOverLife,
-  kAngleOverLife,
-  kSwayOverLife,
-  kSwayHalfPeriodOverLife,
-  kSizeTrack,
-  kSizeVariationTrack,
-  kSpeedVariationTrack,
-  kSwayHalfPeriodVariationTrack,
-  kRateTrack,
-  kLifetimeTrack,
-  kLifetimeVariationTrack,
-  kLimitTrack,
-  kCount
+  SizeOverLife,
+  VelocityOverLife,
+  GravityOverLife,
+  SpinOverLife,
+  AngleOverLife,
+  SwayOverLife,
+  SwayHalfPeriodOverLife,
+  SizeTrack,
+  SizeVariationTrack,
+  SpeedVariationTrack,
+  SwayHalfPeriodVariationTrack,
+  RateTrack,
+  LifetimeTrack,
+  LifetimeVariationTrack,
+  LimitTrack,
+  Count
 };
-inline constexpr int32_t kTrackIdCount = static_cast<int32_t>(TrackId::kCount);
+inline constexpr int32_t kTrackIdCount = static_cast<int32_t>(TrackId::Count);
 
 // The track key of each scalar track.
 const char* TrackKey(TrackId id);
@@ -90,11 +90,11 @@ struct PropertyRow {
 
 // What the value of an over-time track is written into.
 enum class OverTimeTarget : uint8_t {
-  kRate,               // the emission schedule
-  kLimit,              // current limit = trunc(base limit × v)
-  kLifetime,           // current lifetime = trunc(base lifetime × v)
-  kLifetimeVariation,  // current lifetime variation = base × v
-  kParam,              // current value of a paired parameter = base × v
+  Rate,               // the emission schedule
+  Limit,              // current limit = trunc(base limit × v)
+  Lifetime,           // current lifetime = trunc(base lifetime × v)
+  LifetimeVariation,  // current lifetime variation = base × v
+  Param,              // current value of a paired parameter = base × v
 };
 
 struct OverTimeRow {

@@ -45,17 +45,17 @@ void Particle::Spawn(int32_t frame, int32_t index) {
   tag = fx->GetParticleTag();
   position = p;
 
-  size = VariationFactor(host, fx->Current(Param::kSizeVariation)) *
-         (ec::kBirthScale * fx->Current(Param::kSize));
+  size = VariationFactor(host, fx->Current(Param::SizeVariation)) *
+         (ec::kBirthScale * fx->Current(Param::Size));
   sizeAtBirth = size;
-  const float f = VariationFactor(host, fx->Current(Param::kSpeedVariation));
-  velocity = d * fx->PerFrame(Param::kSpeed) * ec::kBirthScale * f;
-  gravity = Point2(0.0f, 1.0f) * fx->PerFrame(Param::kGravity) * ec::kBirthScale;
+  const float f = VariationFactor(host, fx->Current(Param::SpeedVariation));
+  velocity = d * fx->PerFrame(Param::Speed) * ec::kBirthScale * f;
+  gravity = Point2(0.0f, 1.0f) * fx->PerFrame(Param::Gravity) * ec::kBirthScale;
   lifetime = TruncateToInt32(VariationFactor(host, fx->GetCurrentLifetimeVariation()) *
                              static_cast<float>(fx->GetCurrentLifetime()));
   color[0] = color[1] = color[2] = color[3] = 255;
   angle = 0.0f;
-  spin = VariationFactor(host, fx->Value(Param::kSpinVariation).base) * fx->PerFrame(Param::kSpin);
+  spin = VariationFactor(host, fx->Value(Param::SpinVariation).base) * fx->PerFrame(Param::Spin);
   spriteSeed = TruncateToInt32(host->Random() * ec::kSeedRange);
 
   velocityAtBirth = velocity;
@@ -68,7 +68,7 @@ void Particle::Spawn(int32_t frame, int32_t index) {
 void Particle::Advance() {
   Step();
   const ParticleEffect* fx = Effect();
-  const float bounce = fx->Value(Param::kBounce).base;
+  const float bounce = fx->Value(Param::Bounce).base;
   const bool tested = fx->EdgeTestAllowed() && InsideFrame(position) && velocity.y >= 0.0f;
   if (!tested) {
     velocity += fx->HasVelocityKeys() ? gravitySum : gravity;
@@ -98,19 +98,19 @@ void Particle::ApplyLifeTracks(int32_t) {
     for (int i = 0; i < 4; ++i) color[i] = ColorByte(c[i]);
   }
   float v = 1.0f;
-  if (fx->Track(TrackId::kSizeOverLife)->Evaluate(u, &v)) size = sizeAtBirth * v;
+  if (fx->Track(TrackId::SizeOverLife)->Evaluate(u, &v)) size = sizeAtBirth * v;
   v = 1.0f;
-  if (fx->Track(TrackId::kVelocityOverLife)->Evaluate(u, &v)) {
+  if (fx->Track(TrackId::VelocityOverLife)->Evaluate(u, &v)) {
     // A particle that has turned vertically (a bounce) keeps the reflection.
     const bool sameSign = (velocity.y > 0.0f && velocityAtBirth.y > 0.0f) ||
                           (velocity.y < 0.0f && velocityAtBirth.y < 0.0f);
     velocity = velocityAtBirth * v;
-    if (!sameSign) velocity.y = -fx->Value(Param::kBounce).base * velocity.y;
+    if (!sameSign) velocity.y = -fx->Value(Param::Bounce).base * velocity.y;
   }
   v = 1.0f;
-  if (fx->Track(TrackId::kGravityOverLife)->Evaluate(u, &v)) gravity = gravityAtBirth * v;
+  if (fx->Track(TrackId::GravityOverLife)->Evaluate(u, &v)) gravity = gravityAtBirth * v;
   v = 1.0f;
-  if (fx->Track(TrackId::kSpinOverLife)->Evaluate(u, &v)) spin = spinAtBirth * v;
+  if (fx->Track(TrackId::SpinOverLife)->Evaluate(u, &v)) spin = spinAtBirth * v;
 }
 
 void Particle::MoveBy(int32_t amount) {
@@ -121,7 +121,7 @@ void Particle::MoveBy(int32_t amount) {
   const float t = static_cast<float>(amount) / static_cast<float>(rate);
   position += velocity * t;
   angle += spin;
-  if (fx->Value(Param::kBounce).base != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) {
+  if (fx->Value(Param::Bounce).base != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) {
     position.y = 1.0f;
   }
 }
@@ -145,8 +145,8 @@ void Particle::Draw() {
   d.age = age;
   d.fadeLength = static_cast<float>(host->GetFrameRate()) *
                  (static_cast<float>(lifetime) * ec::kFadeFraction);
-  d.centered = fx->Integer(Param::kCentered) != 0;
-  d.additive = fx->Integer(Param::kAdditive) != 0;
+  d.centered = fx->Integer(Param::Centered) != 0;
+  d.additive = fx->Integer(Param::Additive) != 0;
   d.forceTransformed = spin != 0.0f;
   DrawSprite(host, d);
 }

@@ -15,6 +15,9 @@ class Particle : public ParticleBase {
  public:
   explicit Particle(ParticleEffect* effect);
   ~Particle() override = default;
+  // Records are plain values; Clone copies one.
+  Particle(const Particle&) = default;
+  Particle& operator=(const Particle&) = default;
 
   // Five random numbers, in this order: size, speed, lifetime, spin, sprite
   // seed.
@@ -44,8 +47,6 @@ class Particle : public ParticleBase {
   uint8_t color[4] = {255, 255, 255, 255};
   int32_t spriteSeed = 0;
 
- private:
-  Particle(const Particle&) = default;
 };
 
 }  // namespace motes

@@ -16,18 +16,18 @@ using D = DocForm;
 
 // In saving order.
 constexpr PropertyRow kProperties[] = {
-    {kSize, Param::kSize, S::kPaired, D::kFloat, D::kFloat, ec::kSizeDefault},
-    {kSizeVariation, Param::kSizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSizeVariationDefault},
-    {kSpeed, Param::kSpeed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSpeedDefault},
-    {kSpeedVariation, Param::kSpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
-    {kGravity, Param::kGravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kAdditive, Param::kAdditive, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kCentered, Param::kCentered, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kBounce, Param::kBounce, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kSpin, Param::kSpin, S::kPerFrame, D::kFloat, D::kFloat, ec::kParticleSpinDefault},
-    {kSpinVariation, Param::kSpinVariation, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kEdgeInteraction, Param::kEdgeInteraction, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kKernelOrientation, Param::kKernelOrientation, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kSize, Param::Size, S::kPaired, D::kFloat, D::kFloat, ec::kSizeDefault},
+    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSizeVariationDefault},
+    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSpeedDefault},
+    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
+    {kGravity, Param::Gravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
+    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kCentered, Param::Centered, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kBounce, Param::Bounce, S::kFloat, D::kFloat, D::kFloat, 0.0f},
+    {kSpin, Param::Spin, S::kPerFrame, D::kFloat, D::kFloat, ec::kParticleSpinDefault},
+    {kSpinVariation, Param::SpinVariation, S::kFloat, D::kFloat, D::kFloat, 0.0f},
+    {kEdgeInteraction, Param::EdgeInteraction, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kKernelOrientation, Param::KernelOrientation, S::kFlag, D::kInt, D::kInt, 0.0f},
 };
 
 constexpr const char* kDefaultOrder[] = {
@@ -43,30 +43,30 @@ constexpr const char* kLoadOrder[] = {
 
 using T = TrackId;
 constexpr TrackId kTrackMembers[] = {
-    T::kSizeOverLife,   T::kSizeTrack,      T::kVelocityOverLife,       T::kRateTrack,
-    T::kGravityOverLife, T::kSpinOverLife,  T::kLimitTrack,             T::kLifetimeTrack,
-    T::kLifetimeVariationTrack, T::kSpeedVariationTrack, T::kSizeVariationTrack,
+    T::SizeOverLife,   T::SizeTrack,      T::VelocityOverLife,       T::RateTrack,
+    T::GravityOverLife, T::SpinOverLife,  T::LimitTrack,             T::LifetimeTrack,
+    T::LifetimeVariationTrack, T::SpeedVariationTrack, T::SizeVariationTrack,
 };
 constexpr TrackId kTrackSaveOrder[] = {
-    T::kSizeOverLife,  T::kSizeTrack,       T::kSizeVariationTrack, T::kVelocityOverLife,
-    T::kSpeedVariationTrack, T::kGravityOverLife, T::kSpinOverLife, T::kLimitTrack,
-    T::kLifetimeTrack, T::kLifetimeVariationTrack, T::kRateTrack,
+    T::SizeOverLife,  T::SizeTrack,       T::SizeVariationTrack, T::VelocityOverLife,
+    T::SpeedVariationTrack, T::GravityOverLife, T::SpinOverLife, T::LimitTrack,
+    T::LifetimeTrack, T::LifetimeVariationTrack, T::RateTrack,
 };
 constexpr TrackId kTrackLoadOrder[] = {
-    T::kSizeOverLife,  T::kSizeTrack,     T::kSizeVariationTrack, T::kVelocityOverLife,
-    T::kSpeedVariationTrack, T::kRateTrack, T::kGravityOverLife, T::kSpinOverLife,
-    T::kLimitTrack,    T::kLifetimeTrack, T::kLifetimeVariationTrack,
+    T::SizeOverLife,  T::SizeTrack,     T::SizeVariationTrack, T::VelocityOverLife,
+    T::SpeedVariationTrack, T::RateTrack, T::GravityOverLife, T::SpinOverLife,
+    T::LimitTrack,    T::LifetimeTrack, T::LifetimeVariationTrack,
 };
 
 using O = OverTimeTarget;
 constexpr OverTimeRow kOverTime[] = {
-    {T::kRateTrack, O::kRate, Param::kCount},
-    {T::kLimitTrack, O::kLimit, Param::kCount},
-    {T::kLifetimeTrack, O::kLifetime, Param::kCount},
-    {T::kSpeedVariationTrack, O::kParam, Param::kSpeedVariation},
-    {T::kSizeTrack, O::kParam, Param::kSize},
-    {T::kSizeVariationTrack, O::kParam, Param::kSizeVariation},
-    {T::kLifetimeVariationTrack, O::kLifetimeVariation, Param::kCount},
+    {T::RateTrack, O::Rate, Param::Count},
+    {T::LimitTrack, O::Limit, Param::Count},
+    {T::LifetimeTrack, O::Lifetime, Param::Count},
+    {T::SpeedVariationTrack, O::Param, Param::SpeedVariation},
+    {T::SizeTrack, O::Param, Param::Size},
+    {T::SizeVariationTrack, O::Param, Param::SizeVariation},
+    {T::LifetimeVariationTrack, O::LifetimeVariation, Param::Count},
 };
 
 constexpr EffectTypeTable kTable = {
@@ -89,7 +89,7 @@ int32_t ParticleEffect::Update(int32_t frame) {
   UpdateOverTime(frame);
   const int32_t counter = AnalysisCounter(frame);
   const int32_t period = GetEdgePeriod();
-  if (Integer(Param::kEdgeInteraction) != 0 && period != 0 && host_->IsAnalysisEnabled() &&
+  if (Integer(Param::EdgeInteraction) != 0 && period != 0 && host_->IsAnalysisEnabled() &&
       counter % period == 0) {
     RefreshEdgeMap(frame);
   }

@@ -173,7 +173,7 @@ bool ParticleSystemEffect::SetProperty(const char* key, const float* value) {
   } else {
     const PropertyRow* row = FindRow(key);
     if (row == nullptr || !StoreProperty(*row, value)) return false;
-    if (row->param == Param::kAdditive && Value(Param::kAdditive).integer != 0) {
+    if (row->param == Param::Additive && Value(Param::Additive).integer != 0) {
       host_->SetHostFlag(1);
       host_->RequestHostFeature(3);
       host_->RequestHostFeature(2);
@@ -242,19 +242,19 @@ bool ParticleSystemEffect::WriteFileReferences(DomElement* node) {
 // --- what the particles read ---
 
 bool ParticleSystemEffect::HasVelocityKeys() const {
-  const ScalarTrack* t = Track(TrackId::kVelocityOverLife);
+  const ScalarTrack* t = Track(TrackId::VelocityOverLife);
   return t != nullptr && t->GetKeyCount() > 0;
 }
 
 bool ParticleSystemEffect::EdgeTestAllowed() const {
-  return Integer(Param::kEdgeInteraction) != 0 && host_->IsAnalysisEnabled();
+  return Integer(Param::EdgeInteraction) != 0 && host_->IsAnalysisEnabled();
 }
 
 // --- per-frame update ---
 
 void ParticleSystemEffect::ApplyOverTime(const OverTimeRow& row, float v) {
   switch (row.target) {
-    case OverTimeTarget::kRate: {
+    case OverTimeTarget::Rate: {
       const int32_t k = TruncateToInt32(v);
       if (k <= 0) {
         particlesPerEmission_ = 0;
@@ -274,16 +274,16 @@ void ParticleSystemEffect::ApplyOverTime(const OverTimeRow& row, float v) {
       }
       return;
     }
-    case OverTimeTarget::kLimit:
+    case OverTimeTarget::Limit:
       limit_ = TruncateToInt32(static_cast<float>(baseLimit_) * v);
       return;
-    case OverTimeTarget::kLifetime:
+    case OverTimeTarget::Lifetime:
       lifetime_ = TruncateToInt32(static_cast<float>(baseLifetime_) * v);
       return;
-    case OverTimeTarget::kLifetimeVariation:
+    case OverTimeTarget::LifetimeVariation:
       lifetimeVariation_ = baseLifetimeVariation_ * v;
       return;
-    case OverTimeTarget::kParam: {
+    case OverTimeTarget::Param: {
       ParamValue& value = MutableValue(row.param);
       value.current = value.base * v;
       return;
@@ -311,7 +311,7 @@ int32_t ParticleSystemEffect::AnalysisCounter(int32_t frame) const {
 }
 
 void ParticleSystemEffect::RefreshEdgeMap(int32_t frame) {
-  edgeMap_.Refresh(host_, frame, Integer(Param::kKernelOrientation));
+  edgeMap_.Refresh(host_, frame, Integer(Param::KernelOrientation));
 }
 
 void ParticleSystemEffect::ResetRun() {

@@ -52,33 +52,33 @@ void SpriteParticle::Spawn(int32_t frame, int32_t index) {
   tag = fx->GetParticleTag();
   position = p;
 
-  size = VariationFactor(host, fx->Current(Param::kSizeVariation)) *
-         (ec::kBirthScale * fx->Current(Param::kSize));
-  const float f = VariationFactor(host, fx->Current(Param::kSpeedVariation));
-  velocity = d * fx->PerFrame(Param::kSpeed) * ec::kBirthScale * f;
+  size = VariationFactor(host, fx->Current(Param::SizeVariation)) *
+         (ec::kBirthScale * fx->Current(Param::Size));
+  const float f = VariationFactor(host, fx->Current(Param::SpeedVariation));
+  velocity = d * fx->PerFrame(Param::Speed) * ec::kBirthScale * f;
 
   // The direction turned a quarter turn, to one side or the other.
   Point2 side(d.y, -d.x);
   if (host->Random() > ec::kCoinThreshold) side = side * -1.0f;
-  const float a = VariationFactor(host, fx->Value(Param::kSwayAmplitudeVariation).base) *
-                  (ec::kBirthScale * fx->PerFrame(Param::kSwayAmplitude));
+  const float a = VariationFactor(host, fx->Value(Param::SwayAmplitudeVariation).base) *
+                  (ec::kBirthScale * fx->PerFrame(Param::SwayAmplitude));
   sway = side * a;
 
   lifetime = TruncateToInt32(VariationFactor(host, fx->GetCurrentLifetimeVariation()) *
                              static_cast<float>(fx->GetCurrentLifetime()));
   const int32_t h =
-      TruncateToInt32(VariationFactor(host, fx->Current(Param::kSwayHalfPeriodVariation)) *
-                      static_cast<float>(fx->Value(Param::kSwayHalfPeriod).perFrameInteger));
+      TruncateToInt32(VariationFactor(host, fx->Current(Param::SwayHalfPeriodVariation)) *
+                      static_cast<float>(fx->Value(Param::SwayHalfPeriod).perFrameInteger));
   swingCountdown = swingLength = swingLengthAtBirth = TwiceSaturated(h);
   // The sideways velocity starts at one extreme of its swing.
   swayVelocity = sway * -static_cast<float>(h);
 
   color[0] = color[1] = color[2] = color[3] = 255;
   angle = 0.0f;
-  spin = VariationFactor(host, fx->Value(Param::kSpinVariation).base) * fx->PerFrame(Param::kSpin);
-  if (fx->Integer(Param::kRandomSpinDirection) != 0 && host->Random() > ec::kCoinThreshold) spin = -spin;
+  spin = VariationFactor(host, fx->Value(Param::SpinVariation).base) * fx->PerFrame(Param::Spin);
+  if (fx->Integer(Param::RandomSpinDirection) != 0 && host->Random() > ec::kCoinThreshold) spin = -spin;
   spriteSeed = TruncateToInt32(host->Random() * ec::kSeedRange);
-  gravity = Point2(0.0f, 1.0f) * fx->PerFrame(Param::kGravity) * ec::kBirthScale;
+  gravity = Point2(0.0f, 1.0f) * fx->PerFrame(Param::Gravity) * ec::kBirthScale;
 
   sizeAtBirth = size;
   velocityAtBirth = velocity;
@@ -98,7 +98,7 @@ void SpriteParticle::Advance() {
     if (swingCountdown > INT32_MIN) --swingCountdown;
     if (swingCountdown == 0) {
       sway = sway * -1.0f;
-      const float j = fx->Value(Param::kSwayJitter).base / ec::kVariationDivisor;
+      const float j = fx->Value(Param::SwayJitter).base / ec::kVariationDivisor;
       const float r = fx->GetHost()->Random();
       swingCountdown = TruncateToInt32((2.0f * j * r + (1.0f - j)) * static_cast<float>(swingLength));
     }
@@ -128,21 +128,21 @@ void SpriteParticle::ApplyLifeTracks(int32_t) {
     for (int i = 0; i < 4; ++i) color[i] = ColorByte(c[i]);
   }
   float v = 1.0f;
-  if (fx->Track(TrackId::kSizeOverLife)->Evaluate(u, &v)) size = sizeAtBirth * v;
+  if (fx->Track(TrackId::SizeOverLife)->Evaluate(u, &v)) size = sizeAtBirth * v;
   v = 1.0f;
-  if (fx->Track(TrackId::kVelocityOverLife)->Evaluate(u, &v)) velocity = velocityAtBirth * v;
+  if (fx->Track(TrackId::VelocityOverLife)->Evaluate(u, &v)) velocity = velocityAtBirth * v;
   v = 1.0f;
-  if (fx->Track(TrackId::kSwayHalfPeriodOverLife)->Evaluate(u, &v)) {
+  if (fx->Track(TrackId::SwayHalfPeriodOverLife)->Evaluate(u, &v)) {
     swingLength = TruncateToInt32(static_cast<float>(swingLengthAtBirth) * v);
   }
   v = 0.0f;
-  if (fx->Track(TrackId::kAngleOverLife)->Evaluate(u, &v)) angle = v;
+  if (fx->Track(TrackId::AngleOverLife)->Evaluate(u, &v)) angle = v;
   v = 1.0f;
-  if (fx->Track(TrackId::kGravityOverLife)->Evaluate(u, &v)) gravity = gravityAtBirth * v;
+  if (fx->Track(TrackId::GravityOverLife)->Evaluate(u, &v)) gravity = gravityAtBirth * v;
   v = 1.0f;
-  if (fx->Track(TrackId::kSpinOverLife)->Evaluate(u, &v)) spin = spinAtBirth * v;
+  if (fx->Track(TrackId::SpinOverLife)->Evaluate(u, &v)) spin = spinAtBirth * v;
   v = 1.0f;
-  if (fx->Track(TrackId::kSwayOverLife)->Evaluate(u, &v)) sway = swayAtBirth * v;
+  if (fx->Track(TrackId::SwayOverLife)->Evaluate(u, &v)) sway = swayAtBirth * v;
 }
 
 void SpriteParticle::MoveBy(int32_t amount) {
@@ -168,7 +168,7 @@ void SpriteParticle::Draw() {
   host->GetFrameBuffer(&d.frameBits, &d.frameWidth, &d.frameHeight, &d.frameStride);
   fx->CheckFrameSize(d.frameWidth, d.frameHeight);
 
-  const int32_t cycle = fx->Integer(Param::kSequenceCycle);
+  const int32_t cycle = fx->Integer(Param::SequenceCycle);
   if (!frames.empty() && cycle > 0) {
     d.image = fx->Sequence().FrameForAge(age, cycle);
   } else if (const SpriteEntry* entry = sprites.ChooseBySeed(spriteSeed)) {
@@ -185,8 +185,8 @@ void SpriteParticle::Draw() {
   d.lifetime = lifetime;
   d.age = age;
   d.fadeLength = static_cast<float>(lifetime) * ec::kFadeFraction;
-  d.centered = fx->Integer(Param::kCentered) != 0;
-  d.additive = fx->Integer(Param::kAdditive) != 0;
+  d.centered = fx->Integer(Param::Centered) != 0;
+  d.additive = fx->Integer(Param::Additive) != 0;
   d.forceTransformed = false;
   DrawSprite(host, d);
 }

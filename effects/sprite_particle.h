@@ -15,6 +15,9 @@ class SpriteParticle : public ParticleBase {
  public:
   explicit SpriteParticle(SpriteParticleEffect* effect);
   ~SpriteParticle() override = default;
+  // Records are plain values; Clone copies one.
+  SpriteParticle(const SpriteParticle&) = default;
+  SpriteParticle& operator=(const SpriteParticle&) = default;
 
   // Eight random numbers (nine with a random spin direction), in this
   // order: size, speed, sway side, sway amplitude, lifetime, half period,
@@ -54,8 +57,6 @@ class SpriteParticle : public ParticleBase {
   Point2 gravity;
   Point2 gravitySum;
 
- private:
-  SpriteParticle(const SpriteParticle&) = default;
 };
 
 }  // namespace motes

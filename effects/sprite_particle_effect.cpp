@@ -20,28 +20,28 @@ bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0;
 // In saving order. The half period and the sequence cycle are saved as
 // integers and read back as floats (the setter rounds them toward zero).
 constexpr PropertyRow kProperties[] = {
-    {kSwayJitter, Param::kSwayJitter, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kSize, Param::kSize, S::kPaired, D::kFloat, D::kFloat, ec::kSizeDefault},
-    {kSizeVariation, Param::kSizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSizeVariationDefault},
-    {kSpeed, Param::kSpeed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSpeedDefault},
-    {kSpeedVariation, Param::kSpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
-    {kSwayHalfPeriod, Param::kSwayHalfPeriod, S::kHalfPeriod, D::kInt, D::kFloat,
+    {kSwayJitter, Param::SwayJitter, S::kFloat, D::kFloat, D::kFloat, 0.0f},
+    {kSize, Param::Size, S::kPaired, D::kFloat, D::kFloat, ec::kSizeDefault},
+    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSizeVariationDefault},
+    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSpeedDefault},
+    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
+    {kSwayHalfPeriod, Param::SwayHalfPeriod, S::kHalfPeriod, D::kInt, D::kFloat,
      ec::kSwayHalfPeriodDefault},
-    {kSwayHalfPeriodVariation, Param::kSwayHalfPeriodVariation, S::kPaired, D::kFloat, D::kFloat,
+    {kSwayHalfPeriodVariation, Param::SwayHalfPeriodVariation, S::kPaired, D::kFloat, D::kFloat,
      ec::kVariationDefault},
-    {kSwayAmplitude, Param::kSwayAmplitude, S::kPerFrame, D::kFloat, D::kFloat, ec::kSwayAmplitudeDefault},
-    {kSwayAmplitudeVariation, Param::kSwayAmplitudeVariation, S::kFloat, D::kFloat, D::kFloat,
+    {kSwayAmplitude, Param::SwayAmplitude, S::kPerFrame, D::kFloat, D::kFloat, ec::kSwayAmplitudeDefault},
+    {kSwayAmplitudeVariation, Param::SwayAmplitudeVariation, S::kFloat, D::kFloat, D::kFloat,
      ec::kSwayAmplitudeVariationDefault},
-    {kGravity, Param::kGravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kAdditive, Param::kAdditive, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kCentered, Param::kCentered, S::kFlag, D::kInt, D::kInt, 1.0f},
-    {kSpin, Param::kSpin, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kSpinVariation, Param::kSpinVariation, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kRandomSpinDirection, Param::kRandomSpinDirection, S::kByte, D::kInt, D::kInt, 0.0f},
-    {kSequencePath, Param::kSequencePath, S::kText, D::kInt, D::kInt, 0.0f},
-    {kSequenceCycle, Param::kSequenceCycle, S::kInteger, D::kInt, D::kFloat, 0.0f},
-    {kEdgeInteraction, Param::kEdgeInteraction, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kKernelOrientation, Param::kKernelOrientation, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kGravity, Param::Gravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
+    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kCentered, Param::Centered, S::kFlag, D::kInt, D::kInt, 1.0f},
+    {kSpin, Param::Spin, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
+    {kSpinVariation, Param::SpinVariation, S::kFloat, D::kFloat, D::kFloat, 0.0f},
+    {kRandomSpinDirection, Param::RandomSpinDirection, S::kByte, D::kInt, D::kInt, 0.0f},
+    {kSequencePath, Param::SequencePath, S::kText, D::kInt, D::kInt, 0.0f},
+    {kSequenceCycle, Param::SequenceCycle, S::kInteger, D::kInt, D::kFloat, 0.0f},
+    {kEdgeInteraction, Param::EdgeInteraction, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kKernelOrientation, Param::KernelOrientation, S::kFlag, D::kInt, D::kInt, 0.0f},
 };
 
 constexpr const char* kDefaultOrder[] = {
@@ -71,35 +71,35 @@ constexpr const char* kLoadApplyOrder[] = {
 
 using T = TrackId;
 constexpr TrackId kTrackMembers[] = {
-    T::kVelocityOverLife, T::kSizeOverLife,  T::kSizeTrack,      T::kAngleOverLife,
-    T::kRateTrack,        T::kGravityOverLife, T::kSpinOverLife, T::kLimitTrack,
-    T::kLifetimeTrack,    T::kSwayOverLife,  T::kLifetimeVariationTrack,
-    T::kSpeedVariationTrack, T::kSizeVariationTrack, T::kSwayHalfPeriodVariationTrack,
-    T::kSwayHalfPeriodOverLife,
+    T::VelocityOverLife, T::SizeOverLife,  T::SizeTrack,      T::AngleOverLife,
+    T::RateTrack,        T::GravityOverLife, T::SpinOverLife, T::LimitTrack,
+    T::LifetimeTrack,    T::SwayOverLife,  T::LifetimeVariationTrack,
+    T::SpeedVariationTrack, T::SizeVariationTrack, T::SwayHalfPeriodVariationTrack,
+    T::SwayHalfPeriodOverLife,
 };
 constexpr TrackId kTrackSaveOrder[] = {
-    T::kSizeOverLife,  T::kSizeTrack,       T::kSizeVariationTrack, T::kSwayHalfPeriodOverLife,
-    T::kSwayHalfPeriodVariationTrack, T::kVelocityOverLife, T::kSpeedVariationTrack,
-    T::kAngleOverLife, T::kRateTrack,       T::kGravityOverLife, T::kSpinOverLife,
-    T::kLimitTrack,    T::kLifetimeTrack,   T::kLifetimeVariationTrack, T::kSwayOverLife,
+    T::SizeOverLife,  T::SizeTrack,       T::SizeVariationTrack, T::SwayHalfPeriodOverLife,
+    T::SwayHalfPeriodVariationTrack, T::VelocityOverLife, T::SpeedVariationTrack,
+    T::AngleOverLife, T::RateTrack,       T::GravityOverLife, T::SpinOverLife,
+    T::LimitTrack,    T::LifetimeTrack,   T::LifetimeVariationTrack, T::SwayOverLife,
 };
 constexpr TrackId kTrackLoadOrder[] = {
-    T::kVelocityOverLife, T::kSpeedVariationTrack, T::kSizeOverLife, T::kSizeTrack,
-    T::kSizeVariationTrack, T::kSwayHalfPeriodOverLife, T::kSwayHalfPeriodVariationTrack,
-    T::kAngleOverLife, T::kRateTrack, T::kGravityOverLife, T::kSpinOverLife, T::kLimitTrack,
-    T::kLifetimeTrack, T::kLifetimeVariationTrack, T::kSwayOverLife,
+    T::VelocityOverLife, T::SpeedVariationTrack, T::SizeOverLife, T::SizeTrack,
+    T::SizeVariationTrack, T::SwayHalfPeriodOverLife, T::SwayHalfPeriodVariationTrack,
+    T::AngleOverLife, T::RateTrack, T::GravityOverLife, T::SpinOverLife, T::LimitTrack,
+    T::LifetimeTrack, T::LifetimeVariationTrack, T::SwayOverLife,
 };
 
 using O = OverTimeTarget;
 constexpr OverTimeRow kOverTime[] = {
-    {T::kRateTrack, O::kRate, Param::kCount},
-    {T::kLimitTrack, O::kLimit, Param::kCount},
-    {T::kLifetimeTrack, O::kLifetime, Param::kCount},
-    {T::kLifetimeVariationTrack, O::kLifetimeVariation, Param::kCount},
-    {T::kSpeedVariationTrack, O::kParam, Param::kSpeedVariation},
-    {T::kSizeTrack, O::kParam, Param::kSize},
-    {T::kSizeVariationTrack, O::kParam, Param::kSizeVariation},
-    {T::kSwayHalfPeriodVariationTrack, O::kParam, Param::kSwayHalfPeriodVariation},
+    {T::RateTrack, O::Rate, Param::Count},
+    {T::LimitTrack, O::Limit, Param::Count},
+    {T::LifetimeTrack, O::Lifetime, Param::Count},
+    {T::LifetimeVariationTrack, O::LifetimeVariation, Param::Count},
+    {T::SpeedVariationTrack, O::Param, Param::SpeedVariation},
+    {T::SizeTrack, O::Param, Param::Size},
+    {T::SizeVariationTrack, O::Param, Param::SizeVariation},
+    {T::SwayHalfPeriodVariationTrack, O::Param, Param::SwayHalfPeriodVariation},
 };
 
 constexpr EffectTypeTable kTable = {
@@ -134,7 +134,7 @@ int32_t SpriteParticleEffect::Update(int32_t frame) {
   UpdateOverTime(frame);
   const int32_t counter = AnalysisCounter(frame);
   const int32_t period = GetEdgePeriod();
-  if (Integer(Param::kEdgeInteraction) != 0 && period != 0 && counter % period == 0 &&
+  if (Integer(Param::EdgeInteraction) != 0 && period != 0 && counter % period == 0 &&
       host_->IsAnalysisEnabled()) {
     RefreshEdgeMap(frame);
   }

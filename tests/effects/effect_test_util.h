@@ -1,0 +1,68 @@
+// Shared helpers of the particle effect tests: a recording host with a test
+// emitter shape, and slot conversions for properties.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "effects/particle_effect.h"
+#include "effects/sprite_particle_effect.h"
+#include "model/numeric.h"
+#include "tests/support/fixed_emitter_shape.h"
+#include "tests/support/recording_host.h"
+
+namespace motes::testing {
+
+inline float GetFloat(EffectObject& e, const char* key) {
+  float v = -12345.0f;
+  EXPECT_TRUE(e.GetProperty(key, &v)) << key;
+  return v;
+}
+inline bool SetFloat(EffectObject& e, const char* key, float value) { return e.SetProperty(key, &value); }
+inline int32_t GetBits(EffectObject& e, const char* key) {
+  float v = 0.0f;
+  EXPECT_TRUE(e.GetProperty(key, &v)) << key;
+  return SlotBits(&v);
+}
+inline bool SetBits(EffectObject& e, const char* key, int32_t bits) {
+  float v;
+  SetSlotBits(&v, bits);
+  return e.SetProperty(key, &v);
+}
+inline bool SetByte(EffectObject& e, const char* key, uint8_t byte) {
+  float v = 0.0f;
+  SetSlotBits(&v, 0);
+  SetSlotByte(&v, byte);
+  return e.SetProperty(key, &v);
+}
+
+class EffectTest : public ::testing::Test {
+ protected:
+  template <class T>
+  std::unique_ptr<T> Make() {
+    auto effect = std::make_unique<T>(&host, TestOwner());
+    effect->SetShape(&shape);
+    return effect;
+  }
+
+  RecordingHost host;
+  FixedEmitterShape shape{&host};
+};
+
+// Fills the host's frame with black above row `edgeRow` and white from it
+// on: the edge map marks rows edgeRow and edgeRow + 1 (edgeRow even).
+inline void PaintHorizontalStep(RecordingHost& host, int32_t edgeRow) {
+  Bitmap& frame = host.Frame();
+  for (int32_t y = 0; y < frame.GetHeight(); ++y) {
+    for (int32_t x = 0; x < frame.GetWidth(); ++x) {
+      uint8_t* px = frame.PixelAddress(x, y);
+      const uint8_t v = y < edgeRow ? 0 : 255;
+      px[0] = px[1] = px[2] = v;
+      px[3] = 255;
+    }
+  }
+}
+
+}  // namespace motes::testing
