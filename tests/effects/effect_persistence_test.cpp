@@ -1,0 +1,263 @@
+// Save and Load of both particle effect types.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "host/pugi_dom.h"
+#include "model/keys.h"
+#include "tests/effects/effect_test_util.h"
+
+namespace motes::testing {
+namespace {
+
+// A document with one object element to save into and load from.
+class Document {
+ public:
+  Document() {
+    doc_.Parse("<object/>");
+    node_ = host::WrapElement(doc_.Document().child("object"));
+  }
+  ~Document() { node_->Release(); }
+  DomElement* node() const { return node_; }
+  pugi::xml_node xml() { return doc_.Document().child("object"); }
+  std::string Text() const { return doc_.ToString(); }
+
+ private:
+  host::XmlDocument doc_;
+  DomElement* node_;
+};
+
+// A distinct non-default value for every property row, in its slot form.
+float DistinctSlot(const PropertyRow& row, int32_t i) {
+  float slot = 0.0f;
+  switch (row.storage) {
+    case Storage::kFlag:
+      SetSlotBits(&slot, i + 1);
+      break;
+    case Storage::kByte:
+      SetSlotBits(&slot, 0);
+      SetSlotByte(&slot, 1);
+      break;
+    case Storage::kHalfPeriod:
+    case Storage::kInteger:
+      slot = static_cast<float>(60 + i);
+      break;
+    default:
+      slot = 1.5f + static_cast<float>(i) * 3.25f;
+      break;
+  }
+  return slot;
+}
+
+std::vector<const char*> TrackKeys(const EffectTypeTable& table) {
+  std::vector<const char*> keys = {kColorOverLife};
+  for (TrackId id : table.trackMembers) keys.push_back(TrackKey(id));
+  return keys;
+}
+
+class PersistenceTest : public EffectTest {
+ protected:
+  void SetUp() override {
+    host.AddImage("a.png", 4, 4, 0xff0000ffu);
+    host.AddImage("a2.png", 4, 4, 0xff00ff00u);
+    host.AddImage("b.png", 4, 4, 0xffff0000u);
+  }
+
+  // Every property, three sprites and two keys in every track.
+  template <class T>
+  void Fill(T& effect) {
+    int32_t i = 0;
+    for (const PropertyRow& row : effect.Table().properties) {
+      if (row.storage == Storage::kText) continue;
+      const float slot = DistinctSlot(row, i++);
+      ASSERT_TRUE(effect.SetProperty(row.key, &slot)) << row.key;
+    }
+    SetFloat(effect, kLifetime, 33.0f);
+    ASSERT_EQ(effect.AddImage(u"a.png", u"a2.png"), 1);
+    ASSERT_EQ(effect.AddImage(u"b.png", nullptr), 1);
+    ASSERT_EQ(effect.AddImage(u"a.png", nullptr), 1);
+    float k = 0.25f;
+    for (const char* key : TrackKeys(effect.Table())) {
+      const float a[4] = {k, k + 1, k + 2, k + 3};
+      const float b[4] = {k * 2, k + 5, k + 6, k + 7};
+      effect.InsertKey(key, 0.0f, a);
+      effect.InsertKey(key, 0.75f, b);
+      k += 0.5f;
+    }
+  }
+
+  template <class T>
+  void ExpectSame(T& a, T& b) {
+    for (const PropertyRow& row : a.Table().properties) {
+      if (row.storage == Storage::kText) continue;
+      float va, vb;
+      SetSlotBits(&va, 0);
+      SetSlotBits(&vb, 0);
+      ASSERT_TRUE(a.GetProperty(row.key, &va));
+      ASSERT_TRUE(b.GetProperty(row.key, &vb));
+      EXPECT_EQ(SlotBits(&va), SlotBits(&vb)) << row.key;
+    }
+    EXPECT_EQ(GetFloat(a, kLifetime), GetFloat(b, kLifetime));
+    ASSERT_EQ(a.GetImageCount(), b.GetImageCount());
+    for (int32_t i = 0; i < a.GetImageCount(); ++i) {
+      EXPECT_EQ(std::u16string(a.GetImagePath(i)), std::u16string(b.GetImagePath(i)));
+      EXPECT_EQ(a.Sprites().Entries()[i].secondImagePath, b.Sprites().Entries()[i].secondImagePath);
+    }
+    for (const char* key : TrackKeys(a.Table())) {
+      ASSERT_EQ(a.GetKeyCount(key), b.GetKeyCount(key)) << key;
+      for (int32_t i = 0; i < a.GetKeyCount(key); ++i) {
+        float ta, tb, va[4] = {}, vb[4] = {};
+        ASSERT_EQ(a.GetKeyByIndex(key, i, &ta, va), 1);
+        ASSERT_EQ(b.GetKeyByIndex(key, i, &tb, vb), 1);
+        EXPECT_EQ(ta, tb) << key;
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(va[c], vb[c]) << key;
+      }
+    }
+  }
+};
+
+TEST_F(PersistenceTest, ParticleEffectRoundTripsEverything) {
+  auto source = Make<ParticleEffect>();
+  Fill(*source);
+  Document doc;
+  EXPECT_EQ(source->Save(doc.node()), 1);
+  const pugi::xml_node element = doc.xml().child(kEffectElement);
+  ASSERT_TRUE(element);
+  // Attributes in the saving order of the table.
+  std::vector<std::string> names;
+  for (pugi::xml_attribute a : element.attributes()) names.push_back(a.name());
+  ASSERT_EQ(names.size(), ParticleEffect::TypeTable().properties.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(names[i], ParticleEffect::TypeTable().properties[i].key);
+  }
+  EXPECT_EQ(std::distance(doc.xml().children(kFileReference).begin(),
+                          doc.xml().children(kFileReference).end()),
+            3);
+
+  host.featureRequests.clear();
+  auto loaded = Make<ParticleEffect>();
+  EXPECT_EQ(loaded->Load(doc.node()), 1);
+  ExpectSame(*source, *loaded);
+  EXPECT_EQ(loaded->IsAnimated(), 1);
+  // The colour track asks for the host features even without kAdditive.
+  ASSERT_GE(host.featureRequests.size(), 2u);
+  EXPECT_EQ(std::vector<int32_t>(host.featureRequests.end() - 2, host.featureRequests.end()),
+            std::vector<int32_t>({3, 2}));
+}
+
+TEST_F(PersistenceTest, SpriteParticleEffectRoundTripsEverything) {
+  auto source = Make<SpriteParticleEffect>();
+  Fill(*source);
+  SetFloat(*source, kSwayHalfPeriod, 40.9f);
+  source->DoCommand(kLoadSequence, const_cast<char*>("snow_0001.png"));
+  Document doc;
+  source->Save(doc.node());
+  const pugi::xml_node element = doc.xml().child(kEffectElement);
+  EXPECT_STREQ(element.attribute(kSwayHalfPeriod).value(), "40");
+  EXPECT_STREQ(element.attribute(kSequencePath).value(), "snow_0001.png");
+  EXPECT_STREQ(element.attribute(kRandomSpinDirection).value(), "1");
+
+  auto loaded = Make<SpriteParticleEffect>();
+  loaded->Load(doc.node());
+  ExpectSame(*source, *loaded);
+  EXPECT_EQ(GetFloat(*loaded, kSwayHalfPeriod), 40.0f);
+  EXPECT_EQ(loaded->Sequence().Path(), "snow_0001.png");
+  EXPECT_EQ(loaded->IsAnimated(), 1);
+}
+
+TEST_F(PersistenceTest, SaveWritesBaseValuesAndLoadRestoresThemAsCurrent) {
+  auto source = Make<ParticleEffect>();
+  SetFloat(*source, kSize, 10.0f);
+  const float half = 0.5f;
+  source->InsertKey(kSizeTrack, 0.0f, &half);
+  source->Update(0);
+  ASSERT_EQ(GetFloat(*source, kSize), 5.0f);
+  Document doc;
+  source->Save(doc.node());
+  EXPECT_EQ(doc.xml().child(kEffectElement).attribute(kSize).as_float(), 10.0f);
+  auto loaded = Make<ParticleEffect>();
+  loaded->Load(doc.node());
+  EXPECT_EQ(GetFloat(*loaded, kSize), 10.0f);
+}
+
+TEST_F(PersistenceTest, LoadingOneDocumentTwiceAppendsTheSprites) {
+  auto source = Make<SpriteParticleEffect>();
+  source->AddImage(u"a.png", nullptr);
+  source->AddImage(u"b.png", u"a2.png");
+  source->AddImage(u"a.png", nullptr);
+  Document doc;
+  source->Save(doc.node());
+  auto loaded = Make<SpriteParticleEffect>();
+  loaded->Load(doc.node());
+  loaded->Load(doc.node());
+  ASSERT_EQ(loaded->GetImageCount(), 6);
+  EXPECT_EQ(std::u16string(loaded->GetImagePath(4)), u"b.png");
+  EXPECT_EQ(loaded->Sprites().Entries()[4].secondImagePath, u"a2.png");
+  // Without keys the effect is not marked animated.
+  EXPECT_EQ(loaded->IsAnimated(), 0);
+  source.reset();
+  loaded.reset();
+  EXPECT_EQ(host.Outstanding(), 0);
+  EXPECT_FALSE(host.badRelease);
+}
+
+TEST_F(PersistenceTest, FileReferencesPreferTheResourceAndSkipEmptyOnes) {
+  Bitmap image;
+  image.Create(2, 2);
+  host.AddResource("SPARK", 7, image);
+  host::XmlDocument doc;
+  doc.Parse(R"(<object>
+      <fileReference imagePath="a.png" resourceName="SPARK" resourceId="7"/>
+      <fileReference secondImagePath="a2.png"/>
+      <fileReference imagePath="missing.png"/>
+      <fileReference imagePath="b.png"/>
+    </object>)");
+  DomElement* node = host::WrapElement(doc.Document().child("object"));
+  auto effect = Make<ParticleEffect>();
+  const int32_t before = host.modifiedCount;
+  effect->Load(node);
+  node->Release();
+  ASSERT_EQ(effect->GetImageCount(), 2);
+  EXPECT_EQ(std::u16string(effect->GetImagePath(0)), u"");
+  EXPECT_EQ(std::u16string(effect->GetImagePath(1)), u"b.png");
+  EXPECT_EQ(host.loadLog, std::vector<std::string>({"resource:SPARK:7", "missing.png", "b.png"}));
+  // No effect element: no property is applied, nothing notified.
+  EXPECT_EQ(host.modifiedCount, before);
+  EXPECT_EQ(GetFloat(*effect, kSize), 30.0f);
+  EXPECT_TRUE(host.featureRequests.empty());
+}
+
+TEST_F(PersistenceTest, MissingAttributesKeepTheirValuesAndLongTextsAreCut) {
+  auto effect = Make<SpriteParticleEffect>();
+  SetFloat(*effect, kSpeed, 77.0f);
+  SetBits(*effect, kKernelOrientation, 1);
+  const std::string longName(300, 'x');
+  host::XmlDocument doc;
+  doc.Parse("<object><effectElement size=\"12\" sequencePath=\"" + longName + "_1.png\"/></object>");
+  DomElement* node = host::WrapElement(doc.Document().child("object"));
+  effect->Load(node);
+  node->Release();
+  EXPECT_EQ(GetFloat(*effect, kSize), 12.0f);
+  EXPECT_EQ(GetFloat(*effect, kSpeed), 77.0f);
+  EXPECT_EQ(GetBits(*effect, kKernelOrientation), 1);
+  EXPECT_EQ(effect->Sequence().Path(), std::string(259, 'x'));
+}
+
+TEST_F(PersistenceTest, LoadedIntegersReachTheSetterAsTheirBits) {
+  host::XmlDocument doc;
+  doc.Parse(R"(<object><effectElement kernelOrientation="1" additive="0" randomSpinDirection="263"
+      swayHalfPeriod="40.9" sequenceCycle="12.7"/></object>)");
+  DomElement* node = host::WrapElement(doc.Document().child("object"));
+  auto effect = Make<SpriteParticleEffect>();
+  effect->Load(node);
+  node->Release();
+  EXPECT_EQ(GetBits(*effect, kKernelOrientation), 1);
+  EXPECT_EQ(effect->Integer(Param::RandomSpinDirection), 7);  // low byte of 263
+  EXPECT_EQ(GetFloat(*effect, kSwayHalfPeriod), 40.0f);
+  EXPECT_EQ(GetFloat(*effect, kSequenceCycle), 12.0f);
+}
+
+}  // namespace
+}  // namespace motes::testing
