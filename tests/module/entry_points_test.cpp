@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "model/effect_object.h"
+#include "model/emitter_shape.h"
 #include "module/entry_points.h"
+#include "platform/platform.h"
 #include "tests/support/recording_host.h"
 
 namespace {
@@ -123,6 +126,32 @@ TEST_F(ModuleTest, FactoriesRefuseNullArgumentsAndForeignNames) {
   EXPECT_EQ(createShape_(&host, "SpriteParticleEffect", owner), nullptr);
   EXPECT_EQ(createShape_(&host, "ParticleEffect", owner), nullptr);
   EXPECT_EQ(host.modifiedCount, 0);
+}
+
+// Every type the module builds reports the name it was created by, and is
+// destroyed inside the module. Types not built yet answer null.
+TEST_F(ModuleTest, CreatedObjectsReportTheirOwnTypeName) {
+  motes::testing::RecordingHost host;
+  ASSERT_EQ(enumerateShapes_(&RecordRegistration), 0);
+  const std::size_t shapeCount = calls_.size();
+  ASSERT_EQ(enumerateEffects_(&RecordRegistration), 0);
+  int built = 0;
+  for (std::size_t i = 0; i < calls_.size(); ++i) {
+    const Registration& r = calls_[i];
+    void* object = r.factory(&host, r.name.c_str(), motes::testing::TestOwner());
+    if (object == nullptr) continue;
+    ++built;
+    if (i < shapeCount) {
+      auto* shape = static_cast<motes::EmitterShape*>(object);
+      EXPECT_EQ(motes::WideToUtf8(shape->GetTypeName()), r.name);
+      shape->Destroy();
+    } else {
+      auto* effect = static_cast<motes::EffectObject*>(object);
+      EXPECT_EQ(motes::WideToUtf8(effect->GetTypeName()), r.name);
+      effect->Destroy();
+    }
+  }
+  if (built == 0) GTEST_SKIP() << "no type is built into the module yet";
 }
 
 // The defined dynamic symbols of the library, as `nm -D --defined-only`
