@@ -437,9 +437,11 @@ void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float cen
   m.tx = -s * kv;
   m.ty = c * kv;
   m.t0 = (-s * px + c * py) * kv + source.height / 2.0 - shift;
-  // Rows of the rotated rectangle's bounding box, one pixel of margin.
-  const double halfH =
-      std::fabs(s) * std::fabs(extentW) / 2.0 + std::fabs(c) * std::fabs(extentH) / 2.0;
+  // Rows of the rotated rectangle's bounding box, one pixel of margin; the
+  // bilinear footprint reaches half a source pixel further on every side.
+  const double reachW = std::fabs(extentW) * (1.0 + (bilinear ? 1.0 / source.width : 0.0));
+  const double reachH = std::fabs(extentH) * (1.0 + (bilinear ? 1.0 / source.height : 0.0));
+  const double halfH = std::fabs(s) * reachW / 2.0 + std::fabs(c) * reachH / 2.0;
   const double rowLo = std::floor(static_cast<double>(centreY) - halfH) - 1.0;
   const double rowHi = std::ceil(static_cast<double>(centreY) + halfH) + 1.0;
   DrawSampled(bits_, width_, height_, stride_, source, m, op, alpha, rowLo, rowHi);
