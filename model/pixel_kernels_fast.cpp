@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/pixel_kernels.h"
+#include "model/pixel_kernels_sse2.h"
 
 namespace motes::pixels {
 
@@ -159,6 +160,7 @@ KernelTable MakeFastTable() {
   FillOp<Op::kAdd>(table);
   FillOp<Op::kOverAlpha>(table);
   FillOp<Op::kAddAlpha>(table);
+  InstallSse2Kernels(table);
   return table;
 }
 
