@@ -104,13 +104,11 @@ int32_t PathShape::DoCommand(const char* key, void* argument) {
       return 0;
     }
   } else if (IsKey(key, kSetPoint)) {
-    // An index outside the list is answered 1 like a change but changes
-    // nothing, so nothing is notified.
-    if (!inRange) return 1;
-    points_[at] = Point2(record->f1, record->f2);
+    // An index outside the list changes nothing, yet the command counts as
+    // handled and notifies like any edit: hosts treat it as one.
+    if (inRange) points_[at] = Point2(record->f1, record->f2);
   } else if (IsKey(key, kRemovePoint)) {
-    if (!inRange) return 1;
-    points_.erase(points_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (inRange) points_.erase(points_.begin() + static_cast<std::ptrdiff_t>(at));
   } else if (IsKey(key, kGetPoint)) {
     if (!inRange) return 0;
     record->f1 = points_[at].x;

@@ -150,8 +150,8 @@ TEST(PathShapeTest, PointCommandsAndTheirIndexChecks) {
   const std::vector<Point2> expected = {{0.1f, 0.2f}, {0.5f, 0.75f}};
   EXPECT_EQ(shape->Points(), expected);
 
-  // Out-of-range indexes change nothing and notify nothing; set and remove
-  // still answer 1, get answers 0.
+  // Out-of-range indexes change nothing; set and remove still answer 1 and
+  // notify, get answers 0 and never notifies.
   struct Case {
     const char* command;
     int32_t index;
@@ -166,7 +166,7 @@ TEST(PathShapeTest, PointCommandsAndTheirIndexChecks) {
   }
   EXPECT_EQ(shape->DoCommand(kAddPoint, nullptr), 0);
   EXPECT_EQ(shape->DoCommand(nullptr, &add), 0);
-  EXPECT_EQ(host.modifiedCount, 3);
+  EXPECT_EQ(host.modifiedCount, 3 + 4);
   EXPECT_EQ(shape->Points(), expected);
 }
 

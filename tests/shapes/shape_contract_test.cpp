@@ -73,7 +73,7 @@ TEST_P(ShapeContractTest, TypeNameAndEditorCompanionDescribeTheType) {
     EXPECT_TRUE(keys.insert(field->key).second) << field->key;
     float value = 0;
     switch (field->kind) {
-      case FieldKind::kTrack:
+      case FieldKind::kTrackField:
         if (std::strcmp(field->key, kPositionTrack) == 0) {
           listsPositionTrack = true;
           EXPECT_EQ(field->defaultValue, 6.0f);
@@ -81,13 +81,13 @@ TEST_P(ShapeContractTest, TypeNameAndEditorCompanionDescribeTheType) {
         // A listed track is one the editing interface knows: it can be cleared.
         EXPECT_EQ(editable_->ClearKeys(field->key), 1) << field->key;
         break;
-      case FieldKind::kFlag:
+      case FieldKind::kFlagField:
         // Flags the type answers read back as the default's integer bits.
         if (shape_->GetProperty(field->key, &value)) {
           EXPECT_EQ(SlotBits(&value), static_cast<int32_t>(field->defaultValue)) << field->key;
         }
         break;
-      case FieldKind::kText:
+      case FieldKind::kTextField:
         break;
       default:
         if (shape_->GetProperty(field->key, &value)) {
