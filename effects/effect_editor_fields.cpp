@@ -9,16 +9,16 @@ namespace {
 FieldKind KindOf(Storage storage) {
   switch (storage) {
     case Storage::kFlag:
-      return FieldKind::kFlag;
+      return FieldKind::kFlagField;
     case Storage::kHalfPeriod:
     case Storage::kInteger:
-      return FieldKind::kInteger;
+      return FieldKind::kIntegerField;
     case Storage::kByte:
-      return FieldKind::kByte;
+      return FieldKind::kByteField;
     case Storage::kText:
-      return FieldKind::kText;
+      return FieldKind::kTextField;
     default:
-      return FieldKind::kFloat;
+      return FieldKind::kFloatField;
   }
 }
 
@@ -26,22 +26,22 @@ FieldKind KindOf(Storage storage) {
 
 std::vector<FieldDescription> EditorFieldsFor(const EffectTypeTable& table) {
   std::vector<FieldDescription> fields = {
-      {kLifetime, FieldKind::kInteger, static_cast<float>(EffectBase::kDefaultLifetime)},
-      {kLifetimeVariation, FieldKind::kFloat, EffectBase::kDefaultLifetimeVariation},
-      {kLimit, FieldKind::kInteger, static_cast<float>(EffectBase::kDefaultLimit)},
-      {kParticleTag, FieldKind::kInteger, 0.0f},
-      {kParticlesPerEmission, FieldKind::kInteger,
+      {kLifetime, FieldKind::kIntegerField, static_cast<float>(EffectBase::kDefaultLifetime)},
+      {kLifetimeVariation, FieldKind::kFloatField, EffectBase::kDefaultLifetimeVariation},
+      {kLimit, FieldKind::kIntegerField, static_cast<float>(EffectBase::kDefaultLimit)},
+      {kParticleTag, FieldKind::kIntegerField, 0.0f},
+      {kParticlesPerEmission, FieldKind::kIntegerField,
        static_cast<float>(EffectBase::kDefaultParticlesPerEmission)},
-      {kFramesBetweenEmissions, FieldKind::kInteger,
+      {kFramesBetweenEmissions, FieldKind::kIntegerField,
        static_cast<float>(EffectBase::kDefaultFramesBetweenEmissions)},
-      {kPreroll, FieldKind::kInteger, static_cast<float>(EffectBase::kDefaultPreroll)},
+      {kPreroll, FieldKind::kIntegerField, static_cast<float>(EffectBase::kDefaultPreroll)},
   };
   for (const PropertyRow& row : table.properties) {
     fields.push_back({row.key, KindOf(row.storage), row.defaultValue});
   }
   // Track rows carry the float count of one key record.
-  fields.push_back({kColorOverLife, FieldKind::kTrack, 4.0f});
-  for (const TrackId id : table.trackMembers) fields.push_back({TrackKey(id), FieldKind::kTrack, 1.0f});
+  fields.push_back({kColorOverLife, FieldKind::kTrackField, 4.0f});
+  for (const TrackId id : table.trackMembers) fields.push_back({TrackKey(id), FieldKind::kTrackField, 1.0f});
   return fields;
 }
 

@@ -271,8 +271,8 @@ TEST_F(ParticleEffectTest, EditorListsPropertiesAndTracks) {
   for (int32_t i = 0; i < editor->GetFieldCount(); ++i) {
     const FieldDescription* f = editor->GetField(i);
     ASSERT_NE(f, nullptr);
-    if (std::strcmp(f->key, kBounce) == 0) sawBounce = f->kind == FieldKind::kFloat;
-    if (std::strcmp(f->key, kRateTrack) == 0) sawRate = f->kind == FieldKind::kTrack;
+    if (std::strcmp(f->key, kBounce) == 0) sawBounce = f->kind == FieldKind::kFloatField;
+    if (std::strcmp(f->key, kRateTrack) == 0) sawRate = f->kind == FieldKind::kTrackField;
     if (std::strcmp(f->key, kColorOverLife) == 0) sawColor = f->defaultValue == 4.0f;
     EXPECT_STRNE(f->key, kSwayJitter);
   }

@@ -135,9 +135,9 @@ TEST_F(SpriteParticleEffectTest, EditorListsTheSwayPropertiesAndTracks) {
   int32_t found = 0;
   for (int32_t i = 0; i < editor->GetFieldCount(); ++i) {
     const FieldDescription* f = editor->GetField(i);
-    if (std::strcmp(f->key, kRandomSpinDirection) == 0 && f->kind == FieldKind::kByte) ++found;
-    if (std::strcmp(f->key, kSwayHalfPeriod) == 0 && f->kind == FieldKind::kInteger) ++found;
-    if (std::strcmp(f->key, kSwayOverLife) == 0 && f->kind == FieldKind::kTrack) ++found;
+    if (std::strcmp(f->key, kRandomSpinDirection) == 0 && f->kind == FieldKind::kByteField) ++found;
+    if (std::strcmp(f->key, kSwayHalfPeriod) == 0 && f->kind == FieldKind::kIntegerField) ++found;
+    if (std::strcmp(f->key, kSwayOverLife) == 0 && f->kind == FieldKind::kTrackField) ++found;
     EXPECT_STRNE(f->key, kBounce);
   }
   EXPECT_EQ(found, 3);
