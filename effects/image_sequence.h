@@ -24,7 +24,8 @@ class ImageSequence {
   // 1 when a sequence was found and loaded; 0 for a null, empty or
   // no-sequence path, or when nothing matches (the old frames stay).
   int32_t Load(const char* path);
-  // Loads the stored path again (after a frame-size change).
+  // Loads the stored path again when there are frames (after a frame-size
+  // change); a sequence that never loaded stays empty.
   void Reload();
 
   const std::string& Path() const { return path_; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/bitmap.h"
 #include "platform/platform.h"
@@ -18,6 +19,10 @@ struct SpriteEntry {
   // Nonzero: loaded through the host, given back with ReleaseImageWide.
   int32_t ownsImage = 0;
   int32_t ownsSecondImage = 0;
+  // Host resource the image came from (empty name for file and attached
+  // entries), so that clones and reloads can ask for it again.
+  std::string resourceName;
+  int32_t resourceId = 0;
 };
 
 }  // namespace motes

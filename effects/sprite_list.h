@@ -51,6 +51,7 @@ class SpriteList {
   // Attached image number slot (1..10) refers to the given pixels; other
   // numbers change nothing.
   void Attach(int32_t slot, uint8_t* bits, int32_t width, int32_t height, int32_t stride);
+  // Attached image number index + 1; callers keep 0 <= index < 10.
   Bitmap& AttachedImage(int32_t index) { return attached_[static_cast<std::size_t>(index)]; }
 
   // File management: distinct image paths in ascending order (the count is
@@ -69,9 +70,10 @@ class SpriteList {
 
  private:
   void ReleaseEntry(const SpriteEntry& entry);
-  // The attached image named by a reference text after the prefix, or null
-  // for a number outside 1..10.
-  Bitmap* AttachedFromNumberText(const char* afterPrefix);
+  // Attached image number (1..10), or null for any other number.
+  Bitmap* AttachedByNumber(int32_t number);
+  // A fresh host load of what an owned entry's image came from.
+  Bitmap* LoadOwnedAgain(const SpriteEntry& entry);
 
   HostServices* host_;
   Flavor flavor_;

@@ -128,18 +128,21 @@ inline constexpr const char kFileOwner[] = "fileOwner";
 inline constexpr const char kKey[] = "key";
 
 // Track key attributes: time, scalar value, colour channels, point fields.
-inline constexpr const char kKeyTime[] = "keyTime";
-inline constexpr const char kKeyValue[] = "keyValue";
-inline constexpr const char kKeyRed[] = "keyRed";
-inline constexpr const char kKeyGreen[] = "keyGreen";
-inline constexpr const char kKeyBlue[] = "keyBlue";
-inline constexpr const char kKeyAlpha[] = "keyAlpha";
-inline constexpr const char kKeyX[] = "keyX";
-inline constexpr const char kKeyY[] = "keyY";
-inline constexpr const char kKeyTangentX[] = "keyTangentX";
-inline constexpr const char kKeyTangentY[] = "keyTangentY";
-inline constexpr const char kKeyAuxX[] = "keyAuxX";
-inline constexpr const char kKeyAuxY[] = "keyAuxY";
+// The one exception to the naming rule above: the track layout of the scene
+// documents fixes these short attribute names, as every key element repeats
+// them.
+inline constexpr const char kKeyTime[] = "t";
+inline constexpr const char kKeyValue[] = "v";
+inline constexpr const char kKeyRed[] = "r";
+inline constexpr const char kKeyGreen[] = "g";
+inline constexpr const char kKeyBlue[] = "b";
+inline constexpr const char kKeyAlpha[] = "a";
+inline constexpr const char kKeyX[] = "x";
+inline constexpr const char kKeyY[] = "y";
+inline constexpr const char kKeyTangentX[] = "tx";
+inline constexpr const char kKeyTangentY[] = "ty";
+inline constexpr const char kKeyAuxX[] = "ax";
+inline constexpr const char kKeyAuxY[] = "ay";
 
 // Fixed texts that are not keys.
 // An image path "attached:N" (any one separator character, then the number)

@@ -160,13 +160,13 @@ TEST(KeyframeTrackTest, KeysStayOrderedAndInsertKeepsTheOldKey) {
 TEST(KeyframeTrackTest, LoadSkipsKeysWithoutNumericTimeAndKeepsFirstOfEqualTimes) {
   TrackDocument doc(
       "<object><sizeTrack>"
-      "<key keyTime=\"0.5\" keyValue=\"1\"/>"
-      "<key keyValue=\"2\"/>"
-      "<key keyTime=\"soon\" keyValue=\"3\"/>"
-      "<key keyTime=\"nan\" keyValue=\"4\"/>"
-      "<key keyTime=\"0.5\" keyValue=\"5\"/>"
-      "<key keyTime=\"0.25\" keyValue=\"6\"/>"
-      "<key keyTime=\"1\"/>"
+      "<key t=\"0.5\" v=\"1\"/>"
+      "<key v=\"2\"/>"
+      "<key t=\"soon\" v=\"3\"/>"
+      "<key t=\"nan\" v=\"4\"/>"
+      "<key t=\"0.5\" v=\"5\"/>"
+      "<key t=\"0.25\" v=\"6\"/>"
+      "<key t=\"1\"/>"
       "</sizeTrack></object>");
   ScalarTrack track(false, nullptr);
   track.Insert(9.0f, {9});
