@@ -64,10 +64,6 @@ inline constexpr int64_t kMaxSpriteAreaFrameMultiple = 4;
 inline constexpr int64_t kMinSpritePixelBound = int64_t{1} << 20;
 
 // --- edge map ---
-// The top 1% of the frame stays black (the filter needs two rows above each
-// block; images too short for that start at row 2).
-inline constexpr float kEdgeStartFraction = 0.01f;
-inline constexpr int32_t kEdgeMinStartRow = 2;
 // The edge map is refreshed every third analysis frame.
 inline constexpr int32_t kEdgePeriodDefault = 3;
 

@@ -26,6 +26,10 @@ ModuleLoader::~ModuleLoader() {
 }
 
 bool ModuleLoader::Open(const std::string& path) {
+  // A second Open replaces the first module.
+  types_.clear();
+  getVersion_ = nullptr;
+  if (handle_ != nullptr) dlclose(handle_);
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* why = dlerror();

@@ -1,6 +1,8 @@
 #include "host/pugi_dom.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
@@ -91,23 +93,77 @@ pugi::xml_node UnwrapElement(DomElement* element) {
   return e ? e->Node() : pugi::xml_node();
 }
 
+namespace {
+
+// "line L, column C: description" for a byte offset into the text.
+ParseResult Failure(const std::string& text, std::size_t offset, const std::string& description) {
+  offset = std::min(offset, text.size());
+  ParseResult result;
+  result.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  // Column of the offset within its line, 1-based.
+  const std::size_t lineStart = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
+  const std::size_t column = offset - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
+  result.message = "line " + std::to_string(result.line) + ", column " + std::to_string(column) + ": " +
+                   description;
+  return result;
+}
+
+std::size_t OffsetOf(pugi::xml_node node) {
+  const std::ptrdiff_t offset = node.offset_debug();
+  return offset < 0 ? 0 : static_cast<std::size_t>(offset);
+}
+
+// What pugixml lets through but XML forbids: a second root element and an
+// attribute given twice in one element. The first offender, or null.
+pugi::xml_node FindDuplicateAttribute(pugi::xml_node root, std::string* name) {
+  std::vector<pugi::xml_node> pending{root};
+  while (!pending.empty()) {
+    const pugi::xml_node node = pending.back();
+    pending.pop_back();
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+      for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+        if (std::strcmp(a.name(), b.name()) == 0) {
+          *name = a.name();
+          return node;
+        }
+      }
+    }
+    for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
+      if (child.type() == pugi::node_element) pending.push_back(child);
+    }
+  }
+  return pugi::xml_node();
+}
+
+}  // namespace
+
 ParseResult XmlDocument::Parse(const std::string& text) {
   text_ = text;
-  ParseResult result;
   const pugi::xml_parse_result parsed =
       document_.load_buffer(text_.data(), text_.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
                             pugi::encoding_utf8);
+  ParseResult result;
   if (!parsed) {
-    const std::size_t offset = std::min<std::size_t>(static_cast<std::size_t>(parsed.offset), text_.size());
-    const int line = 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-    const std::size_t lineStart = text_.rfind('\n', offset == 0 ? 0 : offset - 1);
-    const std::size_t column = offset - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
-    result.line = line;
-    result.message = "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                     parsed.description();
-    return result;
+    result = Failure(text_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0)),
+                     parsed.description());
+  } else {
+    pugi::xml_node second;
+    int roots = 0;
+    for (pugi::xml_node n = document_.first_child(); n; n = n.next_sibling()) {
+      if (n.type() == pugi::node_element && ++roots == 2) second = n;
+    }
+    std::string name;
+    if (second) {
+      result = Failure(text_, OffsetOf(second), "more than one root element");
+    } else if (pugi::xml_node offender = FindDuplicateAttribute(document_.document_element(), &name)) {
+      result = Failure(text_, OffsetOf(offender), "attribute '" + name + "' given twice");
+    } else {
+      result.ok = true;
+      return result;
+    }
   }
-  result.ok = true;
+  // Nothing half-parsed stays behind.
+  document_.reset();
   return result;
 }
 

@@ -12,10 +12,12 @@ namespace motes {
 class EdgeMap {
  public:
   // Copies the host's frame into the map and filters it, unless the last
-  // refresh was at this frame or later.
+  // refresh was at this frame or later (a null host changes nothing). A host
+  // without a frame buffer leaves the map without pixels.
   void Refresh(HostServices* host, int32_t frame, int32_t kernelOrientation);
-  // Whether (x, y) in frame units lies on an edge pixel; false outside
-  // [0, 1) and while the map has no pixels.
+  // Whether (x, y) in frame units lies on an edge pixel (first byte >= 128)
+  // at column trunc(width × x), row trunc(height × y); false outside [0, 1),
+  // for NaN and while the map has no pixels.
   bool IsEdge(float x, float y) const;
   // Back to the state before the first refresh.
   void Reset();

@@ -1,5 +1,6 @@
 #include "model/bitmap.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -69,17 +70,37 @@ bool Bitmap::CopyFrom(const Bitmap& other) {
     Create(0, 0);
     return false;
   }
-  // Copy first when the source's pixels could be our own storage.
   const int32_t w = other.width_, h = other.height_, s = other.stride_;
   const uint8_t* src = other.bits_;
-  if (!(storage_.size() == static_cast<std::size_t>(w) * 4 * static_cast<std::size_t>(h) &&
-        width_ == w && height_ == h && !storage_.empty())) {
-    if (!Create(w, h)) return false;
-  }
   const std::size_t row = static_cast<std::size_t>(w) * 4;
+  const std::size_t size = row * static_cast<std::size_t>(h);
+  // The source may be attached to our own storage: then the copy goes into
+  // fresh storage first, as reallocating would free the pixels being read.
+  const auto address = reinterpret_cast<std::uintptr_t>(src);
+  const auto ours = reinterpret_cast<std::uintptr_t>(storage_.data());
+  const bool aliased = !storage_.empty() && address >= ours && address < ours + storage_.size();
+  if (aliased || storage_.size() != size || width_ != w || height_ != h) {
+    std::vector<uint8_t> fresh;
+    try {
+      fresh.resize(size);
+    } catch (const std::bad_alloc&) {
+      Create(0, 0);
+      return false;
+    }
+    for (int32_t y = 0; y < h; ++y) {
+      std::memcpy(fresh.data() + static_cast<std::size_t>(y) * row,
+                  src + static_cast<std::ptrdiff_t>(y) * s, row);
+    }
+    storage_.swap(fresh);
+    bits_ = storage_.data();
+    width_ = w;
+    height_ = h;
+    stride_ = static_cast<int32_t>(row);
+    return true;
+  }
   for (int32_t y = 0; y < h; ++y) {
-    std::memmove(bits_ + static_cast<std::size_t>(y) * row,
-                 src + static_cast<std::ptrdiff_t>(y) * s, row);
+    std::memcpy(bits_ + static_cast<std::size_t>(y) * row,
+                src + static_cast<std::ptrdiff_t>(y) * s, row);
   }
   return true;
 }

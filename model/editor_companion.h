@@ -6,6 +6,11 @@
 
 namespace motes {
 
+// The enumerators are always qualified (FieldKind::kCount), so their sharing
+// names with keys of model/keys.h is harmless; GCC's -Wshadow flags it anyway
+// in any file that includes keys.h first.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wshadow"
 enum class FieldKind : int32_t {
   kFloat,    // a float in the slot
   kInteger,  // a float in the slot, stored as an integer (toward zero)
@@ -15,6 +20,7 @@ enum class FieldKind : int32_t {
   kText,     // read-only text into a 260-character buffer
   kTrack,    // a keyframe track; defaultValue holds the key record's float count
 };
+#pragma GCC diagnostic pop
 
 struct FieldDescription {
   const char* key;

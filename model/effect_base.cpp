@@ -15,11 +15,6 @@ namespace {
 
 bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 
-// Integer keys carry a float in the slot; negative schedule values and
-// limits mean "none", and every value is bounded so that no slot or
-// document can make the population allocate without bound.
-int32_t NonNegative(float v) { return std::max(0, TruncateToInt32(v)); }
-
 }  // namespace
 
 EffectBase::EffectBase(void* hostContext, const char* typeName, void* owner)
@@ -61,21 +56,27 @@ void EffectBase::ClearParticles() {
 
 bool EffectBase::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
-  const float v = *value;
+  if (Is(key, kLifetimeVariation)) {
+    baseLifetimeVariation_ = lifetimeVariation_ = *value;
+    NotifyModified();
+    return true;
+  }
+  return SetInteger(key, TruncateToInt32(*value));
+}
+
+bool EffectBase::SetInteger(const char* key, int32_t v) {
   if (Is(key, kLifetime)) {
-    baseLifetime_ = lifetime_ = TruncateToInt32(v);
-  } else if (Is(key, kLifetimeVariation)) {
-    baseLifetimeVariation_ = lifetimeVariation_ = v;
+    baseLifetime_ = lifetime_ = v;
   } else if (Is(key, kLimit)) {
-    baseLimit_ = limit_ = NonNegative(v);
+    baseLimit_ = limit_ = std::max(0, v);
   } else if (Is(key, kParticleTag)) {
-    particleTag_ = TruncateToInt32(v);
+    particleTag_ = v;
   } else if (Is(key, kParticlesPerEmission)) {
-    baseParticlesPerEmission_ = particlesPerEmission_ = NonNegative(v);
+    baseParticlesPerEmission_ = particlesPerEmission_ = std::max(0, v);
   } else if (Is(key, kFramesBetweenEmissions)) {
-    baseFramesBetweenEmissions_ = framesBetweenEmissions_ = NonNegative(v);
+    baseFramesBetweenEmissions_ = framesBetweenEmissions_ = std::max(0, v);
   } else if (Is(key, kPreroll)) {
-    preroll_ = std::min(NonNegative(v), kMaxPreroll);
+    preroll_ = std::clamp(v, 0, kMaxPreroll);
   } else {
     return false;
   }
@@ -128,30 +129,31 @@ int32_t EffectBase::Load(DomElement* node) {
   DomRef<DomElement> element(xml.FindChild(node, kEffectBase));
   if (!element) return 1;
   xml.Select(element.get());
-  float lifetime = static_cast<float>(baseLifetime_);
+  // Integers are read as integers: a float would round values past 2^24.
+  int32_t lifetime = baseLifetime_;
   float variation = baseLifetimeVariation_;
-  float limit = static_cast<float>(baseLimit_);
-  float tag = static_cast<float>(particleTag_);
-  float perEmission = static_cast<float>(baseParticlesPerEmission_);
-  float between = static_cast<float>(baseFramesBetweenEmissions_);
-  float preroll = static_cast<float>(preroll_);
-  xml.GetFloat(kLifetime, &lifetime);
+  int32_t limit = baseLimit_;
+  int32_t tag = particleTag_;
+  int32_t perEmission = baseParticlesPerEmission_;
+  int32_t between = baseFramesBetweenEmissions_;
+  int32_t preroll = preroll_;
+  xml.GetInt(kLifetime, &lifetime);
   xml.GetFloat(kLifetimeVariation, &variation);
-  xml.GetFloat(kLimit, &limit);
-  xml.GetFloat(kParticleTag, &tag);
-  xml.GetFloat(kParticlesPerEmission, &perEmission);
-  xml.GetFloat(kFramesBetweenEmissions, &between);
-  xml.GetFloat(kPreroll, &preroll);
+  xml.GetInt(kLimit, &limit);
+  xml.GetInt(kParticleTag, &tag);
+  xml.GetInt(kParticlesPerEmission, &perEmission);
+  xml.GetInt(kFramesBetweenEmissions, &between);
+  xml.GetInt(kPreroll, &preroll);
   xml.Finish();
-  // Through the base setter, so that loaded values get the same bounds as
+  // Through the base setters, so that loaded values get the same bounds as
   // edited ones.
-  EffectBase::SetProperty(kLifetime, &lifetime);
+  SetInteger(kLifetime, lifetime);
   EffectBase::SetProperty(kLifetimeVariation, &variation);
-  EffectBase::SetProperty(kLimit, &limit);
-  EffectBase::SetProperty(kParticleTag, &tag);
-  EffectBase::SetProperty(kParticlesPerEmission, &perEmission);
-  EffectBase::SetProperty(kFramesBetweenEmissions, &between);
-  EffectBase::SetProperty(kPreroll, &preroll);
+  SetInteger(kLimit, limit);
+  SetInteger(kParticleTag, tag);
+  SetInteger(kParticlesPerEmission, perEmission);
+  SetInteger(kFramesBetweenEmissions, between);
+  SetInteger(kPreroll, preroll);
   return 1;
 }
 

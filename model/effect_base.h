@@ -117,7 +117,9 @@ class EffectBase : public EffectObject, public EditableObject {
   EffectBase& operator=(const EffectBase&) = delete;
 
   void SetHandle(int32_t handle) { handle_ = handle; }
-  void NotifyModified() { host_->SetModified(1); }
+  void NotifyModified() {
+    if (host_ != nullptr) host_->SetModified(1);
+  }
   void ClearParticles();
 
   HostServices* host_;
@@ -143,6 +145,13 @@ class EffectBase : public EffectObject, public EditableObject {
   int32_t preroll_ = kDefaultPreroll;
 
  private:
+  // The integer keys (all but kLifetimeVariation), the value already
+  // truncated toward zero. Negative schedule values and limits mean "none"
+  // and read back as 0; the preroll is bounded by kMaxPreroll, and births by
+  // kMaxParticles, so that no slot or document can make the population
+  // allocate or simulate without bound. Notifies once when accepted.
+  bool SetInteger(const char* key, int32_t value);
+
   const char* typeName_;
   WideString wideTypeName_;
   int32_t animated_ = 0;

@@ -128,6 +128,9 @@ inline constexpr const char kFileOwner[] = "fileOwner";
 inline constexpr const char kKey[] = "key";
 
 // Track key attributes: time, scalar value, colour channels, point fields.
+// The one exception to the naming rule above: the track layout of the scene
+// documents fixes these short attribute names, as every key element repeats
+// them.
 inline constexpr const char kKeyTime[] = "t";
 inline constexpr const char kKeyValue[] = "v";
 inline constexpr const char kKeyRed[] = "r";

@@ -76,7 +76,9 @@ class ShapeBase : public EmitterShape, public EditableObject {
   // Sets the per-instance handle; a fresh clone gets 0.
   void SetHandle(int32_t handle) { handle_ = handle; }
   // SetModified(1) on the host.
-  void NotifyModified() { host_->SetModified(1); }
+  void NotifyModified() {
+    if (host_ != nullptr) host_->SetModified(1);
+  }
 
   HostServices* host_;
   void* owner_;

@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <string_view>
 
 #include "model/numeric.h"
 
@@ -22,38 +26,96 @@ bool NarrowNumberText(const WideString& wide, std::string* out) {
   const std::size_t last = out->find_last_not_of(" \t\r\n");
   if (first == std::string::npos) return false;
   *out = out->substr(first, last - first + 1);
-  if (!out->empty() && (*out)[0] == '+') out->erase(0, 1);
-  return !out->empty();
+  // from_chars takes no plus sign; one is accepted, but not before a minus.
+  if ((*out)[0] == '+') {
+    out->erase(0, 1);
+    if (out->empty() || (*out)[0] == '-') return false;
+  }
+  return true;
 }
 
-// The whole text must be one number.
-bool ParseDouble(const WideString& wide, double* value) {
-  std::string text;
-  if (!NarrowNumberText(wide, &text)) return false;
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  const auto result = std::from_chars(begin, end, *value);
-  return result.ec == std::errc() && result.ptr == end;
+// For a decimal text that from_chars matched but found out of range: true
+// when its magnitude is at least 1 (an overflow), false when below (an
+// underflow). Out-of-range values sit far from 1 in either direction, so
+// the decimal order of the first significant digit decides.
+bool OrderIsPositive(std::string_view text) {
+  std::size_t i = text.empty() || text[0] != '-' ? 0 : 1;
+  bool seenPoint = false, seenDigit = false;
+  int64_t integerDigits = 0, leadingFractionZeros = 0;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      seenPoint = true;
+    } else if (!seenDigit && c == '0') {
+      if (seenPoint) ++leadingFractionZeros;
+    } else if (!seenDigit) {
+      seenDigit = true;
+      if (!seenPoint) ++integerDigits;
+    } else if (!seenPoint) {
+      ++integerDigits;
+    }
+  }
+  const int64_t order = integerDigits > 0 ? integerDigits - 1 : -(leadingFractionZeros + 1);
+  int64_t exponent = 0;
+  if (i < text.size()) {
+    ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    // Saturates: the exponent's exact size no longer matters past this.
+    for (; i < text.size() && exponent < 1000000000; ++i) exponent = exponent * 10 + (text[i] - '0');
+    if (negative) exponent = -exponent;
+  }
+  return order + exponent >= 0;
 }
 
-bool ParseFloat(const WideString& wide, float* value) {
-  std::string text;
-  if (!NarrowNumberText(wide, &text)) return false;
+// The whole text must be one number. Beyond the type's range: ±infinity;
+// below its smallest step: zero of the same sign (from_chars reports a
+// range error only when the nearest value is a zero or an infinity).
+template <class T>
+bool ParseNumber(const std::string& text, T* value) {
   const char* begin = text.data();
   const char* end = begin + text.size();
-  float parsed = 0.0f;
+  T parsed = 0;
   const auto result = std::from_chars(begin, end, parsed);
   if (result.ptr != end) return false;
   if (result.ec == std::errc::result_out_of_range) {
-    // Beyond the float range: saturate rather than refuse the value.
-    double d = 0.0;
-    if (!ParseDouble(wide, &d)) return false;
-    parsed = d > 0 ? HUGE_VALF : (d < 0 ? -HUGE_VALF : 0.0f);
-    if (std::fabs(d) < 1.0) parsed = d < 0 ? -0.0f : 0.0f;
+    const bool negative = text[0] == '-';
+    if (OrderIsPositive(text)) {
+      parsed = negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
+    } else {
+      parsed = negative ? -T(0) : T(0);
+    }
   } else if (result.ec != std::errc()) {
     return false;
   }
   *value = parsed;
+  return true;
+}
+
+// A NaN's sign and payload survive a save and load: the plain quiet NaN is
+// written "nan" / "-nan", any other NaN as "nan(0xPAYLOAD)" with its 23
+// mantissa bits, which ParseNan reads back.
+constexpr uint32_t kFloatExponentBits = 0x7F800000u;
+constexpr uint32_t kFloatMantissaBits = 0x007FFFFFu;
+constexpr uint32_t kQuietNanPayload = 0x00400000u;
+
+bool ParseNan(const std::string& text, float* value) {
+  std::string_view t(text);
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.remove_prefix(1);
+  constexpr std::string_view kPrefix = "nan(0x";
+  if (t.size() <= kPrefix.size() + 1 || t.substr(0, kPrefix.size()) != kPrefix || t.back() != ')') {
+    return false;
+  }
+  const std::string_view digits = t.substr(kPrefix.size(), t.size() - kPrefix.size() - 1);
+  uint32_t payload = 0;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), payload, 16);
+  if (result.ec != std::errc() || result.ptr != digits.data() + digits.size() || payload == 0 ||
+      payload > kFloatMantissaBits) {
+    return false;
+  }
+  const uint32_t bits = (negative ? 0x80000000u : 0u) | kFloatExponentBits | payload;
+  std::memcpy(value, &bits, sizeof bits);
   return true;
 }
 
@@ -96,9 +158,21 @@ void XmlNode::SetInt(const char* key, int32_t value) {
 void XmlNode::SetFloat(const char* key, float value) {
   if (current_ == nullptr || key == nullptr) return;
   char buffer[64];
-  // Shortest text that reads back as the same float.
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  current_->SetAttribute(key, WidenAscii(std::string_view(buffer, result.ptr)).c_str());
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const uint32_t payload = bits & kFloatMantissaBits;
+  std::string_view text;
+  if ((bits & kFloatExponentBits) == kFloatExponentBits && payload != 0 &&
+      payload != kQuietNanPayload) {
+    const int n = std::snprintf(buffer, sizeof buffer, "%snan(0x%x)",
+                                (bits & 0x80000000u) != 0 ? "-" : "", static_cast<unsigned>(payload));
+    text = std::string_view(buffer, static_cast<std::size_t>(n));
+  } else {
+    // Shortest text that reads back as the same float.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text = std::string_view(buffer, result.ptr);
+  }
+  current_->SetAttribute(key, WidenAscii(text).c_str());
 }
 
 void XmlNode::SetString(const char* key, const char* value) {
@@ -123,16 +197,22 @@ bool XmlNode::ReadAttribute(const char* key, WideString* value) {
 }
 
 void XmlNode::GetInt(const char* key, int32_t* value) {
-  WideString text;
+  WideString wide;
+  std::string text;
   double parsed = 0.0;
-  if (value == nullptr || !ReadAttribute(key, &text) || !ParseDouble(text, &parsed)) return;
+  if (value == nullptr || !ReadAttribute(key, &wide) || !NarrowNumberText(wide, &text) ||
+      !ParseNumber(text, &parsed)) {
+    return;
+  }
   *value = TruncateToInt32(parsed);
 }
 
 void XmlNode::GetFloat(const char* key, float* value) {
-  WideString text;
-  if (value == nullptr || !ReadAttribute(key, &text)) return;
-  ParseFloat(text, value);
+  WideString wide;
+  std::string text;
+  if (value == nullptr || !ReadAttribute(key, &wide) || !NarrowNumberText(wide, &text)) return;
+  if (ParseNan(text, value)) return;
+  ParseNumber(text, value);
 }
 
 void XmlNode::GetString(const char* key, char* buffer, int32_t maxLength) {

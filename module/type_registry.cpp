@@ -3,7 +3,10 @@
 #include <cstring>
 #include <new>
 
+#include "model/emitter_shape.h"
 #include "model/keys.h"
+#include "shapes/point_shape.h"
+#include "shapes/rect_shape.h"
 
 namespace motes {
 namespace {
@@ -20,8 +23,8 @@ void* Construct(void* hostContext, void* owner) {
 
 constexpr RegisteredType kShapeTypes[] = {
     {kPathShapeName, nullptr},
-    {kPointShapeName, nullptr},
-    {kRectShapeName, nullptr},
+    {kPointShapeName, &Construct<PointShape, EmitterShape>},
+    {kRectShapeName, &Construct<RectShape, EmitterShape>},
     {kMaskShapeName, nullptr},
     {kCircleShapeName, nullptr},
 };

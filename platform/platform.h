@@ -49,9 +49,10 @@ WideString Utf8ToWide(std::string_view source);
 void CopyText(char* target, const char* source, int32_t size);
 void CopyText(WideChar* target, const WideChar* source, int32_t size);
 
-// The platform's standard path split, with Windows rules on every platform:
-// both '\\' and '/' separate, "X:" is a drive, "\\\\server\\share" is a drive
-// too. directory keeps its trailing separator; extension keeps its dot.
+// The platform's standard path split, with the Windows C runtime's rules on
+// every platform: both '\\' and '/' separate, two characters ending in ':'
+// are the drive (a UNC "\\\\server\\share\\" prefix is directory text, as
+// there). directory keeps its trailing separator; extension keeps its dot.
 struct PathParts {
   WideString drive;
   WideString directory;
@@ -61,9 +62,10 @@ struct PathParts {
 PathParts SplitPath(WideStringView path);
 
 // Names (name and extension, no folder) of the regular files that match a
-// wildcard pattern ('*' and '?' in the last component only), in the order the
-// file system gives them. A pattern without a folder searches the current
-// folder. A missing folder gives an empty list.
+// wildcard pattern ('*' and '?' in the last component only; every other
+// character matches itself, case-sensitively), sorted by character codes. A
+// pattern without a folder searches the current folder. A missing folder
+// gives an empty list.
 std::vector<WideString> FindFiles(WideStringView pattern);
 
 // The modal message box. The host may replace it; by default the message is

@@ -3,10 +3,11 @@
 #ifndef _WIN32
 
 #include <dirent.h>
-#include <fnmatch.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -176,32 +177,22 @@ void CopyText(WideChar* target, const WideChar* source, int32_t size) {
 }
 
 PathParts SplitPath(WideStringView path) {
+  // The Windows C runtime's rules: a drive is the first two characters when
+  // the second is a colon; the directory runs up to the last '\' or '/'
+  // (both separate; a UNC "\\server\share\" prefix is just directory text);
+  // the extension is the part from the last dot after that on.
   PathParts parts;
   auto isSep = [](WideChar c) { return c == u'\\' || c == u'/'; };
   std::size_t pos = 0;
-  if (path.size() >= 2 && path[1] == u':' &&
-      ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'))) {
+  if (path.size() >= 2 && path[1] == u':') {
     parts.drive = WideString(path.substr(0, 2));
     pos = 2;
-  } else if (path.size() >= 2 && isSep(path[0]) && isSep(path[1])) {
-    // \\server\share is the drive of a UNC path.
-    std::size_t end = 2;
-    for (int component = 0; component < 2; ++component) {
-      while (end < path.size() && !isSep(path[end])) ++end;
-      if (component == 0 && end < path.size()) ++end;
-    }
-    parts.drive = WideString(path.substr(0, end));
-    pos = end;
-  }
-  std::size_t lastSep = WideStringView::npos;
-  for (std::size_t i = pos; i < path.size(); ++i) {
-    if (isSep(path[i])) lastSep = i;
   }
   std::size_t nameStart = pos;
-  if (lastSep != WideStringView::npos) {
-    parts.directory = WideString(path.substr(pos, lastSep + 1 - pos));
-    nameStart = lastSep + 1;
+  for (std::size_t i = pos; i < path.size(); ++i) {
+    if (isSep(path[i])) nameStart = i + 1;
   }
+  parts.directory = WideString(path.substr(pos, nameStart - pos));
   const WideStringView file = path.substr(nameStart);
   const std::size_t dot = file.rfind(u'.');
   if (dot == WideStringView::npos) {
@@ -212,6 +203,33 @@ PathParts SplitPath(WideStringView path) {
   }
   return parts;
 }
+
+namespace {
+
+// Wildcards as Windows reads them: '*' any run of characters, '?' any one
+// character; everything else, '[' and '\' included, stands for itself.
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0;
+  std::size_t starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
 
 std::vector<WideString> FindFiles(WideStringView pattern) {
   std::vector<WideString> found;
@@ -227,17 +245,20 @@ std::vector<WideString> FindFiles(WideStringView pattern) {
   for (char& c : folder) {
     if (c == '\\') c = '/';
   }
+  if (glob.empty()) return found;
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return found;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (fnmatch(glob.c_str(), name.c_str(), FNM_NOESCAPE) != 0) continue;
+    if (name == "." || name == ".." || !MatchesWildcard(glob, name)) continue;
     struct stat st;
     if (stat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     found.push_back(Utf8ToWide(name));
   }
   closedir(dir);
+  // readdir's order differs between file systems; sorted, a listing is the
+  // same on every machine.
+  std::sort(found.begin(), found.end());
   return found;
 }
 
