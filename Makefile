@@ -28,7 +28,9 @@ build: configure
 demo: build
 	scripts/demo.sh $(BUILD)
 
-test: test-plain test-sanitize
+# Plain first, then the sanitizer build, also under make -j.
+test: test-plain
+	@$(MAKE) --no-print-directory test-sanitize
 
 test-plain: build
 	cd $(BUILD) && ctest $(CTEST_FLAGS)

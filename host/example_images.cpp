@@ -80,11 +80,11 @@ void ExampleImages::DrawLandscape(Bitmap* image) {
         r = 0.10f, g = 0.22f, b = 0.12f;
       }
       for (const House& h : kHouses) {
-        if (x >= h.left && x < h.right && y >= h.top && static_cast<float>(y) < hill + 4.0f) {
+        if (x >= h.left && x < h.right && y >= h.top) {
           r = 0.55f, g = 0.30f, b = 0.22f;
           // Lit windows.
           const int32_t wx = (x - h.left) % 20, wy = (y - h.top) % 24;
-          if (wx >= 6 && wx < 14 && wy >= 8 && wy < 16) r = 0.95f, g = 0.85f, b = 0.45f;
+          if (wx >= 6 && wx < 14 && wy >= 8 && wy < 16 && y < kH - 12) r = 0.95f, g = 0.85f, b = 0.45f;
         }
       }
       Put(image, x, y, Byte(r), Byte(g), Byte(b), 255);

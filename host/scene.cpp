@@ -66,10 +66,11 @@ bool ParseColour(const char* text, uint8_t rgba[4]) {
   return true;
 }
 
+// Opaque colours in the short form.
 std::string FormatColour(const uint8_t rgba[4]) {
   static const char kHex[] = "0123456789abcdef";
   std::string text = "#";
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < (rgba[3] == 255 ? 3 : 4); ++i) {
     text += kHex[rgba[i] >> 4];
     text += kHex[rgba[i] & 15];
   }
@@ -77,6 +78,15 @@ std::string FormatColour(const uint8_t rgba[4]) {
 }
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// "line L, column C: what" from the parser; the line goes into the
+// diagnostic's own place.
+std::string ParserMessage(const ParseResult& parsed) {
+  const std::string& m = parsed.message;
+  const std::size_t comma = m.find(", ");
+  if (m.rfind("line ", 0) == 0 && comma != std::string::npos) return "malformed XML at " + m.substr(comma + 2);
+  return "malformed XML: " + m;
+}
 
 }  // namespace
 
@@ -116,7 +126,7 @@ bool Scene::LoadFile(const std::string& path, Diagnostic* error) {
   const ParseResult parsed = document_.LoadFile(path);
   if (!parsed.ok) {
     error->line = parsed.line;
-    error->message = parsed.line > 0 ? "malformed XML (" + parsed.message + ")" : parsed.message;
+    error->message = parsed.line > 0 ? ParserMessage(parsed) : parsed.message;
     return false;
   }
   return LoadText("", path, error);
@@ -130,7 +140,7 @@ bool Scene::LoadText(const std::string& text, const std::string& path, Diagnosti
     const ParseResult parsed = document_.Parse(text);
     if (!parsed.ok) {
       error->line = parsed.line;
-      error->message = "malformed XML (" + parsed.message + ")";
+      error->message = ParserMessage(parsed);
       return false;
     }
   }

@@ -6,21 +6,15 @@
 
 namespace motes {
 
-// The enumerators are always qualified (FieldKind::kCount), so their sharing
-// names with keys of model/keys.h is harmless; GCC's -Wshadow flags it anyway
-// in any file that includes keys.h first.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
 enum class FieldKind : int32_t {
-  kFloat,    // a float in the slot
-  kInteger,  // a float in the slot, stored as an integer (toward zero)
-  kCount,    // a float in the slot, stored as an integer of at least 1
-  kFlag,     // integer bits in the slot
-  kByte,     // one byte in the slot
-  kText,     // read-only text into a 260-character buffer
-  kTrack,    // a keyframe track; defaultValue holds the key record's float count
+  kFloatField,    // a float in the slot
+  kIntegerField,  // a float in the slot, stored as an integer (toward zero)
+  kCountField,    // a float in the slot, stored as an integer of at least 1
+  kFlagField,     // integer bits in the slot
+  kByteField,     // one byte in the slot
+  kTextField,     // read-only text into a 260-character buffer
+  kTrackField,    // a keyframe track; defaultValue holds the key record's float count
 };
-#pragma GCC diagnostic pop
 
 struct FieldDescription {
   const char* key;

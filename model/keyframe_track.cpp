@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "model/keys.h"
 #include "model/xml_node.h"
@@ -123,6 +125,7 @@ bool KeyframeTrack<Value>::Load(DomElement* node, const char* trackKey) {
   if (!keys) return true;
   int32_t length = 0;
   keys->GetLength(&length);
+  std::vector<std::pair<float, Value>> read;
   for (int32_t n = 0; n < length; ++n) {
     DomElement* raw = nullptr;
     keys->NextNode(&raw);
@@ -135,9 +138,19 @@ bool KeyframeTrack<Value>::Load(DomElement* node, const char* trackKey) {
     float* fields = FieldsOf(value);
     for (int32_t i = 0; i < kFieldCount; ++i) xml.GetFloat(Fields<Value>::kNames[i], &fields[i]);
     xml.Finish();
-    // A key without a numeric time has no place in the order; of two keys
-    // with one time the first stays (Insert keeps it).
-    Insert(time, value);
+    // A key without a numeric time has no place in the order.
+    if (!std::isnan(time)) read.emplace_back(time, value);
+  }
+  // Sorted once rather than inserted one by one, so that a long document in
+  // any order loads in n log n; of two keys with one time the first stays.
+  std::stable_sort(read.begin(), read.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  times_.reserve(read.size());
+  values_.reserve(read.size());
+  for (const auto& [time, value] : read) {
+    if (!times_.empty() && times_.back() == time) continue;
+    times_.push_back(time);
+    values_.push_back(value);
   }
   return true;
 }
@@ -164,7 +177,11 @@ bool EvaluateLinear(const Track& track, float t, typename Track::ValueType* out)
   }
   const auto it = std::upper_bound(times.begin(), times.end(), t);
   const std::size_t i = static_cast<std::size_t>(it - times.begin()) - 1;
-  const float u = (t - times[i]) / (times[i + 1] - times[i]);
+  // Keys at infinite times make the fraction inf / inf; the segment's
+  // start value stands in.
+  float u = (t - times[i]) / (times[i + 1] - times[i]);
+  if (!(u >= 0.0f)) u = 0.0f;
+  if (u > 1.0f) u = 1.0f;
   *out = Lerp(values[i], values[i + 1], u);
   return true;
 }
@@ -207,7 +224,9 @@ bool PointTrack::Evaluate(float time, float* x, float* y) const {
   const std::size_t i = static_cast<std::size_t>(it - times_.begin()) - 1;
   const PointKey& a = values_[i];
   const PointKey& b = values_[i + 1];
-  const double s = (static_cast<double>(time) - times_[i]) / (static_cast<double>(times_[i + 1]) - times_[i]);
+  double s = (static_cast<double>(time) - times_[i]) / (static_cast<double>(times_[i + 1]) - times_[i]);
+  if (!(s >= 0.0)) s = 0.0;
+  if (s > 1.0) s = 1.0;
   const double s2 = s * s, s3 = s2 * s;
   const double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2,
                h11 = s3 - s2;

@@ -119,6 +119,9 @@ bool ParseNan(const std::string& text, float* value) {
   return true;
 }
 
+// maxLength characters and the terminator, without overflowing at the top.
+int32_t BufferSize(int32_t maxLength) { return maxLength == INT32_MAX ? INT32_MAX : maxLength + 1; }
+
 }  // namespace
 
 XmlNode::~XmlNode() { Finish(); }
@@ -189,7 +192,7 @@ void XmlNode::SetWideString(const char* key, const WideChar* value) {
 bool XmlNode::ReadAttribute(const char* key, WideString* value) {
   if (current_ == nullptr || key == nullptr) return false;
   const int32_t length = current_->GetAttribute(key, nullptr, 0);
-  if (length < 0) return false;
+  if (length < 0 || length == INT32_MAX) return false;
   value->assign(static_cast<std::size_t>(length) + 1, 0);
   current_->GetAttribute(key, value->data(), length + 1);
   value->resize(static_cast<std::size_t>(length));
@@ -218,13 +221,13 @@ void XmlNode::GetFloat(const char* key, float* value) {
 void XmlNode::GetString(const char* key, char* buffer, int32_t maxLength) {
   WideString text;
   if (buffer == nullptr || maxLength < 0 || !ReadAttribute(key, &text)) return;
-  WideToAnsi(text.c_str(), buffer, maxLength + 1);
+  WideToAnsi(text.c_str(), buffer, BufferSize(maxLength));
 }
 
 void XmlNode::GetWideString(const char* key, WideChar* buffer, int32_t maxLength) {
   WideString text;
   if (buffer == nullptr || maxLength < 0 || !ReadAttribute(key, &text)) return;
-  CopyText(buffer, text.c_str(), maxLength + 1);
+  CopyText(buffer, text.c_str(), BufferSize(maxLength));
 }
 
 }  // namespace motes

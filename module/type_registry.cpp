@@ -5,6 +5,9 @@
 
 #include "model/emitter_shape.h"
 #include "model/keys.h"
+#include "shapes/circle_shape.h"
+#include "shapes/mask_shape.h"
+#include "shapes/path_shape.h"
 #include "shapes/point_shape.h"
 #include "shapes/rect_shape.h"
 
@@ -22,11 +25,11 @@ void* Construct(void* hostContext, void* owner) {
 }
 
 constexpr RegisteredType kShapeTypes[] = {
-    {kPathShapeName, nullptr},
+    {kPathShapeName, &Construct<PathShape, EmitterShape>},
     {kPointShapeName, &Construct<PointShape, EmitterShape>},
     {kRectShapeName, &Construct<RectShape, EmitterShape>},
-    {kMaskShapeName, nullptr},
-    {kCircleShapeName, nullptr},
+    {kMaskShapeName, &Construct<MaskShape, EmitterShape>},
+    {kCircleShapeName, &Construct<CircleShape, EmitterShape>},
 };
 
 // The further effect types hold their registry places; this module does

@@ -6,7 +6,8 @@
 # all are present); otherwise the missing ones are named and the script fails.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev
+# binutils: the module tests read the library's symbol table with nm.
+packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-dev
           libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libopencv-dev)

@@ -11,9 +11,9 @@ namespace motes {
 
 // Remainder of index by n in [0, n), also for negative indexes, so that a
 // stray negative particle number still addresses an existing point. n >= 1.
-inline int32_t WrapIndex(int64_t index, int64_t n) {
+inline int64_t WrapIndex(int64_t index, int64_t n) {
   const int64_t r = index % n;
-  return static_cast<int32_t>(r < 0 ? r + n : r);
+  return r < 0 ? r + n : r;
 }
 
 // r is one Random draw in [0, 1].

@@ -9,16 +9,16 @@ namespace {
 
 // Track rows carry the key record's float count as their default.
 constexpr FieldDescription kFields[] = {
-    {kPositionX, FieldKind::kFloat, ShapeBase::kDefaultPosition.x},
-    {kPositionY, FieldKind::kFloat, ShapeBase::kDefaultPosition.y},
-    {kEmissionAngle, FieldKind::kFloat, ShapeBase::kDefaultEmissionAngle},
-    {kSpreadAngle, FieldKind::kFloat, ShapeBase::kDefaultSpreadAngle},
-    {kRadius, FieldKind::kFloat, kDefaultRadius},
-    {kOutline, FieldKind::kFlag, 1.0f},
-    {kOrdered, FieldKind::kFlag, 0.0f},
-    {kCount, FieldKind::kCount, 1.0f},
-    {kPositionTrack, FieldKind::kTrack, 6.0f},
-    {kCountTrack, FieldKind::kTrack, 1.0f},
+    {kPositionX, FieldKind::kFloatField, ShapeBase::kDefaultPosition.x},
+    {kPositionY, FieldKind::kFloatField, ShapeBase::kDefaultPosition.y},
+    {kEmissionAngle, FieldKind::kFloatField, ShapeBase::kDefaultEmissionAngle},
+    {kSpreadAngle, FieldKind::kFloatField, ShapeBase::kDefaultSpreadAngle},
+    {kRadius, FieldKind::kFloatField, kDefaultRadius},
+    {kOutline, FieldKind::kFlagField, 1.0f},
+    {kOrdered, FieldKind::kFlagField, 0.0f},
+    {kCount, FieldKind::kCountField, 1.0f},
+    {kPositionTrack, FieldKind::kTrackField, 6.0f},
+    {kCountTrack, FieldKind::kTrackField, 1.0f},
 };
 
 }  // namespace

@@ -9,14 +9,14 @@ namespace {
 
 // Track rows carry the key record's float count as their default.
 constexpr FieldDescription kFields[] = {
-    {kPositionX, FieldKind::kFloat, ShapeBase::kDefaultPosition.x},
-    {kPositionY, FieldKind::kFloat, ShapeBase::kDefaultPosition.y},
-    {kEmissionAngle, FieldKind::kFloat, ShapeBase::kDefaultEmissionAngle},
-    {kSpreadAngle, FieldKind::kFloat, ShapeBase::kDefaultSpreadAngle},
-    {kWidth, FieldKind::kFloat, kAnchorFactor},
-    {kHeight, FieldKind::kFloat, kAnchorFactor},
-    {kFileName, FieldKind::kText, 0.0f},
-    {kPositionTrack, FieldKind::kTrack, 6.0f},
+    {kPositionX, FieldKind::kFloatField, ShapeBase::kDefaultPosition.x},
+    {kPositionY, FieldKind::kFloatField, ShapeBase::kDefaultPosition.y},
+    {kEmissionAngle, FieldKind::kFloatField, ShapeBase::kDefaultEmissionAngle},
+    {kSpreadAngle, FieldKind::kFloatField, ShapeBase::kDefaultSpreadAngle},
+    {kWidth, FieldKind::kFloatField, kAnchorFactor},
+    {kHeight, FieldKind::kFloatField, kAnchorFactor},
+    {kFileName, FieldKind::kTextField, 0.0f},
+    {kPositionTrack, FieldKind::kTrackField, 6.0f},
 };
 
 }  // namespace

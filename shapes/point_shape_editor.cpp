@@ -9,13 +9,13 @@ namespace {
 
 // Track rows carry the key record's float count as their default.
 constexpr FieldDescription kFields[] = {
-    {kPositionX, FieldKind::kFloat, ShapeBase::kDefaultPosition.x},
-    {kPositionY, FieldKind::kFloat, ShapeBase::kDefaultPosition.y},
-    {kEmissionAngle, FieldKind::kFloat, ShapeBase::kDefaultEmissionAngle},
-    {kSpreadAngle, FieldKind::kFloat, ShapeBase::kDefaultSpreadAngle},
-    {kOrdered, FieldKind::kFlag, 0.0f},
-    {kCount, FieldKind::kCount, static_cast<float>(kDefaultPointCount)},
-    {kPositionTrack, FieldKind::kTrack, 6.0f},
+    {kPositionX, FieldKind::kFloatField, ShapeBase::kDefaultPosition.x},
+    {kPositionY, FieldKind::kFloatField, ShapeBase::kDefaultPosition.y},
+    {kEmissionAngle, FieldKind::kFloatField, ShapeBase::kDefaultEmissionAngle},
+    {kSpreadAngle, FieldKind::kFloatField, ShapeBase::kDefaultSpreadAngle},
+    {kOrdered, FieldKind::kFlagField, 0.0f},
+    {kCount, FieldKind::kCountField, static_cast<float>(kDefaultPointCount)},
+    {kPositionTrack, FieldKind::kTrackField, 6.0f},
 };
 
 }  // namespace

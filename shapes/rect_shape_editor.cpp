@@ -9,16 +9,16 @@ namespace {
 
 // Track rows carry the key record's float count as their default.
 constexpr FieldDescription kFields[] = {
-    {kPositionX, FieldKind::kFloat, ShapeBase::kDefaultPosition.x},
-    {kPositionY, FieldKind::kFloat, ShapeBase::kDefaultPosition.y},
-    {kEmissionAngle, FieldKind::kFloat, ShapeBase::kDefaultEmissionAngle},
-    {kSpreadAngle, FieldKind::kFloat, ShapeBase::kDefaultSpreadAngle},
-    {kWidth, FieldKind::kFloat, kAnchorFactor},
-    {kHeight, FieldKind::kFloat, kAnchorFactor},
-    {kOutline, FieldKind::kFlag, 1.0f},
-    {kOrdered, FieldKind::kFlag, 0.0f},
-    {kColumns, FieldKind::kCount, 1.0f},
-    {kRows, FieldKind::kCount, 1.0f},
+    {kPositionX, FieldKind::kFloatField, ShapeBase::kDefaultPosition.x},
+    {kPositionY, FieldKind::kFloatField, ShapeBase::kDefaultPosition.y},
+    {kEmissionAngle, FieldKind::kFloatField, ShapeBase::kDefaultEmissionAngle},
+    {kSpreadAngle, FieldKind::kFloatField, ShapeBase::kDefaultSpreadAngle},
+    {kWidth, FieldKind::kFloatField, kAnchorFactor},
+    {kHeight, FieldKind::kFloatField, kAnchorFactor},
+    {kOutline, FieldKind::kFlagField, 1.0f},
+    {kOrdered, FieldKind::kFlagField, 0.0f},
+    {kColumns, FieldKind::kCountField, 1.0f},
+    {kRows, FieldKind::kCountField, 1.0f},
 };
 
 }  // namespace

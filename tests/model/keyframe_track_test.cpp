@@ -209,6 +209,18 @@ TEST(ScalarTrackTest, EvaluatesLinearlyAndHoldsTheEndValues) {
     EXPECT_TRUE(track.Evaluate(c.time, &value));
     EXPECT_FLOAT_EQ(value, c.expected) << "time " << c.time;
   }
+  // Keys at infinite times: the open segments hold their start value.
+  ScalarTrack open(false, nullptr);
+  const float inf = std::numeric_limits<float>::infinity();
+  open.Insert(-inf, {4.0f});
+  open.Insert(0.0f, {8.0f});
+  open.Insert(inf, {16.0f});
+  for (const float t : {-1e30f, -1.0f, 1.0f, 1e30f}) {
+    ASSERT_TRUE(open.Evaluate(t, &value));
+    EXPECT_EQ(value, t < 0 ? 4.0f : 8.0f) << t;
+  }
+  ASSERT_TRUE(open.Evaluate(inf, &value));
+  EXPECT_EQ(value, 16.0f);
   // A NaN time reads as before the first key.
   EXPECT_TRUE(track.Evaluate(std::nanf(""), &value));
   EXPECT_EQ(value, 1.0f);

@@ -183,6 +183,9 @@ TEST_F(XmlNodeTest, StringsAreCutAtMaxLength) {
   EXPECT_STREQ(narrow, "");
   xml_.GetString("s", narrow, 15);
   EXPECT_STREQ(narrow, "abcdefgh");
+  // The largest length does not overflow the buffer size.
+  xml_.GetString("s", narrow, INT32_MAX);
+  EXPECT_STREQ(narrow, "abcdefgh");
 
   xml_.SetWideString("w", u"\u00E9t\u00E9 \u4E2D\U0001F600");
   WideChar wide[16];

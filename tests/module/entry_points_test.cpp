@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "model/effect_object.h"
+#include "model/emitter_shape.h"
 #include "module/entry_points.h"
+#include "platform/platform.h"
 #include "tests/support/recording_host.h"
 
 namespace {
@@ -125,27 +128,73 @@ TEST_F(ModuleTest, FactoriesRefuseNullArgumentsAndForeignNames) {
   EXPECT_EQ(host.modifiedCount, 0);
 }
 
+// Every type the module builds reports the name it was created by, and is
+// destroyed inside the module. Types not built yet answer null.
+TEST_F(ModuleTest, CreatedObjectsReportTheirOwnTypeName) {
+  motes::testing::RecordingHost host;
+  ASSERT_EQ(enumerateShapes_(&RecordRegistration), 0);
+  const std::size_t shapeCount = calls_.size();
+  ASSERT_EQ(enumerateEffects_(&RecordRegistration), 0);
+  int built = 0;
+  for (std::size_t i = 0; i < calls_.size(); ++i) {
+    const Registration& r = calls_[i];
+    void* object = r.factory(&host, r.name.c_str(), motes::testing::TestOwner());
+    if (object == nullptr) continue;
+    ++built;
+    if (i < shapeCount) {
+      auto* shape = static_cast<motes::EmitterShape*>(object);
+      EXPECT_EQ(motes::WideToUtf8(shape->GetTypeName()), r.name);
+      shape->Destroy();
+    } else {
+      auto* effect = static_cast<motes::EffectObject*>(object);
+      EXPECT_EQ(motes::WideToUtf8(effect->GetTypeName()), r.name);
+      effect->Destroy();
+    }
+  }
+  if (built == 0) GTEST_SKIP() << "no type is built into the module yet";
+}
+
+// The last word of every output line of a command.
+std::vector<std::string> LastWords(const std::string& command) {
+  std::vector<std::string> words;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return words;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::string text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+      text.pop_back();
+    }
+    const std::size_t lastSpace = text.rfind(' ');
+    if (lastSpace != std::string::npos) words.push_back(text.substr(lastSpace + 1));
+  }
+  pclose(pipe);
+  return words;
+}
+
 // The defined dynamic symbols of the library, as `nm -D --defined-only`
 // lists them.
 std::set<std::string> DefinedDynamicSymbols(const std::string& library) {
   std::set<std::string> names;
-  const std::string command = "nm -D --defined-only '" + library + "' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return names;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    const std::size_t lastSpace = text.rfind(' ');
-    if (lastSpace == std::string::npos) continue;
+  for (std::string name : LastWords("nm -D --defined-only '" + library + "'")) {
     // Symbol versions (name@@VERSION) name the same symbol.
-    std::string name = text.substr(lastSpace + 1);
     const std::size_t at = name.find('@');
     if (at != std::string::npos) name.resize(at);
     names.insert(name);
   }
-  pclose(pipe);
   return names;
+}
+
+TEST(ModuleExportsTest, LibraryNeedsTheStandardLibrariesOnly) {
+  std::vector<std::string> needed;
+  for (const std::string& line : LastWords("objdump -p '" + std::string(kModulePath) + "' | grep NEEDED")) {
+    needed.push_back(line);
+  }
+  ASSERT_FALSE(needed.empty());
+  // The C and C++ runtimes, and the sanitizer runtimes in a sanitizer build.
+  const std::set<std::string> allowed = {"libstdc++.so.6", "libm.so.6",     "libgcc_s.so.1",
+                                         "libc.so.6",      "libasan.so.8",  "libubsan.so.1"};
+  for (const std::string& library : needed) EXPECT_EQ(allowed.count(library), 1u) << library;
 }
 
 TEST(ModuleExportsTest, LibraryExportsExactlyTheFiveEntryPoints) {

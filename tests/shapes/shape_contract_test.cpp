@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "model/keyframe_track.h"
 #include "model/keys.h"
 #include "model/shape_base.h"
+#include "shapes/tracked_shape.h"
 #include "tests/shapes/shape_test_support.h"
 
 namespace motes::testing {
@@ -24,10 +26,13 @@ struct ShapeType {
   bool hasPositionTrack;
 };
 
+// In registration order.
 const ShapeType kTypes[] = {
-    {kPointShapeName, true},
-    {kRectShapeName, false},
+    {kPathShapeName, true},  {kPointShapeName, true},  {kRectShapeName, false},
+    {kMaskShapeName, true},  {kCircleShapeName, true},
 };
+
+void PrintTo(const ShapeType& type, std::ostream* os) { *os << type.name; }
 
 std::string TypeLabel(const ::testing::TestParamInfo<ShapeType>& param) {
   return param.param.name;
@@ -68,7 +73,7 @@ TEST_P(ShapeContractTest, TypeNameAndEditorCompanionDescribeTheType) {
     EXPECT_TRUE(keys.insert(field->key).second) << field->key;
     float value = 0;
     switch (field->kind) {
-      case FieldKind::kTrack:
+      case FieldKind::kTrackField:
         if (std::strcmp(field->key, kPositionTrack) == 0) {
           listsPositionTrack = true;
           EXPECT_EQ(field->defaultValue, 6.0f);
@@ -76,13 +81,13 @@ TEST_P(ShapeContractTest, TypeNameAndEditorCompanionDescribeTheType) {
         // A listed track is one the editing interface knows: it can be cleared.
         EXPECT_EQ(editable_->ClearKeys(field->key), 1) << field->key;
         break;
-      case FieldKind::kFlag:
+      case FieldKind::kFlagField:
         // Flags the type answers read back as the default's integer bits.
         if (shape_->GetProperty(field->key, &value)) {
           EXPECT_EQ(SlotBits(&value), static_cast<int32_t>(field->defaultValue)) << field->key;
         }
         break;
-      case FieldKind::kText:
+      case FieldKind::kTextField:
         break;
       default:
         if (shape_->GetProperty(field->key, &value)) {
@@ -128,6 +133,29 @@ TEST_P(ShapeContractTest, BadArgumentsAndUnknownKeysChangeNothingAndNotifyNothin
   ShapeDocument after;
   after.Save(*shape_);
   EXPECT_EQ(after.Text(), before.Text());
+}
+
+TEST_P(ShapeContractTest, FlagBitsRoundTripUnchanged) {
+  // Integer bits, not float values: 1 is not 1.0f, and a NaN pattern must
+  // come back bit for bit.
+  const int32_t patterns[] = {1, 0, -1, 2, 0x7FC00001, 0x3F800000};
+  for (const char* key : {kOrdered, kOutline}) {
+    float probe = 0;
+    const bool answered = shape_->GetProperty(key, &probe);
+    for (int32_t bits : patterns) {
+      const float slot = BitsSlot(bits);
+      if (!shape_->SetProperty(key, &slot)) break;  // the type has no such flag
+      if (answered) {
+        float out = 0;
+        ASSERT_TRUE(shape_->GetProperty(key, &out));
+        EXPECT_EQ(SlotBits(&out), bits) << key;
+      }
+      // Saved as the integer itself.
+      ShapeDocument doc;
+      doc.Save(*shape_);
+      EXPECT_EQ(doc.Node().child(kShapeElement).attribute(key).as_int(), bits) << key;
+    }
+  }
 }
 
 TEST_P(ShapeContractTest, BaseKeysAreNotifiedOnceByTheBase) {
@@ -274,14 +302,15 @@ TEST_P(PositionTrackTest, UpdateWithoutTimeBaseKeepsTheBasePosition) {
   host_.defaultTimeBase = 0;
   const auto key = PointKeyValue(0.25f, 0.25f);
   editable_->InsertKey(kPositionTrack, 0.0f, key.data());
+  const auto* tracked = static_cast<TrackedShape*>(shape_.get());
   EXPECT_EQ(shape_->Update(10), 1);
-  EXPECT_EQ(Get(*shape_, kCurrentX), ShapeBase::kDefaultPosition.x);
-  EXPECT_EQ(Get(*shape_, kCurrentY), ShapeBase::kDefaultPosition.y);
+  EXPECT_EQ(tracked->CurrentPosition(), ShapeBase::kDefaultPosition);
 
   // The default time base stands in for a zero time base.
   host_.defaultTimeBase = 25;
   EXPECT_EQ(shape_->Update(10), 1);
-  EXPECT_FLOAT_EQ(Get(*shape_, kCurrentX), ShapeBase::kDefaultPosition.x + 0.25f);
+  EXPECT_FLOAT_EQ(tracked->CurrentPosition().x, ShapeBase::kDefaultPosition.x + 0.25f);
+  EXPECT_FLOAT_EQ(tracked->CurrentPosition().y, ShapeBase::kDefaultPosition.y + 0.25f);
 }
 
 TEST_P(PositionTrackTest, RecomputeTangentsAppliesTheTrackRule) {

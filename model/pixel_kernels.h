@@ -1,0 +1,149 @@
+// Inner loops of the Bitmap pixel operations, shared by the set-up code in
+// bitmap_pixels.cpp, the plain general kernels (pixel_kernels_general.cpp)
+// and the fast kernels (pixel_kernels_fast.cpp).
+//
+// Conventions every kernel keeps, so that a fast kernel gives exactly the
+// bytes of the general one:
+// - Pixels are bytes blue, green, red, alpha with straight alpha. Sampling
+//   premultiplies each source pixel first (Mul255 of colour and alpha), so
+//   interpolation never lets transparent colour bleed in.
+// - Products of bytes are rounded to nearest: Mul255(a, b) = round(a·b/255),
+//   exact for all bytes (a·b/255 is never halfway between integers).
+// - Source coordinates are 16.16 fixed point, stepped by whole increments
+//   per target pixel; a kernel sees the same sequence of coordinates however
+//   it walks them.
+// - Bilinear weights are the top 7 fraction bits (0..127 of 128); the four
+//   products are summed exactly and rounded once: (sum + 2^13) >> 14.
+// - The global alpha byte multiplies all four premultiplied channels; a
+//   sample whose premultiplied alpha ends up 0 leaves the target untouched.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace motes::pixels {
+
+// How a source pixel meets the target.
+enum class Op : int32_t {
+  kOver = 0,       // colour source-over, target alpha bytes untouched
+  kAdd = 1,        // colour added with saturation, target alpha untouched
+  kOverAlpha = 2,  // source-over of colour and alpha
+  kAddAlpha = 3,   // additive colour and alpha, each saturating
+};
+inline constexpr int32_t kOpCount = 4;
+
+enum class Filter : int32_t { kNearest = 0, kBilinear = 1 };
+inline constexpr int32_t kFilterCount = 2;
+
+// Blend codes 0, 1, 7, 8; any other code composites like 0.
+Op OpFromBlendCode(int32_t code);
+
+inline uint32_t Mul255(uint32_t a, uint32_t b) {
+  const uint32_t t = a * b + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+// Straight colour from a premultiplied one; 0 where alpha is 0.
+inline uint32_t Unpremultiply(uint32_t colour, uint32_t alpha) {
+  if (alpha == 0) return 0;
+  return std::min<uint32_t>(255, (colour * 255 + alpha / 2) / alpha);
+}
+
+inline void LoadPremultiplied(const uint8_t* p, uint32_t out[4]) {
+  const uint32_t a = p[3];
+  out[0] = Mul255(p[0], a);
+  out[1] = Mul255(p[1], a);
+  out[2] = Mul255(p[2], a);
+  out[3] = a;
+}
+
+// Composites one premultiplied source pixel (alpha above 0) into the
+// straight target pixel `d`.
+template <Op kOp>
+inline void CompositePixel(uint8_t* d, const uint32_t s[4]) {
+  const uint32_t sa = s[3];
+  if constexpr (kOp == Op::kOver) {
+    const uint32_t inv = 255 - sa;
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(s[c] + Mul255(d[c], inv));
+  } else if constexpr (kOp == Op::kAdd) {
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, d[c] + s[c]));
+  } else if constexpr (kOp == Op::kOverAlpha) {
+    const uint32_t da = d[3], inv = 255 - sa;
+    const uint32_t ra = sa + Mul255(da, inv);
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t premultiplied = s[c] + Mul255(Mul255(d[c], da), inv);
+      d[c] = static_cast<uint8_t>(Unpremultiply(premultiplied, ra));
+    }
+    d[3] = static_cast<uint8_t>(ra);
+  } else {
+    const uint32_t da = d[3];
+    const uint32_t ra = std::min<uint32_t>(255, sa + da);
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t premultiplied = std::min<uint32_t>(255, s[c] + Mul255(d[c], da));
+      d[c] = static_cast<uint8_t>(Unpremultiply(premultiplied, ra));
+    }
+    d[3] = static_cast<uint8_t>(ra);
+  }
+}
+
+// Multiplies a premultiplied sample by the global alpha byte.
+inline void ApplyGlobalAlpha(uint32_t s[4], uint32_t alpha) {
+  if (alpha == 255) return;
+  for (int c = 0; c < 4; ++c) s[c] = Mul255(s[c], alpha);
+}
+
+// The source of a span: rows may have any stride (attached images).
+struct SourceImage {
+  const uint8_t* bits = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::ptrdiff_t stride = 0;
+  const uint8_t* Pixel(int64_t x, int64_t y) const {
+    return bits + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
+  }
+};
+
+// Whole-pixel span of an axis-aligned blit: target pixels `count` in a row,
+// the first being pixel `first` of an extent `extent` pixels wide onto which
+// the source row (`sourceWidth` pixels) is scaled. Target pixel i of the
+// extent shows source column floor((2i + 1) · sourceWidth / (2 · extent)),
+// the column under its centre. Needs first + count <= extent <= 2^31.
+using NearestSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* sourceRow,
+                               int32_t sourceWidth, int64_t first, int64_t extent, uint8_t alpha);
+
+// Sampled span: target pixel i reads the source at (u + i·du, v + i·dv),
+// 16.16 fixed point. Nearest takes the pixel containing the point; bilinear
+// the four pixels around it (the point already shifted by half a pixel).
+// The general kernels take any coordinates (taps outside the source count
+// as transparent); the fast ones are only called with every tap inside.
+using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage& source,
+                               int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t alpha);
+
+enum class Walk : int32_t { kAxisAligned = 0, kRotated = 1 };  // kAxisAligned: dv = 0
+inline constexpr int32_t kWalkCount = 2;
+
+struct KernelTable {
+  // [op][0: extent equal to the source width, 1: scaled]
+  NearestSpanFn nearest[kOpCount][2];
+  // Spans whose every tap may lie anywhere.
+  SampledSpanFn sampledAnywhere[kFilterCount][kOpCount];
+  // Spans whose every tap lies inside the source: [filter][op][walk].
+  SampledSpanFn sampledInside[kFilterCount][kOpCount][kWalkCount];
+};
+
+// The plain kernels, each entry one loop written for clarity.
+const KernelTable& GeneralKernels();
+// The general table with fast kernels put in where they exist.
+const KernelTable& FastKernels();
+// The table the Bitmap operations use: fast unless switched off (tests
+// compare both).
+const KernelTable& ActiveKernels();
+void SetFastKernelsEnabled(bool enabled);
+
+// Span helpers for both kernel families.
+int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent);
+void SampleNearest(const SourceImage& source, int64_t u, int64_t v, uint32_t out[4]);
+void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, uint32_t out[4]);
+
+}  // namespace motes::pixels

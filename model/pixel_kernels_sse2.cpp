@@ -1,0 +1,264 @@
+// SSE2 kernels. Every step is the integer arithmetic of the general
+// kernels, done in 16-bit lanes where the values fit (Mul255 needs at most
+// 65153 + 254) and 32-bit lanes for the bilinear sums (255 · 16384 · 4).
+// Targets whose alpha is not 255 under an alpha-keeping op fall back to the
+// scalar composite, pixel by pixel.
+#include "model/pixel_kernels_sse2.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+#include <cstring>
+
+namespace motes::pixels {
+
+namespace {
+
+inline __m128i Load32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_cvtsi32_si128(v);
+}
+inline void Store32(uint8_t* p, __m128i v) {
+  const int32_t word = _mm_cvtsi128_si32(v);
+  std::memcpy(p, &word, 4);
+}
+inline __m128i Load64(const uint8_t* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+// round(a·b/255) in each 16-bit lane.
+inline __m128i Mul255x8(__m128i a, __m128i b) {
+  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
+  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Each pixel's alpha in all four of its lanes.
+inline __m128i BroadcastAlpha(__m128i px16) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+// Two straight pixels in 16-bit lanes to premultiplied (alpha kept).
+inline __m128i Premultiply(__m128i px16) {
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  const __m128i factor = _mm_or_si128(_mm_andnot_si128(alphaLanes, BroadcastAlpha(px16)),
+                                      _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+  return Mul255x8(px16, factor);
+}
+
+inline __m128i ApplyAlpha(__m128i s16, __m128i alpha16, bool full) {
+  return full ? s16 : Mul255x8(s16, alpha16);
+}
+
+// Colour of two premultiplied source pixels (16-bit lanes) over two target
+// pixels (16-bit lanes); target alpha lanes left as they were.
+template <bool kAdd>
+inline __m128i CompositeColour(__m128i d16, __m128i s16) {
+  __m128i result;
+  if constexpr (kAdd) {
+    result = _mm_min_epi16(_mm_add_epi16(d16, s16), _mm_set1_epi16(255));
+  } else {
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), BroadcastAlpha(s16));
+    result = _mm_add_epi16(s16, Mul255x8(d16, inv));
+  }
+  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  return _mm_or_si128(_mm_andnot_si128(alphaLanes, result), _mm_and_si128(alphaLanes, d16));
+}
+
+constexpr bool IsAdd(Op op) { return op == Op::kAdd || op == Op::kAddAlpha; }
+constexpr bool KeepsAlpha(Op op) { return op == Op::kOverAlpha || op == Op::kAddAlpha; }
+
+// Composites four straight source pixels `src` into target pixels `d`.
+template <Op kOp>
+inline void CompositeFour(uint8_t* d, __m128i src, __m128i alpha16, bool fullAlpha) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  if constexpr (KeepsAlpha(kOp)) {
+    // Opaque targets only; others pixel by pixel as the general kernel does.
+    const __m128i opaque = _mm_cmpeq_epi8(_mm_srli_epi32(target, 24), _mm_set1_epi32(255));
+    if (_mm_movemask_epi8(opaque) != 0xFFFF) {
+      alignas(16) uint8_t bytes[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(bytes), src);
+      const uint32_t alpha = static_cast<uint32_t>(_mm_cvtsi128_si32(alpha16) & 0xFF);
+      for (int i = 0; i < 4; ++i) {
+        uint32_t s[4];
+        LoadPremultiplied(bytes + 4 * i, s);
+        ApplyGlobalAlpha(s, fullAlpha ? 255 : alpha);
+        if (s[3] == 0) continue;
+        if (d[4 * i + 3] == 255) {
+          CompositePixel<IsAdd(kOp) ? Op::kAdd : Op::kOver>(d + 4 * i, s);
+        } else {
+          CompositePixel<kOp>(d + 4 * i, s);
+        }
+      }
+      return;
+    }
+  }
+  const __m128i sLo = ApplyAlpha(Premultiply(_mm_unpacklo_epi8(src, zero)), alpha16, fullAlpha);
+  const __m128i sHi = ApplyAlpha(Premultiply(_mm_unpackhi_epi8(src, zero)), alpha16, fullAlpha);
+  const __m128i lo = CompositeColour<IsAdd(kOp)>(_mm_unpacklo_epi8(target, zero), sLo);
+  const __m128i hi = CompositeColour<IsAdd(kOp)>(_mm_unpackhi_epi8(target, zero), sHi);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+}
+
+// One premultiplied sample (16-bit lanes, low half) into one target pixel.
+template <Op kOp>
+inline void CompositeOne(uint8_t* d, __m128i s16) {
+  const uint32_t sa = static_cast<uint32_t>(_mm_extract_epi16(s16, 3));
+  if (sa == 0) return;
+  if constexpr (KeepsAlpha(kOp)) {
+    if (d[3] != 255) {
+      const uint32_t s[4] = {static_cast<uint32_t>(_mm_extract_epi16(s16, 0)),
+                             static_cast<uint32_t>(_mm_extract_epi16(s16, 1)),
+                             static_cast<uint32_t>(_mm_extract_epi16(s16, 2)), sa};
+      CompositePixel<kOp>(d, s);
+      return;
+    }
+  }
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i d16 = _mm_unpacklo_epi8(Load32(d), zero);
+  Store32(d, _mm_packus_epi16(CompositeColour<IsAdd(kOp)>(d16, s16), zero));
+}
+
+template <Op kOp>
+void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, int32_t,
+                     int64_t first, int64_t, uint8_t alpha) {
+  const uint8_t* p = sourceRow + first * 4;
+  const __m128i alpha16 = _mm_set1_epi16(alpha);
+  const bool full = alpha == 255;
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4, p += 16, target += 16) {
+    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Fully transparent groups change nothing.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128())) == 0xFFFF) {
+      continue;
+    }
+    CompositeFour<kOp>(target, src, alpha16, full);
+  }
+  for (; i < count; ++i, p += 4, target += 4) {
+    const __m128i s16 = ApplyAlpha(Premultiply(_mm_unpacklo_epi8(Load32(p), _mm_setzero_si128())),
+                                   alpha16, full);
+    CompositeOne<kOp>(target, s16);
+  }
+}
+
+template <Op kOp>
+void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
+                       int32_t sourceWidth, int64_t first, int64_t extent, uint8_t alpha) {
+  const int64_t d = 2 * extent;
+  const int64_t n = (2 * first + 1) * sourceWidth;
+  int64_t column = n / d, remainder = n % d;
+  const int64_t step = 2 * static_cast<int64_t>(sourceWidth);
+  const int64_t stepColumns = step / d, stepRemainder = step % d;
+  auto next = [&]() {
+    const uint8_t* p = sourceRow + column * 4;
+    column += stepColumns;
+    remainder += stepRemainder;
+    if (remainder >= d) {
+      remainder -= d;
+      ++column;
+    }
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  const __m128i alpha16 = _mm_set1_epi16(alpha);
+  const bool full = alpha == 255;
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4, target += 16) {
+    const int32_t a = next(), b = next(), c = next(), e = next();
+    if (((a | b | c | e) & static_cast<int32_t>(0xFF000000u)) == 0) continue;
+    CompositeFour<kOp>(target, _mm_set_epi32(e, c, b, a), alpha16, full);
+  }
+  for (; i < count; ++i, target += 4) {
+    const __m128i s16 = ApplyAlpha(
+        Premultiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(next()), _mm_setzero_si128())), alpha16,
+        full);
+    CompositeOne<kOp>(target, s16);
+  }
+}
+
+// The bilinear sample of the 2x2 block at row0 / row1 (premultiplied,
+// 16-bit lanes in the low half): four exact products summed in 32 bits and
+// rounded once, as SampleBilinear does.
+inline __m128i BilinearSample(const uint8_t* row0, const uint8_t* row1, uint32_t wx, uint32_t wy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i top = Premultiply(_mm_unpacklo_epi8(Load64(row0), zero));
+  const __m128i bottom = Premultiply(_mm_unpacklo_epi8(Load64(row1), zero));
+  // Pair each channel of the left pixel with the same channel of the right.
+  const __m128i topPairs = _mm_unpacklo_epi16(top, _mm_srli_si128(top, 8));
+  const __m128i bottomPairs = _mm_unpacklo_epi16(bottom, _mm_srli_si128(bottom, 8));
+  const int32_t w00 = static_cast<int32_t>((128 - wx) * (128 - wy));
+  const int32_t w01 = static_cast<int32_t>(wx * (128 - wy));
+  const int32_t w10 = static_cast<int32_t>((128 - wx) * wy);
+  const int32_t w11 = static_cast<int32_t>(wx * wy);
+  const __m128i sum = _mm_add_epi32(_mm_madd_epi16(topPairs, _mm_set1_epi32(w00 | w01 << 16)),
+                                    _mm_madd_epi16(bottomPairs, _mm_set1_epi32(w10 | w11 << 16)));
+  const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 13)), 14);
+  return _mm_packs_epi32(rounded, zero);
+}
+
+template <Op kOp>
+void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source,
+                               int64_t u, int64_t v, int64_t du, int64_t, uint8_t alpha) {
+  const uint8_t* row0 = source.Pixel(0, v >> 16);
+  const uint8_t* row1 = row0 + source.stride;
+  const uint32_t wy = static_cast<uint32_t>((v >> 9) & 0x7F);
+  const __m128i alpha16 = _mm_set1_epi16(alpha);
+  const bool full = alpha == 255;
+  for (int32_t i = 0; i < count; ++i, u += du, target += 4) {
+    const std::ptrdiff_t x = static_cast<std::ptrdiff_t>(u >> 16) * 4;
+    if ((row0[x + 3] | row0[x + 7] | row1[x + 3] | row1[x + 7]) == 0) continue;
+    const __m128i s16 = ApplyAlpha(
+        BilinearSample(row0 + x, row1 + x, static_cast<uint32_t>((u >> 9) & 0x7F), wy), alpha16,
+        full);
+    CompositeOne<kOp>(target, s16);
+  }
+}
+
+template <Op kOp>
+void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source,
+                               int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+  const __m128i alpha16 = _mm_set1_epi16(alpha);
+  const bool full = alpha == 255;
+  for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
+    const uint8_t* row0 = source.Pixel(u >> 16, v >> 16);
+    const uint8_t* row1 = row0 + source.stride;
+    if ((row0[3] | row0[7] | row1[3] | row1[7]) == 0) continue;
+    const __m128i s16 = ApplyAlpha(BilinearSample(row0, row1, static_cast<uint32_t>((u >> 9) & 0x7F),
+                                                  static_cast<uint32_t>((v >> 9) & 0x7F)),
+                                   alpha16, full);
+    CompositeOne<kOp>(target, s16);
+  }
+}
+
+template <Op kOp>
+void Install(KernelTable& table) {
+  const int o = static_cast<int>(kOp);
+  const int bilinear = static_cast<int>(Filter::kBilinear);
+  table.nearest[o][0] = NearestUnitSpan<kOp>;
+  table.nearest[o][1] = NearestScaledSpan<kOp>;
+  table.sampledInside[bilinear][o][static_cast<int>(Walk::kAxisAligned)] =
+      BilinearInsideAlignedSpan<kOp>;
+  table.sampledInside[bilinear][o][static_cast<int>(Walk::kRotated)] =
+      BilinearInsideRotatedSpan<kOp>;
+}
+
+}  // namespace
+
+void InstallSse2Kernels(KernelTable& table) {
+  Install<Op::kOver>(table);
+  Install<Op::kAdd>(table);
+  Install<Op::kOverAlpha>(table);
+  Install<Op::kAddAlpha>(table);
+}
+
+}  // namespace motes::pixels
+
+#else
+
+namespace motes::pixels {
+void InstallSse2Kernels(KernelTable&) {}
+}  // namespace motes::pixels
+
+#endif

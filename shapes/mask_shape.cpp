@@ -1,0 +1,302 @@
+#include "shapes/mask_shape.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "model/keys.h"
+#include "model/numeric.h"
+#include "model/xml_node.h"
+#include "platform/platform.h"
+#include "shapes/mask_shape_editor.h"
+
+namespace motes {
+namespace {
+
+bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
+
+// A bare name resolves against the media folder; a name with a drive or a
+// directory stands as it is.
+WideString FullPath(const WideString& name, const WideChar* mediaFolder) {
+  const PathParts parts = SplitPath(name);
+  if (!parts.drive.empty() || !parts.directory.empty()) return name;
+  WideString full = mediaFolder != nullptr ? WideString(mediaFolder) : WideString();
+  full += name;
+  return full;
+}
+
+// A text as it arrives in a 260-character buffer: at most 259 characters.
+WideString FromBuffer(const WideChar* buffer) {
+  WideChar copy[kPathBufferSize];
+  CopyText(copy, buffer, kPathBufferSize);
+  return WideString(copy);
+}
+
+// The count is the next free entry: a negative one addresses no entry, and
+// it never steps past the int32 range.
+bool CanFill(const int32_t* count) { return *count >= 0 && *count < std::numeric_limits<int32_t>::max(); }
+void Advance(int32_t* count) {
+  if (*count < std::numeric_limits<int32_t>::max()) ++*count;
+}
+
+}  // namespace
+
+MaskShape::MaskShape(void* hostContext, void* owner)
+    : TrackedShape(hostContext, kMaskShapeName, owner) {}
+
+MaskShape::MaskShape(const MaskShape& other)
+    : TrackedShape(other), fileName_(other.fileName_), image_(nullptr), size_(other.size_) {}
+
+MaskShape::~MaskShape() {
+  if (image_ != nullptr) host_->ReleaseImage(image_);
+}
+
+void MaskShape::SetFileName(const char* name) {
+  if (name == nullptr) return;
+  char cut[kPathBufferSize];
+  CopyText(cut, name, kPathBufferSize);
+  if (fileName_ == cut) return;
+  fileName_ = cut;
+  if (image_ != nullptr) host_->ReleaseImage(image_);
+  image_ = host_->LoadImage(fileName_.c_str());
+}
+
+WideString MaskShape::WideFileName() const {
+  WideChar wide[kPathBufferSize];
+  AnsiToWide(fileName_.c_str(), wide, kPathBufferSize);
+  return WideString(wide);
+}
+
+bool MaskShape::IsLit(float u, float v) const {
+  const int32_t width = image_->GetWidth();
+  const int32_t height = image_->GetHeight();
+  // An image without pixels has nothing lit.
+  if (width < 1 || height < 1 || image_->GetBits() == nullptr) return false;
+  // u, v < 1, but the products can still round up to the image size.
+  const int32_t px = std::min(TruncateToInt32(static_cast<float>(width) * u), width - 1);
+  const int32_t py = std::min(TruncateToInt32(static_cast<float>(height) * v), height - 1);
+  const uint8_t* pixel = image_->PixelAddress(std::max(px, 0), std::max(py, 0));
+  return pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0;
+}
+
+void MaskShape::GetBirthPosition(int32_t, float* x, float* y) {
+  Point2 candidate(kAnchorFactor, kAnchorFactor);
+  if (image_ != nullptr) {
+    const Point2 origin = current_ - kAnchorFactor * size_;
+    for (int32_t attempt = 0; attempt < kMaxMaskTries; ++attempt) {
+      const float r1 = host_->Random();
+      const float r2 = host_->Random();
+      candidate = Point2(origin.x + r1 * size_.x, origin.y + r2 * size_.y);
+      const float u = (candidate.x - origin.x) / size_.x;
+      const float v = (candidate.y - origin.y) / size_.y;
+      // [0, 1) on both axes; NaN fails the test.
+      if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f)) continue;
+      if (IsLit(u, v)) break;
+    }
+  }
+  if (x != nullptr) *x = candidate.x;
+  if (y != nullptr) *y = candidate.y;
+}
+
+void MaskShape::GetBirthDirection(int32_t, float* dx, float* dy) {
+  const Point2 direction = RandomDirection();
+  if (dx != nullptr) *dx = direction.x;
+  if (dy != nullptr) *dy = direction.y;
+}
+
+bool MaskShape::SetProperty(const char* key, const float* value) {
+  if (key == nullptr || value == nullptr) return false;
+  if (ShapeBase::SetProperty(key, value)) return true;
+  if (IsKey(key, kWidth)) {
+    size_.x = *value;
+  } else if (IsKey(key, kHeight)) {
+    size_.y = *value;
+  } else {
+    return false;
+  }
+  NotifyModified();
+  return true;
+}
+
+bool MaskShape::GetProperty(const char* key, float* value) {
+  if (key == nullptr || value == nullptr) return false;
+  if (ShapeBase::GetProperty(key, value)) return true;
+  if (IsKey(key, kWidth)) {
+    *value = size_.x;
+  } else if (IsKey(key, kHeight)) {
+    *value = size_.y;
+  } else if (IsKey(key, kFileName)) {
+    // The slot addresses the caller's 260-byte buffer.
+    CopyText(reinterpret_cast<char*>(value), fileName_.c_str(), kPathBufferSize);
+  } else if (IsKey(key, kFileNameWide)) {
+    AnsiToWide(fileName_.c_str(), reinterpret_cast<WideChar*>(value), kPathBufferSize);
+  } else if (IsKey(key, kCurrentX)) {
+    *value = current_.x;
+  } else if (IsKey(key, kCurrentY)) {
+    *value = current_.y;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+int32_t MaskShape::DoCommand(const char* key, void* argument) {
+  if (key == nullptr || argument == nullptr) return 0;
+  if (ShapeBase::DoCommand(key, argument) != 0) return 1;
+  bool handled = false;
+  try {
+    if (IsKey(key, kSetFileName)) {
+      SetFileName(static_cast<const char*>(argument));
+      handled = true;
+    }
+    if (IsKey(key, kSetFileNameWide)) {
+      char narrow[kPathBufferSize];
+      WideToAnsi(static_cast<const WideChar*>(argument), narrow, kPathBufferSize);
+      SetFileName(narrow);
+      handled = true;
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!handled) return 0;
+  // Also when the name was the stored one and nothing was reloaded.
+  NotifyModified();
+  return 1;
+}
+
+int32_t MaskShape::Save(DomElement* node) {
+  try {
+    ShapeBase::Save(node);
+    {
+      XmlNode xml;
+      DomRef<DomElement> element(xml.CreateChild(node, kShapeElement));
+      if (element) {
+        xml.Select(element.get());
+        xml.SetFloat(kWidth, size_.x);
+        xml.SetFloat(kHeight, size_.y);
+        xml.SetString(kFileName, fileName_.c_str());
+        xml.Finish();
+      }
+    }
+    SavePositionTrack(node);
+  } catch (const std::bad_alloc&) {
+  }
+  return 1;
+}
+
+int32_t MaskShape::Load(DomElement* node) {
+  try {
+    ShapeBase::Load(node);
+    {
+      XmlNode xml;
+      DomRef<DomElement> element(xml.FindChild(node, kShapeElement));
+      if (element) {
+        char name[kPathBufferSize];
+        CopyText(name, fileName_.c_str(), kPathBufferSize);
+        xml.Select(element.get());
+        // The size is read straight into the fields, without the setter.
+        xml.GetFloat(kWidth, &size_.x);
+        xml.GetFloat(kHeight, &size_.y);
+        xml.GetString(kFileName, name, kPathBufferSize - 1);
+        xml.Finish();
+        element.reset();
+        DoCommand(kSetFileName, name);
+      }
+    }
+    LoadPositionTrack(node);
+  } catch (const std::bad_alloc&) {
+  }
+  return 1;
+}
+
+EmitterShape* MaskShape::Clone() const {
+  try {
+    auto* copy = new (std::nothrow) MaskShape(*this);
+    if (copy == nullptr) return nullptr;
+    copy->SetHandle(0);
+    copy->FinishClone(*this);
+    // Never shared: the copy gives back only what it loaded itself.
+    copy->image_ = host_->LoadImage(copy->fileName_.c_str());
+    return copy;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+EditorCompanion* MaskShape::CreateEditor(void* context) {
+  return new (std::nothrow) MaskShapeEditor(context, this, 0);
+}
+
+void MaskShape::ListFiles(FileEntry* list, int32_t* count) {
+  if (count == nullptr) return;
+  ShapeBase::ListFiles(list, count);
+  if (fileName_.empty()) return;
+  if (list != nullptr) {
+    if (!CanFill(count)) return;
+    AnsiToWide(fileName_.c_str(), list[*count], kPathBufferSize);
+  }
+  Advance(count);
+}
+
+void MaskShape::ListFullPaths(FileEntry* list, int32_t* count) {
+  if (count == nullptr) return;
+  ShapeBase::ListFullPaths(list, count);
+  if (list == nullptr) {
+    if (!fileName_.empty()) Advance(count);
+    return;
+  }
+  const WideChar* mediaFolder = host_->GetMediaFolder();
+  if (fileName_.empty() || !CanFill(count)) return;
+  try {
+    CopyText(list[*count], FullPath(WideFileName(), mediaFolder).c_str(), kPathBufferSize);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  Advance(count);
+}
+
+void MaskShape::ReplaceFiles(const FileNamePair* pairs, int32_t count) {
+  if (pairs == nullptr) return;
+  ShapeBase::ReplaceFiles(pairs, count);
+  const WideChar* mediaFolder = host_->GetMediaFolder();
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      if (fileName_.empty()) continue;
+      // Recomputed per pair: a later pair can match what an earlier one set.
+      const WideString wide = WideFileName();
+      // The full path as ListFullPaths hands it out, in one entry.
+      const WideString full = FromBuffer(FullPath(wide, mediaFolder).c_str());
+      const WideString oldPath = FromBuffer(pairs[i].oldName);
+      if (oldPath != wide && oldPath != full) continue;
+      WideChar newPath[kPathBufferSize];
+      CopyText(newPath, pairs[i].newName, kPathBufferSize);
+      char narrow[kPathBufferSize];
+      WideToAnsi(newPath, narrow, kPathBufferSize);
+      fileName_ = narrow;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+bool MaskShape::WriteFileReferences(DomElement* node) {
+  try {
+    const WideChar* mediaFolder = host_->GetMediaFolder();
+    WideString path = mediaFolder != nullptr ? WideString(mediaFolder) : WideString();
+    path += WideFileName();
+    XmlNode xml;
+    DomRef<DomElement> element(xml.CreateChild(node, kFileReference));
+    if (element) {
+      xml.Select(element.get());
+      xml.SetWideString(kFilePath, path.c_str());
+      xml.SetString(kFileKind, kMaskFileKind);
+      xml.SetWideString(kFileOwner, GetTypeName());
+      xml.Finish();
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  ShapeBase::WriteFileReferences(node);
+  return true;
+}
+
+}  // namespace motes

@@ -1,0 +1,52 @@
+// An open polyline of points relative to the current position. Ordered
+// births walk it from the first point to the last in `steps` steps per
+// segment; otherwise each birth lies at a random place on a random segment.
+// Directions are random within the spread. The host edits the points with
+// commands whose argument is three 32-bit fields.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/point2.h"
+#include "shapes/shape_constants.h"
+#include "shapes/tracked_shape.h"
+
+namespace motes {
+
+// The argument record of the point commands: f0 is x (kAddPoint) or an
+// int32 index in its bits (the others); f1, f2 carry x and y.
+struct PathPointRecord {
+  float f0;
+  float f1;
+  float f2;
+};
+
+class PathShape : public TrackedShape {
+ public:
+  PathShape(void* hostContext, void* owner);
+  ~PathShape() override = default;
+
+  void GetBirthPosition(int32_t index, float* x, float* y) override;
+  void GetBirthDirection(int32_t index, float* dx, float* dy) override;
+  // kOrdered (integer bits), kCount (float: steps per segment, at least 1).
+  bool SetProperty(const char* key, const float* value) override;
+  bool GetProperty(const char* key, float* value) override;
+  // kAddPoint, kSetPoint, kRemovePoint, kGetPoint over a PathPointRecord.
+  int32_t DoCommand(const char* key, void* argument) override;
+  int32_t Save(DomElement* node) override;
+  int32_t Load(DomElement* node) override;
+  EmitterShape* Clone() const override;
+  EditorCompanion* CreateEditor(void* context) override;
+
+  const std::vector<Point2>& Points() const { return points_; }
+
+ private:
+  PathShape(const PathShape&) = default;
+
+  int32_t ordered_ = 0;
+  int32_t steps_ = kDefaultPathSteps;
+  std::vector<Point2> points_;
+};
+
+}  // namespace motes

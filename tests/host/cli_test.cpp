@@ -1,0 +1,188 @@
+// The motes program as a user runs it: command lines, exit statuses,
+// messages, and what is (and is not) left in the output folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tests/host/host_test_support.h"
+
+namespace motes::host {
+namespace {
+
+using testing::FilesIn;
+using testing::ReadFile;
+using testing::RunMotes;
+using testing::TempFolder;
+using testing::TypeBuilt;
+using testing::WriteFile;
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(CliTest, HelpDescribesEveryCommand) {
+  const auto help = RunMotes({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* command : {"types", "new TYPE", "render SCENE -o DIR", "resave IN OUT", "make-images DIR"}) {
+    EXPECT_TRUE(Contains(help.out, command)) << command;
+  }
+  for (const char* command : {"types", "new", "render", "resave", "make-images"}) {
+    const auto one = RunMotes({command, "--help"});
+    EXPECT_EQ(one.status, 0) << command;
+    EXPECT_TRUE(Contains(one.out, std::string("usage: motes ") + command)) << one.out;
+  }
+  EXPECT_TRUE(Contains(RunMotes({"render", "--help"}).out, "--frames A-B"));
+  EXPECT_TRUE(Contains(RunMotes({"new", "--help"}).out, "FlareEffect  (announced but not built)"));
+}
+
+TEST(CliTest, TypesListsTheAnnouncedTypesInOrder) {
+  const auto r = RunMotes({"types"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "shape PathShape\nshape PointShape\nshape RectShape\nshape MaskShape\nshape CircleShape\n"
+            "effect SpriteParticleEffect\neffect TrailEffect\neffect ParticleEffect\neffect SparkEffect\n"
+            "effect SmokeEffect\neffect FlareEffect\n");
+}
+
+TEST(CliTest, BadCommandLinesExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"paint"},
+      {"types", "extra"},
+      {"new"},
+      {"new", "NoSuchType"},
+      {"new", "SmokeEffect"},
+      {"render"},
+      {"render", "scene.xml"},
+      {"render", "scene.xml", "-o"},
+      {"render", "scene.xml", "-o", "out", "--frames", "5-2"},
+      {"render", "scene.xml", "-o", "out", "--frames", "x"},
+      {"render", "scene.xml", "-o", "out", "--seed", "-3"},
+      {"render", "scene.xml", "-o", "out", "--fast"},
+      {"resave", "in.xml"},
+      {"--module"},
+  };
+  for (const auto& args : cases) {
+    const auto r = RunMotes(args);
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    EXPECT_EQ(r.status, 2) << line << "\n" << r.err;
+    EXPECT_FALSE(r.err.empty()) << line;
+  }
+  const auto module = RunMotes({"types", "--module", "/no/such/libmotes.so"});
+  EXPECT_EQ(module.status, 1);
+  EXPECT_TRUE(Contains(module.err, "/no/such/libmotes.so"));
+}
+
+struct BadScene {
+  const char* name;
+  const char* text;
+  const char* message;  // after "FILE"
+};
+
+TEST(CliTest, BadScenesExitWithTwoNameFileAndLineAndWriteNothing) {
+  TempFolder dir;
+  const BadScene cases[] = {
+      {"malformed.xml", "<scene>\n<object type=\"PointShape\" name=\"a\">\n</scene>\n", ":3: malformed XML"},
+      {"width.xml", "<scene\n  width=\"wide\"/>", ":1: attribute width=\"wide\""},
+      {"type.xml", "<scene>\n  <object type=\"Fog\" name=\"a\"/>\n</scene>", ":2: unknown type 'Fog'"},
+      {"unbuilt.xml", "<scene>\n  <object type=\"SparkEffect\" name=\"a\" shape=\"b\"/>\n</scene>",
+       ":2: type 'SparkEffect' is announced but not built"},
+      {"picture.xml", "<scene backgroundImage=\"hills.png\"/>", ":1: background image 'hills.png'"},
+  };
+  for (const BadScene& c : cases) {
+    const std::string scene = dir / c.name;
+    WriteFile(scene, c.text);
+    const std::string out = dir / (std::string(c.name) + ".out");
+    const auto render = RunMotes({"render", scene, "-o", out});
+    EXPECT_EQ(render.status, 2) << c.name << "\n" << render.err;
+    EXPECT_TRUE(Contains(render.err, scene + c.message)) << render.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.name << ": nothing is written for a bad document";
+    const auto resave = RunMotes({"resave", scene, out});
+    EXPECT_EQ(resave.status, 2) << c.name;
+    EXPECT_TRUE(Contains(resave.err, scene + c.message)) << resave.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  const auto missing = RunMotes({"render", dir / "none.xml", "-o", dir / "o"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(Contains(missing.err, dir / "none.xml" + ": no such file")) << missing.err;
+  const auto folder = RunMotes({"render", dir.Path().string(), "-o", dir / "o"});
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_TRUE(Contains(folder.err, "is a folder")) << folder.err;
+  WriteFile(dir / "short.xml", "<scene end=\"9\"/>");
+  const auto range = RunMotes({"render", dir / "short.xml", "-o", dir / "o", "--frames", "5-10"});
+  EXPECT_EQ(range.status, 2);
+  EXPECT_TRUE(Contains(range.err, "frames 5-10 are not within the scene's frames 0-9")) << range.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "o"));
+}
+
+TEST(CliTest, ABackgroundOnlySceneRendersFramesSheetAndPreview) {
+  TempFolder dir;
+  WriteFile(dir / "plain.xml", "<scene width=\"40\" height=\"30\" end=\"4\" background=\"#336699\"/>");
+  const auto r = RunMotes({"render", dir / "plain.xml", "-o", dir / "out"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FilesIn(dir / "out"),
+            (std::vector<std::string>{"frame_00000.png", "frame_00001.png", "frame_00002.png", "frame_00003.png",
+                                      "frame_00004.png", "preview.webp", "sheet.png"}));
+  EXPECT_TRUE(Contains(r.out, "5 frames (0-4)")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "0 particles alive at frame 4")) << r.out;
+  EXPECT_TRUE(Contains(r.out, dir / "out/sheet.png"));
+  EXPECT_TRUE(r.err.empty()) << "no progress bar when stderr is not a terminal: " << r.err;
+  const std::string webp = ReadFile(dir / "out/preview.webp");
+  ASSERT_GT(webp.size(), 30u);
+  EXPECT_EQ(webp.substr(0, 4), "RIFF");
+  EXPECT_EQ(webp.substr(8, 4), "WEBP");
+}
+
+TEST(CliTest, AFrameThatCannotBeWrittenFailsWithOneAndLeavesNoPartialFile) {
+  TempFolder dir;
+  WriteFile(dir / "plain.xml", "<scene width=\"16\" height=\"16\" end=\"3\"/>");
+  // A folder in the place of frame 2 makes its rename fail.
+  std::filesystem::create_directories(dir / "out/frame_00002.png/x");
+  const auto r = RunMotes({"render", dir / "plain.xml", "-o", dir / "out"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_TRUE(Contains(r.err, "frame_00002.png")) << r.err;
+  EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"frame_00000.png", "frame_00001.png", "frame_00002.png"}));
+  // The output folder under a file cannot be made.
+  WriteFile(dir / "file", "x");
+  const auto blocked = RunMotes({"render", dir / "plain.xml", "-o", dir / "file/out"});
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_TRUE(Contains(blocked.err, "cannot create the output folder")) << blocked.err;
+  // Nor can a resave into a missing folder; nothing is left.
+  const auto resave = RunMotes({"resave", dir / "plain.xml", dir / "missing/out.xml"});
+  EXPECT_EQ(resave.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+TEST(CliTest, MakeImagesWritesTheExampleImages) {
+  TempFolder dir;
+  const auto r = RunMotes({"make-images", dir / "img"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto files = FilesIn(dir / "img");
+  for (const char* name : {"mask.png", "spark_01.png", "spark_08.png", "landscape.png", "flake.png", "dot.png",
+                           "star.png"}) {
+    EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+  }
+}
+
+TEST(CliTest, NewPrintsASceneThatRendersAndResavesUnchanged) {
+  for (const char* type : {"PathShape", "PointShape", "RectShape", "MaskShape", "CircleShape",
+                           "SpriteParticleEffect", "ParticleEffect"}) {
+    if (!TypeBuilt(type)) continue;
+    SCOPED_TRACE(type);
+    TempFolder dir;
+    const auto made = RunMotes({"new", type});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_TRUE(Contains(made.out, std::string("<object type=\"") + type + "\""));
+    // Smaller and shorter, so the test stays quick.
+    std::string text = made.out;
+    text.replace(text.find("width=\"720\""), 11, "width=\"72\"");
+    text.replace(text.find("height=\"480\""), 12, "height=\"48\"");
+    WriteFile(dir / "new.xml", text);
+    const auto render = RunMotes({"render", dir / "new.xml", "-o", dir / "out", "--frames", "0-3"});
+    EXPECT_EQ(render.status, 0) << render.err;
+    ASSERT_EQ(RunMotes({"resave", dir / "new.xml", dir / "again.xml"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "again.xml"), text);
+  }
+}
+
+}  // namespace
+}  // namespace motes::host

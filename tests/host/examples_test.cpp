@@ -1,0 +1,126 @@
+// The examples and the render guarantees, through build/motes: every
+// example renders and is in the layout its objects save; renders are
+// reproducible, seeds matter, and seeking is exact.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/host/host_test_support.h"
+
+namespace motes::host {
+namespace {
+
+using testing::ExamplesDir;
+using testing::FilesIn;
+using testing::ReadFile;
+using testing::RunMotes;
+using testing::TempFolder;
+using testing::TypeBuilt;
+using testing::WriteFile;
+
+std::vector<std::string> Examples() {
+  std::vector<std::string> scenes;
+  for (const std::string& name : FilesIn(ExamplesDir())) {
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".xml") scenes.push_back(name);
+  }
+  return scenes;
+}
+
+bool AllBuilt(std::initializer_list<const char*> types) {
+  for (const char* t : types) {
+    if (!TypeBuilt(t)) return false;
+  }
+  return true;
+}
+
+TEST(ExamplesTest, EveryExampleRendersAndIsInItsSavedLayout) {
+  const std::vector<std::string> scenes = Examples();
+  if (scenes.empty()) GTEST_SKIP() << "no examples yet";
+  EXPECT_GE(scenes.size(), 6u);
+  for (const std::string& name : scenes) {
+    SCOPED_TRACE(name);
+    const std::string scene = ExamplesDir() + "/" + name;
+    TempFolder dir;
+    // Three frames keep the suite quick; the examples' own lengths are for
+    // the demo and the contact sheets.
+    const auto render = RunMotes({"render", scene, "-o", dir / "out", "--frames", "0-2"});
+    if (render.status == 2 && render.err.find("announced but not built") != std::string::npos) continue;
+    EXPECT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"frame_00000.png", "frame_00001.png",
+                                                                "frame_00002.png", "preview.webp", "sheet.png"}));
+    ASSERT_EQ(RunMotes({"resave", scene, dir / "once.xml"}).status, 0);
+    ASSERT_EQ(RunMotes({"resave", dir / "once.xml", dir / "twice.xml"}).status, 0);
+    const std::string once = ReadFile(dir / "once.xml");
+    EXPECT_EQ(ReadFile(dir / "twice.xml"), once) << "resave is idempotent";
+    EXPECT_EQ(ReadFile(scene), once) << "the example is written as its objects save it";
+  }
+}
+
+// Two effects, the second reading edges, so a seek has to replay the first
+// one's drawing for the second one's edge map.
+constexpr const char kSeekScene[] = R"(<?xml version="1.0"?>
+<scene width="96" height="64" end="40" seed="3" background="#203040">
+  <object type="PointShape" name="emitter">
+    <shapeBase positionX="0.5" positionY="0.2" emissionAngle="180" spreadAngle="60" />
+  </object>
+  <object type="ParticleEffect" name="fall" shape="emitter">
+    <effectElement gravity="20" size="60" />
+  </object>
+  <object type="SpriteParticleEffect" name="rest" shape="emitter">
+    <effectElement edgeInteraction="1" size="40" />
+  </object>
+</scene>
+)";
+
+class RenderGuaranteeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!AllBuilt({"PointShape", "ParticleEffect", "SpriteParticleEffect"})) GTEST_SKIP() << "types not built yet";
+    WriteFile(dir / "seek.xml", kSeekScene);
+  }
+  testing::RunResult Render(const std::string& out, std::vector<std::string> extra) {
+    std::vector<std::string> args = {"render", dir / "seek.xml", "-o", dir / out, "--no-preview", "--no-sheet"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunMotes(args);
+  }
+  std::string Frame(const std::string& out, int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%05d.png", frame);
+    return ReadFile(dir / out + name);
+  }
+  TempFolder dir;
+};
+
+TEST_F(RenderGuaranteeTest, SameSeedSameBytesOtherSeedOtherBytes) {
+  ASSERT_EQ(Render("a", {"--frames", "0-20"}).status, 0);
+  ASSERT_EQ(Render("b", {"--frames", "0-20"}).status, 0);
+  const auto other = Render("c", {"--frames", "0-20", "--seed", "4"});
+  ASSERT_EQ(other.status, 0) << other.err;
+  for (int f : {0, 10, 20}) EXPECT_EQ(Frame("a", f), Frame("b", f)) << f;
+  EXPECT_NE(Frame("a", 20), Frame("c", 20));
+  EXPECT_NE(Frame("a", 20), Frame("a", 10)) << "the scene moves";
+  EXPECT_EQ(other.out.find(" 0 particles alive"), std::string::npos) << other.out;
+}
+
+TEST_F(RenderGuaranteeTest, RenderingOneFrameEqualsThatFrameOfTheWholeRun) {
+  ASSERT_EQ(Render("run", {"--frames", "0-30"}).status, 0);
+  ASSERT_EQ(Render("seek", {"--frames", "30-30"}).status, 0);
+  ASSERT_EQ(Render("part", {"--frames", "25-30"}).status, 0);
+  EXPECT_EQ(FilesIn(dir.Path() / "seek"), std::vector<std::string>{"frame_00030.png"});
+  EXPECT_EQ(Frame("seek", 30), Frame("run", 30));
+  EXPECT_EQ(Frame("part", 25), Frame("run", 25));
+  EXPECT_EQ(Frame("part", 30), Frame("run", 30));
+}
+
+TEST_F(RenderGuaranteeTest, TheSummaryCountsParticlesAndTheSheetAndPreviewAreWritten) {
+  const auto r = RunMotes({"render", dir / "seek.xml", "-o", dir / "all", "--frames", "0-12"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("13 frames (0-12)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("particles alive at frame 12"), std::string::npos) << r.out;
+  const std::string webp = ReadFile(dir / "all/preview.webp");
+  EXPECT_NE(webp.find("ANIM"), std::string::npos) << "an animated preview";
+  EXPECT_GT(ReadFile(dir / "all/sheet.png").size(), 100u);
+}
+
+}  // namespace
+}  // namespace motes::host

@@ -1,0 +1,121 @@
+// Shared helpers of the host tests: a fresh temporary folder per test, the
+// motes program run as a user runs it, and small file utilities.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/module_loader.h"
+#include "host/render_host.h"
+#include "model/effect_object.h"
+#include "model/emitter_shape.h"
+
+namespace motes::host::testing {
+
+inline std::string BuildDir() { return MOTES_BUILD_DIR; }
+inline std::string SourceDir() { return MOTES_SOURCE_DIR; }
+inline std::string ModulePath() { return BuildDir() + "/libmotes.so"; }
+inline std::string ExamplesDir() { return SourceDir() + "/examples"; }
+
+// A new empty folder, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("motes_host_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The names of the files in a folder, sorted; empty for a missing folder.
+inline std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+inline std::string ShellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs build/motes with the arguments; stdin is empty, stdout and stderr
+// are captured (so the progress bar stays off).
+inline RunResult RunMotes(const std::vector<std::string>& args) {
+  TempFolder capture;
+  std::string command = ShellQuote(BuildDir() + "/motes");
+  for (const std::string& a : args) command += " " + ShellQuote(a);
+  command += " >" + ShellQuote(capture / "out") + " 2>" + ShellQuote(capture / "err") + " </dev/null";
+  RunResult result;
+  const int raw = std::system(command.c_str());
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+  result.out = ReadFile(capture / "out");
+  result.err = ReadFile(capture / "err");
+  return result;
+}
+
+// Whether the module builds objects of the type. The shapes and effects
+// land over time; tests that need one skip until it is there.
+inline bool TypeBuilt(const std::string& typeName) {
+  ModuleLoader module;
+  if (!module.Open(ModulePath())) return false;
+  const AnnouncedType* type = module.FindType(typeName);
+  if (type == nullptr || type->factory == nullptr) return false;
+  RenderHost host;
+  void* object = type->factory(static_cast<HostServices*>(&host), type->name.c_str(), &host);
+  if (object == nullptr) return false;
+  if (type->family == AnnouncedType::Family::kShape) {
+    static_cast<EmitterShape*>(object)->Destroy();
+  } else {
+    static_cast<EffectObject*>(object)->Destroy();
+  }
+  return true;
+}
+
+}  // namespace motes::host::testing

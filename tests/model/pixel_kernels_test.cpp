@@ -1,0 +1,155 @@
+// Every fast kernel against the general one: the same Blit and
+// BlitTransformed calls with the fast table and with the general table must
+// give identical bytes, on seeded random images, strides, rectangles,
+// scales, angles, blend codes and both smoothing settings. A checksum of the
+// general results pins them, so that a change of rounding is noticed.
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/bitmap.h"
+#include "model/pixel_kernels.h"
+
+namespace motes {
+namespace {
+
+class Rng {
+ public:
+  explicit Rng(uint32_t seed) : engine_(seed) {}
+  int32_t Int(int32_t lo, int32_t hi) {
+    return lo + static_cast<int32_t>(engine_() % static_cast<uint32_t>(hi - lo + 1));
+  }
+  float Real(float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(static_cast<double>(engine_()) / 4294967296.0);
+  }
+  uint8_t Byte() { return static_cast<uint8_t>(engine_() & 0xFF); }
+  uint8_t Alpha() {
+    const int32_t kind = Int(0, 3);
+    return kind == 0 ? 0 : kind == 1 ? 255 : Byte();
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// An image in a buffer of its own with a chosen row layout: packed, padded
+// rows, or bottom-up (negative stride).
+struct Image {
+  std::vector<uint8_t> buffer;
+  Bitmap bitmap;
+  void Make(Rng& rng, int32_t width, int32_t height, bool opaque) {
+    const int32_t layout = rng.Int(0, 2);
+    const int32_t rowBytes = width * 4 + (layout == 1 ? 12 : 0);
+    buffer.assign(static_cast<std::size_t>(rowBytes) * height, 0);
+    for (std::size_t i = 0; i < buffer.size(); i += 4) {
+      buffer[i] = rng.Byte();
+      buffer[i + 1] = rng.Byte();
+      buffer[i + 2] = rng.Byte();
+      buffer[i + 3] = opaque ? 255 : rng.Alpha();
+    }
+    if (layout == 2) {
+      bitmap.Attach(buffer.data() + static_cast<std::size_t>(rowBytes) * (height - 1), width,
+                    height, -rowBytes);
+    } else {
+      bitmap.Attach(buffer.data(), width, height, rowBytes);
+    }
+  }
+};
+
+uint64_t Fnv(uint64_t hash, const std::vector<uint8_t>& bytes) {
+  for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
+  return hash;
+}
+
+struct Call {
+  bool transformed;
+  int32_t blend;
+  float a, b, w, h, scale, angle;
+  uint8_t alpha;
+};
+
+Call RandomCall(Rng& rng, int32_t sourceWidth, int32_t sourceHeight, int32_t frameWidth,
+                int32_t frameHeight) {
+  static constexpr int32_t kBlends[] = {0, 1, 7, 8, 3};  // 3: unknown, drawn as 0
+  Call call{};
+  call.transformed = rng.Int(0, 1) == 1;
+  call.blend = kBlends[rng.Int(0, 4)];
+  call.alpha = rng.Int(0, 2) == 0 ? rng.Byte() : 255;
+  const int32_t kind = rng.Int(0, 3);
+  if (kind == 0) {  // the source's own size at whole pixels: the unit spans
+    call.w = static_cast<float>(sourceWidth);
+    call.h = static_cast<float>(sourceHeight);
+  } else if (kind == 1) {  // near its own size, as the sprite drawing passes
+    call.w = static_cast<float>(sourceWidth) + rng.Real(0.0f, 0.99f);
+    call.h = static_cast<float>(sourceHeight) + rng.Real(0.0f, 0.99f);
+  } else {
+    call.w = rng.Real(0.5f, 3.0f * static_cast<float>(sourceWidth));
+    call.h = rng.Real(0.5f, 3.0f * static_cast<float>(sourceHeight));
+  }
+  if (call.transformed) {
+    call.a = rng.Real(-10.0f, static_cast<float>(frameWidth) + 10.0f);
+    call.b = rng.Real(-10.0f, static_cast<float>(frameHeight) + 10.0f);
+    call.scale = rng.Int(0, 2) == 0 ? 1.0f : rng.Real(-2.0f, 3.0f);
+    const int32_t turn = rng.Int(0, 3);
+    call.angle = turn == 0 ? 0.0f : turn == 1 ? 90.0f * static_cast<float>(rng.Int(-4, 4))
+                                              : rng.Real(-400.0f, 400.0f);
+  } else {
+    const bool whole = rng.Int(0, 1) == 0;
+    call.a = whole ? static_cast<float>(rng.Int(-sourceWidth, frameWidth))
+                   : rng.Real(-call.w - 2.0f, static_cast<float>(frameWidth) + 2.0f);
+    call.b = whole ? static_cast<float>(rng.Int(-sourceHeight, frameHeight))
+                   : rng.Real(-call.h - 2.0f, static_cast<float>(frameHeight) + 2.0f);
+  }
+  return call;
+}
+
+void Apply(Bitmap& target, const Bitmap& source, const Call& call) {
+  if (call.transformed) {
+    target.BlitTransformed(source, call.blend, call.a, call.b, call.w, call.h, call.scale,
+                           call.angle, call.alpha);
+  } else {
+    target.Blit(source, call.blend, call.a, call.b, call.w, call.h, call.alpha);
+  }
+}
+
+TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
+  Rng rng(4242);
+  uint64_t checksum = 1469598103934665603ull;
+  int differing = 0;
+  for (int trial = 0; trial < 600; ++trial) {
+    Image source, frame;
+    const int32_t sw = rng.Int(1, 48), sh = rng.Int(1, 48);
+    source.Make(rng, sw, sh, rng.Int(0, 4) == 0);
+    const int32_t fw = rng.Int(1, 90), fh = rng.Int(1, 70);
+    frame.Make(rng, fw, fh, rng.Int(0, 1) == 0);
+    const bool smoothing = rng.Int(0, 1) == 1;
+    const Call call = RandomCall(rng, sw, sh, fw, fh);
+
+    std::vector<uint8_t> generalBytes = frame.buffer;
+    Bitmap general;
+    general.Attach(generalBytes.data() + (frame.bitmap.GetBits() - frame.buffer.data()), fw, fh,
+                   frame.bitmap.GetStride());
+    general.SetSmoothing(smoothing);
+    pixels::SetFastKernelsEnabled(false);
+    Apply(general, source.bitmap, call);
+    pixels::SetFastKernelsEnabled(true);
+
+    frame.bitmap.SetSmoothing(smoothing);
+    Apply(frame.bitmap, source.bitmap, call);
+    if (frame.buffer != generalBytes && differing++ < 5) {
+      ADD_FAILURE() << "trial " << trial << " transformed " << call.transformed << " blend "
+                    << call.blend << " smoothing " << smoothing << " at " << call.a << ","
+                    << call.b << " size " << call.w << "x" << call.h << " scale " << call.scale
+                    << " angle " << call.angle << " alpha " << int{call.alpha};
+    }
+    checksum = Fnv(checksum, generalBytes);
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(checksum, 2239795730959539221ull);
+}
+
+}  // namespace
+}  // namespace motes
