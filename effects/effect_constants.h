@@ -54,6 +54,14 @@ inline constexpr float kFadeCap = kSwayHalfPeriodDefault;
 inline constexpr float kAlphaScale = 255.0f;
 // Dark sprite pixels (all colour bytes <= 100) take this much of the tint.
 inline constexpr int32_t kDarkPixelBound = 100;
+// A sprite with a side longer than this many times the frame's larger side
+// is not drawn: only an unreasonable aspect or scale factor gets there.
+inline constexpr float kMaxSpriteFrameMultiple = 16.0f;
+// The resampled sprite holds at most this many times the frame's pixels (and
+// never less than kMinSpritePixelBound); larger sprites are resampled at a
+// lower resolution and stretched by the blit, so memory stays bounded.
+inline constexpr int64_t kMaxSpriteAreaFrameMultiple = 4;
+inline constexpr int64_t kMinSpritePixelBound = int64_t{1} << 20;
 
 // --- edge map ---
 // The edge map is refreshed every third analysis frame.

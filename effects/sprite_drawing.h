@@ -38,6 +38,20 @@ struct SpriteDrawing {
   int32_t frameStride = 0;
 };
 
+// Draws nothing when the image has no pixels, the sprite comes out smaller
+// than one pixel, or its placement is not a finite number.
 void DrawSprite(HostServices* host, const SpriteDrawing& drawing);
+
+// The alpha byte of a particle at `age` of `lifetime` steps: faded in over
+// the first fade length steps and out over the last (a fade longer than the
+// cap threshold is held to the cap), then scaled by the layer opacity
+// (256 = opaque). Always 0..255.
+uint8_t SpriteFadeAlpha(int32_t lifetime, int32_t age, float fadeLength, int32_t opacity);
+
+// After the tint, dark pixels (blue, green and red all at most the dark
+// pixel bound, alpha not 0) take the particle colour at that strength, so
+// that dark sprites still show their tint. `color` is red, green, blue,
+// alpha.
+void DarkenDarkPixels(Bitmap& sprite, const uint8_t color[4]);
 
 }  // namespace motes

@@ -42,6 +42,7 @@ bool ModuleLoader::Open(const std::string& path) {
   getVersion_ = reinterpret_cast<int32_t (*)()>(dlsym(handle_, "GetPluginVersion"));
   if (shapes == nullptr || effects == nullptr || getVersion_ == nullptr) {
     error_ = "module " + path + " lacks the motes entry points";
+    getVersion_ = nullptr;
     return false;
   }
   types_.clear();
@@ -53,6 +54,7 @@ bool ModuleLoader::Open(const std::string& path) {
   gCollecting = nullptr;
   if (a != 0 || b != 0) {
     error_ = "module " + path + " refused to announce its types";
+    types_.clear();
     return false;
   }
   return true;

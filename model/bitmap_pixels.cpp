@@ -33,6 +33,20 @@ constexpr double kMaximumWholeExtent = 2147483648.0;
 
 bool Finite(double value) { return std::isfinite(value); }
 
+// Sprites land anywhere in a frame far larger than the caches, and each of
+// their rows starts on lines the hardware cannot guess: ask for the bytes
+// of a row a few rows ahead while the current one is drawn.
+constexpr int32_t kPrefetchRows = 2;
+inline void PrefetchSpan(const uint8_t* first, std::ptrdiff_t bytes) {
+#if defined(__GNUC__) || defined(__clang__)
+  for (std::ptrdiff_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset, 1);
+  __builtin_prefetch(first + bytes - 1, 1);
+#else
+  (void)first;
+  (void)bytes;
+#endif
+}
+
 // A double already known to lie in [lo, hi] (both small) to int64.
 int64_t ClampToInt64(double value, double lo, double hi) {
   if (!(value >= lo)) return static_cast<int64_t>(lo);
@@ -79,7 +93,9 @@ bool SharePixels(const Bitmap& a, const Bitmap& b) {
 // The x interval [lo, hi) of pixels whose coordinate p + b·x lies in
 // [low, high), widened by one pixel on each side (the kernels decide each
 // pixel exactly; the interval only has to contain every pixel that draws).
-void SolveInterval(double p, double b, double low, double high, double& lo, double& hi) {
+// `inverse` is 1 / b, or 0 when b is 0.
+void SolveInterval(double p, double b, double inverse, double low, double high, double& lo,
+                   double& hi) {
   if (b == 0.0) {
     if (p >= low && p < high) {
       lo = -std::numeric_limits<double>::infinity();
@@ -90,33 +106,43 @@ void SolveInterval(double p, double b, double low, double high, double& lo, doub
     }
     return;
   }
-  double a = (low - p) / b, c = (high - p) / b;
+  double a = (low - p) * inverse, c = (high - p) * inverse;
   if (a > c) std::swap(a, c);
   lo = std::floor(a) - 1.0;
   hi = std::ceil(c) + 1.0;
 }
 
-// floor(n / d) and ceil(n / d) for d > 0.
-int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
-int64_t CeilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
-
-// Restricts [first, last) so that lo <= u + i·du <= hi for every i in it.
+// Restricts [first, last) to the i with lo <= u + i·du <= hi. The bounds
+// are estimated in double and then settled exactly in integers (the set is
+// an interval because the coordinate is linear in i). Every u + i·du for i
+// in [first, last) must fit int64, which the span set-up guarantees.
 void RestrictToRange(int64_t u, int64_t du, int64_t lo, int64_t hi, int64_t& first, int64_t& last) {
+  auto inside = [&](int64_t i) {
+    const int64_t w = u + i * du;
+    return w >= lo && w <= hi;
+  };
+  if (last <= first) return;
   if (du == 0) {
-    if (u < lo || u > hi) last = first;
+    if (!inside(first)) last = first;
     return;
   }
-  int64_t a, b;  // i in [a, b]
-  if (du > 0) {
-    a = CeilDiv(lo - u, du);
-    b = FloorDiv(hi - u, du);
-  } else {
-    a = CeilDiv(u - hi, -du);
-    b = FloorDiv(u - lo, -du);
+  const double inverse = 1.0 / static_cast<double>(du);
+  double ea = static_cast<double>(lo - u) * inverse, eb = static_cast<double>(hi - u) * inverse;
+  if (ea > eb) std::swap(ea, eb);
+  const double lowest = static_cast<double>(first), highest = static_cast<double>(last - 1);
+  int64_t a = static_cast<int64_t>(std::clamp(std::ceil(ea), lowest, highest));
+  int64_t b = static_cast<int64_t>(std::clamp(std::floor(eb), lowest, highest));
+  // The estimates are off by a few at most; settle them.
+  while (a <= b && !inside(a)) ++a;
+  while (a > first && inside(a - 1)) --a;
+  while (b >= a && !inside(b)) --b;
+  while (b + 1 < last && inside(b + 1)) ++b;
+  if (a > b) {
+    last = first;
+    return;
   }
-  first = std::max(first, a);
-  last = std::min(last, b + 1);
-  if (last < first) last = first;
+  first = a;
+  last = b + 1;
 }
 
 // Source coordinates of target pixel (x, y): s = s0 + sx·x + sy·y and the
@@ -148,13 +174,15 @@ void DrawSampled(uint8_t* targetBits, int32_t targetWidth, int32_t targetHeight,
   const pixels::SampledSpanFn anywhere = kernels.sampledAnywhere[f][o];
   const pixels::SampledSpanFn inside = kernels.sampledInside[f][o][static_cast<int>(walk)];
 
+  const double inverseSx = m.sx == 0.0 ? 0.0 : 1.0 / m.sx;
+  const double inverseTx = m.tx == 0.0 ? 0.0 : 1.0 / m.tx;
   const int32_t y0 = static_cast<int32_t>(ClampToInt64(rowLo, 0.0, targetHeight));
   const int32_t y1 = static_cast<int32_t>(ClampToInt64(rowHi, 0.0, targetHeight));
   for (int32_t y = y0; y < y1; ++y) {
     const double sRow = m.s0 + m.sy * y, tRow = m.t0 + m.ty * y;
     double aLo, aHi, bLo, bHi;
-    SolveInterval(sRow, m.sx, sLow, sHigh, aLo, aHi);
-    SolveInterval(tRow, m.tx, tLow, tHigh, bLo, bHi);
+    SolveInterval(sRow, m.sx, inverseSx, sLow, sHigh, aLo, aHi);
+    SolveInterval(tRow, m.tx, inverseTx, tLow, tHigh, bLo, bHi);
     const double lo = std::max(aLo, bLo), hi = std::min(aHi, bHi);
     const int64_t x0 = ClampToInt64(lo, 0.0, targetWidth);
     const int64_t x1 = ClampToInt64(hi, 0.0, targetWidth);
@@ -162,6 +190,11 @@ void DrawSampled(uint8_t* targetBits, int32_t targetWidth, int32_t targetHeight,
     const int64_t u = ToFixed(sRow + m.sx * static_cast<double>(x0));
     const int64_t v = ToFixed(tRow + m.tx * static_cast<double>(x0));
     uint8_t* row = targetBits + static_cast<std::ptrdiff_t>(y) * targetStride;
+    if (y + kPrefetchRows < y1) {
+      // The span a few rows down is about this one, give or take its slope.
+      const int64_t px0 = std::max<int64_t>(0, x0 - 4), px1 = std::min<int64_t>(targetWidth, x1 + 4);
+      PrefetchSpan(row + kPrefetchRows * targetStride + px0 * 4, (px1 - px0) * 4);
+    }
     // Split the span: edges through the checked kernel, the middle through
     // the kernel that needs every tap inside.
     int64_t first = 0, last = x1 - x0;
@@ -361,6 +394,9 @@ void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float to
     const pixels::NearestSpanFn span =
         pixels::ActiveKernels().nearest[static_cast<int>(op)][extentW == source.width ? 0 : 1];
     for (int32_t y = ty0; y < ty1; ++y) {
+      if (y + kPrefetchRows < ty1) {
+        PrefetchSpan(PixelAddress(tx0, y + kPrefetchRows), static_cast<std::ptrdiff_t>(tx1 - tx0) * 4);
+      }
       const int64_t sy = pixels::NearestColumn(firstRow + (y - ty0), source.height, extentH);
       span(PixelAddress(tx0, y), tx1 - tx0, source.Pixel(0, sy), source.width, firstColumn,
            extentW, alpha);

@@ -29,7 +29,7 @@ class EffectBase : public EffectObject, public EditableObject {
   // Whatever a document or a property asks for, one effect never keeps more
   // particles than this, nor simulates more preroll steps than this.
   static constexpr int32_t kMaxParticles = 1 << 21;
-  static constexpr int32_t kMaxPreroll = 100000;
+  static constexpr int32_t kMaxPreroll = 10000;
 
   // hostContext is the host's HostServices.
   EffectBase(void* hostContext, const char* typeName, void* owner);

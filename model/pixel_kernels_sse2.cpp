@@ -178,24 +178,92 @@ void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
   }
 }
 
-// The bilinear sample of the 2x2 block at row0 / row1 (premultiplied,
-// 16-bit lanes in the low half): four exact products summed in 32 bits and
-// rounded once, as SampleBilinear does.
-inline __m128i BilinearSample(const uint8_t* row0, const uint8_t* row1, uint32_t wx, uint32_t wy) {
+// The bilinear sample of a 2x2 block given as two pixel pairs (top and
+// bottom, each in the low 64 bits), premultiplied, in 16-bit lanes of the
+// low half: four exact products summed in 32 bits and rounded once, as
+// SampleBilinear does.
+inline __m128i BilinearFromPairs(__m128i topPair, __m128i bottomPair, uint32_t wx, uint32_t wy) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i top = Premultiply(_mm_unpacklo_epi8(Load64(row0), zero));
-  const __m128i bottom = Premultiply(_mm_unpacklo_epi8(Load64(row1), zero));
+  const __m128i top = Premultiply(_mm_unpacklo_epi8(topPair, zero));
+  const __m128i bottom = Premultiply(_mm_unpacklo_epi8(bottomPair, zero));
   // Pair each channel of the left pixel with the same channel of the right.
-  const __m128i topPairs = _mm_unpacklo_epi16(top, _mm_srli_si128(top, 8));
-  const __m128i bottomPairs = _mm_unpacklo_epi16(bottom, _mm_srli_si128(bottom, 8));
+  const __m128i topLanes = _mm_unpacklo_epi16(top, _mm_srli_si128(top, 8));
+  const __m128i bottomLanes = _mm_unpacklo_epi16(bottom, _mm_srli_si128(bottom, 8));
   const int32_t w00 = static_cast<int32_t>((128 - wx) * (128 - wy));
   const int32_t w01 = static_cast<int32_t>(wx * (128 - wy));
   const int32_t w10 = static_cast<int32_t>((128 - wx) * wy);
   const int32_t w11 = static_cast<int32_t>(wx * wy);
-  const __m128i sum = _mm_add_epi32(_mm_madd_epi16(topPairs, _mm_set1_epi32(w00 | w01 << 16)),
-                                    _mm_madd_epi16(bottomPairs, _mm_set1_epi32(w10 | w11 << 16)));
+  const __m128i sum = _mm_add_epi32(_mm_madd_epi16(topLanes, _mm_set1_epi32(w00 | w01 << 16)),
+                                    _mm_madd_epi16(bottomLanes, _mm_set1_epi32(w10 | w11 << 16)));
   const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 13)), 14);
   return _mm_packs_epi32(rounded, zero);
+}
+
+inline __m128i BilinearSample(const uint8_t* row0, const uint8_t* row1, uint32_t wx, uint32_t wy) {
+  return BilinearFromPairs(Load64(row0), Load64(row1), wx, wy);
+}
+
+inline int32_t Word(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Any coordinates: taps outside the source count as transparent.
+template <Op kOp>
+void BilinearAnywhereSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
+                          int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+  const __m128i alpha16 = _mm_set1_epi16(alpha);
+  const bool full = alpha == 255;
+  for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
+    const int64_t x0 = u >> 16, y0 = v >> 16;
+    if (x0 < -1 || y0 < -1 || x0 >= source.width || y0 >= source.height) continue;
+    const bool left = x0 >= 0, right = x0 + 1 < source.width;
+    const bool up = y0 >= 0, down = y0 + 1 < source.height;
+    int32_t p00 = 0, p01 = 0, p10 = 0, p11 = 0;
+    if (up) {
+      const uint8_t* row = source.Pixel(0, y0);
+      if (left) p00 = Word(row + x0 * 4);
+      if (right) p01 = Word(row + x0 * 4 + 4);
+    }
+    if (down) {
+      const uint8_t* row = source.Pixel(0, y0 + 1);
+      if (left) p10 = Word(row + x0 * 4);
+      if (right) p11 = Word(row + x0 * 4 + 4);
+    }
+    if (((p00 | p01 | p10 | p11) & static_cast<int32_t>(0xFF000000u)) == 0) continue;
+    const __m128i s16 = ApplyAlpha(
+        BilinearFromPairs(_mm_set_epi32(0, 0, p01, p00), _mm_set_epi32(0, 0, p11, p10),
+                          static_cast<uint32_t>((u >> 9) & 0x7F),
+                          static_cast<uint32_t>((v >> 9) & 0x7F)),
+        alpha16, full);
+    CompositeOne<kOp>(target, s16);
+  }
+}
+
+template <Op kOp>
+void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
+                       int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+  auto next = [&]() {
+    const int32_t word = Word(source.Pixel(u >> 16, v >> 16));
+    u += du;
+    v += dv;
+    return word;
+  };
+  const __m128i alpha16 = _mm_set1_epi16(alpha);
+  const bool full = alpha == 255;
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4, target += 16) {
+    const int32_t a = next(), b = next(), c = next(), e = next();
+    if (((a | b | c | e) & static_cast<int32_t>(0xFF000000u)) == 0) continue;
+    CompositeFour<kOp>(target, _mm_set_epi32(e, c, b, a), alpha16, full);
+  }
+  for (; i < count; ++i, target += 4) {
+    const __m128i s16 = ApplyAlpha(
+        Premultiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(next()), _mm_setzero_si128())), alpha16,
+        full);
+    CompositeOne<kOp>(target, s16);
+  }
 }
 
 template <Op kOp>
@@ -242,6 +310,10 @@ void Install(KernelTable& table) {
       BilinearInsideAlignedSpan<kOp>;
   table.sampledInside[bilinear][o][static_cast<int>(Walk::kRotated)] =
       BilinearInsideRotatedSpan<kOp>;
+  table.sampledAnywhere[bilinear][o] = BilinearAnywhereSpan<kOp>;
+  const int nearest = static_cast<int>(Filter::kNearest);
+  table.sampledInside[nearest][o][static_cast<int>(Walk::kAxisAligned)] = NearestInsideSpan<kOp>;
+  table.sampledInside[nearest][o][static_cast<int>(Walk::kRotated)] = NearestInsideSpan<kOp>;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // The small document wrapper every Save and Load uses: child look-up and
 // creation under a node, and typed attribute access on one selected element.
 // Numbers are written in their shortest round-trip form and read back
-// exactly. A getter whose attribute is missing, or present but not a
-// number, leaves its output unchanged.
+// exactly, bit for bit (a NaN other than the plain quiet one is written
+// "nan(0xPAYLOAD)" to keep its payload). A getter whose attribute is
+// missing, or present but not a number, leaves its output unchanged.
+// Numbers past the float range read as ±infinity, numbers too small for
+// it as a zero of their sign: the values IEEE rounding gives them.
 #pragma once
 
 #include <cstdint>

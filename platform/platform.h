@@ -17,6 +17,7 @@ using WideChar = wchar_t;
 #else
 using WideChar = char16_t;
 #endif
+static_assert(sizeof(WideChar) == 2, "file names are exchanged as UTF-16 units");
 using WideString = std::basic_string<WideChar>;
 using WideStringView = std::basic_string_view<WideChar>;
 

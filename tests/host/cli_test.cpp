@@ -186,3 +186,26 @@ TEST(CliTest, NewPrintsASceneThatRendersAndResavesUnchanged) {
 
 }  // namespace
 }  // namespace motes::host
+
+namespace motes::host {
+namespace {
+
+TEST(CliTest, ImagesAnObjectLosesOrGivesBackTwiceFailTheRunWithOne) {
+  const std::string faulty = testing::BuildDir() + "/libmotes_faulty_module.so";
+  TempFolder dir;
+  for (const char* type : {"LeakyShape", "TwiceShape"}) {
+    SCOPED_TRACE(type);
+    const std::string scene = dir / (std::string(type) + ".xml");
+    WriteFile(scene, std::string("<scene width=\"8\" height=\"8\" end=\"1\">\n  <object type=\"") + type +
+                         "\" name=\"a\"/>\n</scene>\n");
+    const auto render = RunMotes({"render", scene, "-o", dir / "out", "--module", faulty});
+    EXPECT_EQ(render.status, 1) << render.err;
+    EXPECT_TRUE(Contains(render.err, scene + ": image balance: 1 images handed out")) << render.err;
+    const auto resave = RunMotes({"resave", scene, dir / "again.xml", "--module", faulty});
+    EXPECT_EQ(resave.status, 1) << resave.err;
+    EXPECT_TRUE(Contains(resave.err, "image balance")) << resave.err;
+  }
+}
+
+}  // namespace
+}  // namespace motes::host

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -158,6 +159,37 @@ TEST_F(XmlNodeTest, OutOfRangeNumbersSaturateToInfinityOrZero) {
     xml_.GetInt("n", &i);
     EXPECT_EQ(Bits(f), c.bits) << c.text;
     EXPECT_EQ(i, c.asInt) << c.text;
+  }
+}
+
+// Random decimal texts, with long mantissas and exponents far out of range,
+// read as the C library's correctly rounded strtof reads them (which also
+// overflows to infinity and underflows to the nearest denormal or zero).
+TEST_F(XmlNodeTest, DecimalTextsReadAsCorrectlyRounded) {
+  std::mt19937 rng(99);
+  auto digits = [&](int n) {
+    std::string d;
+    for (int k = 0; k < n; ++k) d.push_back(static_cast<char>('0' + rng() % 10));
+    return d;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    if (rng() % 3 == 0) text += '-';
+    const int whole = static_cast<int>(rng() % 25);
+    text += digits(whole);
+    if (whole == 0 || rng() % 2 == 0) text += "." + digits(1 + static_cast<int>(rng() % 25));
+    if (rng() % 2 == 0) {
+      text += (rng() % 2 == 0) ? 'e' : 'E';
+      const int kind = static_cast<int>(rng() % 3);
+      if (kind == 1) text += '-';
+      if (kind == 2) text += '+';
+      text += digits(1 + static_cast<int>(rng() % (rng() % 8 == 0 ? 12 : 2)));
+    }
+    SetRaw("n", text.c_str());
+    float read = 42.0f;
+    xml_.GetFloat("n", &read);
+    const float expected = std::strtof(text.c_str(), nullptr);
+    ASSERT_EQ(Bits(read), Bits(expected)) << text;
   }
 }
 

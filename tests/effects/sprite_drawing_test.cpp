@@ -1,0 +1,390 @@
+#include "effects/sprite_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "tests/support/recording_host.h"
+
+namespace motes {
+namespace {
+
+using testing::RecordingHost;
+
+// An opaque image whose pixels all differ, so that any change of size,
+// filter or placement shows in the frame.
+Bitmap Pattern(int32_t width, int32_t height) {
+  Bitmap b;
+  b.Create(width, height);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      uint8_t* p = b.PixelAddress(x, y);
+      p[0] = static_cast<uint8_t>(40 + 50 * x % 200);
+      p[1] = static_cast<uint8_t>(30 + 70 * y % 200);
+      p[2] = static_cast<uint8_t>(((x + y) % 2) ? 250 : 120);
+      p[3] = 255;
+    }
+  }
+  return b;
+}
+
+std::vector<uint8_t> Pixels(const Bitmap& b) {
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < b.GetHeight(); ++y) {
+    const uint8_t* row = b.PixelAddress(0, y);
+    out.insert(out.end(), row, row + 4 * b.GetWidth());
+  }
+  return out;
+}
+
+// What the drawing is expected to do, in frame pixels, carried out with the
+// image operations themselves on a fresh frame of the same size.
+struct Expected {
+  bool smoothing = true;
+  int32_t width = 0, height = 0, filter = kResampleDefault;
+  bool tint = false;
+  int32_t blend = kBlendNormal;
+  bool transformed = false;
+  float x = 0, y = 0, w = 0, h = 0, scale = 1, angle = 0;
+  uint8_t alpha = 255;
+};
+
+std::vector<uint8_t> Reference(const Bitmap& frame, const Bitmap& source, const uint8_t color[4],
+                               const Expected& e) {
+  Bitmap pixels;
+  pixels.Create(frame.GetWidth(), frame.GetHeight());
+  Bitmap target;
+  target.SetSmoothing(e.smoothing);
+  target.Attach(pixels.GetBits(), pixels.GetWidth(), pixels.GetHeight(), pixels.GetStride());
+  Bitmap image(source);
+  image.SetSmoothing(e.smoothing);
+  Bitmap sprite;
+  EXPECT_TRUE(image.Resample(sprite, e.width, e.height, e.filter));
+  if (e.tint) {
+    sprite.Tint(color[0], color[1], color[2], color[3]);
+    DarkenDarkPixels(sprite, color);
+  }
+  if (e.transformed) {
+    target.BlitTransformed(sprite, e.blend, e.x, e.y, e.w, e.h, e.scale, e.angle, e.alpha);
+  } else {
+    target.Blit(sprite, e.blend, e.x, e.y, e.w, e.h, e.alpha);
+  }
+  return Pixels(pixels);
+}
+
+struct SpriteDrawingTest : ::testing::Test {
+  SpriteDrawingTest() : image(Pattern(4, 4)) {
+    host.SetFrameSize(100, 80);
+    // Exact binary fractions keep every coordinate exact: a 25 × 20 pixel
+    // sprite whose top-left corner lies at (25, 40).
+    drawing.image = &image;
+    drawing.position = Point2(0.25f, 0.5f);
+    drawing.size = 0.25f;
+  }
+  std::vector<uint8_t> Drawn() {
+    DrawSprite(&host, drawing);
+    return Pixels(host.Frame());
+  }
+  std::vector<uint8_t> Blank() { return std::vector<uint8_t>(100 * 80 * 4, 0); }
+  Expected Plain() {
+    Expected e;
+    e.width = 25;
+    e.height = 20;
+    e.x = 25;
+    e.y = 40;
+    e.w = 25;
+    e.h = 20;
+    return e;
+  }
+  std::vector<uint8_t> Ref(const Expected& e) { return Reference(host.Frame(), *drawing.image, drawing.color, e); }
+
+  RecordingHost host;
+  Bitmap image;
+  SpriteDrawing drawing;
+};
+
+TEST_F(SpriteDrawingTest, PlainBlitPutsTheTopLeftCornerOnThePosition) {
+  const auto drawn = Drawn();
+  EXPECT_NE(drawn, Blank());
+  EXPECT_EQ(drawn, Ref(Plain()));
+}
+
+TEST_F(SpriteDrawingTest, CenteredSpritesAreShiftedByHalfTheirSize) {
+  drawing.centered = true;
+  Expected e = Plain();
+  e.x = 12.5f;
+  e.y = 30.0f;
+  EXPECT_EQ(Drawn(), Ref(e));
+}
+
+TEST_F(SpriteDrawingTest, AngleScaleOrRequestDrawTransformedAboutTheAnchor) {
+  struct Case {
+    float angle, scale;
+    bool force;
+  };
+  for (const Case c : {Case{30.0f, 1.0f, false}, Case{0.0f, 2.0f, false}, Case{0.0f, 1.0f, true}}) {
+    host.SetFrameSize(100, 80);
+    host.scaleFactors[0] = c.scale;
+    drawing.angle = c.angle;
+    drawing.forceTransformed = c.force;
+    Expected e = Plain();
+    e.transformed = true;
+    e.x = 37.5f;
+    e.y = 50.0f;
+    e.scale = c.scale;
+    e.angle = c.angle;
+    EXPECT_EQ(Drawn(), Ref(e)) << c.angle << " " << c.scale;
+  }
+}
+
+TEST_F(SpriteDrawingTest, RenderModesChooseSmoothingAndBlendCodes) {
+  struct Case {
+    int32_t mode;
+    bool additive;
+    bool smoothing;
+    int32_t blend;
+  };
+  const Case cases[] = {
+      {0, false, false, 0}, {0, true, false, 1}, {1, false, false, 7}, {1, true, false, 8},
+      {2, false, true, 0},  {2, true, true, 1},  {3, false, true, 7},  {3, true, true, 8},
+  };
+  for (const Case& c : cases) {
+    host.SetFrameSize(100, 80);
+    host.renderMode = c.mode;
+    drawing.additive = c.additive;
+    image.SetSmoothing(!c.smoothing);
+    Bitmap second;
+    second.SetSmoothing(!c.smoothing);
+    drawing.secondImage = &second;
+    Expected e = Plain();
+    e.smoothing = c.smoothing;
+    e.blend = c.blend;
+    EXPECT_EQ(Drawn(), Ref(e)) << c.mode << " " << c.additive;
+    EXPECT_EQ(image.GetSmoothing(), c.smoothing) << c.mode;
+    EXPECT_EQ(second.GetSmoothing(), c.smoothing) << c.mode;
+  }
+  // Other modes leave every smoothing as it was (the target's is off).
+  host.SetFrameSize(100, 80);
+  host.renderMode = 4;
+  drawing.additive = false;
+  drawing.secondImage = nullptr;
+  image.SetSmoothing(true);
+  const auto drawn = Drawn();
+  EXPECT_TRUE(image.GetSmoothing());
+  Bitmap smoothSource(image);
+  Bitmap pixels;
+  pixels.Create(100, 80);
+  Bitmap target;
+  target.Attach(pixels.GetBits(), 100, 80, pixels.GetStride());
+  Bitmap sprite;
+  smoothSource.Resample(sprite, 25, 20, kResampleDefault);
+  target.Blit(sprite, 0, 25, 40, 25, 20, 255);
+  EXPECT_EQ(drawn, Pixels(pixels));
+}
+
+TEST_F(SpriteDrawingTest, SizesAboveTheCentringDivisorAreCapped) {
+  drawing.size = 3.0f;  // capped to one frame width
+  Expected e = Plain();
+  e.width = 100;
+  e.w = 100;
+  e.height = 80;
+  e.h = 80;
+  e.x = 25.0f;
+  e.y = 40.0f;
+  EXPECT_EQ(Drawn(), Ref(e));
+
+  host.SetFrameSize(100, 80);
+  drawing.size = 2.0f;  // not above: drawn at two frame widths
+  e.width = 200;
+  e.w = 200;
+  e.height = 160;
+  e.h = 160;
+  EXPECT_EQ(Drawn(), Ref(e));
+}
+
+TEST_F(SpriteDrawingTest, AspectFactorStretchesTheHeight) {
+  host.scaleFactors[1] = 0.5f;
+  Expected e = Plain();
+  e.height = 10;
+  e.h = 10;
+  e.y = 40.0f;
+  EXPECT_EQ(Drawn(), Ref(e));
+}
+
+TEST_F(SpriteDrawingTest, StrongReductionsAtBestQualityAverageAreas) {
+  Bitmap big = Pattern(64, 64);
+  drawing.image = &big;
+  Expected e = Plain();
+  e.filter = kResampleArea;
+  EXPECT_EQ(Drawn(), Ref(e));
+
+  host.SetFrameSize(100, 80);
+  host.quality = 2;
+  e.filter = kResampleDefault;
+  EXPECT_EQ(Drawn(), Ref(e));
+
+  // At best quality a reduction by less than half keeps the default filter.
+  host.SetFrameSize(100, 80);
+  host.quality = 3;
+  Bitmap mid = Pattern(40, 40);
+  drawing.image = &mid;
+  EXPECT_EQ(Drawn(), Ref(e));
+}
+
+TEST_F(SpriteDrawingTest, ColouredParticlesAreTintedAndWhiteOnesAreNot) {
+  const uint8_t colours[][4] = {{200, 0, 10, 255}, {255, 255, 255, 254}, {255, 254, 255, 255}};
+  for (const auto& colour : colours) {
+    host.SetFrameSize(100, 80);
+    std::memcpy(drawing.color, colour, 4);
+    Expected e = Plain();
+    e.tint = true;
+    const auto drawn = Drawn();
+    EXPECT_EQ(drawn, Ref(e));
+    e.tint = false;
+    EXPECT_NE(drawn, Ref(e));
+  }
+}
+
+TEST_F(SpriteDrawingTest, FadeAndOpacityGiveTheAlphaByte) {
+  drawing.lifetime = 20;
+  drawing.age = 2;
+  drawing.fadeLength = 5.0f;
+  host.opacity = 128;
+  Expected e = Plain();
+  e.alpha = 51;  // trunc(0.4 × 255) = 102, halved
+  EXPECT_EQ(Drawn(), Ref(e));
+}
+
+TEST(SpriteFadeAlpha, FadesInAndOutOverTheFadeLength) {
+  struct Case {
+    int32_t lifetime, age;
+    float fade;
+    int32_t opacity;
+    int32_t alpha;
+  };
+  const Case cases[] = {
+      {20, 0, 5.0f, 256, 0},    {20, 2, 5.0f, 256, 102},   {20, 5, 5.0f, 256, 255},
+      {20, 10, 5.0f, 256, 255}, {20, 15, 5.0f, 256, 255},  {20, 17, 5.0f, 256, 153},
+      {20, 20, 5.0f, 256, 0},   {20, 10, 5.0f, 128, 127},  {20, 2, 5.0f, 128, 51},
+      {0, 0, 5.0f, 256, 255},   {-3, 0, 5.0f, 256, 255},   // no lifetime: no fade
+      // A fade longer than the threshold is held to the cap of 50 steps.
+      {1000, 25, 150.0f, 256, 127}, {1000, 25, 100.0f, 256, 63},
+      // Opacities beyond opaque, below zero or huge never wrap the byte.
+      {20, 10, 5.0f, 512, 255}, {20, 2, 5.0f, 300, 119}, {20, 10, 5.0f, -256, 0},
+      {20, 10, 5.0f, std::numeric_limits<int32_t>::max(), 255},
+      // Ages outside the life and degenerate fades stay inside 0..255.
+      {20, -4, 5.0f, 256, 0}, {20, 30, 5.0f, 256, 0}, {20, 20, 0.0f, 256, 255},
+      {20, 30, 0.0f, 256, 0},
+      {20, 10, std::numeric_limits<float>::quiet_NaN(), 256, 255},
+      {20, 10, -5.0f, 256, 255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SpriteFadeAlpha(c.lifetime, c.age, c.fade, c.opacity), c.alpha)
+        << c.lifetime << " " << c.age << " " << c.fade << " " << c.opacity;
+  }
+}
+
+TEST(DarkenDarkPixels, DarkPixelsTakeTheColourAtFixedStrength) {
+  Bitmap sprite;
+  sprite.Create(5, 1);
+  const uint8_t before[5][4] = {
+      {100, 100, 100, 1},  // dark: recoloured, alpha kept
+      {100, 100, 100, 0},  // transparent: left
+      {101, 0, 0, 255},    // one byte above the bound: left
+      {0, 0, 101, 255},
+      {0, 0, 0, 255},      // black: recoloured
+  };
+  for (int32_t x = 0; x < 5; ++x) std::memcpy(sprite.PixelAddress(x, 0), before[x], 4);
+  const uint8_t colour[4] = {200, 0, 10, 255};  // red, green, blue, alpha
+  DarkenDarkPixels(sprite, colour);
+  const uint8_t after[5][4] = {
+      {3, 0, 78, 1}, {100, 100, 100, 0}, {101, 0, 0, 255}, {0, 0, 101, 255}, {3, 0, 78, 255},
+  };
+  for (int32_t x = 0; x < 5; ++x) {
+    EXPECT_EQ(std::memcmp(sprite.PixelAddress(x, 0), after[x], 4), 0) << x;
+  }
+  Bitmap empty;
+  DarkenDarkPixels(empty, colour);  // no pixels: nothing to walk
+}
+
+TEST_F(SpriteDrawingTest, NothingIsDrawnWithoutPixelsOrBelowOnePixel) {
+  Bitmap empty;
+  drawing.image = &empty;
+  EXPECT_EQ(Drawn(), Blank());
+  drawing.image = nullptr;
+  EXPECT_EQ(Drawn(), Blank());
+  drawing.image = &image;
+  DrawSprite(nullptr, drawing);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float size : {0.009f, 0.0f, -0.5f, nan, -inf}) {
+    drawing.size = size;
+    EXPECT_EQ(Drawn(), Blank()) << size;
+  }
+  drawing.size = 0.25f;
+  // Width one pixel, height below one.
+  host.scaleFactors[1] = 0.04f;
+  EXPECT_EQ(Drawn(), Blank());
+}
+
+TEST_F(SpriteDrawingTest, NonFinitePlacementDrawsNothing) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float aspect, scale, angle, x;
+  };
+  for (const Case c : {Case{inf, 1, 0, 0.25f}, Case{nan, 1, 0, 0.25f}, Case{1, inf, 0, 0.25f},
+                       Case{1, nan, 0, 0.25f}, Case{1, 1, nan, 0.25f}, Case{1, 1, inf, 0.25f},
+                       Case{1, 1, 0, nan}, Case{1, 1, 0, -inf}}) {
+    host.scaleFactors[1] = c.aspect;
+    host.scaleFactors[0] = c.scale;
+    drawing.angle = c.angle;
+    drawing.position.x = c.x;
+    EXPECT_EQ(Drawn(), Blank()) << c.aspect << " " << c.scale << " " << c.angle << " " << c.x;
+  }
+}
+
+TEST_F(SpriteDrawingTest, HugeSpritesStayBounded) {
+  // A very tall image at twice the frame width: sixteen frame sides long at
+  // most, or nothing is drawn.
+  Bitmap tall = Pattern(1, 4096);
+  drawing.image = &tall;
+  drawing.size = 2.0f;
+  EXPECT_EQ(Drawn(), Blank());
+
+  // Within the side bound but with more pixels than the bound allows: the
+  // sprite is resampled smaller and still covers its whole extent.
+  host.SetFrameSize(400, 300);
+  Bitmap narrow = Pattern(1, 4);
+  drawing.image = &narrow;
+  drawing.position = Point2(0.0f, 0.0f);
+  DrawSprite(&host, drawing);  // 800 × 2400 pixels from the corner
+  const Bitmap& frame = host.Frame();
+  for (const auto& [x, y] : {std::pair{0, 0}, std::pair{399, 0}, std::pair{0, 299}, std::pair{399, 299}}) {
+    EXPECT_NE(frame.PixelAddress(x, y)[2], 0) << x << " " << y;
+  }
+}
+
+TEST_F(SpriteDrawingTest, AGivenFrameIsUsedInsteadOfAskingTheHost) {
+  Bitmap own;
+  own.Create(100, 80);
+  drawing.haveFrame = true;
+  drawing.frameBits = own.GetBits();
+  drawing.frameWidth = own.GetWidth();
+  drawing.frameHeight = own.GetHeight();
+  drawing.frameStride = own.GetStride();
+  EXPECT_EQ(Drawn(), Blank());
+  EXPECT_EQ(Pixels(own), Ref(Plain()));
+
+  // No frame at all: nothing to draw into.
+  drawing.haveFrame = false;
+  host.ClearFrameBuffer();
+  DrawSprite(&host, drawing);
+}
+
+}  // namespace
+}  // namespace motes
