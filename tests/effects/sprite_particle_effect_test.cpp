@@ -1,5 +1,6 @@
 #include "effects/sprite_particle_effect.h"
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -142,6 +143,63 @@ TEST_F(SpriteParticleEffectTest, EditorListsTheSwayPropertiesAndTracks) {
   }
   EXPECT_EQ(found, 3);
   editor->Destroy();
+}
+
+}  // namespace
+}  // namespace motes::testing
+
+namespace motes::testing {
+namespace {
+
+// Every row of both property tables: the written value reads back in the
+// row's form, and per-frame rows hold written / 100 × frame rate.
+template <class T>
+void CheckEveryRow(RecordingHost& host, T& effect) {
+  int32_t i = 0;
+  for (const PropertyRow& row : effect.Table().properties) {
+    if (row.storage == Storage::kText) continue;
+    const float written = 2.75f + static_cast<float>(i++) * 1.5f;
+    float slot = written;
+    if (row.storage == Storage::kFlag) SetSlotBits(&slot, 5);
+    if (row.storage == Storage::kByte) {
+      SetSlotBits(&slot, 0);
+      SetSlotByte(&slot, 9);
+    }
+    const int32_t before = host.modifiedCount;
+    ASSERT_TRUE(effect.SetProperty(row.key, &slot)) << row.key;
+    EXPECT_EQ(host.modifiedCount, before + 1) << row.key;
+    float read;
+    SetSlotBits(&read, 0);
+    ASSERT_TRUE(effect.GetProperty(row.key, &read)) << row.key;
+    switch (row.storage) {
+      case Storage::kFlag:
+        EXPECT_EQ(SlotBits(&read), 5) << row.key;
+        break;
+      case Storage::kByte:
+        EXPECT_EQ(SlotBits(&read), 1) << row.key;
+        break;
+      case Storage::kHalfPeriod:
+      case Storage::kInteger:
+        EXPECT_EQ(read, std::trunc(written)) << row.key;
+        break;
+      default:
+        EXPECT_EQ(read, written) << row.key;
+        break;
+    }
+    if (row.storage == Storage::kPerFrame) {
+      EXPECT_FLOAT_EQ(effect.PerFrame(row.param), static_cast<float>(written / 100.0 * 25.0)) << row.key;
+    }
+    if (row.storage == Storage::kHalfPeriod) {
+      EXPECT_EQ(effect.Value(row.param).perFrameInteger, static_cast<int32_t>(written) / 25) << row.key;
+    }
+  }
+}
+
+TEST_F(SpriteParticleEffectTest, EveryPropertyOfBothTypesReadsBack) {
+  auto sprite = Make<SpriteParticleEffect>();
+  CheckEveryRow(host, *sprite);
+  auto particle = Make<ParticleEffect>();
+  CheckEveryRow(host, *particle);
 }
 
 }  // namespace
