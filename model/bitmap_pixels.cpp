@@ -227,14 +227,69 @@ struct WeightedSum {
     for (int c = 0; c < 3; ++c) colour[c] += p[c] * a;
     alpha += a;
   }
+  // Colour = round(Σ c·a·w / Σ a·w), exactly: the quotient (at most 255)
+  // is estimated with one reciprocal and settled in integers. A uniform
+  // image stays exactly uniform.
   void Store(uint8_t* d, uint64_t totalWeight) const {
+    if (alpha == 0) {
+      d[0] = d[1] = d[2] = d[3] = 0;
+      return;
+    }
+    // Single precision is plenty for an estimate within one of the truth.
+    const float reciprocal = 1.0f / static_cast<float>(alpha);
     for (int c = 0; c < 3; ++c) {
-      d[c] = alpha == 0 ? 0
-                        : static_cast<uint8_t>(std::min<uint64_t>(255, (colour[c] + alpha / 2) / alpha));
+      const uint64_t x = colour[c] + alpha / 2;
+      uint64_t q = static_cast<uint64_t>(static_cast<float>(x) * reciprocal);
+      if (q * alpha > x) {
+        --q;
+      } else if ((q + 1) * alpha <= x) {
+        ++q;
+      }
+      d[c] = static_cast<uint8_t>(std::min<uint64_t>(q, 255));
     }
     d[3] = static_cast<uint8_t>((alpha + totalWeight / 2) / totalWeight);
   }
 };
+
+// One bilinear pixel of Resample: the WeightedSum result for four taps
+// with weights summing to 2^14, in 32 bits (255 · 255 · 2^14 < 2^32), with
+// the all-transparent and all-opaque cases taken early (for opaque taps
+// the alpha factor 255 cancels exactly).
+inline void StoreBilinear(const uint8_t* const taps[4], const uint32_t weights[4], uint8_t* d) {
+  const uint32_t a0 = taps[0][3], a1 = taps[1][3], a2 = taps[2][3], a3 = taps[3][3];
+  if ((a0 | a1 | a2 | a3) == 0) {
+    d[0] = d[1] = d[2] = d[3] = 0;
+    return;
+  }
+  if ((a0 & a1 & a2 & a3) == 255) {
+    for (int c = 0; c < 3; ++c) {
+      const uint32_t sum = taps[0][c] * weights[0] + taps[1][c] * weights[1] +
+                           taps[2][c] * weights[2] + taps[3][c] * weights[3];
+      d[c] = static_cast<uint8_t>((sum + (1u << 13)) >> 14);
+    }
+    d[3] = 255;
+    return;
+  }
+  const uint32_t aw[4] = {a0 * weights[0], a1 * weights[1], a2 * weights[2], a3 * weights[3]};
+  const uint32_t alpha = aw[0] + aw[1] + aw[2] + aw[3];
+  if (alpha == 0) {
+    d[0] = d[1] = d[2] = d[3] = 0;
+    return;
+  }
+  const float reciprocal = 1.0f / static_cast<float>(alpha);
+  for (int c = 0; c < 3; ++c) {
+    const uint32_t x = taps[0][c] * aw[0] + taps[1][c] * aw[1] + taps[2][c] * aw[2] +
+                       taps[3][c] * aw[3] + alpha / 2;
+    uint32_t q = static_cast<uint32_t>(static_cast<float>(x) * reciprocal);
+    if (q * alpha > x) {
+      --q;
+    } else if ((q + 1) * alpha <= x) {
+      ++q;
+    }
+    d[c] = static_cast<uint8_t>(std::min<uint32_t>(q, 255));
+  }
+  d[3] = static_cast<uint8_t>((alpha + (1u << 13)) >> 14);
+}
 
 // Copy of a source that shares pixels with the target it is drawn into.
 const Bitmap& Unaliased(const Bitmap& target, const Bitmap& source, Bitmap& copy) {
@@ -300,11 +355,16 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
     }
   } else if (!smoothing_) {
     // Nearest: the source pixel under each target pixel's centre.
+    std::vector<std::ptrdiff_t> columns(static_cast<std::size_t>(width));
+    for (int32_t x = 0; x < width; ++x) {
+      columns[static_cast<std::size_t>(x)] =
+          static_cast<std::ptrdiff_t>(pixels::NearestColumn(x, sw, width)) * 4;
+    }
+    uint8_t* d = out;
     for (int32_t y = 0; y < height; ++y) {
-      const int64_t sy = pixels::NearestColumn(y, sh, height);
-      for (int32_t x = 0; x < width; ++x) {
-        const int64_t sx = pixels::NearestColumn(x, sw, width);
-        std::memcpy(out + (static_cast<std::size_t>(y) * width + x) * 4, source.Pixel(sx, sy), 4);
+      const uint8_t* row = source.Pixel(0, pixels::NearestColumn(y, sh, height));
+      for (int32_t x = 0; x < width; ++x, d += 4) {
+        std::memcpy(d, row + columns[static_cast<std::size_t>(x)], 4);
       }
     }
   } else {
@@ -326,19 +386,28 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
       return list;
     };
     const std::vector<Tap> columns = taps(width, sw), rows = taps(height, sh);
+    // Byte offsets of each column's two taps; a tap of weight 0 may lie past
+    // the last row or column and is never read (it is clamped onto its
+    // neighbour).
+    std::vector<std::ptrdiff_t> left(static_cast<std::size_t>(width)), right(left.size());
+    for (std::size_t x = 0; x < left.size(); ++x) {
+      left[x] = static_cast<std::ptrdiff_t>(columns[x].first) * 4;
+      right[x] = static_cast<std::ptrdiff_t>(std::min(columns[x].first + 1, sw - 1)) * 4;
+    }
+    uint8_t* d = out;
     for (int32_t y = 0; y < height; ++y) {
       const Tap row = rows[static_cast<std::size_t>(y)];
-      // A tap of weight 0 may lie past the last row or column: never read.
-      const int64_t nextRow = std::min(row.first + 1, sh - 1);
-      for (int32_t x = 0; x < width; ++x) {
-        const Tap column = columns[static_cast<std::size_t>(x)];
-        const int64_t nextColumn = std::min(column.first + 1, sw - 1);
-        WeightedSum sum;
-        sum.Add(source.Pixel(column.first, row.first), (128 - column.weight) * (128 - row.weight));
-        sum.Add(source.Pixel(nextColumn, row.first), column.weight * (128 - row.weight));
-        sum.Add(source.Pixel(column.first, nextRow), (128 - column.weight) * row.weight);
-        sum.Add(source.Pixel(nextColumn, nextRow), column.weight * row.weight);
-        sum.Store(out + (static_cast<std::size_t>(y) * width + x) * 4, 128 * 128);
+      const uint8_t* top = source.Pixel(0, row.first);
+      const uint8_t* bottom = source.Pixel(0, std::min(row.first + 1, sh - 1));
+      const uint32_t wy = row.weight;
+      for (int32_t x = 0; x < width; ++x, d += 4) {
+        const std::size_t i = static_cast<std::size_t>(x);
+        const uint32_t wx = columns[i].weight;
+        const uint8_t* taps4[4] = {top + left[i], top + right[i], bottom + left[i],
+                                   bottom + right[i]};
+        const uint32_t weights[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy,
+                                     wx * wy};
+        StoreBilinear(taps4, weights, d);
       }
     }
   }
