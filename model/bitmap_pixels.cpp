@@ -422,13 +422,17 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
 
 void Bitmap::Tint(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
   if (bits_ == nullptr) return;
-  const uint32_t factors[4] = {blue, green, red, alpha};
-  for (int32_t y = 0; y < height_; ++y) {
-    uint8_t* p = PixelAddress(0, y);
-    for (int32_t x = 0; x < width_; ++x, p += 4) {
-      for (int c = 0; c < 4; ++c) p[c] = static_cast<uint8_t>(pixels::Mul255(p[c], factors[c]));
+  const uint8_t factors[4] = {blue, green, red, alpha};
+  const pixels::TintRowFn tint = pixels::ActiveKernels().tint;
+  if (stride_ == width_ * 4) {
+    // Packed rows: one run (the size was bounded by Create or the host).
+    const int64_t total = static_cast<int64_t>(width_) * height_;
+    if (total <= std::numeric_limits<int32_t>::max()) {
+      tint(bits_, static_cast<int32_t>(total), factors);
+      return;
     }
   }
+  for (int32_t y = 0; y < height_; ++y) tint(PixelAddress(0, y), width_, factors);
 }
 
 void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float top, float width,

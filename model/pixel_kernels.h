@@ -120,6 +120,10 @@ using NearestSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* so
 using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage& source,
                                int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t alpha);
 
+// Scales `count` pixels in place, each channel by factors[c] / 255
+// (blue, green, red, alpha), rounded to nearest.
+using TintRowFn = void (*)(uint8_t* pixels, int32_t count, const uint8_t factors[4]);
+
 enum class Walk : int32_t { kAxisAligned = 0, kRotated = 1 };  // kAxisAligned: dv = 0
 inline constexpr int32_t kWalkCount = 2;
 
@@ -130,6 +134,7 @@ struct KernelTable {
   SampledSpanFn sampledAnywhere[kFilterCount][kOpCount];
   // Spans whose every tap lies inside the source: [filter][op][walk].
   SampledSpanFn sampledInside[kFilterCount][kOpCount][kWalkCount];
+  TintRowFn tint;
 };
 
 // The plain kernels, each entry one loop written for clarity.

@@ -75,6 +75,12 @@ void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& sourc
   }
 }
 
+void TintRowGeneral(uint8_t* pixels, int32_t count, const uint8_t factors[4]) {
+  for (int32_t i = 0; i < count; ++i, pixels += 4) {
+    for (int c = 0; c < 4; ++c) pixels[c] = static_cast<uint8_t>(Mul255(pixels[c], factors[c]));
+  }
+}
+
 template <Filter kFilter>
 void FillFilterRow(KernelTable& table) {
   const int f = static_cast<int>(kFilter);
@@ -97,6 +103,7 @@ KernelTable MakeGeneralTable() {
   for (int op = 0; op < kOpCount; ++op) table.nearest[op][0] = table.nearest[op][1] = nearest[op];
   FillFilterRow<Filter::kNearest>(table);
   FillFilterRow<Filter::kBilinear>(table);
+  table.tint = TintRowGeneral;
   return table;
 }
 

@@ -300,6 +300,22 @@ void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage
   }
 }
 
+void TintRow(uint8_t* pixels, int32_t count, const uint8_t factors[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i f = _mm_set_epi16(factors[3], factors[2], factors[1], factors[0], factors[3],
+                                  factors[2], factors[1], factors[0]);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4, pixels += 16) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i lo = Mul255x8(_mm_unpacklo_epi8(p, zero), f);
+    const __m128i hi = Mul255x8(_mm_unpackhi_epi8(p, zero), f);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < count; ++i, pixels += 4) {
+    Store32(pixels, _mm_packus_epi16(Mul255x8(_mm_unpacklo_epi8(Load32(pixels), zero), f), zero));
+  }
+}
+
 template <Op kOp>
 void Install(KernelTable& table) {
   const int o = static_cast<int>(kOp);
@@ -319,6 +335,7 @@ void Install(KernelTable& table) {
 }  // namespace
 
 void InstallSse2Kernels(KernelTable& table) {
+  table.tint = TintRow;
   Install<Op::kOver>(table);
   Install<Op::kAdd>(table);
   Install<Op::kOverAlpha>(table);

@@ -151,5 +151,23 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
   EXPECT_EQ(checksum, 2239795730959539221ull);
 }
 
+TEST(PixelKernels, FastTintGivesTheGeneralResult) {
+  Rng rng(99);
+  for (int trial = 0; trial < 200; ++trial) {
+    Image image;
+    image.Make(rng, rng.Int(1, 37), rng.Int(1, 9), false);
+    const uint8_t red = rng.Byte(), green = rng.Byte(), blue = rng.Byte(), alpha = rng.Alpha();
+    std::vector<uint8_t> generalBytes = image.buffer;
+    Bitmap general;
+    general.Attach(generalBytes.data() + (image.bitmap.GetBits() - image.buffer.data()),
+                   image.bitmap.GetWidth(), image.bitmap.GetHeight(), image.bitmap.GetStride());
+    pixels::SetFastKernelsEnabled(false);
+    general.Tint(red, green, blue, alpha);
+    pixels::SetFastKernelsEnabled(true);
+    image.bitmap.Tint(red, green, blue, alpha);
+    ASSERT_EQ(image.buffer, generalBytes) << "trial " << trial;
+  }
+}
+
 }  // namespace
 }  // namespace motes
