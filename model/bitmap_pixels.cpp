@@ -251,46 +251,6 @@ struct WeightedSum {
   }
 };
 
-// One bilinear pixel of Resample: the WeightedSum result for four taps
-// with weights summing to 2^14, in 32 bits (255 · 255 · 2^14 < 2^32), with
-// the all-transparent and all-opaque cases taken early (for opaque taps
-// the alpha factor 255 cancels exactly).
-inline void StoreBilinear(const uint8_t* const taps[4], const uint32_t weights[4], uint8_t* d) {
-  const uint32_t a0 = taps[0][3], a1 = taps[1][3], a2 = taps[2][3], a3 = taps[3][3];
-  if ((a0 | a1 | a2 | a3) == 0) {
-    d[0] = d[1] = d[2] = d[3] = 0;
-    return;
-  }
-  if ((a0 & a1 & a2 & a3) == 255) {
-    for (int c = 0; c < 3; ++c) {
-      const uint32_t sum = taps[0][c] * weights[0] + taps[1][c] * weights[1] +
-                           taps[2][c] * weights[2] + taps[3][c] * weights[3];
-      d[c] = static_cast<uint8_t>((sum + (1u << 13)) >> 14);
-    }
-    d[3] = 255;
-    return;
-  }
-  const uint32_t aw[4] = {a0 * weights[0], a1 * weights[1], a2 * weights[2], a3 * weights[3]};
-  const uint32_t alpha = aw[0] + aw[1] + aw[2] + aw[3];
-  if (alpha == 0) {
-    d[0] = d[1] = d[2] = d[3] = 0;
-    return;
-  }
-  const float reciprocal = 1.0f / static_cast<float>(alpha);
-  for (int c = 0; c < 3; ++c) {
-    const uint32_t x = taps[0][c] * aw[0] + taps[1][c] * aw[1] + taps[2][c] * aw[2] +
-                       taps[3][c] * aw[3] + alpha / 2;
-    uint32_t q = static_cast<uint32_t>(static_cast<float>(x) * reciprocal);
-    if (q * alpha > x) {
-      --q;
-    } else if ((q + 1) * alpha <= x) {
-      ++q;
-    }
-    d[c] = static_cast<uint8_t>(std::min<uint32_t>(q, 255));
-  }
-  d[3] = static_cast<uint8_t>((alpha + (1u << 13)) >> 14);
-}
-
 // Copy of a source that shares pixels with the target it is drawn into.
 const Bitmap& Unaliased(const Bitmap& target, const Bitmap& source, Bitmap& copy) {
   if (!SharePixels(target, source)) return source;
@@ -370,45 +330,27 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
   } else {
     // Bilinear with edges repeated (the image keeps its full opacity up to
     // its border); weights in 128ths per axis.
-    struct Tap {
-      int64_t first;
-      uint32_t weight;  // of the second pixel, 0..127
-    };
     auto taps = [](int64_t targetSize, int64_t sourceSize) {
-      std::vector<Tap> list(static_cast<std::size_t>(targetSize));
+      std::vector<pixels::ResampleTap> list(static_cast<std::size_t>(targetSize));
       for (int64_t x = 0; x < targetSize; ++x) {
         const double position = (static_cast<double>(x) + 0.5) * static_cast<double>(sourceSize) /
                                     static_cast<double>(targetSize) -
                                 0.5;
         const int64_t fixed = std::clamp<int64_t>(ToFixed(position), 0, (sourceSize - 1) * 65536);
-        list[static_cast<std::size_t>(x)] = {fixed >> 16, static_cast<uint32_t>((fixed >> 9) & 0x7F)};
+        list[static_cast<std::size_t>(x)] = {static_cast<int32_t>(fixed >> 16),
+                                             static_cast<uint32_t>((fixed >> 9) & 0x7F)};
       }
       return list;
     };
-    const std::vector<Tap> columns = taps(width, sw), rows = taps(height, sh);
-    // Byte offsets of each column's two taps; a tap of weight 0 may lie past
-    // the last row or column and is never read (it is clamped onto its
-    // neighbour).
-    std::vector<std::ptrdiff_t> left(static_cast<std::size_t>(width)), right(left.size());
-    for (std::size_t x = 0; x < left.size(); ++x) {
-      left[x] = static_cast<std::ptrdiff_t>(columns[x].first) * 4;
-      right[x] = static_cast<std::ptrdiff_t>(std::min(columns[x].first + 1, sw - 1)) * 4;
-    }
-    uint8_t* d = out;
+    const std::vector<pixels::ResampleTap> columns = taps(width, sw), rows = taps(height, sh);
+    const pixels::ResampleRowFn resampleRow = pixels::ActiveKernels().resampleBilinearRow;
     for (int32_t y = 0; y < height; ++y) {
-      const Tap row = rows[static_cast<std::size_t>(y)];
+      const pixels::ResampleTap row = rows[static_cast<std::size_t>(y)];
+      // The second row is clamped to the last (its weight is then 0).
       const uint8_t* top = source.Pixel(0, row.first);
-      const uint8_t* bottom = source.Pixel(0, std::min(row.first + 1, sh - 1));
-      const uint32_t wy = row.weight;
-      for (int32_t x = 0; x < width; ++x, d += 4) {
-        const std::size_t i = static_cast<std::size_t>(x);
-        const uint32_t wx = columns[i].weight;
-        const uint8_t* taps4[4] = {top + left[i], top + right[i], bottom + left[i],
-                                   bottom + right[i]};
-        const uint32_t weights[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy,
-                                     wx * wy};
-        StoreBilinear(taps4, weights, d);
-      }
+      const uint8_t* bottom = source.Pixel(0, std::min<int64_t>(row.first + 1, sh - 1));
+      resampleRow(out + static_cast<std::size_t>(y) * width * 4, width, top, bottom, row.weight,
+                  columns.data(), width_);
     }
   }
 
