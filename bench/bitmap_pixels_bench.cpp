@@ -222,6 +222,22 @@ BENCHMARK(BM_PixmanParticles)
     ->ArgsProduct({{0, 1}, {0, 1}, {1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// One sprite scaled to 24x24 by each filter (range(0): 0 nearest, 1
+// bilinear, 2 area), and the tint of the result.
+void BM_ResampleSprite(benchmark::State& state) {
+  Scene& scene = TheScene();
+  const int32_t kind = static_cast<int32_t>(state.range(0));
+  scene.sprite.SetSmoothing(kind == 1);
+  for (auto _ : state) {
+    Bitmap sized;
+    scene.sprite.Resample(sized, 24, 24, kind == 2 ? motes::kResampleArea : motes::kResampleDefault);
+    sized.Tint(200, 150, 100, 250);
+    benchmark::DoNotOptimize(sized.GetBits());
+  }
+  state.counters["pixels/s"] = benchmark::Counter(24.0 * 24.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ResampleSprite)->ArgName("filter")->DenseRange(0, 2);
+
 // Collects the times to print peer ratios after the usual table.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:

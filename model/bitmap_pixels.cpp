@@ -227,10 +227,25 @@ struct WeightedSum {
     for (int c = 0; c < 3; ++c) colour[c] += p[c] * a;
     alpha += a;
   }
+  // Colour = round(Σ c·a·w / Σ a·w), exactly: the quotient (at most 255)
+  // is estimated with one reciprocal and settled in integers. A uniform
+  // image stays exactly uniform.
   void Store(uint8_t* d, uint64_t totalWeight) const {
+    if (alpha == 0) {
+      d[0] = d[1] = d[2] = d[3] = 0;
+      return;
+    }
+    // Single precision is plenty for an estimate within one of the truth.
+    const float reciprocal = 1.0f / static_cast<float>(alpha);
     for (int c = 0; c < 3; ++c) {
-      d[c] = alpha == 0 ? 0
-                        : static_cast<uint8_t>(std::min<uint64_t>(255, (colour[c] + alpha / 2) / alpha));
+      const uint64_t x = colour[c] + alpha / 2;
+      uint64_t q = static_cast<uint64_t>(static_cast<float>(x) * reciprocal);
+      if (q * alpha > x) {
+        --q;
+      } else if ((q + 1) * alpha <= x) {
+        ++q;
+      }
+      d[c] = static_cast<uint8_t>(std::min<uint64_t>(q, 255));
     }
     d[3] = static_cast<uint8_t>((alpha + totalWeight / 2) / totalWeight);
   }
@@ -300,46 +315,42 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
     }
   } else if (!smoothing_) {
     // Nearest: the source pixel under each target pixel's centre.
+    std::vector<std::ptrdiff_t> columns(static_cast<std::size_t>(width));
+    for (int32_t x = 0; x < width; ++x) {
+      columns[static_cast<std::size_t>(x)] =
+          static_cast<std::ptrdiff_t>(pixels::NearestColumn(x, sw, width)) * 4;
+    }
+    uint8_t* d = out;
     for (int32_t y = 0; y < height; ++y) {
-      const int64_t sy = pixels::NearestColumn(y, sh, height);
-      for (int32_t x = 0; x < width; ++x) {
-        const int64_t sx = pixels::NearestColumn(x, sw, width);
-        std::memcpy(out + (static_cast<std::size_t>(y) * width + x) * 4, source.Pixel(sx, sy), 4);
+      const uint8_t* row = source.Pixel(0, pixels::NearestColumn(y, sh, height));
+      for (int32_t x = 0; x < width; ++x, d += 4) {
+        std::memcpy(d, row + columns[static_cast<std::size_t>(x)], 4);
       }
     }
   } else {
     // Bilinear with edges repeated (the image keeps its full opacity up to
     // its border); weights in 128ths per axis.
-    struct Tap {
-      int64_t first;
-      uint32_t weight;  // of the second pixel, 0..127
-    };
     auto taps = [](int64_t targetSize, int64_t sourceSize) {
-      std::vector<Tap> list(static_cast<std::size_t>(targetSize));
+      std::vector<pixels::ResampleTap> list(static_cast<std::size_t>(targetSize));
       for (int64_t x = 0; x < targetSize; ++x) {
         const double position = (static_cast<double>(x) + 0.5) * static_cast<double>(sourceSize) /
                                     static_cast<double>(targetSize) -
                                 0.5;
         const int64_t fixed = std::clamp<int64_t>(ToFixed(position), 0, (sourceSize - 1) * 65536);
-        list[static_cast<std::size_t>(x)] = {fixed >> 16, static_cast<uint32_t>((fixed >> 9) & 0x7F)};
+        list[static_cast<std::size_t>(x)] = {static_cast<int32_t>(fixed >> 16),
+                                             static_cast<uint32_t>((fixed >> 9) & 0x7F)};
       }
       return list;
     };
-    const std::vector<Tap> columns = taps(width, sw), rows = taps(height, sh);
+    const std::vector<pixels::ResampleTap> columns = taps(width, sw), rows = taps(height, sh);
+    const pixels::ResampleRowFn resampleRow = pixels::ActiveKernels().resampleBilinearRow;
     for (int32_t y = 0; y < height; ++y) {
-      const Tap row = rows[static_cast<std::size_t>(y)];
-      // A tap of weight 0 may lie past the last row or column: never read.
-      const int64_t nextRow = std::min(row.first + 1, sh - 1);
-      for (int32_t x = 0; x < width; ++x) {
-        const Tap column = columns[static_cast<std::size_t>(x)];
-        const int64_t nextColumn = std::min(column.first + 1, sw - 1);
-        WeightedSum sum;
-        sum.Add(source.Pixel(column.first, row.first), (128 - column.weight) * (128 - row.weight));
-        sum.Add(source.Pixel(nextColumn, row.first), column.weight * (128 - row.weight));
-        sum.Add(source.Pixel(column.first, nextRow), (128 - column.weight) * row.weight);
-        sum.Add(source.Pixel(nextColumn, nextRow), column.weight * row.weight);
-        sum.Store(out + (static_cast<std::size_t>(y) * width + x) * 4, 128 * 128);
-      }
+      const pixels::ResampleTap row = rows[static_cast<std::size_t>(y)];
+      // The second row is clamped to the last (its weight is then 0).
+      const uint8_t* top = source.Pixel(0, row.first);
+      const uint8_t* bottom = source.Pixel(0, std::min<int64_t>(row.first + 1, sh - 1));
+      resampleRow(out + static_cast<std::size_t>(y) * width * 4, width, top, bottom, row.weight,
+                  columns.data(), width_);
     }
   }
 
@@ -353,13 +364,17 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
 
 void Bitmap::Tint(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
   if (bits_ == nullptr) return;
-  const uint32_t factors[4] = {blue, green, red, alpha};
-  for (int32_t y = 0; y < height_; ++y) {
-    uint8_t* p = PixelAddress(0, y);
-    for (int32_t x = 0; x < width_; ++x, p += 4) {
-      for (int c = 0; c < 4; ++c) p[c] = static_cast<uint8_t>(pixels::Mul255(p[c], factors[c]));
+  const uint8_t factors[4] = {blue, green, red, alpha};
+  const pixels::TintRowFn tint = pixels::ActiveKernels().tint;
+  if (stride_ == width_ * 4) {
+    // Packed rows: one run (the size was bounded by Create or the host).
+    const int64_t total = static_cast<int64_t>(width_) * height_;
+    if (total <= std::numeric_limits<int32_t>::max()) {
+      tint(bits_, static_cast<int32_t>(total), factors);
+      return;
     }
   }
+  for (int32_t y = 0; y < height_; ++y) tint(PixelAddress(0, y), width_, factors);
 }
 
 void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float top, float width,

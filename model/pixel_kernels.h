@@ -120,6 +120,29 @@ using NearestSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* so
 using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage& source,
                                int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t alpha);
 
+// Scales `count` pixels in place, each channel by factors[c] / 255
+// (blue, green, red, alpha), rounded to nearest.
+using TintRowFn = void (*)(uint8_t* pixels, int32_t count, const uint8_t factors[4]);
+
+// One column (or row) of a bilinear Resample: the first of its two source
+// pixels and the weight of the second in 128ths; the second is clamped to
+// the last pixel (where its weight is 0).
+struct ResampleTap {
+  int32_t first;
+  uint32_t weight;
+};
+
+// One row of a bilinear Resample: target pixels `width`, source rows `top`
+// and `bottom` mixed by `wy` (128ths), source row length `sourceWidth`.
+// Colour and alpha are mixed as colour × alpha and alpha, in single
+// precision: the vertical sums (16-bit products × 7-bit weights) are exact,
+// the horizontal ones carry float rounding, and the straight colour is
+// round(Σ c·a·w / Σ a·w), alpha round(Σ a·w / 2^14). The fast kernel does
+// the same float operations in the same order.
+using ResampleRowFn = void (*)(uint8_t* out, int32_t width, const uint8_t* top,
+                               const uint8_t* bottom, uint32_t wy, const ResampleTap* columns,
+                               int32_t sourceWidth);
+
 enum class Walk : int32_t { kAxisAligned = 0, kRotated = 1 };  // kAxisAligned: dv = 0
 inline constexpr int32_t kWalkCount = 2;
 
@@ -130,6 +153,8 @@ struct KernelTable {
   SampledSpanFn sampledAnywhere[kFilterCount][kOpCount];
   // Spans whose every tap lies inside the source: [filter][op][walk].
   SampledSpanFn sampledInside[kFilterCount][kOpCount][kWalkCount];
+  TintRowFn tint;
+  ResampleRowFn resampleBilinearRow;
 };
 
 // The plain kernels, each entry one loop written for clarity.

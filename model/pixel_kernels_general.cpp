@@ -75,6 +75,49 @@ void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& sourc
   }
 }
 
+void TintRowGeneral(uint8_t* pixels, int32_t count, const uint8_t factors[4]) {
+  for (int32_t i = 0; i < count; ++i, pixels += 4) {
+    for (int c = 0; c < 4; ++c) pixels[c] = static_cast<uint8_t>(Mul255(pixels[c], factors[c]));
+  }
+}
+
+// Column j of the two rows mixed vertically: colour × alpha and alpha, each
+// times its weight (exact in float: at most 65025 · 128 < 2^24).
+inline void VerticalMix(const uint8_t* top, const uint8_t* bottom, float topWeight,
+                        float bottomWeight, float out[4]) {
+  const float ta = top[3], ba = bottom[3];
+  for (int c = 0; c < 3; ++c) {
+    out[c] = static_cast<float>(top[c]) * ta * topWeight +
+             static_cast<float>(bottom[c]) * ba * bottomWeight;
+  }
+  out[3] = ta * topWeight + ba * bottomWeight;
+}
+
+void ResampleBilinearRowGeneral(uint8_t* out, int32_t width, const uint8_t* top,
+                                const uint8_t* bottom, uint32_t wy, const ResampleTap* columns,
+                                int32_t sourceWidth) {
+  const float topWeight = static_cast<float>(128 - wy), bottomWeight = static_cast<float>(wy);
+  for (int32_t x = 0; x < width; ++x, out += 4) {
+    const int32_t first = columns[x].first;
+    const int32_t second = first + 1 < sourceWidth ? first + 1 : first;
+    float left[4], right[4];
+    VerticalMix(top + first * 4, bottom + first * 4, topWeight, bottomWeight, left);
+    VerticalMix(top + second * 4, bottom + second * 4, topWeight, bottomWeight, right);
+    const float wx = static_cast<float>(columns[x].weight), leftWeight = 128.0f - wx;
+    float sum[4];
+    for (int c = 0; c < 4; ++c) sum[c] = left[c] * leftWeight + right[c] * wx;
+    if (!(sum[3] > 0.0f)) {
+      out[0] = out[1] = out[2] = out[3] = 0;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) {
+      const float q = sum[c] / sum[3] + 0.5f;
+      out[c] = static_cast<uint8_t>(q >= 255.0f ? 255.0f : q);
+    }
+    out[3] = static_cast<uint8_t>(sum[3] / 16384.0f + 0.5f);
+  }
+}
+
 template <Filter kFilter>
 void FillFilterRow(KernelTable& table) {
   const int f = static_cast<int>(kFilter);
@@ -97,6 +140,8 @@ KernelTable MakeGeneralTable() {
   for (int op = 0; op < kOpCount; ++op) table.nearest[op][0] = table.nearest[op][1] = nearest[op];
   FillFilterRow<Filter::kNearest>(table);
   FillFilterRow<Filter::kBilinear>(table);
+  table.tint = TintRowGeneral;
+  table.resampleBilinearRow = ResampleBilinearRowGeneral;
   return table;
 }
 

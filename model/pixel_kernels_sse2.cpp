@@ -8,6 +8,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace motes::pixels {
@@ -266,21 +267,74 @@ void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source
   }
 }
 
+// Rows fixed, columns walking: each source column is premultiplied and
+// blended vertically once, (top · (128 − wy) + bottom · wy, at most
+// 255 · 128 in a 16-bit lane), and each target pixel then blends two such
+// columns horizontally. The products are those of SampleBilinear, summed
+// in another order, so the exact sums and their rounding agree.
+constexpr int32_t kColumnChunk = 256;
+
+inline __m128i VerticalColumns(const uint8_t* top, const uint8_t* bottom, __m128i topWeight,
+                               __m128i bottomWeight, bool two) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i t = Premultiply(_mm_unpacklo_epi8(two ? Load64(top) : Load32(top), zero));
+  const __m128i b = Premultiply(_mm_unpacklo_epi8(two ? Load64(bottom) : Load32(bottom), zero));
+  return _mm_add_epi16(_mm_mullo_epi16(t, topWeight), _mm_mullo_epi16(b, bottomWeight));
+}
+
 template <Op kOp>
 void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source,
                                int64_t u, int64_t v, int64_t du, int64_t, uint8_t alpha) {
   const uint8_t* row0 = source.Pixel(0, v >> 16);
   const uint8_t* row1 = row0 + source.stride;
-  const uint32_t wy = static_cast<uint32_t>((v >> 9) & 0x7F);
+  const int16_t wy = static_cast<int16_t>((v >> 9) & 0x7F);
+  const __m128i topWeight = _mm_set1_epi16(static_cast<int16_t>(128 - wy));
+  const __m128i bottomWeight = _mm_set1_epi16(wy);
   const __m128i alpha16 = _mm_set1_epi16(alpha);
   const bool full = alpha == 255;
-  for (int32_t i = 0; i < count; ++i, u += du, target += 4) {
-    const std::ptrdiff_t x = static_cast<std::ptrdiff_t>(u >> 16) * 4;
-    if ((row0[x + 3] | row0[x + 7] | row1[x + 3] | row1[x + 7]) == 0) continue;
-    const __m128i s16 = ApplyAlpha(
-        BilinearSample(row0 + x, row1 + x, static_cast<uint32_t>((u >> 9) & 0x7F), wy), alpha16,
-        full);
-    CompositeOne<kOp>(target, s16);
+  alignas(16) int16_t columns[(kColumnChunk + 2) * 4];
+  while (count > 0) {
+    // A chunk of target pixels whose columns fit the buffer.
+    int32_t n = count < 64 ? count : 64;
+    const int64_t uEnd = u + (n - 1) * du;
+    const int64_t first = (du >= 0 ? u : uEnd) >> 16;
+    const int64_t last = ((du >= 0 ? uEnd : u) >> 16) + 1;  // inclusive
+    if (last - first + 1 > kColumnChunk) {
+      // Strong reductions step over most columns: sample each pixel alone.
+      for (int32_t i = 0; i < n; ++i, u += du, target += 4) {
+        const std::ptrdiff_t x = static_cast<std::ptrdiff_t>(u >> 16) * 4;
+        CompositeOne<kOp>(target,
+                          ApplyAlpha(BilinearSample(row0 + x, row1 + x,
+                                                    static_cast<uint32_t>((u >> 9) & 0x7F),
+                                                    static_cast<uint32_t>(wy)),
+                                     alpha16, full));
+      }
+      count -= n;
+      continue;
+    }
+    const int32_t width = static_cast<int32_t>(last - first + 1);
+    const uint8_t* top = row0 + first * 4;
+    const uint8_t* bottom = row1 + first * 4;
+    int32_t k = 0;
+    for (; k + 2 <= width; k += 2) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
+                      VerticalColumns(top + 4 * k, bottom + 4 * k, topWeight, bottomWeight, true));
+    }
+    if (k < width) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + 4 * k),
+                       VerticalColumns(top + 4 * k, bottom + 4 * k, topWeight, bottomWeight, false));
+    }
+    for (int32_t i = 0; i < n; ++i, u += du, target += 4) {
+      const int64_t index = (u >> 16) - first;
+      const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * index));
+      const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+      const int32_t wx = static_cast<int32_t>((u >> 9) & 0x7F);
+      const __m128i sum = _mm_madd_epi16(lanes, _mm_set1_epi32((128 - wx) | wx << 16));
+      const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 13)), 14);
+      CompositeOne<kOp>(target,
+                        ApplyAlpha(_mm_packs_epi32(rounded, _mm_setzero_si128()), alpha16, full));
+    }
+    count -= n;
   }
 }
 
@@ -297,6 +351,84 @@ void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage
                                                   static_cast<uint32_t>((v >> 9) & 0x7F)),
                                    alpha16, full);
     CompositeOne<kOp>(target, s16);
+  }
+}
+
+void TintRow(uint8_t* pixels, int32_t count, const uint8_t factors[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i f = _mm_set_epi16(factors[3], factors[2], factors[1], factors[0], factors[3],
+                                  factors[2], factors[1], factors[0]);
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4, pixels += 16) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i lo = Mul255x8(_mm_unpacklo_epi8(p, zero), f);
+    const __m128i hi = Mul255x8(_mm_unpackhi_epi8(p, zero), f);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_packus_epi16(lo, hi));
+  }
+  for (; i < count; ++i, pixels += 4) {
+    Store32(pixels, _mm_packus_epi16(Mul255x8(_mm_unpacklo_epi8(Load32(pixels), zero), f), zero));
+  }
+}
+
+// Columns mixed vertically once per row (exact), then pairs of them per
+// target pixel, with the operations of ResampleBilinearRowGeneral.
+constexpr int32_t kResampleColumns = 1024;
+
+inline __m128 PixelAsFloats(const uint8_t* p) {
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(Load32(p), zero), zero));
+}
+
+// Colour lanes times alpha, the alpha lane times 1.
+inline __m128 PremultipliedFloats(__m128 p) {
+  const __m128 alpha = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128 colourLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 factor =
+      _mm_or_ps(_mm_and_ps(colourLanes, alpha), _mm_andnot_ps(colourLanes, _mm_set1_ps(1.0f)));
+  return _mm_mul_ps(p, factor);
+}
+
+void ResampleBilinearRow(uint8_t* out, int32_t width, const uint8_t* top, const uint8_t* bottom,
+                         uint32_t wy, const ResampleTap* columns, int32_t sourceWidth) {
+  if (width <= 0) return;
+  const int32_t lo = columns[0].first;
+  const int32_t hi = std::min(columns[width - 1].first + 1, sourceWidth - 1);
+  if (hi - lo + 1 > kResampleColumns) {
+    GeneralKernels().resampleBilinearRow(out, width, top, bottom, wy, columns, sourceWidth);
+    return;
+  }
+  alignas(16) float mix[kResampleColumns * 4];
+  const __m128 topWeight = _mm_set1_ps(static_cast<float>(128 - wy));
+  const __m128 bottomWeight = _mm_set1_ps(static_cast<float>(wy));
+  // Each column mixed once (target pixels share them when enlarging or
+  // mildly reducing, and the table is cheaper than mixing per pixel even
+  // for the reductions of sprites).
+  for (int32_t j = lo; j <= hi; ++j) {
+    const __m128 t = _mm_mul_ps(PremultipliedFloats(PixelAsFloats(top + j * 4)), topWeight);
+    const __m128 b = _mm_mul_ps(PremultipliedFloats(PixelAsFloats(bottom + j * 4)), bottomWeight);
+    _mm_store_ps(mix + (j - lo) * 4, _mm_add_ps(t, b));
+  }
+  const __m128 denominatorLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 alphaScale = _mm_set1_ps(16384.0f);
+  for (int32_t x = 0; x < width; ++x, out += 4) {
+    const int32_t first = columns[x].first;
+    const int32_t second = first + 1 < sourceWidth ? first + 1 : first;
+    const float wx = static_cast<float>(columns[x].weight);
+    const __m128 left = _mm_load_ps(mix + (first - lo) * 4);
+    const __m128 right = _mm_load_ps(mix + (second - lo) * 4);
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(left, _mm_set1_ps(128.0f - wx)),
+                                  _mm_mul_ps(right, _mm_set1_ps(wx)));
+    const __m128 alpha = _mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 3, 3, 3));
+    if (!(_mm_cvtss_f32(alpha) > 0.0f)) {
+      std::memset(out, 0, 4);
+      continue;
+    }
+    const __m128 denominator =
+        _mm_or_ps(_mm_and_ps(denominatorLanes, alpha), _mm_andnot_ps(denominatorLanes, alphaScale));
+    const __m128 q = _mm_min_ps(_mm_add_ps(_mm_div_ps(sum, denominator), _mm_set1_ps(0.5f)),
+                                _mm_set1_ps(255.0f));
+    const __m128i bytes = _mm_cvttps_epi32(q);
+    Store32(out, _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), _mm_setzero_si128()));
   }
 }
 
@@ -319,6 +451,8 @@ void Install(KernelTable& table) {
 }  // namespace
 
 void InstallSse2Kernels(KernelTable& table) {
+  table.tint = TintRow;
+  table.resampleBilinearRow = ResampleBilinearRow;
   Install<Op::kOver>(table);
   Install<Op::kAdd>(table);
   Install<Op::kOverAlpha>(table);

@@ -118,6 +118,16 @@ TEST(BitmapResample, BilinearInterpolatesPremultipliedWithEdgesRepeated) {
   EXPECT_EQ(At(target, 3, 0)[0], 255);
   EXPECT_EQ(At(target, 2, 0)[3], 255);
 
+  // A uniform image stays exactly uniform, however faint.
+  for (const Pixel uniform : {Pixel{1, 2, 3, 4}, Pixel{255, 128, 7, 255}, Pixel{200, 9, 99, 1}}) {
+    Bitmap flat = Filled(7, 5, uniform);
+    flat.SetSmoothing(true);
+    ASSERT_TRUE(flat.Resample(target, 3, 11, kResampleDefault));
+    for (int32_t y = 0; y < 11; ++y) {
+      for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(At(target, x, y), uniform) << x << "," << y;
+    }
+  }
+
   // A transparent neighbour does not darken the colour.
   Set(source, 0, 0, {0, 0, 0, 0});
   Set(source, 1, 0, {0, 0, 200, 255});

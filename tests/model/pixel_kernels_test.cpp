@@ -121,7 +121,10 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
   int differing = 0;
   for (int trial = 0; trial < 600; ++trial) {
     Image source, frame;
-    const int32_t sw = rng.Int(1, 48), sh = rng.Int(1, 48);
+    // Every tenth source is wide, so that strong reductions step over more
+    // columns than the axis-aligned bilinear kernel buffers.
+    const bool wide = trial % 10 == 9;
+    const int32_t sw = wide ? rng.Int(200, 700) : rng.Int(1, 48), sh = rng.Int(1, wide ? 6 : 48);
     source.Make(rng, sw, sh, rng.Int(0, 4) == 0);
     const int32_t fw = rng.Int(1, 90), fh = rng.Int(1, 70);
     frame.Make(rng, fw, fh, rng.Int(0, 1) == 0);
@@ -148,7 +151,45 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
     checksum = Fnv(checksum, generalBytes);
   }
   EXPECT_EQ(differing, 0);
-  EXPECT_EQ(checksum, 2239795730959539221ull);
+  EXPECT_EQ(checksum, 7795243883634306608ull);
+}
+
+TEST(PixelKernels, FastTintGivesTheGeneralResult) {
+  Rng rng(99);
+  for (int trial = 0; trial < 200; ++trial) {
+    Image image;
+    image.Make(rng, rng.Int(1, 37), rng.Int(1, 9), false);
+    const uint8_t red = rng.Byte(), green = rng.Byte(), blue = rng.Byte(), alpha = rng.Alpha();
+    std::vector<uint8_t> generalBytes = image.buffer;
+    Bitmap general;
+    general.Attach(generalBytes.data() + (image.bitmap.GetBits() - image.buffer.data()),
+                   image.bitmap.GetWidth(), image.bitmap.GetHeight(), image.bitmap.GetStride());
+    pixels::SetFastKernelsEnabled(false);
+    general.Tint(red, green, blue, alpha);
+    pixels::SetFastKernelsEnabled(true);
+    image.bitmap.Tint(red, green, blue, alpha);
+    ASSERT_EQ(image.buffer, generalBytes) << "trial " << trial;
+  }
+}
+
+TEST(PixelKernels, FastBilinearResampleGivesTheGeneralResult) {
+  Rng rng(5150);
+  for (int trial = 0; trial < 150; ++trial) {
+    Image image;
+    image.Make(rng, rng.Int(1, 90), rng.Int(1, 40), rng.Int(0, 3) == 0);
+    image.bitmap.SetSmoothing(true);
+    const int32_t width = rng.Int(1, 120), height = rng.Int(1, 50);
+    Bitmap general, fast;
+    pixels::SetFastKernelsEnabled(false);
+    ASSERT_TRUE(image.bitmap.Resample(general, width, height, kResampleDefault));
+    pixels::SetFastKernelsEnabled(true);
+    ASSERT_TRUE(image.bitmap.Resample(fast, width, height, kResampleDefault));
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    ASSERT_EQ(std::vector<uint8_t>(fast.GetBits(), fast.GetBits() + bytes),
+              std::vector<uint8_t>(general.GetBits(), general.GetBits() + bytes))
+        << "trial " << trial << " " << image.bitmap.GetWidth() << "x" << image.bitmap.GetHeight()
+        << " to " << width << "x" << height;
+  }
 }
 
 }  // namespace
