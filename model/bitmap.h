@@ -54,25 +54,44 @@ class Bitmap {
   bool GetSmoothing() const { return smoothing_; }
 
   // Scales this image into `target`, which becomes an owned image of
-  // width × height. Filter kResampleDefault: nearest, or bilinear when this
-  // image's smoothing is on; kResampleArea: area averaging. False (target
-  // empty) for an empty source or a size below 1.
+  // width × height (packed rows). Filter kResampleDefault: nearest (the
+  // pixel under each target pixel's centre), or bilinear when this image's
+  // smoothing is on (edges repeated); kResampleArea: area averaging (a box
+  // over the covered source area). Filters other than kResampleArea act as
+  // kResampleDefault. Colour is averaged weighted by alpha, so transparent
+  // pixels do not darken their neighbours. False (target empty) for an
+  // empty source or a size below 1. `target` may be this image.
   bool Resample(Bitmap& target, int32_t width, int32_t height, int32_t filter) const;
 
-  // Scales every channel, alpha included, by the given byte / 255.
+  // Scales every channel, alpha included, by the given byte / 255, rounded
+  // to nearest (255 leaves a channel as it is, 0 clears it).
   void Tint(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha);
+
+  // Blending (Blit and BlitTransformed): the source is premultiplied and
+  // multiplied by `alpha`; blend codes 0 and 1 composite colour (source
+  // over, or added with saturation) as if this image were opaque and leave
+  // its alpha bytes alone; 7 and 8 composite alpha too (a' = as + ad(1 − as),
+  // or min(1, as + ad)) and store straight colour. Other codes blend as 0.
+  // A source pixel that ends up fully transparent changes nothing; bytes
+  // outside this image are never touched. Non-finite positions, sizes,
+  // scales or angles, sizes of 0 or below, and extents under 1/256 pixel
+  // draw nothing.
 
   // Composites `source` into this image over the rectangle (left, top,
   // width, height), the source scaled to that extent. With this image's
-  // smoothing on, placement is sub-pixel (bilinear); off, whole pixels.
-  // `alpha` multiplies the source's alpha. Clipped to this image.
+  // smoothing on, placement is sub-pixel: bilinear sampling with
+  // transparency outside the source, so edges are antialiased and reach
+  // half a source pixel past the rectangle. Off: position and size rounded
+  // to whole pixels (halves upwards), each target pixel showing the source
+  // pixel under its centre.
   void Blit(const Bitmap& source, int32_t blend, float left, float top, float width, float height,
             uint8_t alpha);
 
-  // Composites `source` scaled to width × height, then by `scale`, rotated
-  // by `angle` degrees (clockwise on screen, y growing downwards) about its
-  // centre, with the centre at (centreX, centreY). Bilinear sampling when
-  // this image's smoothing is on. Clipped to this image.
+  // Composites `source` scaled to width × height, then by `scale` (negative:
+  // turned half round), rotated by `angle` degrees (clockwise on screen, y
+  // growing downwards) about its centre, with the centre at (centreX,
+  // centreY). Bilinear sampling when this image's smoothing is on (as in
+  // Blit), the source pixel under each target pixel's centre otherwise.
   void BlitTransformed(const Bitmap& source, int32_t blend, float centreX, float centreY,
                        float width, float height, float scale, float angle, uint8_t alpha);
 
