@@ -20,15 +20,16 @@ inline constexpr float kSeedRange = 32768.0f;
 inline constexpr float kCoinThreshold = 0.5f;
 
 // --- derived per-frame values: per-frame = written / divisor × frame rate ---
-// 100 makes a written speed of 40 move 0.01 frame widths per frame at 25
-// frames per second, a quarter of the frame height per second. It is also
-// the fade cap threshold.
+// 100 makes a written speed of 25 move 0.00625 frame units per frame at 25
+// frames per second: a default particle falls about 60% of the frame in its
+// four-second life, so its fade-out happens in view. It is also the fade cap
+// threshold.
 inline constexpr float kTimeUnitDivisor = 100.0f;
 
 // --- defaults named in words ---
 inline constexpr float kSizeDefault = 30.0f;            // 21.6 pixels on a 720-wide frame
 inline constexpr float kSizeVariationDefault = 50.0f;   // up to 1.5 × the size
-inline constexpr float kSpeedDefault = 40.0f;           // see kTimeUnitDivisor
+inline constexpr float kSpeedDefault = 25.0f;           // see kTimeUnitDivisor
 inline constexpr float kVariationDefault = 25.0f;       // speed and sway half-period variation
 // Degrees per step before the per-frame conversion; also the size cap.
 inline constexpr float kParticleSpinDefault = 1.0f;

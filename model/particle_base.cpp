@@ -13,7 +13,8 @@ HostServices* ParticleBase::GetHost() const { return owner ? owner->GetHost() : 
 
 void ParticleBase::Draw() {
   // A soft white dot, 2.5 pixels in radius, so that an effect without any
-  // sprite image still shows where its particles are.
+  // sprite image still shows where its particles are. It fades in over the
+  // first fifth of the particle's life and out over the last fifth.
   HostServices* host = GetHost();
   if (host == nullptr) return;
   uint8_t* bits = nullptr;
@@ -23,6 +24,12 @@ void ParticleBase::Draw() {
   const double cx = static_cast<double>(position.x) * width;
   const double cy = static_cast<double>(position.y) * height;
   if (!(std::isfinite(cx) && std::isfinite(cy))) return;
+  double fade = 1.0;
+  if (lifetime > 0) {
+    const double span = 0.2 * lifetime;
+    fade = std::clamp(std::min<double>(age, static_cast<double>(lifetime) - age) / span, 0.0, 1.0);
+  }
+  if (fade <= 0.0) return;
   constexpr double kRadius = 2.5;
   const int32_t x0 = std::max(0, TruncateToInt32(std::floor(cx - kRadius)));
   const int32_t x1 = std::min(width - 1, TruncateToInt32(std::ceil(cx + kRadius)));
@@ -31,7 +38,7 @@ void ParticleBase::Draw() {
   for (int32_t y = y0; y <= y1; ++y) {
     for (int32_t x = x0; x <= x1; ++x) {
       const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-      const double cover = std::clamp(kRadius - d, 0.0, 1.0);
+      const double cover = std::clamp(kRadius - d, 0.0, 1.0) * fade;
       if (cover <= 0.0) continue;
       uint8_t* px = bits + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
       for (int c = 0; c < 3; ++c) {

@@ -258,7 +258,7 @@ TEST_F(ParticleEffectTest, DefaultEffectEmitsAFallingStream) {
   for (int32_t f = 0; f < 50; ++f) effect->Simulate(f);
   ASSERT_EQ(effect->GetLiveCount(), 50);
   const auto* first = static_cast<const Particle*>(effect->Particles().front());
-  EXPECT_GT(first->position.y, shape.birthPosition.y + 0.4f);
+  EXPECT_GT(first->position.y, shape.birthPosition.y + 0.25f);
   EXPECT_LT(first->position.y, 1.0f);
 }
 

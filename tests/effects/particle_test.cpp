@@ -24,6 +24,7 @@ TEST_F(ParticleTest, SpawnWithoutVariationGivesTheExactParameters) {
   }
   SetFloat(*effect, kParticleTag, 7.0f);
   SetFloat(*effect, kGravity, 8.0f);  // 8 / 100 × 25 = 2 per frame
+  SetFloat(*effect, kSpeed, 40.0f);   // 10 per frame
   Particle p(effect.get());
   const int32_t before = host.randomCount;
   p.Spawn(0, 3);
@@ -50,6 +51,7 @@ TEST_F(ParticleTest, SpawnWithoutVariationGivesTheExactParameters) {
 
 TEST_F(ParticleTest, SpawnDrawsSizeSpeedLifetimeSpinSeedInThatOrder) {
   SetFloat(*effect, kSizeVariation, 50.0f);
+  SetFloat(*effect, kSpeed, 40.0f);  // 10 per frame
   SetFloat(*effect, kSpeedVariation, 40.0f);
   SetFloat(*effect, kLifetimeVariation, 20.0f);
   SetFloat(*effect, kSpinVariation, 10.0f);

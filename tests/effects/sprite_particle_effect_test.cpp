@@ -124,7 +124,7 @@ TEST_F(SpriteParticleEffectTest, DefaultEffectEmitsAFallingSwayingStream) {
   for (int32_t f = 0; f < 50; ++f) effect->Simulate(f);
   ASSERT_EQ(effect->GetLiveCount(), 50);
   const auto* first = static_cast<const SpriteParticle*>(effect->Particles().front());
-  EXPECT_GT(first->position.y, shape.birthPosition.y + 0.4f);
+  EXPECT_GT(first->position.y, shape.birthPosition.y + 0.25f);
   EXPECT_GT(first->swingLength, 0);
 }
 

@@ -31,6 +31,7 @@ TEST_F(SpriteParticleTest, SpawnWithoutVariationGivesTheExactParameters) {
     ASSERT_TRUE(SetFloat(*effect, key, 0.0f));
   }
   SetFloat(*effect, kSpin, 20.0f);  // 5 per frame
+  SetFloat(*effect, kSpeed, 40.0f);  // 10 per frame
   host.ScriptRandom({0.5f, 0.5f, 0.0f});  // side: 0 is not above the coin threshold
   SpriteParticle p(effect.get());
   p.Spawn(0, 0);
@@ -51,6 +52,7 @@ TEST_F(SpriteParticleTest, SpawnWithoutVariationGivesTheExactParameters) {
 
 TEST_F(SpriteParticleTest, SpawnDrawsItsNumbersInOrder) {
   SetFloat(*effect, kSpin, 100.0f);  // 25 per frame
+  SetFloat(*effect, kSpeed, 40.0f);  // 10 per frame
   SetFloat(*effect, kSpinVariation, 40.0f);
   // size, speed, side, amplitude, lifetime, half period, spin, seed
   host.ScriptRandom({0.5f, 0.25f, 0.9f, 0.5f, 1.0f, 0.0f, 0.5f, 0.125f});
