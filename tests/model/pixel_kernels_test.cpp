@@ -172,22 +172,24 @@ TEST(PixelKernels, FastTintGivesTheGeneralResult) {
   }
 }
 
-TEST(PixelKernels, FastBilinearResampleGivesTheGeneralResult) {
+TEST(PixelKernels, FastResampleGivesTheGeneralResult) {
   Rng rng(5150);
-  for (int trial = 0; trial < 150; ++trial) {
+  for (int trial = 0; trial < 300; ++trial) {
     Image image;
     image.Make(rng, rng.Int(1, 90), rng.Int(1, 40), rng.Int(0, 3) == 0);
     image.bitmap.SetSmoothing(true);
     const int32_t width = rng.Int(1, 120), height = rng.Int(1, 50);
+    const int32_t filter = trial % 2 == 0 ? kResampleDefault : kResampleArea;
     Bitmap general, fast;
     pixels::SetFastKernelsEnabled(false);
-    ASSERT_TRUE(image.bitmap.Resample(general, width, height, kResampleDefault));
+    ASSERT_TRUE(image.bitmap.Resample(general, width, height, filter));
     pixels::SetFastKernelsEnabled(true);
-    ASSERT_TRUE(image.bitmap.Resample(fast, width, height, kResampleDefault));
+    ASSERT_TRUE(image.bitmap.Resample(fast, width, height, filter));
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     ASSERT_EQ(std::vector<uint8_t>(fast.GetBits(), fast.GetBits() + bytes),
               std::vector<uint8_t>(general.GetBits(), general.GetBits() + bytes))
-        << "trial " << trial << " " << image.bitmap.GetWidth() << "x" << image.bitmap.GetHeight()
+        << "trial " << trial << " filter " << filter << " " << image.bitmap.GetWidth() << "x"
+        << image.bitmap.GetHeight()
         << " to " << width << "x" << height;
   }
 }
