@@ -30,6 +30,9 @@ constexpr double kMinimumExtent = 1.0 / 256.0;
 // the nearest spans inside int64 (a wider sprite is scaled as if it were
 // this wide, anchored at its left or top edge).
 constexpr double kMaximumWholeExtent = 2147483648.0;
+// Sources up to this size in both directions (all owned images) use the
+// exact column arithmetic of the nearest spans: (2i + 1) · size < 2^62.
+constexpr int32_t kMaximumExactSource = 1 << 28;
 
 bool Finite(double value) { return std::isfinite(value); }
 
@@ -343,7 +346,7 @@ void Bitmap::Tint(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
   if (bits_ == nullptr) return;
   const uint8_t factors[4] = {blue, green, red, alpha};
   const pixels::TintRowFn tint = pixels::ActiveKernels().tint;
-  if (stride_ == width_ * 4) {
+  if (stride_ == static_cast<int64_t>(width_) * 4) {
     // Packed rows: one run (the size was bounded by Create or the host).
     const int64_t total = static_cast<int64_t>(width_) * height_;
     if (total <= std::numeric_limits<int32_t>::max()) {
@@ -373,6 +376,20 @@ void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float to
     const double w = std::min(std::floor(static_cast<double>(width) + 0.5), kMaximumWholeExtent);
     const double h = std::min(std::floor(static_cast<double>(height) + 0.5), kMaximumWholeExtent);
     if (w < 1.0 || h < 1.0) return;
+    if (source.width > kMaximumExactSource || source.height > kMaximumExactSource) {
+      // Attached sources this large would overflow the exact column
+      // arithmetic: walk them in 16.16 fixed point instead.
+      SampledMapping m;
+      m.filter = Filter::kNearest;
+      m.sx = source.width / w;
+      m.sy = 0.0;
+      m.s0 = (0.5 - x0) * m.sx;
+      m.tx = 0.0;
+      m.ty = source.height / h;
+      m.t0 = (0.5 - y0) * m.ty;
+      DrawSampled(bits_, width_, height_, stride_, source, m, op, alpha, y0, y0 + h);
+      return;
+    }
     const double cx0 = std::max(x0, 0.0), cx1 = std::min(x0 + w, static_cast<double>(width_));
     const double cy0 = std::max(y0, 0.0), cy1 = std::min(y0 + h, static_cast<double>(height_));
     if (cx1 <= cx0 || cy1 <= cy0) return;
