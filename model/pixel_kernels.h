@@ -176,12 +176,20 @@ struct KernelTable {
 
 // The plain kernels, each entry one loop written for clarity.
 const KernelTable& GeneralKernels();
-// The general table with fast kernels put in where they exist.
+// The general table with the portable fast kernels put in.
+const KernelTable& ScalarFastKernels();
+// The scalar fast table with the SSE2 kernels put in where the build has
+// them.
 const KernelTable& FastKernels();
-// The table the Bitmap operations use: fast unless switched off (tests
-// compare both).
+
+// The table the Bitmap operations use: kFast unless chosen otherwise (tests
+// and benchmarks compare the tables).
+enum class KernelSet : int32_t { kGeneral, kScalarFast, kFast };
 const KernelTable& ActiveKernels();
-void SetFastKernelsEnabled(bool enabled);
+void UseKernels(KernelSet set);
+inline void SetFastKernelsEnabled(bool enabled) {
+  UseKernels(enabled ? KernelSet::kFast : KernelSet::kGeneral);
+}
 
 // Span helpers for both kernel families.
 int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent);

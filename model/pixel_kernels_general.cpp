@@ -161,7 +161,7 @@ KernelTable MakeGeneralTable() {
   return table;
 }
 
-bool fastKernelsEnabled = true;
+KernelSet activeSet = KernelSet::kFast;
 
 }  // namespace
 
@@ -170,8 +170,15 @@ const KernelTable& GeneralKernels() {
   return table;
 }
 
-const KernelTable& ActiveKernels() { return fastKernelsEnabled ? FastKernels() : GeneralKernels(); }
+const KernelTable& ActiveKernels() {
+  switch (activeSet) {
+    case KernelSet::kGeneral: return GeneralKernels();
+    case KernelSet::kScalarFast: return ScalarFastKernels();
+    case KernelSet::kFast: break;
+  }
+  return FastKernels();
+}
 
-void SetFastKernelsEnabled(bool enabled) { fastKernelsEnabled = enabled; }
+void UseKernels(KernelSet set) { activeSet = set; }
 
 }  // namespace motes::pixels
