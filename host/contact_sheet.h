@@ -14,7 +14,7 @@ class ContactSheet {
  public:
   static constexpr int32_t kMaxThumbnails = 12;
   static constexpr int32_t kColumns = 4;
-  static constexpr int32_t kThumbnailWidth = 200;  // at most; smaller frames keep their size
+  static constexpr int32_t kThumbnailWidth = 160;  // at most; smaller frames keep their size
   static constexpr int32_t kGap = 6;
   static constexpr int32_t kLabelHeight = 16;
 

@@ -31,6 +31,9 @@ void Renderer::SeekTo(int32_t frame) {
   const int32_t start = scene_.Settings().start;
   host_.ResetRandom();
   const std::vector<EffectObject*>& effects = scene_.Effects();
+  // The preroll inside Rewind may refresh edge maps from the frame: let it
+  // see the background, not whatever the frame held before.
+  background_.Fill(host_.Frame());
   for (EffectObject* e : effects) e->Rewind(start);
   for (int32_t f = start; f < frame; ++f) {
     if (anyEdges_) background_.Fill(host_.Frame());

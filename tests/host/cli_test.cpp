@@ -209,3 +209,41 @@ TEST(CliTest, ImagesAnObjectLosesOrGivesBackTwiceFailTheRunWithOne) {
 
 }  // namespace
 }  // namespace motes::host
+
+namespace motes::host {
+namespace {
+
+TEST(CliTest, SpriteImagesThatFailToLoadAreBadDocuments) {
+  if (!TypeBuilt("PointShape") || !TypeBuilt("ParticleEffect")) GTEST_SKIP() << "types not built yet";
+  TempFolder dir;
+  const std::string head =
+      "<scene width=\"16\" height=\"16\" end=\"1\">\n"
+      "  <object type=\"PointShape\" name=\"p\"/>\n"
+      "  <object type=\"ParticleEffect\" name=\"e\" shape=\"p\">\n";
+  const std::string tail = "  </object>\n</scene>\n";
+  struct Case {
+    const char* name;
+    const char* reference;
+    const char* message;
+  } cases[] = {
+      {"file.xml", "    <fileReference imagePath=\"gone.png\" secondImagePath=\"\"/>\n",
+       ":3: object 'e': image 'gone.png' ("},
+      {"resource.xml", "    <fileReference resourceName=\"moon\" resourceId=\"0\"/>\n",
+       ":3: object 'e': image 'moon': no built-in image of that name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(dir / c.name, head + c.reference + tail);
+    const auto r = RunMotes({"render", dir / c.name, "-o", dir / "out"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(Contains(r.err, dir / c.name + c.message)) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+  }
+  // A resource that exists is fine.
+  WriteFile(dir / "dot.xml", head + "    <fileReference resourceName=\"dot\" resourceId=\"16\"/>\n" + tail);
+  const auto ok = RunMotes({"render", dir / "dot.xml", "-o", dir / "out"});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+}  // namespace
+}  // namespace motes::host

@@ -48,11 +48,16 @@ TEST(ExamplesTest, EveryExampleRendersAndIsInItsSavedLayout) {
     EXPECT_EQ(render.status, 0) << render.err;
     EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"frame_00000.png", "frame_00001.png",
                                                                 "frame_00002.png", "preview.webp", "sheet.png"}));
-    ASSERT_EQ(RunMotes({"resave", scene, dir / "once.xml"}).status, 0);
-    ASSERT_EQ(RunMotes({"resave", dir / "once.xml", dir / "twice.xml"}).status, 0);
-    const std::string once = ReadFile(dir / "once.xml");
-    EXPECT_EQ(ReadFile(dir / "twice.xml"), once) << "resave is idempotent";
-    EXPECT_EQ(ReadFile(scene), once) << "the example is written as its objects save it";
+    // Resaved in a folder that sees the same media (relative to the scene).
+    std::filesystem::create_directory_symlink(ExamplesDir() + "/media", dir.Path() / "media");
+    const std::string once = dir / "once.xml", twice = dir / "twice.xml";
+    const auto first = RunMotes({"resave", scene, once});
+    const auto second = RunMotes({"resave", once, twice});
+    const std::string onceText = ReadFile(once), twiceText = ReadFile(twice);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(twiceText, onceText) << "resave is idempotent";
+    EXPECT_EQ(ReadFile(scene), onceText) << "the example is written as its objects save it";
   }
 }
 
