@@ -30,6 +30,9 @@ constexpr double kMinimumExtent = 1.0 / 256.0;
 // the nearest spans inside int64 (a wider sprite is scaled as if it were
 // this wide, anchored at its left or top edge).
 constexpr double kMaximumWholeExtent = 2147483648.0;
+// Sources up to this size in both directions (all owned images) use the
+// exact column arithmetic of the nearest spans: (2i + 1) · size < 2^62.
+constexpr int32_t kMaximumExactSource = 1 << 28;
 
 bool Finite(double value) { return std::isfinite(value); }
 
@@ -216,41 +219,6 @@ void DrawSampled(uint8_t* targetBits, int32_t targetWidth, int32_t targetHeight,
   }
 }
 
-// Resampling sums colour × alpha × weight and alpha × weight exactly, so
-// that neither transparent neighbours nor rounding of premultiplied bytes
-// shift the colour: a uniform image stays exactly uniform.
-struct WeightedSum {
-  uint64_t colour[3] = {0, 0, 0};
-  uint64_t alpha = 0;
-  void Add(const uint8_t* p, uint64_t weight) {
-    const uint64_t a = p[3] * weight;
-    for (int c = 0; c < 3; ++c) colour[c] += p[c] * a;
-    alpha += a;
-  }
-  // Colour = round(Σ c·a·w / Σ a·w), exactly: the quotient (at most 255)
-  // is estimated with one reciprocal and settled in integers. A uniform
-  // image stays exactly uniform.
-  void Store(uint8_t* d, uint64_t totalWeight) const {
-    if (alpha == 0) {
-      d[0] = d[1] = d[2] = d[3] = 0;
-      return;
-    }
-    // Single precision is plenty for an estimate within one of the truth.
-    const float reciprocal = 1.0f / static_cast<float>(alpha);
-    for (int c = 0; c < 3; ++c) {
-      const uint64_t x = colour[c] + alpha / 2;
-      uint64_t q = static_cast<uint64_t>(static_cast<float>(x) * reciprocal);
-      if (q * alpha > x) {
-        --q;
-      } else if ((q + 1) * alpha <= x) {
-        ++q;
-      }
-      d[c] = static_cast<uint8_t>(std::min<uint64_t>(q, 255));
-    }
-    d[3] = static_cast<uint8_t>((alpha + totalWeight / 2) / totalWeight);
-  }
-};
-
 // Copy of a source that shares pixels with the target it is drawn into.
 const Bitmap& Unaliased(const Bitmap& target, const Bitmap& source, Bitmap& copy) {
   if (!SharePixels(target, source)) return source;
@@ -277,40 +245,52 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
   if (filter == kResampleArea) {
     // Box filter in a grid scaled by width (x) and height (y): target pixel
     // x covers [x·sw, (x+1)·sw), source pixel i covers [i·width, (i+1)·width);
-    // weights are the integer overlaps, summed exactly in 64 bits.
-    struct Cover {
-      int64_t first;
-      std::vector<int64_t> weights;
-    };
-    auto covers = [](int64_t targetSize, int64_t sourceSize) {
-      std::vector<Cover> list(static_cast<std::size_t>(targetSize));
+    // the weights are the integer overlaps. Sums per target row: colour ×
+    // alpha and alpha, row by row of the source.
+    auto covers = [](int64_t targetSize, int64_t sourceSize, std::vector<pixels::AreaCover>& list,
+                     std::vector<float>& weights) {
+      list.resize(static_cast<std::size_t>(targetSize));
       for (int64_t x = 0; x < targetSize; ++x) {
         const int64_t lo = x * sourceSize, hi = (x + 1) * sourceSize;
-        Cover& cover = list[static_cast<std::size_t>(x)];
-        cover.first = lo / targetSize;
+        pixels::AreaCover& cover = list[static_cast<std::size_t>(x)];
+        cover.first = static_cast<int32_t>(lo / targetSize);
+        cover.offset = static_cast<int32_t>(weights.size());
         for (int64_t i = cover.first; i * targetSize < hi; ++i) {
-          cover.weights.push_back(std::min(hi, (i + 1) * targetSize) -
-                                  std::max(lo, i * targetSize));
+          weights.push_back(static_cast<float>(std::min(hi, (i + 1) * targetSize) -
+                                               std::max(lo, i * targetSize)));
         }
+        cover.count = static_cast<int32_t>(weights.size()) - cover.offset;
       }
-      return list;
     };
-    const std::vector<Cover> columns = covers(width, sw), rows = covers(height, sh);
+    std::vector<pixels::AreaCover> columns, rows;
+    std::vector<float> columnWeights, rowWeights;
+    covers(width, sw, columns, columnWeights);
+    covers(height, sh, rows, rowWeights);
+    const pixels::AreaRowFn addRow = pixels::ActiveKernels().resampleAreaRow;
+    std::vector<double> sums(static_cast<std::size_t>(width) * 4);
+    // The weights of one target pixel add up to sw·sh.
+    const double total = static_cast<double>(sw) * static_cast<double>(sh);
+    uint8_t* d = out;
     for (int32_t y = 0; y < height; ++y) {
-      const Cover& rowCover = rows[static_cast<std::size_t>(y)];
-      for (int32_t x = 0; x < width; ++x) {
-        const Cover& columnCover = columns[static_cast<std::size_t>(x)];
-        WeightedSum sum;
-        for (std::size_t j = 0; j < rowCover.weights.size(); ++j) {
-          const int64_t sy = rowCover.first + static_cast<int64_t>(j);
-          for (std::size_t i = 0; i < columnCover.weights.size(); ++i) {
-            sum.Add(source.Pixel(columnCover.first + static_cast<int64_t>(i), sy),
-                    static_cast<uint64_t>(columnCover.weights[i] * rowCover.weights[j]));
-          }
+      std::fill(sums.begin(), sums.end(), 0.0);
+      const pixels::AreaCover& rowCover = rows[static_cast<std::size_t>(y)];
+      for (int32_t j = 0; j < rowCover.count; ++j) {
+        addRow(sums.data(), width, source.Pixel(0, rowCover.first + j),
+               rowWeights[static_cast<std::size_t>(rowCover.offset + j)], columns.data(),
+               columnWeights.data());
+      }
+      for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x, d += 4) {
+        const double* sum = &sums[x * 4];
+        if (!(sum[3] > 0.0)) {
+          d[0] = d[1] = d[2] = d[3] = 0;
+          continue;
         }
-        // The weights of one target pixel add up to sw·sh.
-        sum.Store(out + (static_cast<std::size_t>(y) * width + x) * 4,
-                  static_cast<uint64_t>(sw * sh));
+        for (int c = 0; c < 3; ++c) {
+          const double q = sum[c] / sum[3] + 0.5;
+          d[c] = static_cast<uint8_t>(q >= 255.0 ? 255.0 : q);
+        }
+        const double a = sum[3] / total + 0.5;
+        d[3] = static_cast<uint8_t>(a >= 255.0 ? 255.0 : a);
       }
     }
   } else if (!smoothing_) {
@@ -366,7 +346,7 @@ void Bitmap::Tint(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
   if (bits_ == nullptr) return;
   const uint8_t factors[4] = {blue, green, red, alpha};
   const pixels::TintRowFn tint = pixels::ActiveKernels().tint;
-  if (stride_ == width_ * 4) {
+  if (stride_ == static_cast<int64_t>(width_) * 4) {
     // Packed rows: one run (the size was bounded by Create or the host).
     const int64_t total = static_cast<int64_t>(width_) * height_;
     if (total <= std::numeric_limits<int32_t>::max()) {
@@ -396,6 +376,20 @@ void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float to
     const double w = std::min(std::floor(static_cast<double>(width) + 0.5), kMaximumWholeExtent);
     const double h = std::min(std::floor(static_cast<double>(height) + 0.5), kMaximumWholeExtent);
     if (w < 1.0 || h < 1.0) return;
+    if (source.width > kMaximumExactSource || source.height > kMaximumExactSource) {
+      // Attached sources this large would overflow the exact column
+      // arithmetic: walk them in 16.16 fixed point instead.
+      SampledMapping m;
+      m.filter = Filter::kNearest;
+      m.sx = source.width / w;
+      m.sy = 0.0;
+      m.s0 = (0.5 - x0) * m.sx;
+      m.tx = 0.0;
+      m.ty = source.height / h;
+      m.t0 = (0.5 - y0) * m.ty;
+      DrawSampled(bits_, width_, height_, stride_, source, m, op, alpha, y0, y0 + h);
+      return;
+    }
     const double cx0 = std::max(x0, 0.0), cx1 = std::min(x0 + w, static_cast<double>(width_));
     const double cy0 = std::max(y0, 0.0), cy1 = std::min(y0 + h, static_cast<double>(height_));
     if (cx1 <= cx0 || cy1 <= cy0) return;

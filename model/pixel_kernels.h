@@ -143,6 +143,22 @@ using ResampleRowFn = void (*)(uint8_t* out, int32_t width, const uint8_t* top,
                                const uint8_t* bottom, uint32_t wy, const ResampleTap* columns,
                                int32_t sourceWidth);
 
+// The source pixels one target column (or row) of an area Resample covers:
+// `count` of them from `first`, their overlaps at `weights[offset...]`.
+struct AreaCover {
+  int32_t first;
+  int32_t count;
+  int32_t offset;
+};
+
+// Adds one source row of an area Resample to the sums of `width` target
+// pixels (four doubles each: colour × alpha for blue, green, red, then
+// alpha): sums += rowWeight · Σ_i P_i · w_i, the inner sum in float over i
+// in order, the outer accumulation in double. The fast kernel does the same
+// operations in the same order.
+using AreaRowFn = void (*)(double* sums, int32_t width, const uint8_t* sourceRow, double rowWeight,
+                           const AreaCover* covers, const float* weights);
+
 enum class Walk : int32_t { kAxisAligned = 0, kRotated = 1 };  // kAxisAligned: dv = 0
 inline constexpr int32_t kWalkCount = 2;
 
@@ -155,16 +171,25 @@ struct KernelTable {
   SampledSpanFn sampledInside[kFilterCount][kOpCount][kWalkCount];
   TintRowFn tint;
   ResampleRowFn resampleBilinearRow;
+  AreaRowFn resampleAreaRow;
 };
 
 // The plain kernels, each entry one loop written for clarity.
 const KernelTable& GeneralKernels();
-// The general table with fast kernels put in where they exist.
+// The general table with the portable fast kernels put in.
+const KernelTable& ScalarFastKernels();
+// The scalar fast table with the SSE2 kernels put in where the build has
+// them.
 const KernelTable& FastKernels();
-// The table the Bitmap operations use: fast unless switched off (tests
-// compare both).
+
+// The table the Bitmap operations use: kFast unless chosen otherwise (tests
+// and benchmarks compare the tables).
+enum class KernelSet : int32_t { kGeneral, kScalarFast, kFast };
 const KernelTable& ActiveKernels();
-void SetFastKernelsEnabled(bool enabled);
+void UseKernels(KernelSet set);
+inline void SetFastKernelsEnabled(bool enabled) {
+  UseKernels(enabled ? KernelSet::kFast : KernelSet::kGeneral);
+}
 
 // Span helpers for both kernel families.
 int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent);

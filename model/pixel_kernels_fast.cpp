@@ -154,17 +154,27 @@ void FillOp(KernelTable& table) {
   table.sampledInside[bilinear][o][rotated] = BilinearInsideRotatedSpan<kOp>;
 }
 
-KernelTable MakeFastTable() {
+KernelTable MakeScalarFastTable() {
   KernelTable table = GeneralKernels();
   FillOp<Op::kOver>(table);
   FillOp<Op::kAdd>(table);
   FillOp<Op::kOverAlpha>(table);
   FillOp<Op::kAddAlpha>(table);
+  return table;
+}
+
+KernelTable MakeFastTable() {
+  KernelTable table = ScalarFastKernels();
   InstallSse2Kernels(table);
   return table;
 }
 
 }  // namespace
+
+const KernelTable& ScalarFastKernels() {
+  static const KernelTable table = MakeScalarFastTable();
+  return table;
+}
 
 const KernelTable& FastKernels() {
   static const KernelTable table = MakeFastTable();

@@ -118,6 +118,21 @@ void ResampleBilinearRowGeneral(uint8_t* out, int32_t width, const uint8_t* top,
   }
 }
 
+void ResampleAreaRowGeneral(double* sums, int32_t width, const uint8_t* sourceRow,
+                            double rowWeight, const AreaCover* covers, const float* weights) {
+  for (int32_t x = 0; x < width; ++x, sums += 4) {
+    const AreaCover& cover = covers[x];
+    float h[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t i = 0; i < cover.count; ++i) {
+      const uint8_t* p = sourceRow + static_cast<std::ptrdiff_t>(cover.first + i) * 4;
+      const float a = p[3], w = weights[cover.offset + i];
+      for (int c = 0; c < 3; ++c) h[c] = h[c] + static_cast<float>(p[c]) * a * w;
+      h[3] = h[3] + a * w;
+    }
+    for (int c = 0; c < 4; ++c) sums[c] = sums[c] + static_cast<double>(h[c]) * rowWeight;
+  }
+}
+
 template <Filter kFilter>
 void FillFilterRow(KernelTable& table) {
   const int f = static_cast<int>(kFilter);
@@ -142,10 +157,11 @@ KernelTable MakeGeneralTable() {
   FillFilterRow<Filter::kBilinear>(table);
   table.tint = TintRowGeneral;
   table.resampleBilinearRow = ResampleBilinearRowGeneral;
+  table.resampleAreaRow = ResampleAreaRowGeneral;
   return table;
 }
 
-bool fastKernelsEnabled = true;
+KernelSet activeSet = KernelSet::kFast;
 
 }  // namespace
 
@@ -154,8 +170,15 @@ const KernelTable& GeneralKernels() {
   return table;
 }
 
-const KernelTable& ActiveKernels() { return fastKernelsEnabled ? FastKernels() : GeneralKernels(); }
+const KernelTable& ActiveKernels() {
+  switch (activeSet) {
+    case KernelSet::kGeneral: return GeneralKernels();
+    case KernelSet::kScalarFast: return ScalarFastKernels();
+    case KernelSet::kFast: break;
+  }
+  return FastKernels();
+}
 
-void SetFastKernelsEnabled(bool enabled) { fastKernelsEnabled = enabled; }
+void UseKernels(KernelSet set) { activeSet = set; }
 
 }  // namespace motes::pixels

@@ -432,6 +432,23 @@ void ResampleBilinearRow(uint8_t* out, int32_t width, const uint8_t* top, const 
   }
 }
 
+void ResampleAreaRow(double* sums, int32_t width, const uint8_t* sourceRow, double rowWeight,
+                     const AreaCover* covers, const float* weights) {
+  const __m128d scale = _mm_set1_pd(rowWeight);
+  for (int32_t x = 0; x < width; ++x, sums += 4) {
+    const AreaCover& cover = covers[x];
+    const uint8_t* p = sourceRow + static_cast<std::ptrdiff_t>(cover.first) * 4;
+    __m128 h = _mm_setzero_ps();
+    for (int32_t i = 0; i < cover.count; ++i, p += 4) {
+      const __m128 w = _mm_set1_ps(weights[cover.offset + i]);
+      h = _mm_add_ps(h, _mm_mul_ps(PremultipliedFloats(PixelAsFloats(p)), w));
+    }
+    const __m128d low = _mm_cvtps_pd(h), high = _mm_cvtps_pd(_mm_movehl_ps(h, h));
+    _mm_storeu_pd(sums, _mm_add_pd(_mm_loadu_pd(sums), _mm_mul_pd(low, scale)));
+    _mm_storeu_pd(sums + 2, _mm_add_pd(_mm_loadu_pd(sums + 2), _mm_mul_pd(high, scale)));
+  }
+}
+
 template <Op kOp>
 void Install(KernelTable& table) {
   const int o = static_cast<int>(kOp);
@@ -453,6 +470,7 @@ void Install(KernelTable& table) {
 void InstallSse2Kernels(KernelTable& table) {
   table.tint = TintRow;
   table.resampleBilinearRow = ResampleBilinearRow;
+  table.resampleAreaRow = ResampleAreaRow;
   Install<Op::kOver>(table);
   Install<Op::kAdd>(table);
   Install<Op::kOverAlpha>(table);

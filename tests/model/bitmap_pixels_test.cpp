@@ -151,6 +151,20 @@ TEST(BitmapResample, AreaAveragesTheCoveredPixels) {
   // averages 85, 85, 170, straight 127.5 -> 128 each.
   EXPECT_EQ(At(target, 0, 0), (Pixel{128, 0, 128, 170}));
 
+  // A uniform image stays exactly uniform, also through strong reductions.
+  for (const Pixel uniform : {Pixel{1, 2, 3, 4}, Pixel{255, 128, 7, 255}, Pixel{200, 9, 99, 1}}) {
+    Bitmap flat = Filled(97, 64, uniform);
+    for (const auto& size : {std::array<int32_t, 2>{1, 1}, {5, 3}, {24, 24}, {130, 70}}) {
+      ASSERT_TRUE(flat.Resample(target, size[0], size[1], kResampleArea));
+      for (int32_t y = 0; y < size[1]; ++y) {
+        for (int32_t x = 0; x < size[0]; ++x) {
+          ASSERT_EQ(At(target, x, y), uniform) << size[0] << "x" << size[1] << " at " << x << ","
+                                               << y;
+        }
+      }
+    }
+  }
+
   // 3 -> 2 columns: target 0 covers source 0 and half of 1.
   Bitmap row;
   ASSERT_TRUE(row.Create(3, 1));

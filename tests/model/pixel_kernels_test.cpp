@@ -1,8 +1,10 @@
-// Every fast kernel against the general one: the same Blit and
-// BlitTransformed calls with the fast table and with the general table must
-// give identical bytes, on seeded random images, strides, rectangles,
-// scales, angles, blend codes and both smoothing settings. A checksum of the
-// general results pins them, so that a change of rounding is noticed.
+// Every fast kernel against the general one: the same Blit, BlitTransformed,
+// Tint and Resample calls with the general table and with each fast table
+// (portable and SSE2) must give identical bytes, on seeded random images,
+// strides, rectangles, scales, angles, blend codes and both smoothing
+// settings. A checksum of the general blit results pins them, so that a
+// change of rounding is noticed.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -58,6 +60,11 @@ struct Image {
     }
   }
 };
+
+// Both fast tables: the portable one (what builds without SSE2 use) and
+// the one with the SSE2 kernels.
+constexpr pixels::KernelSet kFastSets[] = {pixels::KernelSet::kScalarFast,
+                                           pixels::KernelSet::kFast};
 
 uint64_t Fnv(uint64_t hash, const std::vector<uint8_t>& bytes) {
   for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
@@ -131,23 +138,24 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
     const bool smoothing = rng.Int(0, 1) == 1;
     const Call call = RandomCall(rng, sw, sh, fw, fh);
 
-    std::vector<uint8_t> generalBytes = frame.buffer;
-    Bitmap general;
-    general.Attach(generalBytes.data() + (frame.bitmap.GetBits() - frame.buffer.data()), fw, fh,
-                   frame.bitmap.GetStride());
-    general.SetSmoothing(smoothing);
-    pixels::SetFastKernelsEnabled(false);
-    Apply(general, source.bitmap, call);
-    pixels::SetFastKernelsEnabled(true);
-
     frame.bitmap.SetSmoothing(smoothing);
+    const std::vector<uint8_t> original = frame.buffer;
+    pixels::UseKernels(pixels::KernelSet::kGeneral);
     Apply(frame.bitmap, source.bitmap, call);
-    if (frame.buffer != generalBytes && differing++ < 5) {
-      ADD_FAILURE() << "trial " << trial << " transformed " << call.transformed << " blend "
-                    << call.blend << " smoothing " << smoothing << " at " << call.a << ","
-                    << call.b << " size " << call.w << "x" << call.h << " scale " << call.scale
-                    << " angle " << call.angle << " alpha " << int{call.alpha};
+    const std::vector<uint8_t> generalBytes = frame.buffer;
+    for (const pixels::KernelSet set : kFastSets) {
+      std::copy(original.begin(), original.end(), frame.buffer.begin());
+      pixels::UseKernels(set);
+      Apply(frame.bitmap, source.bitmap, call);
+      if (frame.buffer != generalBytes && differing++ < 5) {
+        ADD_FAILURE() << "set " << static_cast<int>(set) << " trial " << trial << " transformed "
+                      << call.transformed << " blend " << call.blend << " smoothing " << smoothing
+                      << " at " << call.a << "," << call.b << " size " << call.w << "x" << call.h
+                      << " scale " << call.scale << " angle " << call.angle << " alpha "
+                      << int{call.alpha};
+      }
     }
+    pixels::UseKernels(pixels::KernelSet::kFast);
     checksum = Fnv(checksum, generalBytes);
   }
   EXPECT_EQ(differing, 0);
@@ -160,35 +168,43 @@ TEST(PixelKernels, FastTintGivesTheGeneralResult) {
     Image image;
     image.Make(rng, rng.Int(1, 37), rng.Int(1, 9), false);
     const uint8_t red = rng.Byte(), green = rng.Byte(), blue = rng.Byte(), alpha = rng.Alpha();
-    std::vector<uint8_t> generalBytes = image.buffer;
-    Bitmap general;
-    general.Attach(generalBytes.data() + (image.bitmap.GetBits() - image.buffer.data()),
-                   image.bitmap.GetWidth(), image.bitmap.GetHeight(), image.bitmap.GetStride());
-    pixels::SetFastKernelsEnabled(false);
-    general.Tint(red, green, blue, alpha);
-    pixels::SetFastKernelsEnabled(true);
+    const std::vector<uint8_t> original = image.buffer;
+    pixels::UseKernels(pixels::KernelSet::kGeneral);
     image.bitmap.Tint(red, green, blue, alpha);
-    ASSERT_EQ(image.buffer, generalBytes) << "trial " << trial;
+    const std::vector<uint8_t> generalBytes = image.buffer;
+    for (const pixels::KernelSet set : kFastSets) {
+      std::copy(original.begin(), original.end(), image.buffer.begin());
+      pixels::UseKernels(set);
+      image.bitmap.Tint(red, green, blue, alpha);
+      EXPECT_EQ(image.buffer, generalBytes) << "set " << static_cast<int>(set) << " trial " << trial;
+    }
+    pixels::UseKernels(pixels::KernelSet::kFast);
   }
 }
 
-TEST(PixelKernels, FastBilinearResampleGivesTheGeneralResult) {
+TEST(PixelKernels, FastResampleGivesTheGeneralResult) {
   Rng rng(5150);
-  for (int trial = 0; trial < 150; ++trial) {
+  for (int trial = 0; trial < 300; ++trial) {
     Image image;
     image.Make(rng, rng.Int(1, 90), rng.Int(1, 40), rng.Int(0, 3) == 0);
     image.bitmap.SetSmoothing(true);
     const int32_t width = rng.Int(1, 120), height = rng.Int(1, 50);
-    Bitmap general, fast;
-    pixels::SetFastKernelsEnabled(false);
-    ASSERT_TRUE(image.bitmap.Resample(general, width, height, kResampleDefault));
-    pixels::SetFastKernelsEnabled(true);
-    ASSERT_TRUE(image.bitmap.Resample(fast, width, height, kResampleDefault));
+    const int32_t filter = trial % 2 == 0 ? kResampleDefault : kResampleArea;
+    Bitmap general;
+    pixels::UseKernels(pixels::KernelSet::kGeneral);
+    ASSERT_TRUE(image.bitmap.Resample(general, width, height, filter));
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
-    ASSERT_EQ(std::vector<uint8_t>(fast.GetBits(), fast.GetBits() + bytes),
-              std::vector<uint8_t>(general.GetBits(), general.GetBits() + bytes))
-        << "trial " << trial << " " << image.bitmap.GetWidth() << "x" << image.bitmap.GetHeight()
-        << " to " << width << "x" << height;
+    for (const pixels::KernelSet set : kFastSets) {
+      Bitmap fast;
+      pixels::UseKernels(set);
+      ASSERT_TRUE(image.bitmap.Resample(fast, width, height, filter));
+      EXPECT_EQ(std::vector<uint8_t>(fast.GetBits(), fast.GetBits() + bytes),
+                std::vector<uint8_t>(general.GetBits(), general.GetBits() + bytes))
+          << "set " << static_cast<int>(set) << " trial " << trial << " filter " << filter << " "
+          << image.bitmap.GetWidth() << "x" << image.bitmap.GetHeight() << " to " << width << "x"
+          << height;
+    }
+    pixels::UseKernels(pixels::KernelSet::kFast);
   }
 }
 
