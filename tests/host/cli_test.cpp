@@ -88,6 +88,15 @@ TEST(CliTest, BadScenesExitWithTwoNameFileAndLineAndWriteNothing) {
       {"unbuilt.xml", "<scene>\n  <object type=\"SparkEffect\" name=\"a\" shape=\"b\"/>\n</scene>",
        ":2: type 'SparkEffect' is announced but not built"},
       {"picture.xml", "<scene backgroundImage=\"hills.png\"/>", ":1: background image 'hills.png'"},
+      {"duplicate.xml",
+       "<scene>\n  <object type=\"PointShape\" name=\"a\"/>\n  <object type=\"RectShape\" name=\"a\"/>\n</scene>",
+       ":3: duplicate object name 'a' (first used on line 2)"},
+      {"noshape.xml", "<scene>\n  <object type=\"ParticleEffect\" name=\"e\" shape=\"sky\"/>\n</scene>",
+       ":2: effect 'e': no object named 'sky' for its shape"},
+      {"effectshape.xml",
+       "<scene>\n  <object type=\"PointShape\" name=\"p\"/>\n  <object type=\"ParticleEffect\" name=\"e\" "
+       "shape=\"p\"/>\n  <object type=\"ParticleEffect\" name=\"f\" shape=\"e\"/>\n</scene>",
+       ":4: effect 'f': 'e' (line 3) is an effect, not an emitter shape"},
   };
   for (const BadScene& c : cases) {
     const std::string scene = dir / c.name;
