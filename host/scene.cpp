@@ -112,6 +112,7 @@ void Scene::OverrideSeed(uint32_t seed) {
 }
 
 bool Scene::LoadFile(const std::string& path, Diagnostic* error) {
+  DestroyAll();
   error->file = path;
   error->line = 0;
   std::error_code ec;
@@ -129,21 +130,26 @@ bool Scene::LoadFile(const std::string& path, Diagnostic* error) {
     error->message = parsed.line > 0 ? ParserMessage(parsed) : parsed.message;
     return false;
   }
-  return LoadText("", path, error);
+  return LoadDocument(path, error);
 }
 
 bool Scene::LoadText(const std::string& text, const std::string& path, Diagnostic* error) {
   DestroyAll();
   error->file = path;
   error->line = 0;
-  if (!text.empty()) {
-    const ParseResult parsed = document_.Parse(text);
-    if (!parsed.ok) {
-      error->line = parsed.line;
-      error->message = ParserMessage(parsed);
-      return false;
-    }
+  const ParseResult parsed = document_.Parse(text);
+  if (!parsed.ok) {
+    error->line = parsed.line;
+    error->message = ParserMessage(parsed);
+    return false;
   }
+  return LoadDocument(path, error);
+}
+
+bool Scene::LoadDocument(const std::string& path, Diagnostic* error) {
+  DestroyAll();
+  error->file = path;
+  error->line = 0;
   pugi::xml_node root;
   for (pugi::xml_node n = document_.Document().first_child(); n; n = n.next_sibling()) {
     if (n.type() != pugi::node_element) continue;

@@ -89,6 +89,8 @@ class Scene {
   const Bitmap& BackgroundImage() const { return backgroundImage_; }
 
  private:
+  // Checks and loads the parsed document_.
+  bool LoadDocument(const std::string& path, Diagnostic* error);
   bool ReadSettings(pugi::xml_node root, const std::string& path, Diagnostic* error);
   bool ReadObject(pugi::xml_node node, const std::string& path, Diagnostic* error);
   bool AttachShapes(const std::string& path, Diagnostic* error);
