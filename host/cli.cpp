@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "host/example_images.h"
+#include "host/interrupt_guard.h"
 #include "host/module_loader.h"
 #include "host/render_host.h"
 #include "host/render_job.h"
@@ -128,8 +129,10 @@ bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
 // the whole new one.
 bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
   const std::string temporary = path + ".part";
+  InterruptGuard::Writing(temporary);
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) {
+    InterruptGuard::Done();
     *error = "cannot create " + temporary + ": " + std::strerror(errno);
     return false;
   }
@@ -138,14 +141,16 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
   if (!ok) {
     *error = "cannot write " + temporary + ": " + std::strerror(errno);
     ::unlink(temporary.c_str());
+    InterruptGuard::Done();
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  const bool renamed = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!renamed) {
     *error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
     ::unlink(temporary.c_str());
-    return false;
   }
-  return true;
+  InterruptGuard::Done();
+  return renamed;
 }
 
 bool IsHelp(const std::string& a) { return a == "-h" || a == "--help"; }
@@ -159,6 +164,7 @@ int Cli::Run(int argc, char** argv) {
 }
 
 int Cli::Run(const std::vector<std::string>& all) {
+  InterruptGuard::Install();
   modulePath_ = DefaultModulePath();
   std::vector<std::string> args;
   for (std::size_t i = 0; i < all.size(); ++i) {

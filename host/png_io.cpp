@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/interrupt_guard.h"
+
 namespace motes::host {
 namespace {
 
@@ -67,8 +69,10 @@ bool PngIo::Write(const std::string& path, const Bitmap& image, std::string* err
     return false;
   }
   const std::string temporary = path + ".part";
+  InterruptGuard::Writing(temporary);
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   if (file == nullptr) {
+    InterruptGuard::Done();
     *error = "cannot create " + temporary + ": " + std::strerror(errno);
     return false;
   }
@@ -87,14 +91,16 @@ bool PngIo::Write(const std::string& path, const Bitmap& image, std::string* err
     *error = ok == 0 ? "cannot encode " + path + ": " + why
                      : "cannot write " + temporary + ": " + std::strerror(errno);
     ::unlink(temporary.c_str());
+    InterruptGuard::Done();
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  const bool renamed = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!renamed) {
     *error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
     ::unlink(temporary.c_str());
-    return false;
   }
-  return true;
+  InterruptGuard::Done();
+  return renamed;
 }
 
 }  // namespace motes::host

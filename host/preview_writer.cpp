@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/interrupt_guard.h"
+
 namespace motes::host {
 
 PreviewWriter::~PreviewWriter() {
@@ -92,6 +94,7 @@ bool PreviewWriter::Finish(const std::string& path, std::string* error) {
     return false;
   }
   const std::string temporary = path + ".part";
+  InterruptGuard::Writing(temporary);
   std::FILE* file = std::fopen(temporary.c_str(), "wb");
   bool ok = file != nullptr;
   if (ok) ok = std::fwrite(data.bytes, 1, data.size, file) == data.size;
@@ -100,14 +103,16 @@ bool PreviewWriter::Finish(const std::string& path, std::string* error) {
   if (!ok) {
     *error = "cannot write " + temporary + ": " + std::strerror(errno);
     ::unlink(temporary.c_str());
+    InterruptGuard::Done();
     return false;
   }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  const bool renamed = std::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!renamed) {
     *error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
     ::unlink(temporary.c_str());
-    return false;
   }
-  return true;
+  InterruptGuard::Done();
+  return renamed;
 }
 
 }  // namespace motes::host

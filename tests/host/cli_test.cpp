@@ -2,6 +2,7 @@
 // messages, and what is (and is not) left in the output folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "tests/host/host_test_support.h"
@@ -243,6 +244,44 @@ TEST(CliTest, SpriteImagesThatFailToLoadAreBadDocuments) {
   WriteFile(dir / "dot.xml", head + "    <fileReference resourceName=\"dot\" resourceId=\"16\"/>\n" + tail);
   const auto ok = RunMotes({"render", dir / "dot.xml", "-o", dir / "out"});
   EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
+}  // namespace
+}  // namespace motes::host
+
+#include <signal.h>
+#include <spawn.h>
+
+extern char** environ;
+
+namespace motes::host {
+namespace {
+
+TEST(CliTest, AnInterruptedRenderLeavesOnlyWholeFiles) {
+  TempFolder dir;
+  WriteFile(dir / "long.xml", "<scene width=\"1280\" height=\"720\" end=\"99999\" background=\"#112233\"/>");
+  const std::string program = testing::BuildDir() + "/motes";
+  const std::string scene = dir / "long.xml", out = dir / "out";
+  const char* argv[] = {program.c_str(), "render", scene.c_str(), "-o", out.c_str(), "--no-preview", nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // Wait until it is writing frames, then interrupt it.
+  for (int i = 0; i < 1000 && FilesIn(out).size() < 3; ++i) ::usleep(10000);
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "ends the way an interrupt does";
+  const auto files = FilesIn(out);
+  EXPECT_GE(files.size(), 1u);
+  for (const std::string& f : files) {
+    EXPECT_EQ(f.find(".part"), std::string::npos) << f;
+    EXPECT_EQ(f.substr(0, 6), "frame_") << f;
+  }
 }
 
 }  // namespace
