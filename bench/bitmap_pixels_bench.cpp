@@ -66,7 +66,8 @@ struct Scene {
       p.size = real(8, 40);
       p.angle = real(-180, 180);
       const bool white = rng() % 2 == 0;
-      for (int c = 0; c < 4; ++c) p.colour[c] = white ? 255 : static_cast<uint8_t>(128 + rng() % 128);
+      for (int c = 0; c < 4; ++c)
+        p.colour[c] = white ? 255 : static_cast<uint8_t>(128 + rng() % 128);
       particles.push_back(p);
       Bitmap r;
       sprite.Resample(r, static_cast<int32_t>(p.size), static_cast<int32_t>(p.size), 0);
@@ -130,8 +131,8 @@ void BM_DrawParticles(benchmark::State& state) {
     benchmark::DoNotOptimize(pixels.data());
   }
   motes::pixels::SetFastKernelsEnabled(true);
-  state.counters["particles/s"] =
-      benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["particles/s"] = benchmark::Counter(static_cast<double>(kParticles),
+                                                     benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DrawParticles)
     ->ArgNames({"smooth", "rotated", "fast"})
@@ -175,7 +176,8 @@ void BM_PixmanParticles(benchmark::State& state) {
     const Bitmap& r = scene.resampled[i];
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, r.GetWidth(), r.GetHeight(),
                                                    scene.premultiplied[i].data(), r.GetWidth() * 4);
-    pixman_image_set_filter(src, smooth ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_filter(src, smooth ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr,
+                            0);
     const Particle& p = scene.particles[i];
     const double k = r.GetWidth() / static_cast<double>(p.size);
     pixman_transform_t t;
@@ -230,11 +232,13 @@ void BM_ResampleSprite(benchmark::State& state) {
   scene.sprite.SetSmoothing(kind == 1);
   for (auto _ : state) {
     Bitmap sized;
-    scene.sprite.Resample(sized, 24, 24, kind == 2 ? motes::kResampleArea : motes::kResampleDefault);
+    scene.sprite.Resample(sized, 24, 24,
+                          kind == 2 ? motes::kResampleArea : motes::kResampleDefault);
     sized.Tint(200, 150, 100, 250);
     benchmark::DoNotOptimize(sized.GetBits());
   }
-  state.counters["pixels/s"] = benchmark::Counter(24.0 * 24.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(24.0 * 24.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ResampleSprite)->ArgName("filter")->DenseRange(0, 2);
 
@@ -250,7 +254,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nRatios (time of the first over the second; below 1: first is faster)\n");
     for (int smooth = 0; smooth < 2; ++smooth) {
       for (int rotated = 0; rotated < 2; ++rotated) {
-        const std::string tag = "smooth:" + std::to_string(smooth) + "/rotated:" + std::to_string(rotated);
+        const std::string tag =
+            "smooth:" + std::to_string(smooth) + "/rotated:" + std::to_string(rotated);
         Print("draw fast / general", "BM_DrawParticles/" + tag + "/fast:1",
               "BM_DrawParticles/" + tag + "/fast:0");
         for (int blend : {0, 1, 7}) {

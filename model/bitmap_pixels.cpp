@@ -42,7 +42,8 @@ bool Finite(double value) { return std::isfinite(value); }
 constexpr int32_t kPrefetchRows = 2;
 inline void PrefetchSpan(const uint8_t* first, std::ptrdiff_t bytes) {
 #if defined(__GNUC__) || defined(__clang__)
-  for (std::ptrdiff_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset, 1);
+  for (std::ptrdiff_t offset = 0; offset < bytes; offset += 64)
+    __builtin_prefetch(first + offset, 1);
   __builtin_prefetch(first + bytes - 1, 1);
 #else
   (void)first;
@@ -77,13 +78,15 @@ SourceImage SourceOf(const Bitmap& image) {
 bool SharePixels(const Bitmap& a, const Bitmap& b) {
   auto range = [](const Bitmap& image, uintptr_t& lo, uintptr_t& hi) {
     const uintptr_t first = reinterpret_cast<uintptr_t>(image.PixelAddress(0, 0));
-    const uintptr_t last =
-        reinterpret_cast<uintptr_t>(image.PixelAddress(image.GetWidth() - 1, image.GetHeight() - 1));
+    const uintptr_t last = reinterpret_cast<uintptr_t>(
+        image.PixelAddress(image.GetWidth() - 1, image.GetHeight() - 1));
     lo = std::min(first, last);
     hi = std::max(first, last) + 4;
     // With a negative stride the first row is the highest; cover whole rows.
-    const uintptr_t rowFirst = reinterpret_cast<uintptr_t>(image.PixelAddress(0, image.GetHeight() - 1));
-    const uintptr_t rowLast = reinterpret_cast<uintptr_t>(image.PixelAddress(image.GetWidth() - 1, 0));
+    const uintptr_t rowFirst =
+        reinterpret_cast<uintptr_t>(image.PixelAddress(0, image.GetHeight() - 1));
+    const uintptr_t rowLast =
+        reinterpret_cast<uintptr_t>(image.PixelAddress(image.GetWidth() - 1, 0));
     lo = std::min(lo, std::min(rowFirst, rowLast));
     hi = std::max(hi, std::max(rowFirst, rowLast) + 4);
   };
@@ -168,10 +171,8 @@ void DrawSampled(uint8_t* targetBits, int32_t targetWidth, int32_t targetHeight,
   const double sLow = bilinear ? -1.0 : 0.0, tLow = sLow;
   const double sHigh = source.width, tHigh = source.height;
   // Every tap inside: the top-left tap of bilinear needs one more pixel.
-  const int64_t uInsideHi =
-      (static_cast<int64_t>(source.width) - (bilinear ? 1 : 0)) * 65536 - 1;
-  const int64_t vInsideHi =
-      (static_cast<int64_t>(source.height) - (bilinear ? 1 : 0)) * 65536 - 1;
+  const int64_t uInsideHi = (static_cast<int64_t>(source.width) - (bilinear ? 1 : 0)) * 65536 - 1;
+  const int64_t vInsideHi = (static_cast<int64_t>(source.height) - (bilinear ? 1 : 0)) * 65536 - 1;
   const int64_t du = ToFixed(m.sx), dv = ToFixed(m.tx);
   const pixels::Walk walk = dv == 0 ? pixels::Walk::kAxisAligned : pixels::Walk::kRotated;
   const pixels::SampledSpanFn anywhere = kernels.sampledAnywhere[f][o];
@@ -195,7 +196,8 @@ void DrawSampled(uint8_t* targetBits, int32_t targetWidth, int32_t targetHeight,
     uint8_t* row = targetBits + static_cast<std::ptrdiff_t>(y) * targetStride;
     if (y + kPrefetchRows < y1) {
       // The span a few rows down is about this one, give or take its slope.
-      const int64_t px0 = std::max<int64_t>(0, x0 - 4), px1 = std::min<int64_t>(targetWidth, x1 + 4);
+      const int64_t px0 = std::max<int64_t>(0, x0 - 4),
+                    px1 = std::min<int64_t>(targetWidth, x1 + 4);
       PrefetchSpan(row + kPrefetchRows * targetStride + px0 * 4, (px1 - px0) * 4);
     }
     // Split the span: edges through the checked kernel, the middle through
@@ -404,11 +406,12 @@ void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float to
         pixels::ActiveKernels().nearest[static_cast<int>(op)][extentW == source.width ? 0 : 1];
     for (int32_t y = ty0; y < ty1; ++y) {
       if (y + kPrefetchRows < ty1) {
-        PrefetchSpan(PixelAddress(tx0, y + kPrefetchRows), static_cast<std::ptrdiff_t>(tx1 - tx0) * 4);
+        PrefetchSpan(PixelAddress(tx0, y + kPrefetchRows),
+                     static_cast<std::ptrdiff_t>(tx1 - tx0) * 4);
       }
       const int64_t sy = pixels::NearestColumn(firstRow + (y - ty0), source.height, extentH);
-      span(PixelAddress(tx0, y), tx1 - tx0, source.Pixel(0, sy), source.width, firstColumn,
-           extentW, alpha);
+      span(PixelAddress(tx0, y), tx1 - tx0, source.Pixel(0, sy), source.width, firstColumn, extentW,
+           alpha);
     }
     return;
   }
@@ -431,12 +434,11 @@ void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float to
   DrawSampled(bits_, width_, height_, stride_, source, m, op, alpha, rowLo, rowHi);
 }
 
-void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float centreX,
-                             float centreY, float width, float height, float scale, float angle,
-                             uint8_t alpha) {
+void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float centreX, float centreY,
+                             float width, float height, float scale, float angle, uint8_t alpha) {
   if (bits_ == nullptr || sourceImage.bits_ == nullptr || alpha == 0) return;
-  if (!Finite(centreX) || !Finite(centreY) || !Finite(width) || !Finite(height) ||
-      !Finite(scale) || !Finite(angle)) {
+  if (!Finite(centreX) || !Finite(centreY) || !Finite(width) || !Finite(height) || !Finite(scale) ||
+      !Finite(angle)) {
     return;
   }
   if (!(width > 0.0f) || !(height > 0.0f)) return;

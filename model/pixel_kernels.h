@@ -117,8 +117,8 @@ using NearestSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* so
 // the four pixels around it (the point already shifted by half a pixel).
 // The general kernels take any coordinates (taps outside the source count
 // as transparent); the fast ones are only called with every tap inside.
-using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage& source,
-                               int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t alpha);
+using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
+                               int64_t v, int64_t du, int64_t dv, uint8_t alpha);
 
 // Scales `count` pixels in place, each channel by factors[c] / 255
 // (blue, green, red, alpha), rounded to nearest.

@@ -105,8 +105,8 @@ inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, const uint8_t* p10
 }
 
 template <Op kOp>
-void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source,
-                               int64_t u, int64_t v, int64_t du, int64_t, uint8_t alpha) {
+void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
+                               int64_t v, int64_t du, int64_t, uint8_t alpha) {
   const uint8_t* row0 = source.Pixel(0, v >> 16);
   const uint8_t* row1 = row0 + source.stride;
   const uint32_t wy = static_cast<uint32_t>((v >> 9) & 0x7F);
@@ -124,8 +124,8 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
 }
 
 template <Op kOp>
-void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source,
-                               int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
+                               int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
     const uint8_t* a = source.Pixel(u >> 16, v >> 16);
     const uint8_t* c = a + source.stride;

@@ -7,10 +7,14 @@ namespace motes::pixels {
 
 Op OpFromBlendCode(int32_t code) {
   switch (code) {
-    case 1: return Op::kAdd;
-    case 7: return Op::kOverAlpha;
-    case 8: return Op::kAddAlpha;
-    default: return Op::kOver;  // 0 and every unknown code
+    case 1:
+      return Op::kAdd;
+    case 7:
+      return Op::kOverAlpha;
+    case 8:
+      return Op::kAddAlpha;
+    default:
+      return Op::kOver;  // 0 and every unknown code
   }
 }
 
@@ -118,8 +122,8 @@ void ResampleBilinearRowGeneral(uint8_t* out, int32_t width, const uint8_t* top,
   }
 }
 
-void ResampleAreaRowGeneral(double* sums, int32_t width, const uint8_t* sourceRow,
-                            double rowWeight, const AreaCover* covers, const float* weights) {
+void ResampleAreaRowGeneral(double* sums, int32_t width, const uint8_t* sourceRow, double rowWeight,
+                            const AreaCover* covers, const float* weights) {
   for (int32_t x = 0; x < width; ++x, sums += 4) {
     const AreaCover& cover = covers[x];
     float h[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -172,9 +176,12 @@ const KernelTable& GeneralKernels() {
 
 const KernelTable& ActiveKernels() {
   switch (activeSet) {
-    case KernelSet::kGeneral: return GeneralKernels();
-    case KernelSet::kScalarFast: return ScalarFastKernels();
-    case KernelSet::kFast: break;
+    case KernelSet::kGeneral:
+      return GeneralKernels();
+    case KernelSet::kScalarFast:
+      return ScalarFastKernels();
+    case KernelSet::kFast:
+      break;
   }
   return FastKernels();
 }

@@ -131,14 +131,15 @@ void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, i
   for (; i + 4 <= count; i += 4, p += 16, target += 16) {
     const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     // Fully transparent groups change nothing.
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128())) == 0xFFFF) {
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128())) ==
+        0xFFFF) {
       continue;
     }
     CompositeFour<kOp>(target, src, alpha16, full);
   }
   for (; i < count; ++i, p += 4, target += 4) {
-    const __m128i s16 = ApplyAlpha(Premultiply(_mm_unpacklo_epi8(Load32(p), _mm_setzero_si128())),
-                                   alpha16, full);
+    const __m128i s16 =
+        ApplyAlpha(Premultiply(_mm_unpacklo_epi8(Load32(p), _mm_setzero_si128())), alpha16, full);
     CompositeOne<kOp>(target, s16);
   }
 }
@@ -172,9 +173,9 @@ void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
     CompositeFour<kOp>(target, _mm_set_epi32(e, c, b, a), alpha16, full);
   }
   for (; i < count; ++i, target += 4) {
-    const __m128i s16 = ApplyAlpha(
-        Premultiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(next()), _mm_setzero_si128())), alpha16,
-        full);
+    const __m128i s16 =
+        ApplyAlpha(Premultiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(next()), _mm_setzero_si128())),
+                   alpha16, full);
     CompositeOne<kOp>(target, s16);
   }
 }
@@ -233,11 +234,11 @@ void BilinearAnywhereSpan(uint8_t* target, int32_t count, const SourceImage& sou
       if (right) p11 = Word(row + x0 * 4 + 4);
     }
     if (((p00 | p01 | p10 | p11) & static_cast<int32_t>(0xFF000000u)) == 0) continue;
-    const __m128i s16 = ApplyAlpha(
-        BilinearFromPairs(_mm_set_epi32(0, 0, p01, p00), _mm_set_epi32(0, 0, p11, p10),
-                          static_cast<uint32_t>((u >> 9) & 0x7F),
-                          static_cast<uint32_t>((v >> 9) & 0x7F)),
-        alpha16, full);
+    const __m128i s16 =
+        ApplyAlpha(BilinearFromPairs(_mm_set_epi32(0, 0, p01, p00), _mm_set_epi32(0, 0, p11, p10),
+                                     static_cast<uint32_t>((u >> 9) & 0x7F),
+                                     static_cast<uint32_t>((v >> 9) & 0x7F)),
+                   alpha16, full);
     CompositeOne<kOp>(target, s16);
   }
 }
@@ -260,9 +261,9 @@ void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source
     CompositeFour<kOp>(target, _mm_set_epi32(e, c, b, a), alpha16, full);
   }
   for (; i < count; ++i, target += 4) {
-    const __m128i s16 = ApplyAlpha(
-        Premultiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(next()), _mm_setzero_si128())), alpha16,
-        full);
+    const __m128i s16 =
+        ApplyAlpha(Premultiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(next()), _mm_setzero_si128())),
+                   alpha16, full);
     CompositeOne<kOp>(target, s16);
   }
 }
@@ -283,8 +284,8 @@ inline __m128i VerticalColumns(const uint8_t* top, const uint8_t* bottom, __m128
 }
 
 template <Op kOp>
-void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source,
-                               int64_t u, int64_t v, int64_t du, int64_t, uint8_t alpha) {
+void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
+                               int64_t v, int64_t du, int64_t, uint8_t alpha) {
   const uint8_t* row0 = source.Pixel(0, v >> 16);
   const uint8_t* row1 = row0 + source.stride;
   const int16_t wy = static_cast<int16_t>((v >> 9) & 0x7F);
@@ -303,11 +304,10 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
       // Strong reductions step over most columns: sample each pixel alone.
       for (int32_t i = 0; i < n; ++i, u += du, target += 4) {
         const std::ptrdiff_t x = static_cast<std::ptrdiff_t>(u >> 16) * 4;
-        CompositeOne<kOp>(target,
-                          ApplyAlpha(BilinearSample(row0 + x, row1 + x,
-                                                    static_cast<uint32_t>((u >> 9) & 0x7F),
-                                                    static_cast<uint32_t>(wy)),
-                                     alpha16, full));
+        CompositeOne<kOp>(target, ApplyAlpha(BilinearSample(row0 + x, row1 + x,
+                                                            static_cast<uint32_t>((u >> 9) & 0x7F),
+                                                            static_cast<uint32_t>(wy)),
+                                             alpha16, full));
       }
       count -= n;
       continue;
@@ -321,8 +321,9 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
                       VerticalColumns(top + 4 * k, bottom + 4 * k, topWeight, bottomWeight, true));
     }
     if (k < width) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + 4 * k),
-                       VerticalColumns(top + 4 * k, bottom + 4 * k, topWeight, bottomWeight, false));
+      _mm_storel_epi64(
+          reinterpret_cast<__m128i*>(columns + 4 * k),
+          VerticalColumns(top + 4 * k, bottom + 4 * k, topWeight, bottomWeight, false));
     }
     for (int32_t i = 0; i < n; ++i, u += du, target += 4) {
       const int64_t index = (u >> 16) - first;
@@ -339,17 +340,18 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
 }
 
 template <Op kOp>
-void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source,
-                               int64_t u, int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
+                               int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
   const __m128i alpha16 = _mm_set1_epi16(alpha);
   const bool full = alpha == 255;
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
     const uint8_t* row0 = source.Pixel(u >> 16, v >> 16);
     const uint8_t* row1 = row0 + source.stride;
     if ((row0[3] | row0[7] | row1[3] | row1[7]) == 0) continue;
-    const __m128i s16 = ApplyAlpha(BilinearSample(row0, row1, static_cast<uint32_t>((u >> 9) & 0x7F),
-                                                  static_cast<uint32_t>((v >> 9) & 0x7F)),
-                                   alpha16, full);
+    const __m128i s16 =
+        ApplyAlpha(BilinearSample(row0, row1, static_cast<uint32_t>((u >> 9) & 0x7F),
+                                  static_cast<uint32_t>((v >> 9) & 0x7F)),
+                   alpha16, full);
     CompositeOne<kOp>(target, s16);
   }
 }
@@ -416,8 +418,8 @@ void ResampleBilinearRow(uint8_t* out, int32_t width, const uint8_t* top, const 
     const float wx = static_cast<float>(columns[x].weight);
     const __m128 left = _mm_load_ps(mix + (first - lo) * 4);
     const __m128 right = _mm_load_ps(mix + (second - lo) * 4);
-    const __m128 sum = _mm_add_ps(_mm_mul_ps(left, _mm_set1_ps(128.0f - wx)),
-                                  _mm_mul_ps(right, _mm_set1_ps(wx)));
+    const __m128 sum =
+        _mm_add_ps(_mm_mul_ps(left, _mm_set1_ps(128.0f - wx)), _mm_mul_ps(right, _mm_set1_ps(wx)));
     const __m128 alpha = _mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 3, 3, 3));
     if (!(_mm_cvtss_f32(alpha) > 0.0f)) {
       std::memset(out, 0, 4);

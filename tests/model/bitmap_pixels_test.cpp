@@ -1,13 +1,14 @@
 // Exact results of the Bitmap pixel operations on small hand-made images,
 // clipping, and inputs that must draw nothing (checked against guard bytes
 // around an attached target; run under the sanitizers as well).
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "model/bitmap.h"
 
@@ -40,7 +41,9 @@ Bitmap Filled(int32_t width, int32_t height, Pixel value) {
 class GuardedTarget {
  public:
   GuardedTarget(int32_t width, int32_t height, Pixel fill)
-      : width_(width), height_(height), stride_(width * 4 + 16),
+      : width_(width),
+        height_(height),
+        stride_(width * 4 + 16),
         buffer_(static_cast<std::size_t>(stride_) * (height + 2), kGuard) {
     image_.Attach(buffer_.data() + stride_, width, height, stride_);
     for (int32_t y = 0; y < height; ++y) {
@@ -158,8 +161,8 @@ TEST(BitmapResample, AreaAveragesTheCoveredPixels) {
       ASSERT_TRUE(flat.Resample(target, size[0], size[1], kResampleArea));
       for (int32_t y = 0; y < size[1]; ++y) {
         for (int32_t x = 0; x < size[0]; ++x) {
-          ASSERT_EQ(At(target, x, y), uniform) << size[0] << "x" << size[1] << " at " << x << ","
-                                               << y;
+          ASSERT_EQ(At(target, x, y), uniform)
+              << size[0] << "x" << size[1] << " at " << x << "," << y;
         }
       }
     }
@@ -265,9 +268,8 @@ TEST(BitmapBlit, ClipsAtEveryEdge) {
           const int32_t sx = x - static_cast<int32_t>(c.left), sy = y - static_cast<int32_t>(c.top);
           const bool covered = sx >= 0 && sx < 3 && sy >= 0 && sy < 3;
           const uint8_t expected = covered ? static_cast<uint8_t>(1 + sx + 3 * sy) : 0;
-          EXPECT_EQ(At(target, x, y)[0], expected)
-              << "smoothing " << smoothing << " at " << c.left << "," << c.top << " pixel " << x
-              << "," << y;
+          EXPECT_EQ(At(target, x, y)[0], expected) << "smoothing " << smoothing << " at " << c.left
+                                                   << "," << c.top << " pixel " << x << "," << y;
         }
       }
     }
@@ -324,9 +326,9 @@ TEST(BitmapBlit, DegenerateInputsDrawNothing) {
   struct Case {
     float a, b, w, h;
   };
-  const Case cases[] = {{nan, 0, 3, 3},    {0, inf, 3, 3},   {0, 0, nan, 3},   {0, 0, 3, -inf},
-                        {-huge, 0, 3, 3},  {huge, 0, 3, 3},  {0, -huge, 3, 3}, {0, 0, 0, 3},
-                        {0, 0, -3, 3},     {0, 0, 1e-9f, 3}, {0, 0, 3, 1e-30f}, {0, 0, inf, inf}};
+  const Case cases[] = {{nan, 0, 3, 3},   {0, inf, 3, 3},   {0, 0, nan, 3},    {0, 0, 3, -inf},
+                        {-huge, 0, 3, 3}, {huge, 0, 3, 3},  {0, -huge, 3, 3},  {0, 0, 0, 3},
+                        {0, 0, -3, 3},    {0, 0, 1e-9f, 3}, {0, 0, 3, 1e-30f}, {0, 0, inf, inf}};
   for (bool smoothing : {false, true}) {
     for (const Case& c : cases) {
       GuardedTarget guarded(6, 5, {0, 0, 0, 0});
@@ -400,6 +402,73 @@ TEST(BitmapBlit, SourceSharingTheTargetPixels) {
   EXPECT_EQ(At(image, 1, 0)[0], 0);
   EXPECT_EQ(At(image, 2, 0)[0], 10);
   EXPECT_EQ(At(image, 3, 0)[0], 20);
+}
+
+TEST(BitmapBlit, RandomExtremeInputsStayInsideEveryBuffer) {
+  // Seeded mixtures of ordinary, tiny, huge and non-finite values; sources
+  // in buffers of exactly their size (the sanitizers see any read past
+  // them), targets with guard bytes.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float values[] = {0.0f,
+                          -0.0f,
+                          1e-30f,
+                          1e-3f,
+                          0.3f,
+                          0.5f,
+                          1.0f,
+                          2.5f,
+                          17.0f,
+                          -17.0f,
+                          1e6f,
+                          -1e6f,
+                          3e38f,
+                          -3e38f,
+                          inf,
+                          -inf,
+                          std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937 rng(31337);
+  auto pick = [&]() {
+    if (rng() % 3 == 0)
+      return static_cast<float>(static_cast<int32_t>(rng() % 10000) - 5000) / 100.0f;
+    return values[rng() % (sizeof values / sizeof values[0])];
+  };
+  const int32_t blends[] = {0, 1, 7, 8, 3, -1, 255};
+  for (int trial = 0; trial < 3000; ++trial) {
+    const int32_t sw = static_cast<int32_t>(1 + rng() % 9),
+                  sh = static_cast<int32_t>(1 + rng() % 9);
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(sw) * sh * 4);
+    for (uint8_t& b : pixels) b = static_cast<uint8_t>(rng());
+    Bitmap source;
+    if (rng() % 2 == 0) {
+      source.Attach(pixels.data(), sw, sh, sw * 4);
+    } else {  // bottom-up rows
+      source.Attach(pixels.data() + static_cast<std::size_t>(sw) * 4 * (sh - 1), sw, sh, -sw * 4);
+    }
+    source.SetSmoothing(rng() % 2 == 0);
+    GuardedTarget guarded(static_cast<int32_t>(1 + rng() % 12),
+                          static_cast<int32_t>(1 + rng() % 12),
+                          {1, 2, 3, static_cast<uint8_t>(rng())});
+    Bitmap& target = guarded.image();
+    target.SetSmoothing(rng() % 2 == 0);
+    const int32_t blend = blends[rng() % (sizeof blends / sizeof blends[0])];
+    const uint8_t alpha = static_cast<uint8_t>(rng() % 2 == 0 ? 255 : rng());
+    const float a = pick(), b = pick(), w = pick(), h = pick(), scale = pick(), angle = pick();
+    if (rng() % 2 == 0) {
+      target.Blit(source, blend, a, b, w, h, alpha);
+    } else {
+      target.BlitTransformed(source, blend, a, b, w, h, scale, angle, alpha);
+    }
+    ASSERT_TRUE(guarded.GuardsIntact()) << "trial " << trial;
+    Bitmap sized;
+    const int32_t filters[] = {kResampleDefault, kResampleArea, 5};
+    if (source.Resample(sized, static_cast<int32_t>(1 + rng() % 40),
+                        static_cast<int32_t>(1 + rng() % 40), filters[rng() % 3])) {
+      sized.Tint(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                 static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
+      target.Blit(sized, blend, a, b, w, h, alpha);
+      ASSERT_TRUE(guarded.GuardsIntact()) << "trial " << trial;
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 //   there the two may pick neighbouring weights, worth up to 2 more levels.
 // - Our alpha-keeping codes store straight alpha (un-premultiplied and
 //   rounded), so the premultiplied value read back may differ by 1.
+#include <gtest/gtest.h>
 #include <pixman.h>
 
 #include <algorithm>
@@ -29,8 +30,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "model/bitmap.h"
 
@@ -50,7 +49,9 @@ class Rng {
   int32_t Int(int32_t lo, int32_t hi) {  // inclusive
     return lo + static_cast<int32_t>(engine_() % static_cast<uint32_t>(hi - lo + 1));
   }
-  double Real(double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(static_cast<uint32_t>(engine_())) / 4294967296.0); }
+  double Real(double lo, double hi) {
+    return lo + (hi - lo) * (static_cast<double>(static_cast<uint32_t>(engine_())) / 4294967296.0);
+  }
   uint8_t Byte() { return static_cast<uint8_t>(engine_() & 0xFF); }
   // Alpha with the special values 0 and 255 well represented.
   uint8_t Alpha() {
@@ -105,7 +106,8 @@ struct Scene {
 // and 1 the frame is x8r8g8b8 (colour taken as it is, alpha ignored).
 std::vector<uint32_t> PixmanResult(const Scene& scene, const Matrix& matrix, bool bilinear) {
   std::vector<uint32_t> source = Premultiplied(scene.source);
-  const bool keepAlpha = scene.blend == kBlendNormalKeepAlpha || scene.blend == kBlendAdditiveKeepAlpha;
+  const bool keepAlpha =
+      scene.blend == kBlendNormalKeepAlpha || scene.blend == kBlendAdditiveKeepAlpha;
   std::vector<uint32_t> frame(static_cast<std::size_t>(scene.width) * scene.height);
   if (keepAlpha) {
     frame = Premultiplied(scene.frame);
@@ -115,9 +117,8 @@ std::vector<uint32_t> PixmanResult(const Scene& scene, const Matrix& matrix, boo
       frame[i] = p[0] | p[1] << 8 | p[2] << 16 | 0xFFu << 24;
     }
   }
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, scene.sourceWidth,
-                                                 scene.sourceHeight, source.data(),
-                                                 scene.sourceWidth * 4);
+  pixman_image_t* src = pixman_image_create_bits(
+      PIXMAN_a8r8g8b8, scene.sourceWidth, scene.sourceHeight, source.data(), scene.sourceWidth * 4);
   pixman_transform_t transform;
   pixman_transform_init_identity(&transform);
   for (int r = 0; r < 2; ++r) {
@@ -136,8 +137,8 @@ std::vector<uint32_t> PixmanResult(const Scene& scene, const Matrix& matrix, boo
     mask = pixman_image_create_solid_fill(&colour);
   }
   const bool additive = scene.blend == kBlendAdditive || scene.blend == kBlendAdditiveKeepAlpha;
-  pixman_image_composite32(additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0,
-                           0, 0, scene.width, scene.height);
+  pixman_image_composite32(additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0,
+                           0, scene.width, scene.height);
   pixman_image_unref(src);
   pixman_image_unref(dst);
   if (mask != nullptr) pixman_image_unref(mask);
@@ -168,7 +169,8 @@ bool Ambiguous(const Matrix& matrix, int32_t x, int32_t y, double margin, bool b
 // few differences beyond `tolerance` (empty when none).
 std::string Compare(const Scene& scene, const Bitmap& ours, const std::vector<uint32_t>& theirs,
                     const Matrix& matrix, bool bilinear, int tolerance) {
-  const bool keepAlpha = scene.blend == kBlendNormalKeepAlpha || scene.blend == kBlendAdditiveKeepAlpha;
+  const bool keepAlpha =
+      scene.blend == kBlendNormalKeepAlpha || scene.blend == kBlendAdditiveKeepAlpha;
   std::ostringstream out;
   int reported = 0;
   for (int32_t y = 0; y < scene.height; ++y) {
@@ -305,10 +307,10 @@ TEST(BitmapPixman, BlitAgreesForEveryBlendCodeAndSmoothing) {
 TEST(BitmapPixman, BlitClippedAtEachEdge) {
   // An 8x6 sprite over each edge and corner of a 12x10 frame, by whole and
   // by fractional pixels.
-  const BlitCase cases[] = {
-      {-3, 2, 8, 6},     {7, 2, 8, 6},      {2, -4, 8, 6},       {2, 7, 8, 6},
-      {-3.4, -2.7, 8, 6}, {6.6, 6.2, 8, 6}, {-7.5, 3, 8, 6},     {11.5, 3, 8, 6},
-      {-2.25, 4.75, 10.5, 7.5}, {5.3, -5.1, 10.5, 7.5}};
+  const BlitCase cases[] = {{-3, 2, 8, 6},         {7, 2, 8, 6},       {2, -4, 8, 6},
+                            {2, 7, 8, 6},          {-3.4, -2.7, 8, 6}, {6.6, 6.2, 8, 6},
+                            {-7.5, 3, 8, 6},       {11.5, 3, 8, 6},    {-2.25, 4.75, 10.5, 7.5},
+                            {5.3, -5.1, 10.5, 7.5}};
   for (bool smoothing : {false, true}) {
     for (int32_t blend : kBlendCodes) {
       Rng rng(77);
@@ -347,8 +349,9 @@ void CheckTransformed(Scene& scene, const TransformCase& c, bool smoothing,
   const double cs = std::cos(radians), sn = std::sin(radians);
   const double ku = scene.sourceWidth / (static_cast<double>(width) * scale);
   const double kv = scene.sourceHeight / (static_cast<double>(height) * scale);
-  const Matrix matrix = {{{cs * ku, sn * ku, -(cs * cx + sn * cy) * ku + scene.sourceWidth / 2.0},
-                          {-sn * kv, cs * kv, (sn * cx - cs * cy) * kv + scene.sourceHeight / 2.0}}};
+  const Matrix matrix = {
+      {{cs * ku, sn * ku, -(cs * cx + sn * cy) * ku + scene.sourceWidth / 2.0},
+       {-sn * kv, cs * kv, (sn * cx - cs * cy) * kv + scene.sourceHeight / 2.0}}};
   const std::vector<uint32_t> theirs = PixmanResult(scene, matrix, smoothing);
   const std::string differences =
       Compare(scene, target, theirs, matrix, smoothing, smoothing ? 2 : 1);
@@ -370,9 +373,9 @@ TEST(BitmapPixman, BlitTransformedAgreesForEveryBlendCodeAndSmoothing) {
         c.centreX = rng.Real(-reach, scene.width + reach);
         c.centreY = rng.Real(-reach, scene.height + reach);
         std::ostringstream label;
-        label << "smoothing " << smoothing << " blend " << blend << " trial " << trial
-              << " centre " << c.centreX << "," << c.centreY << " size " << c.width << "x"
-              << c.height << " scale " << c.scale << " angle " << c.angle;
+        label << "smoothing " << smoothing << " blend " << blend << " trial " << trial << " centre "
+              << c.centreX << "," << c.centreY << " size " << c.width << "x" << c.height
+              << " scale " << c.scale << " angle " << c.angle;
         CheckTransformed(scene, c, smoothing, label.str());
       }
     }
@@ -380,7 +383,7 @@ TEST(BitmapPixman, BlitTransformedAgreesForEveryBlendCodeAndSmoothing) {
 }
 
 TEST(BitmapPixman, BlitTransformedClippedAtEachEdge) {
-  const TransformCase cases[] = {{0.5, 5, 9, 7, 1, 30},   {11.5, 5, 9, 7, 1, -60},
+  const TransformCase cases[] = {{0.5, 5, 9, 7, 1, 30},    {11.5, 5, 9, 7, 1, -60},
                                  {6, 0.2, 9, 7, 1.3, 100}, {6, 9.7, 9, 7, 0.8, 200},
                                  {-1, -1, 9, 7, 1, 45},    {13, 11, 9, 7, 1.5, 135}};
   for (bool smoothing : {false, true}) {

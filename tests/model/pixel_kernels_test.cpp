@@ -4,16 +4,17 @@
 // strides, rectangles, scales, angles, blend codes and both smoothing
 // settings. A checksum of the general blit results pins them, so that a
 // change of rounding is noticed.
+#include "model/pixel_kernels.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "model/bitmap.h"
-#include "model/pixel_kernels.h"
 
 namespace motes {
 namespace {
@@ -101,8 +102,9 @@ Call RandomCall(Rng& rng, int32_t sourceWidth, int32_t sourceHeight, int32_t fra
     call.b = rng.Real(-10.0f, static_cast<float>(frameHeight) + 10.0f);
     call.scale = rng.Int(0, 2) == 0 ? 1.0f : rng.Real(-2.0f, 3.0f);
     const int32_t turn = rng.Int(0, 3);
-    call.angle = turn == 0 ? 0.0f : turn == 1 ? 90.0f * static_cast<float>(rng.Int(-4, 4))
-                                              : rng.Real(-400.0f, 400.0f);
+    call.angle = turn == 0   ? 0.0f
+                 : turn == 1 ? 90.0f * static_cast<float>(rng.Int(-4, 4))
+                             : rng.Real(-400.0f, 400.0f);
   } else {
     const bool whole = rng.Int(0, 1) == 0;
     call.a = whole ? static_cast<float>(rng.Int(-sourceWidth, frameWidth))
@@ -176,7 +178,8 @@ TEST(PixelKernels, FastTintGivesTheGeneralResult) {
       std::copy(original.begin(), original.end(), image.buffer.begin());
       pixels::UseKernels(set);
       image.bitmap.Tint(red, green, blue, alpha);
-      EXPECT_EQ(image.buffer, generalBytes) << "set " << static_cast<int>(set) << " trial " << trial;
+      EXPECT_EQ(image.buffer, generalBytes)
+          << "set " << static_cast<int>(set) << " trial " << trial;
     }
     pixels::UseKernels(pixels::KernelSet::kFast);
   }
