@@ -29,6 +29,9 @@ int RenderJob::Run() {
   namespace fs = std::filesystem;
   RenderHost host;
   int status = kOk;
+  // Printed once the image account is settled, so a run that fails it does
+  // not first report success.
+  std::string summary;
   {
     Scene scene(module_, host);
     Diagnostic problem;
@@ -115,12 +118,15 @@ int RenderJob::Run() {
       }
       if (status == kOk) {
         const double seconds = bar.Seconds();
-        std::fprintf(out_, "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps; %" PRId64
-                           " particles alive at frame %" PRId32 "\n",
-                     total, first, last, seconds, seconds > 0 ? static_cast<double>(total) / seconds : 0.0,
-                     renderer.LiveCount(), last);
-        if (options_.sheet) std::fprintf(out_, "motes: contact sheet %s\n", sheetFile.c_str());
-        if (options_.preview) std::fprintf(out_, "motes: preview %s\n", previewFile.c_str());
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps; %" PRId64
+                      " particles alive at frame %" PRId32 "\n",
+                      total, first, last, seconds, seconds > 0 ? static_cast<double>(total) / seconds : 0.0,
+                      renderer.LiveCount(), last);
+        summary = line;
+        if (options_.sheet) summary += "motes: contact sheet " + sheetFile + "\n";
+        if (options_.preview) summary += "motes: preview " + previewFile + "\n";
       }
     }
   }
@@ -130,6 +136,7 @@ int RenderJob::Run() {
     Error(options_.scenePath + ": " + balance);
     if (status == kOk) status = kRenderFailure;
   }
+  if (status == kOk) std::fputs(summary.c_str(), out_);
   return status;
 }
 

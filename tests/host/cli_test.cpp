@@ -211,6 +211,7 @@ TEST(CliTest, ImagesAnObjectLosesOrGivesBackTwiceFailTheRunWithOne) {
     const auto render = RunMotes({"render", scene, "-o", dir / "out", "--module", faulty});
     EXPECT_EQ(render.status, 1) << render.err;
     EXPECT_TRUE(Contains(render.err, scene + ": image balance: 1 images handed out")) << render.err;
+    EXPECT_TRUE(render.out.empty()) << "no summary for a failed run: " << render.out;
     const auto resave = RunMotes({"resave", scene, dir / "again.xml", "--module", faulty});
     EXPECT_EQ(resave.status, 1) << resave.err;
     EXPECT_TRUE(Contains(resave.err, "image balance")) << resave.err;
