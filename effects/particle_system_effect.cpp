@@ -366,6 +366,12 @@ int32_t ParticleSystemEffect::Save(DomElement* node) {
     xml.Select(element.get());
     xml.SetWideString(kImagePath, entry.imagePath.c_str());
     xml.SetWideString(kSecondImagePath, entry.secondImagePath.c_str());
+    // A resource sprite has no path; without its name and id a save and
+    // load would drop it. Load reads these two and prefers them.
+    if (!entry.resourceName.empty()) {
+      xml.SetString(kResourceName, entry.resourceName.c_str());
+      xml.SetInt(kResourceId, entry.resourceId);
+    }
     xml.Finish();
   }
   colorOverLife_.Save(node, kColorOverLife);

@@ -229,6 +229,28 @@ TEST_F(PersistenceTest, FileReferencesPreferTheResourceAndSkipEmptyOnes) {
   EXPECT_TRUE(host.featureRequests.empty());
 }
 
+TEST_F(PersistenceTest, ResourceSpritesSurviveASaveAndLoad) {
+  Bitmap image;
+  image.Create(2, 2);
+  host.AddResource("dot", 16, image);
+  auto source = Make<ParticleEffect>();
+  ASSERT_EQ(source->AddResourceImage("dot", 16), 1);
+  ASSERT_EQ(source->AddImage(u"b.png", nullptr), 1);
+  Document doc;
+  source->Save(doc.node());
+  const pugi::xml_node first = doc.xml().child(kFileReference);
+  EXPECT_STREQ(first.attribute(kResourceName).value(), "dot");
+  EXPECT_STREQ(first.attribute(kResourceId).value(), "16");
+  // A file sprite writes no resource attributes.
+  EXPECT_FALSE(first.next_sibling(kFileReference).attribute(kResourceName));
+  auto loaded = Make<ParticleEffect>();
+  loaded->Load(doc.node());
+  ASSERT_EQ(loaded->GetImageCount(), 2);
+  EXPECT_EQ(loaded->Sprites().Entries()[0].resourceName, "dot");
+  EXPECT_EQ(loaded->Sprites().Entries()[0].resourceId, 16);
+  EXPECT_EQ(std::u16string(loaded->GetImagePath(1)), u"b.png");
+}
+
 TEST_F(PersistenceTest, MissingAttributesKeepTheirValuesAndLongTextsAreCut) {
   auto effect = Make<SpriteParticleEffect>();
   SetFloat(*effect, kSpeed, 77.0f);
