@@ -63,6 +63,14 @@ inline constexpr float kMaxSpriteFrameMultiple = 16.0f;
 // lower resolution and stretched by the blit, so memory stays bounded.
 inline constexpr int64_t kMaxSpriteAreaFrameMultiple = 4;
 inline constexpr int64_t kMinSpritePixelBound = int64_t{1} << 20;
+// One effect spends at most this many times the frame's pixels (and never
+// less than kMinSpritePixelBudget) on the sprites of one drawn frame,
+// counting each sprite's resampled pixels and its blit extent within the
+// frame; later sprites of that frame are not drawn. A thousand frame-sized
+// sprites fit; the largest population of the largest sprites would cost
+// hours per frame.
+inline constexpr int64_t kSpritePixelBudgetFrameMultiple = 1024;
+inline constexpr int64_t kMinSpritePixelBudget = int64_t{1} << 24;
 
 // --- edge map ---
 // The edge map is refreshed every third analysis frame.

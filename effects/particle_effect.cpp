@@ -87,6 +87,7 @@ ParticleBase* ParticleEffect::CreateParticle() { return new (std::nothrow) Parti
 
 int32_t ParticleEffect::Update(int32_t frame) {
   UpdateOverTime(frame);
+  ResetSpritePixelBudget();
   const int32_t counter = AnalysisCounter(frame);
   const int32_t period = GetEdgePeriod();
   if (Integer(Param::EdgeInteraction) != 0 && period != 0 && host_->IsAnalysisEnabled() &&

@@ -52,6 +52,8 @@ ParticleSystemEffect::ParticleSystemEffect(void* hostContext, void* owner,
       colorOverLife_(false, this),
       sprites_(host_, table.flavor),
       edgePeriod_(ec::kEdgePeriodDefault) {
+  // Records drawn before the first update (an editor's preview) draw too.
+  ResetSpritePixelBudget();
   trackSlot_.fill(-1);
   tracks_.reserve(table.trackMembers.size());
   for (const TrackId id : table.trackMembers) {
@@ -72,6 +74,7 @@ ParticleSystemEffect::ParticleSystemEffect(const ParticleSystemEffect& other)
       edgePeriod_(other.edgePeriod_) {
   colorOverLife_.SetOwner(this);
   for (ScalarTrack& t : tracks_) t.SetOwner(this);
+  ResetSpritePixelBudget();
 }
 
 ParticleSystemEffect::~ParticleSystemEffect() {
@@ -312,6 +315,14 @@ int32_t ParticleSystemEffect::AnalysisCounter(int32_t frame) const {
 
 void ParticleSystemEffect::RefreshEdgeMap(int32_t frame) {
   edgeMap_.Refresh(host_, frame, Integer(Param::KernelOrientation));
+}
+
+void ParticleSystemEffect::ResetSpritePixelBudget() {
+  int32_t width = 0;
+  int32_t height = 0;
+  if (host_ != nullptr) host_->GetFrameSize(&width, &height);
+  const int64_t pixels = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
+  spritePixelBudget_ = std::max(pixels * ec::kSpritePixelBudgetFrameMultiple, ec::kMinSpritePixelBudget);
 }
 
 void ParticleSystemEffect::ResetRun() {

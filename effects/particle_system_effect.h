@@ -81,6 +81,9 @@ class ParticleSystemEffect : public EffectBase {
   SpriteList& Sprites() { return sprites_; }
   int32_t GetEdgePeriod() const { return edgePeriod_; }
   const EffectTypeTable& Table() const { return *table_; }
+  // What the sprites of the frame being drawn may still spend
+  // (SpriteDrawing::pixelBudget).
+  int64_t* SpritePixelBudget() { return &spritePixelBudget_; }
 
  protected:
   ParticleSystemEffect(void* hostContext, void* owner, const EffectTypeTable& table);
@@ -96,6 +99,8 @@ class ParticleSystemEffect : public EffectBase {
   // trunc(frame / frame step), the step 0 or NaN taken as 1.
   int32_t AnalysisCounter(int32_t frame) const;
   void RefreshEdgeMap(int32_t frame);
+  // A full sprite pixel budget for the next frame, from the frame size.
+  void ResetSpritePixelBudget();
   // Per-run state back to its state before the first frame: the edge map
   // and the current values of the paired parameters.
   void ResetRun() override;
@@ -129,6 +134,7 @@ class ParticleSystemEffect : public EffectBase {
   SpriteList sprites_;
   EdgeMap edgeMap_;
   int32_t edgePeriod_;
+  int64_t spritePixelBudget_ = 0;
 };
 
 }  // namespace motes

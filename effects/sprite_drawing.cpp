@@ -125,6 +125,13 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
     sampleH = std::max(1, TruncateToInt32(spriteH * reduce));
   }
 
+  if (d.pixelBudget != nullptr) {
+    const int64_t extent = std::min(static_cast<int64_t>(spriteW) * spriteH, static_cast<int64_t>(width) * height);
+    const int64_t cost = static_cast<int64_t>(sampleW) * sampleH + extent;
+    if (*d.pixelBudget < cost) return;
+    *d.pixelBudget -= cost;
+  }
+
   // Strong reductions average areas when the host asks for best quality.
   const bool reduces = 2.0f * s < static_cast<float>(image.GetWidth()) ||
                        2.0f * h < static_cast<float>(image.GetHeight());

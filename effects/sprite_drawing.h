@@ -36,10 +36,15 @@ struct SpriteDrawing {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   int32_t frameStride = 0;
+  // Pixels the effect may still spend on sprites this frame, counted down
+  // by each sprite drawn (resampled pixels plus blit extent within the
+  // frame); a sprite it cannot pay for is not drawn. Null: no budget.
+  int64_t* pixelBudget = nullptr;
 };
 
 // Draws nothing when the image has no pixels, the sprite comes out smaller
-// than one pixel, or its placement is not a finite number.
+// than one pixel, its placement is not a finite number, or the pixel budget
+// is spent.
 void DrawSprite(HostServices* host, const SpriteDrawing& drawing);
 
 // The alpha byte of a particle at `age` of `lifetime` steps: faded in over

@@ -188,6 +188,7 @@ void SpriteParticle::Draw() {
   d.centered = fx->Integer(Param::Centered) != 0;
   d.additive = fx->Integer(Param::Additive) != 0;
   d.forceTransformed = false;
+  d.pixelBudget = fx->SpritePixelBudget();
   DrawSprite(host, d);
 }
 

@@ -132,6 +132,7 @@ ParticleBase* SpriteParticleEffect::CreateParticle() { return new (std::nothrow)
 
 int32_t SpriteParticleEffect::Update(int32_t frame) {
   UpdateOverTime(frame);
+  ResetSpritePixelBudget();
   const int32_t counter = AnalysisCounter(frame);
   const int32_t period = GetEdgePeriod();
   if (Integer(Param::EdgeInteraction) != 0 && period != 0 && counter % period == 0 &&

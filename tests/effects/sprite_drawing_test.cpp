@@ -386,5 +386,23 @@ TEST_F(SpriteDrawingTest, AGivenFrameIsUsedInsteadOfAskingTheHost) {
   DrawSprite(&host, drawing);
 }
 
+TEST_F(SpriteDrawingTest, ASpriteTheBudgetCannotPayForIsNotDrawn) {
+  // 25 × 20 resampled pixels and the same blit extent: 1000.
+  int64_t budget = 999;
+  drawing.pixelBudget = &budget;
+  EXPECT_EQ(Drawn(), Blank());
+  EXPECT_EQ(budget, 999);
+  budget = 1500;
+  EXPECT_EQ(Drawn(), Ref(Plain()));
+  EXPECT_EQ(budget, 500);
+  // Only the part of the extent inside the frame counts: a 200 × 160 sprite
+  // (twice the frame's sides) blits at most the frame's pixels.
+  host.SetFrameSize(100, 80);
+  drawing.size = 2.0f;
+  budget = 200 * 160 + 100 * 80;
+  DrawSprite(&host, drawing);
+  EXPECT_EQ(budget, 0);
+}
+
 }  // namespace
 }  // namespace motes
