@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "module/entry_points.h"
+#include "platform/platform.h"
 
 namespace motes::fuzz {
 
@@ -60,6 +61,8 @@ testing::RecordingHost& FreshHost() {
   host->SetFrameSize(64, 48);
   host->Seed(7);
   AddImages(*host, "");
+  // Image sequences are found by listing this folder (spark_01.png ...).
+  host->mediaFolder = AnsiToWide(MOTES_SOURCE_DIR "/examples/media/");
   return *host;
 }
 
