@@ -141,6 +141,7 @@ void Particle::Draw() {
   d.centered = fx->Integer(Param::Centered) != 0;
   d.additive = fx->Integer(Param::Additive) != 0;
   d.forceTransformed = spin != 0.0f;
+  d.cache = fx->DrawCache();
   DrawSprite(host, d);
 }
 

@@ -182,6 +182,7 @@ void SpriteParticle::Draw() {
   d.centered = fx->Integer(Param::Centered) != 0;
   d.additive = fx->Integer(Param::Additive) != 0;
   d.forceTransformed = false;
+  d.cache = fx->DrawCache();
   DrawSprite(host, d);
 }
 
