@@ -5,11 +5,12 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+WIN32_BUILD ?= build-win32
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize bench clean
+.PHONY: all deps configure build demo test test-plain test-sanitize bench windows clean
 
 all: build
 
@@ -50,5 +51,13 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	scripts/run-benchmarks.sh $(BENCH_BUILD)
 
+# The module for 32-bit Windows, cross-compiled with MinGW-w64:
+# $(WIN32_BUILD)/motes.dll. Not part of `make test`.
+windows:
+	@scripts/ensure-deps.sh --windows
+	cmake -S . -B $(WIN32_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_TESTS=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN32_BUILD) -j $(JOBS) --target motes
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WIN32_BUILD) out

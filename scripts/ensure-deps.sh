@@ -2,6 +2,7 @@
 # Makes sure the Debian packages the build needs are installed.
 #   ensure-deps.sh          what building, the demo and the tests need
 #   ensure-deps.sh --bench  also what the benchmarks need
+#   ensure-deps.sh --windows  the 32-bit Windows cross compiler (make windows)
 # As root, missing packages are installed with apt-get (nothing happens when
 # all are present); otherwise the missing ones are named and the script fails.
 set -euo pipefail
@@ -11,6 +12,8 @@ packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-d
           libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev)
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(libbenchmark-dev libopencv-dev)
+elif [[ "${1:-}" == "--windows" ]]; then
+  packages=(cmake ninja-build make g++-mingw-w64-i686 binutils-mingw-w64-i686)
 fi
 
 missing=()
