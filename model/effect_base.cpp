@@ -214,10 +214,15 @@ void EffectBase::Rewind(int32_t firstFrame) {
   nextBirthIndex_ = 0;
   ResetRun();
   const int64_t start = static_cast<int64_t>(firstFrame) - preroll_;
-  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame; ++f) {
+  // Particles stepped so far; a seek and a render in order rewind alike, so
+  // ending early keeps them identical.
+  int64_t stepped = 0;
+  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame && stepped < kMaxPrerollParticleSteps;
+       ++f) {
     const auto frame = static_cast<int32_t>(f);
     if (shape_ != nullptr) shape_->Update(frame);
     Simulate(frame);
+    stepped += static_cast<int64_t>(particles_.size());
   }
 }
 

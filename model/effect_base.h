@@ -27,9 +27,15 @@ class EffectBase : public EffectObject, public EditableObject {
   static constexpr int32_t kDefaultFramesBetweenEmissions = 1;
   static constexpr int32_t kDefaultPreroll = 0;
   // Whatever a document or a property asks for, one effect never keeps more
-  // particles than this, nor simulates more preroll steps than this.
-  static constexpr int32_t kMaxParticles = 1 << 21;
+  // particles than this, nor simulates more preroll steps than this. A frame
+  // at the particle cap takes about 0.2 s and 40 MB; a cap of 1 << 21 would
+  // let a 100-byte document ask for two seconds and 250 MB per frame.
+  static constexpr int32_t kMaxParticles = 1 << 18;
   static constexpr int32_t kMaxPreroll = 10000;
+  // A preroll also ends once its frames have stepped this many particles in
+  // all (16 frames at the particle cap): the frame bound alone still let one
+  // rewind step kMaxPreroll × kMaxParticles particles, hours of work.
+  static constexpr int64_t kMaxPrerollParticleSteps = int64_t{1} << 22;
 
   // hostContext is the host's HostServices.
   EffectBase(void* hostContext, const char* typeName, void* owner);
@@ -75,7 +81,8 @@ class EffectBase : public EffectObject, public EditableObject {
   // Clears the population, restarts the emission schedule from the base
   // keys, lets the derived effect reset its per-run state (ResetRun), then
   // simulates kPreroll steps (frames firstFrame − preroll … firstFrame − 1,
-  // updating the emitter shape for each) without drawing.
+  // updating the emitter shape for each) without drawing; the steps stop
+  // early once kMaxPrerollParticleSteps particles have been stepped.
   void Rewind(int32_t firstFrame) override;
   int32_t Simulate(int32_t frame) override;
   int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }

@@ -36,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!root) return 0;
 
   testing::RecordingHost& host = fuzz::FreshHost();
+  // Scene-like attributes of the root set what the host answers.
+  const pugi::xml_node top = document.Document().document_element();
+  host.frameRate = top.attribute("frameRate").as_int(host.frameRate);
+  host.timeBase = top.attribute("timeBase").as_int(host.timeBase);
+  host.renderMode = top.attribute("renderMode").as_int(host.renderMode);
+  host.frameStep = top.attribute("frameStep").as_float(host.frameStep);
+  host.simdLevel = top.attribute("simdLevel").as_int(host.simdLevel);
   std::vector<EmitterShape*> shapes;
   for (const std::string& name : fuzz::ShapeTypeNames()) {
     EmitterShape* shape = fuzz::NewShape(host, name);

@@ -60,6 +60,40 @@ float SlotValue(fuzz::ByteReader& in) {
   return value;
 }
 
+int32_t IntValue(fuzz::ByteReader& in) {
+  static const int32_t kSpecial[] = {25, 0, 1, -1, 30, 1000, 1000000, std::numeric_limits<int32_t>::max(),
+                                     std::numeric_limits<int32_t>::min()};
+  const uint8_t mode = in.Byte();
+  if (mode < 200) return kSpecial[mode % (sizeof kSpecial / sizeof kSpecial[0])];
+  return static_cast<int32_t>(in.Bits32());
+}
+
+// The host's answers are input too: frame rate, time bases, frame step,
+// scale factors, opacity, modes.
+void ConfigureHost(fuzz::ByteReader& in, testing::RecordingHost& host) {
+  const uint8_t which = in.Byte();
+  if ((which & 1) != 0) host.frameRate = IntValue(in);
+  if ((which & 2) != 0) {
+    host.timeBase = IntValue(in);
+    host.defaultTimeBase = IntValue(in);
+  }
+  if ((which & 4) != 0) host.frameStep = SlotValue(in);
+  if ((which & 8) != 0) {
+    for (float& f : host.scaleFactors) f = SlotValue(in);
+  }
+  if ((which & 16) != 0) host.opacity = IntValue(in);
+  if ((which & 32) != 0) {
+    host.renderMode = IntValue(in);
+    host.quality = IntValue(in);
+    host.simdLevel = in.Byte() % 5;
+  }
+  if ((which & 64) != 0) {
+    host.pixelAspect[0] = IntValue(in);
+    host.pixelAspect[1] = IntValue(in);
+  }
+  if ((which & 128) != 0) host.analysisEnabled = false;
+}
+
 // Everything the calls of one input point into; it outlives the objects.
 struct Buffers {
   std::deque<std::vector<uint8_t>> pixels;
@@ -199,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (EffectObject* effect = fuzz::NewEffect(host, name)) effects.push_back(effect);
   }
 
+  ConfigureHost(in, host);
   Driver driver(in, buffers);
   for (int step = 0; step < 64 && !in.Empty(); ++step) {
     const uint8_t op = in.Byte();

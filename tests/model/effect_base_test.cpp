@@ -244,6 +244,26 @@ TEST_F(EffectBaseTest, HugeValuesStayBounded) {
   EXPECT_EQ(effect_.GetLiveCount(), 0);
 }
 
+TEST_F(EffectBaseTest, APrerollOfAFullPopulationEndsWithinItsBudget) {
+  // The longest preroll of the largest population: without a work bound one
+  // rewind would step 10000 × kMaxParticles particles.
+  effect_.Set(kParticlesPerEmission, 1e30f);
+  effect_.Set(kLimit, 1e30f);
+  effect_.Set(kLifetime, 1e30f);
+  effect_.Set(kPreroll, 1e9f);
+  effect_.Rewind(0);
+  const auto frames = static_cast<int64_t>(shape_.frames.size());
+  EXPECT_EQ(frames, EffectBase::kMaxPrerollParticleSteps / EffectBase::kMaxParticles);
+  EXPECT_EQ(shape_.frames.front(), -EffectBase::kMaxPreroll);
+  EXPECT_EQ(effect_.GetLiveCount(), EffectBase::kMaxParticles);
+  // A small population still runs the whole preroll.
+  effect_.Set(kLimit, 50);
+  shape_.frames.clear();
+  effect_.Rewind(0);
+  EXPECT_EQ(static_cast<int32_t>(shape_.frames.size()), EffectBase::kMaxPreroll);
+  EXPECT_EQ(shape_.frames.back(), -1);
+}
+
 TEST_F(EffectBaseTest, SimulateStepsWithoutDrawing) {
   effect_.Set(kLifetime, 10);
   EXPECT_EQ(effect_.Simulate(0), 1);
