@@ -5,12 +5,16 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+# Seconds per fuzz target, and processes per target.
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
 WIN32_BUILD ?= build-win32
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize bench windows windows-smoke clean
+.PHONY: all deps configure build demo test test-plain test-sanitize bench fuzz windows windows-smoke clean
 
 all: build
 
@@ -51,6 +55,15 @@ bench:
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	scripts/run-benchmarks.sh $(BENCH_BUILD)
 
+# Not part of test: runs every tests/fuzz target for FUZZ_SECONDS with
+# clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
+fuzz:
+	@scripts/ensure-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_FUZZ=ON \
+	  -DMOTES_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_BUILD)
+
 # The module for 32-bit Windows, cross-compiled with MinGW-w64:
 # $(WIN32_BUILD)/motes.dll. Not part of `make test`.
 windows:
@@ -64,4 +77,4 @@ windows-smoke: windows
 	scripts/windows-smoke.sh $(WIN32_BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(WIN32_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) out

@@ -43,7 +43,8 @@ inline constexpr float kSwayAmplitudeVariationDefault = 50.0f;
 // The anchor offset is size / 2: centring on the particle. Sizes above it
 // (two frame widths) are replaced by the size cap.
 inline constexpr float kCentringDivisor = 2.0f;
-// One frame width: no sprite is resampled larger than the frame is wide.
+// One frame width: a size beyond two frame widths (a runaway track or a
+// typo) is drawn one frame wide rather than as a huge sprite.
 inline constexpr float kSizeCap = kParticleSpinDefault;
 // A fifth of a particle's life fades in, a fifth fades out.
 inline constexpr float kFadeFraction = 0.2f;

@@ -11,6 +11,8 @@
 
 namespace motes {
 
+class SpriteCache;
+
 struct SpriteDrawing {
   // The chosen image; nothing is drawn when it has no pixels.
   Bitmap* image = nullptr;
@@ -36,6 +38,9 @@ struct SpriteDrawing {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   int32_t frameStride = 0;
+  // Resampled images of this frame to take the sprite from (the drawing is
+  // byte for byte the same as without); null resamples every time.
+  SpriteCache* cache = nullptr;
 };
 
 // Draws nothing when the image has no pixels, the sprite comes out smaller

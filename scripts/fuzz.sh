@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer program of a fuzz build for a bounded time.
+#   fuzz.sh BUILD_DIR [TARGET...]
+# FUZZ_SECONDS (default 60) per target, FUZZ_JOBS (default 1) processes per
+# target. The seeds in tests/fuzz/corpus/<name> are copied into
+# BUILD_DIR/corpus/<name>, which grows across runs; crashes, timeouts and
+# out-of-memory inputs land in BUILD_DIR/artifacts/<name>/ and fail the run.
+set -euo pipefail
+
+build=${1:?usage: fuzz.sh BUILD_DIR [TARGET...]}
+shift
+seconds=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-1}
+root=$(cd "$(dirname "$0")/.." && pwd)
+targets=("$@")
+if [[ ${#targets[@]} -eq 0 ]]; then
+  for f in "$root"/tests/fuzz/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+
+status=0
+for target in "${targets[@]}"; do
+  seeds="$root/tests/fuzz/corpus/${target%_fuzz}"
+  corpus="$build/corpus/$target"
+  artifacts="$build/artifacts/$target"
+  mkdir -p "$corpus" "$artifacts"
+  [[ -d "$seeds" ]] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024
+           -print_final_stats=1 -artifact_prefix="$artifacts/")
+  dict="$root/tests/fuzz/${target%_fuzz}.dict"
+  [[ -f "$dict" ]] && options+=(-dict="$dict")
+  if [[ "$jobs" -gt 1 ]]; then options+=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); fi
+  echo "motes: fuzzing $target for ${seconds}s" >&2
+  ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/$target" "${options[@]}" "$corpus" || status=1
+  if compgen -G "$artifacts/*" >/dev/null; then
+    echo "motes: $target left inputs in $artifacts" >&2
+    status=1
+  fi
+done
+exit $status
