@@ -14,7 +14,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize bench fuzz windows clean
+.PHONY: all deps configure build demo test test-plain test-sanitize bench fuzz windows windows-smoke clean
 
 all: build
 
@@ -71,6 +71,10 @@ windows:
 	cmake -S . -B $(WIN32_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_TESTS=OFF \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN32_BUILD) -j $(JOBS) --target motes
+
+# A small host loads the DLL under 32-bit Wine (not installed by deps).
+windows-smoke: windows
+	scripts/windows-smoke.sh $(WIN32_BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) out

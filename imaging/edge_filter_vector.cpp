@@ -37,8 +37,12 @@ namespace motes {
 namespace {
 
 #if MOTES_EDGE_FILTER_SSSE3
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("ssse3")
+#endif
 
 // The scalar window of the edge filter, for the blocks at the end of a row
 // that the vector loop does not reach. rows[j] points at the window's left
@@ -172,7 +176,11 @@ void FilterBlockRow(const uint8_t* const rows[4], uint8_t* out0, uint8_t* out1, 
   }
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 bool ProcessorHasSsse3() {
   __builtin_cpu_init();

@@ -16,8 +16,12 @@
 // pragma (not by -msse2 for the whole file, so that no inline function shared
 // with other files is), and InstallSse2Kernels, built for the baseline, asks
 // the processor before it installs them. On x86-64 SSE2 is the baseline.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("sse2")
+#endif
 
 namespace motes::pixels {
 
@@ -477,7 +481,11 @@ void Install(KernelTable& table) {
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 void InstallSse2Kernels(KernelTable& table) {
 #if defined(__i386__)

@@ -24,7 +24,8 @@ class ShapeBase : public EmitterShape, public EditableObject {
 
   // hostContext is the host's HostServices.
   ShapeBase(void* hostContext, const char* typeName, void* owner);
-  ~ShapeBase() override;
+  virtual ~ShapeBase();
+  MOTES_DELETING_DESTRUCTOR(ShapeBase)
 
   // Base keys; an accepted key notifies the host once. Null arguments or an
   // unknown key: false, nothing changes.
