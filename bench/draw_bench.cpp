@@ -6,6 +6,13 @@
 // not draw); then each particle is placed where the pixman sprite goes, at
 // 64 pixels, white and fully faded in, and only the particles' Draw is
 // timed. After the runs the ratios motes / pixman are printed.
+//
+// The motes runs draw through the effect's cache of resampled sprites,
+// emptied before every timed frame as each update does; "nocache" runs
+// resample every particle. With one size and no tint the cache holds a
+// single image, so "varied" runs give each particle its own size (16 to 96
+// pixels, some reduced by the area filter at the bench's quality 3) and a
+// tint, as size variation and colour over life do.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -147,6 +154,8 @@ struct Placement {
   float x, y, angle;
   uint8_t color[4];
   int32_t age;
+  // Pixels across, for the varied runs.
+  float side;
 };
 
 std::vector<Placement> MakePlacements(BenchHost& host) {
@@ -160,6 +169,13 @@ std::vector<Placement> MakePlacements(BenchHost& host) {
     p.color[2] = 255;
     p.color[3] = 255;
     p.age = static_cast<int32_t>(host.Next() * 100);
+  }
+  // Sizes from their own sequence, so the placements stay those of the
+  // uniform runs.
+  uint32_t state = 987654321u;
+  for (Placement& p : out) {
+    state = state * 1664525u + 1013904223u;
+    p.side = 16.0f + static_cast<float>(state >> 8) / 16777216.0f * 80.0f;
   }
   return out;
 }
@@ -179,7 +195,7 @@ void SetFlag(EffectObject& object, const char* key, int32_t bits) {
 // Fills an effect with kParticleCount particles by simulating frames from a
 // full-frame area emitter, then gives each one a placement.
 template <class Effect, class Record>
-void Fill(Effect& fx, const std::vector<Placement>& placements) {
+void Fill(Effect& fx, const std::vector<Placement>& placements, bool varied) {
   for (const char* track : {kRateTrack, kLimitTrack, kLifetimeTrack, kLifetimeVariationTrack}) {
     fx.ClearKeys(track);
   }
@@ -198,15 +214,15 @@ void Fill(Effect& fx, const std::vector<Placement>& placements) {
     auto* p = static_cast<Record*>(base);
     const Placement& at = placements[i++ % placements.size()];
     p->position = Point2(at.x, at.y);
-    p->size = static_cast<float>(kSpriteSide) / kFrameWidth;
+    p->size = (varied ? at.side : static_cast<float>(kSpriteSide)) / kFrameWidth;
     p->angle = at.angle;
-    for (uint8_t& c : p->color) c = 255;
+    for (int c = 0; c < 4; ++c) p->color[c] = varied ? at.color[c] : 255;
     p->age = p->lifetime / 2;
   }
 }
 
 template <class Effect, class Record>
-void DrawWithMotes(benchmark::State& state, int32_t renderMode) {
+void DrawWithMotes(benchmark::State& state, int32_t renderMode, bool caching, bool varied) {
   BenchHost host;
   host.renderMode = renderMode;
   const std::vector<Placement> placements = MakePlacements(host);
@@ -222,12 +238,15 @@ void DrawWithMotes(benchmark::State& state, int32_t renderMode) {
   // Centred on the position, as the pixman sprites are.
   SetFlag(fx, kCentered, 1);
   fx.SetShape(&shape);
-  Fill<Effect, Record>(fx, placements);
+  fx.SetSpriteCaching(caching);
+  Fill<Effect, Record>(fx, placements, varied);
   if (fx.GetLiveCount() != kParticleCount) {
     state.SkipWithError("the effect did not fill up");
     return;
   }
   for (auto _ : state) {
+    // A new frame: nothing resampled is kept from the one before.
+    if (SpriteCache* cache = fx.DrawCache()) cache->Clear();
     for (ParticleBase* p : fx.Particles()) p->Draw();
     benchmark::DoNotOptimize(host.frame.GetBits());
     benchmark::ClobberMemory();
@@ -314,6 +333,15 @@ class RatioReporter final : public benchmark::ConsoleReporter {
       if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
       std::printf("  %-40s / %-16s = %.2f\n", ours, theirs, a->second / b->second);
     }
+    std::printf("\nratio of drawing time, with / without the resampled-sprite cache:\n");
+    for (const auto& [name, time] : times_) {
+      const std::string::size_type at = name.find("/nocache");
+      if (at == std::string::npos) continue;
+      const std::string cached = name.substr(0, at) + name.substr(at + 8);
+      const auto c = times_.find(cached);
+      if (c == times_.end() || time <= 0) continue;
+      std::printf("  %-46s = %.2f\n", cached.c_str(), c->second / time);
+    }
   }
 
  private:
@@ -322,18 +350,32 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-void ParticleSmoothing(benchmark::State& s) { DrawWithMotes<ParticleEffect, Particle>(s, 2); }
-void SpriteSmoothing(benchmark::State& s) { DrawWithMotes<SpriteParticleEffect, SpriteParticle>(s, 2); }
-void ParticleNone(benchmark::State& s) { DrawWithMotes<ParticleEffect, Particle>(s, 0); }
-void SpriteNone(benchmark::State& s) { DrawWithMotes<SpriteParticleEffect, SpriteParticle>(s, 0); }
-BENCHMARK(ParticleSmoothing)->Name("motes/ParticleEffect/smoothing")->Unit(benchmark::kMillisecond);
-BENCHMARK(SpriteSmoothing)->Name("motes/SpriteParticleEffect/smoothing")->Unit(benchmark::kMillisecond);
-BENCHMARK(ParticleNone)->Name("motes/ParticleEffect/none")->Unit(benchmark::kMillisecond);
-BENCHMARK(SpriteNone)->Name("motes/SpriteParticleEffect/none")->Unit(benchmark::kMillisecond);
+template <class Effect, class Record>
+void Register(const char* typeName) {
+  struct Variant {
+    const char* suffix;
+    bool caching, varied;
+  };
+  constexpr Variant variants[] = {
+      {"", true, false}, {"/nocache", false, false}, {"/varied", true, true}, {"/varied/nocache", false, true}};
+  for (const auto& [modeName, mode] : {std::pair{"smoothing", 2}, std::pair{"none", 0}}) {
+    for (const Variant& v : variants) {
+      const std::string name = std::string("motes/") + typeName + "/" + modeName + v.suffix;
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [mode, v](benchmark::State& s) {
+                                     DrawWithMotes<Effect, Record>(s, mode, v.caching, v.varied);
+                                   })
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
 BENCHMARK_CAPTURE(DrawWithPixman, bilinear, true)->Name("pixman/bilinear")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DrawWithPixman, nearest, false)->Name("pixman/nearest")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  Register<ParticleEffect, Particle>("ParticleEffect");
+  Register<SpriteParticleEffect, SpriteParticle>("SpriteParticleEffect");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

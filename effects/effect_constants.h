@@ -64,6 +64,11 @@ inline constexpr float kMaxSpriteFrameMultiple = 16.0f;
 // lower resolution and stretched by the blit, so memory stays bounded.
 inline constexpr int64_t kMaxSpriteAreaFrameMultiple = 4;
 inline constexpr int64_t kMinSpritePixelBound = int64_t{1} << 20;
+// Resampled sprites kept per effect and frame: at most this many images and
+// bytes of pixels (a few sizes per sprite make up most particles; 16 MiB is
+// two sprites the size of a 1920 × 1080 frame).
+inline constexpr int32_t kSpriteCacheMaxEntries = 64;
+inline constexpr int64_t kSpriteCacheMaxBytes = int64_t{16} << 20;
 
 // --- edge map ---
 // The edge map is refreshed every third analysis frame.

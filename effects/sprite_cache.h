@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "effects/effect_constants.h"
 #include "model/bitmap.h"
 
 namespace motes {
@@ -21,8 +22,8 @@ class SpriteCache {
   // Bounds of what is kept; when either would be passed, further sizes are
   // resampled into the caller's image and not kept (no eviction: the cache
   // lives one frame, and the sizes met first stay the cheap ones).
-  static constexpr std::size_t kMaxEntries = 64;
-  static constexpr std::size_t kMaxBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kMaxEntries = effect_constants::kSpriteCacheMaxEntries;
+  static constexpr std::size_t kMaxBytes = effect_constants::kSpriteCacheMaxBytes;
 
   SpriteCache() = default;
   ~SpriteCache() = default;

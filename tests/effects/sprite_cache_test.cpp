@@ -166,7 +166,7 @@ TEST(SpriteCacheTest, StopsKeepingAtTheEntryAndByteBounds) {
     EXPECT_LE(big.ByteCount(), SpriteCache::kMaxBytes);
   }
   EXPECT_EQ(big.EntryCount(), 3u);
-  EXPECT_EQ(big.ByteCount(), 3u * 1000u * 4u * (1100u + 1101u + 1102u) / 3u);
+  EXPECT_EQ(big.ByteCount(), 4u * 1000u * (1100u + 1101u + 1102u));
 }
 
 TEST(SpriteCacheTest, CopiesStartEmpty) {
