@@ -9,11 +9,12 @@ FUZZ_BUILD ?= build-fuzz
 # Seconds per fuzz target, and processes per target.
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
+WIN32_BUILD ?= build-win32
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize bench fuzz clean
+.PHONY: all deps configure build demo test test-plain test-sanitize bench fuzz windows windows-smoke clean
 
 all: build
 
@@ -63,5 +64,17 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_BUILD)
 
+# The module for 32-bit Windows, cross-compiled with MinGW-w64:
+# $(WIN32_BUILD)/motes.dll. Not part of `make test`.
+windows:
+	@scripts/ensure-deps.sh --windows
+	cmake -S . -B $(WIN32_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_TESTS=OFF \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN32_BUILD) -j $(JOBS) --target motes
+
+# A small host loads the DLL under 32-bit Wine (not installed by deps).
+windows-smoke: windows
+	scripts/windows-smoke.sh $(WIN32_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) out

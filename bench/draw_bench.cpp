@@ -1,8 +1,18 @@
 // Drawing cost of 10k particles with 64 x 64 sprites into a 1920 x 1080
-// frame, for both sprite drawing forms and the two render modes (2:
-// smoothing, 0: none), against the same sprites composited with pixman
-// directly (OVER through a scaling and rotating transform). After the runs
-// the ratios motes / pixman are printed.
+// frame, for ParticleEffect and SpriteParticleEffect in the two render modes
+// (2: smoothing, 0: none), against the same sprites composited with pixman
+// directly (OVER through a scaling and rotating transform). The effects are
+// made with their own classes and filled by simulating frames (which does
+// not draw); then each particle is placed where the pixman sprite goes, at
+// 64 pixels, white and fully faded in, and only the particles' Draw is
+// timed. After the runs the ratios motes / pixman are printed.
+//
+// The motes runs draw through the effect's cache of resampled sprites,
+// emptied before every timed frame as each update does; "nocache" runs
+// resample every particle. With one size and no tint the cache holds a
+// single image, so "varied" runs give each particle its own size (16 to 96
+// pixels, some reduced by the area filter at the bench's quality 3) and a
+// tint, as size variation and colour over life do.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -13,9 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "effects/sprite_drawing.h"
+#include "effects/particle.h"
+#include "effects/particle_effect.h"
+#include "effects/sprite_particle.h"
+#include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
 #include "model/host_services.h"
+#include "model/keys.h"
+#include "model/numeric.h"
+#include "shapes/rect_shape.h"
 
 namespace {
 
@@ -29,8 +45,15 @@ constexpr int32_t kParticleCount = 10000;
 // Just what drawing asks of a host: a frame, a render mode, factors.
 class BenchHost final : public HostServices {
  public:
-  BenchHost() { frame.Create(kFrameWidth, kFrameHeight); }
+  BenchHost() {
+    frame.Create(kFrameWidth, kFrameHeight);
+    sprite = MakeSprite();
+  }
+  ~BenchHost() override {
+    for (Bitmap* b : handedOut_) delete b;
+  }
   Bitmap frame;
+  Bitmap sprite;
   int32_t renderMode = 2;
 
   void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height, int32_t* stride) override {
@@ -54,10 +77,15 @@ class BenchHost final : public HostServices {
   void SetModified(int32_t) override {}
   Bitmap* LoadImageResource(const char*, int32_t) override { return nullptr; }
   Bitmap* LoadImageNarrow(const char*) override { return nullptr; }
-  Bitmap* LoadImageWide(const WideChar*) override { return nullptr; }
+  // Every file is the sprite.
+  Bitmap* LoadImageWide(const WideChar*) override {
+    auto* b = new Bitmap(sprite);
+    handedOut_.push_back(b);
+    return b;
+  }
   Bitmap* LoadImage(const char*) override { return nullptr; }
-  void ReleaseImageWide(Bitmap*) override {}
-  void ReleaseImage(Bitmap*) override {}
+  void ReleaseImageWide(Bitmap* image) override { Forget(image); }
+  void ReleaseImage(Bitmap* image) override { Forget(image); }
   float GetScaleFactor(int32_t) override { return 1.0f; }
   int32_t GetOpacity() override { return 256; }
   int32_t GetDefaultTimeBase() override { return 25; }
@@ -77,12 +105,23 @@ class BenchHost final : public HostServices {
   }
 
  private:
+  static Bitmap MakeSprite();
+  void Forget(Bitmap* image) {
+    for (auto it = handedOut_.begin(); it != handedOut_.end(); ++it) {
+      if (*it == image) {
+        delete image;
+        handedOut_.erase(it);
+        return;
+      }
+    }
+  }
+  std::vector<Bitmap*> handedOut_;
   uint32_t state_ = 12345u;
   WideChar folder_[1] = {0};
 };
 
 // A soft round sprite: white, alpha falling off towards the rim.
-Bitmap MakeSprite() {
+Bitmap BenchHost::MakeSprite() {
   Bitmap sprite;
   sprite.Create(kSpriteSide, kSpriteSide);
   const float c = (kSpriteSide - 1) / 2.0f;
@@ -115,6 +154,8 @@ struct Placement {
   float x, y, angle;
   uint8_t color[4];
   int32_t age;
+  // Pixels across, for the varied runs.
+  float side;
 };
 
 std::vector<Placement> MakePlacements(BenchHost& host) {
@@ -129,34 +170,84 @@ std::vector<Placement> MakePlacements(BenchHost& host) {
     p.color[3] = 255;
     p.age = static_cast<int32_t>(host.Next() * 100);
   }
+  // Sizes from their own sequence, so the placements stay those of the
+  // uniform runs.
+  uint32_t state = 987654321u;
+  for (Placement& p : out) {
+    state = state * 1664525u + 1013904223u;
+    p.side = 16.0f + static_cast<float>(state >> 8) / 16777216.0f * 80.0f;
+  }
   return out;
 }
 
-// Both drawing forms: ParticleEffect's particles spin (always transformed,
-// fade length scaled by the frame rate); SpriteParticleEffect's are
-// transformed only with an angle.
-enum class Form { kParticle, kSprite };
+template <class Object>
+void Set(Object& object, const char* key, float value) {
+  object.SetProperty(key, &value);
+}
 
-void DrawWithMotes(benchmark::State& state, Form form, int32_t renderMode) {
+// Flag properties carry integer bits in the slot.
+void SetFlag(EffectObject& object, const char* key, int32_t bits) {
+  float slot;
+  SetSlotBits(&slot, bits);
+  object.SetProperty(key, &slot);
+}
+
+// Fills an effect with kParticleCount particles by simulating frames from a
+// full-frame area emitter, then gives each one a placement.
+template <class Effect, class Record>
+void Fill(Effect& fx, const std::vector<Placement>& placements, bool varied) {
+  for (const char* track : {kRateTrack, kLimitTrack, kLifetimeTrack, kLifetimeVariationTrack}) {
+    fx.ClearKeys(track);
+  }
+  Set(fx, kLimit, kParticleCount);
+  Set(fx, kLifetime, 1000000);
+  Set(fx, kLifetimeVariation, 0);
+  Set(fx, kParticlesPerEmission, 1000);
+  Set(fx, kFramesBetweenEmissions, 1);
+  Set(fx, kSpeed, 0);
+  Set(fx, kGravity, 0);
+  const WideString sprite = WidenAscii("sprite.png");
+  fx.AddImage(sprite.c_str(), nullptr);
+  for (int32_t frame = 0; frame < 100 && fx.GetLiveCount() < kParticleCount; ++frame) fx.Simulate(frame);
+  std::size_t i = 0;
+  for (ParticleBase* base : fx.Particles()) {
+    auto* p = static_cast<Record*>(base);
+    const Placement& at = placements[i++ % placements.size()];
+    p->position = Point2(at.x, at.y);
+    p->size = (varied ? at.side : static_cast<float>(kSpriteSide)) / kFrameWidth;
+    p->angle = at.angle;
+    for (int c = 0; c < 4; ++c) p->color[c] = varied ? at.color[c] : 255;
+    p->age = p->lifetime / 2;
+  }
+}
+
+template <class Effect, class Record>
+void DrawWithMotes(benchmark::State& state, int32_t renderMode, bool caching, bool varied) {
   BenchHost host;
   host.renderMode = renderMode;
-  Bitmap sprite = MakeSprite();
   const std::vector<Placement> placements = MakePlacements(host);
-  SpriteDrawing d;
-  d.image = &sprite;
-  d.size = static_cast<float>(kSpriteSide) / kFrameWidth;
-  d.centered = true;
-  d.lifetime = 100;
-  d.forceTransformed = form == Form::kParticle;
-  d.fadeLength = form == Form::kParticle ? 25.0f * 100 * 0.2f : 100 * 0.2f;
+  RectShape shape(&host, &host);
+  Set(shape, kPositionX, 0.5f);
+  Set(shape, kPositionY, 0.5f);
+  Set(shape, kWidth, 1.0f);
+  Set(shape, kHeight, 1.0f);
+  float outline;
+  SetSlotBits(&outline, 0);  // births anywhere inside the rectangle
+  shape.SetProperty(kOutline, &outline);
+  Effect fx(&host, &host);
+  // Centred on the position, as the pixman sprites are.
+  SetFlag(fx, kCentered, 1);
+  fx.SetShape(&shape);
+  fx.SetSpriteCaching(caching);
+  Fill<Effect, Record>(fx, placements, varied);
+  if (fx.GetLiveCount() != kParticleCount) {
+    state.SkipWithError("the effect did not fill up");
+    return;
+  }
   for (auto _ : state) {
-    for (const Placement& p : placements) {
-      d.position = Point2(p.x, p.y);
-      d.angle = p.angle;
-      std::copy(p.color, p.color + 4, d.color);
-      d.age = p.age;
-      DrawSprite(&host, d);
-    }
+    // A new frame: nothing resampled is kept from the one before.
+    if (SpriteCache* cache = fx.DrawCache()) cache->Clear();
+    for (ParticleBase* p : fx.Particles()) p->Draw();
     benchmark::DoNotOptimize(host.frame.GetBits());
     benchmark::ClobberMemory();
   }
@@ -168,7 +259,7 @@ void DrawWithMotes(benchmark::State& state, Form form, int32_t renderMode) {
 // mask through a transform that scales, rotates and places each one.
 void DrawWithPixman(benchmark::State& state, bool smoothing) {
   BenchHost host;
-  Bitmap sprite = MakeSprite();
+  const Bitmap& sprite = host.sprite;
   const std::vector<Placement> placements = MakePlacements(host);
   std::vector<uint32_t> srcPixels(kSpriteSide * kSpriteSide);
   for (int32_t y = 0; y < kSpriteSide; ++y) {
@@ -242,6 +333,15 @@ class RatioReporter final : public benchmark::ConsoleReporter {
       if (a == times_.end() || b == times_.end() || b->second <= 0) continue;
       std::printf("  %-40s / %-16s = %.2f\n", ours, theirs, a->second / b->second);
     }
+    std::printf("\nratio of drawing time, with / without the resampled-sprite cache:\n");
+    for (const auto& [name, time] : times_) {
+      const std::string::size_type at = name.find("/nocache");
+      if (at == std::string::npos) continue;
+      const std::string cached = name.substr(0, at) + name.substr(at + 8);
+      const auto c = times_.find(cached);
+      if (c == times_.end() || time <= 0) continue;
+      std::printf("  %-46s = %.2f\n", cached.c_str(), c->second / time);
+    }
   }
 
  private:
@@ -250,18 +350,32 @@ class RatioReporter final : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(DrawWithMotes, ParticleEffect_smoothing, Form::kParticle, 2)
-    ->Name("motes/ParticleEffect/smoothing")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawWithMotes, SpriteParticleEffect_smoothing, Form::kSprite, 2)
-    ->Name("motes/SpriteParticleEffect/smoothing")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawWithMotes, ParticleEffect_none, Form::kParticle, 0)
-    ->Name("motes/ParticleEffect/none")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(DrawWithMotes, SpriteParticleEffect_none, Form::kSprite, 0)
-    ->Name("motes/SpriteParticleEffect/none")->Unit(benchmark::kMillisecond);
+template <class Effect, class Record>
+void Register(const char* typeName) {
+  struct Variant {
+    const char* suffix;
+    bool caching, varied;
+  };
+  constexpr Variant variants[] = {
+      {"", true, false}, {"/nocache", false, false}, {"/varied", true, true}, {"/varied/nocache", false, true}};
+  for (const auto& [modeName, mode] : {std::pair{"smoothing", 2}, std::pair{"none", 0}}) {
+    for (const Variant& v : variants) {
+      const std::string name = std::string("motes/") + typeName + "/" + modeName + v.suffix;
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [mode, v](benchmark::State& s) {
+                                     DrawWithMotes<Effect, Record>(s, mode, v.caching, v.varied);
+                                   })
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
 BENCHMARK_CAPTURE(DrawWithPixman, bilinear, true)->Name("pixman/bilinear")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(DrawWithPixman, nearest, false)->Name("pixman/nearest")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  Register<ParticleEffect, Particle>("ParticleEffect");
+  Register<SpriteParticleEffect, SpriteParticle>("SpriteParticleEffect");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;

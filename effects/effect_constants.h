@@ -43,7 +43,8 @@ inline constexpr float kSwayAmplitudeVariationDefault = 50.0f;
 // The anchor offset is size / 2: centring on the particle. Sizes above it
 // (two frame widths) are replaced by the size cap.
 inline constexpr float kCentringDivisor = 2.0f;
-// One frame width: no sprite is resampled larger than the frame is wide.
+// One frame width: a size beyond two frame widths (a runaway track or a
+// typo) is drawn one frame wide rather than as a huge sprite.
 inline constexpr float kSizeCap = kParticleSpinDefault;
 // A fifth of a particle's life fades in, a fifth fades out.
 inline constexpr float kFadeFraction = 0.2f;
@@ -71,6 +72,11 @@ inline constexpr int64_t kMinSpritePixelBound = int64_t{1} << 20;
 // hours per frame.
 inline constexpr int64_t kSpritePixelBudgetFrameMultiple = 1024;
 inline constexpr int64_t kMinSpritePixelBudget = int64_t{1} << 24;
+// Resampled sprites kept per effect and frame: at most this many images and
+// bytes of pixels (a few sizes per sprite make up most particles; 16 MiB is
+// two sprites the size of a 1920 × 1080 frame).
+inline constexpr int32_t kSpriteCacheMaxEntries = 64;
+inline constexpr int64_t kSpriteCacheMaxBytes = int64_t{16} << 20;
 
 // --- edge map ---
 // The edge map is refreshed every third analysis frame.

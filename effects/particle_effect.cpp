@@ -86,6 +86,7 @@ ParticleEffect::ParticleEffect(void* hostContext, void* owner)
 ParticleBase* ParticleEffect::CreateParticle() { return new (std::nothrow) Particle(this); }
 
 int32_t ParticleEffect::Update(int32_t frame) {
+  ForgetResampledSprites();
   UpdateOverTime(frame);
   ResetSpritePixelBudget();
   const int32_t counter = AnalysisCounter(frame);

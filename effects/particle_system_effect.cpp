@@ -71,7 +71,8 @@ ParticleSystemEffect::ParticleSystemEffect(const ParticleSystemEffect& other)
       trackSlot_(other.trackSlot_),
       sprites_(other.sprites_),
       edgeMap_(other.edgeMap_),
-      edgePeriod_(other.edgePeriod_) {
+      edgePeriod_(other.edgePeriod_),
+      spriteCaching_(other.spriteCaching_) {
   colorOverLife_.SetOwner(this);
   for (ScalarTrack& t : tracks_) t.SetOwner(this);
   ResetSpritePixelBudget();
@@ -80,6 +81,11 @@ ParticleSystemEffect::ParticleSystemEffect(const ParticleSystemEffect& other)
 ParticleSystemEffect::~ParticleSystemEffect() {
   // The particles read this effect's tracks; end them while those exist.
   ClearParticles();
+}
+
+void ParticleSystemEffect::SetSpriteCaching(bool on) {
+  spriteCaching_ = on;
+  drawCache_.Clear();
 }
 
 void ParticleSystemEffect::FinishCloneBase() {
@@ -172,6 +178,7 @@ bool ParticleSystemEffect::SetProperty(const char* key, const float* value) {
     // Slots outside 1..10 are accepted and change nothing (SpriteList::Attach).
     AttachImageRecord record;
     std::memcpy(&record, value, sizeof record);
+    drawCache_.Clear();
     sprites_.Attach(record.slot, record.bits, record.width, record.height, record.stride);
   } else {
     const PropertyRow* row = FindRow(key);
@@ -213,27 +220,37 @@ int32_t ParticleSystemEffect::DoCommand(const char* key, void* argument) {
   } else if (!DoTypeCommand(key, argument)) {
     return 0;
   }
+  // Images may have been added, removed or loaded.
+  drawCache_.Clear();
   NotifyModified();
   return 1;
 }
 
 bool ParticleSystemEffect::DoTypeCommand(const char*, void*) { return false; }
 
+// Every change of the sprite list drops the resampled sprites first.
 int32_t ParticleSystemEffect::AddImage(const WideChar* path, const WideChar* secondPath) {
+  drawCache_.Clear();
   return sprites_.AddImage(path, secondPath);
 }
 int32_t ParticleSystemEffect::AddImageNarrow(const char* path, const char* secondPath) {
+  drawCache_.Clear();
   return sprites_.AddImageNarrow(path, secondPath);
 }
 int32_t ParticleSystemEffect::AddResourceImage(const char* name, int32_t id) {
+  drawCache_.Clear();
   return sprites_.AddResourceImage(name, id);
 }
-int32_t ParticleSystemEffect::RemoveImage(int32_t index) { return sprites_.RemoveImage(index); }
+int32_t ParticleSystemEffect::RemoveImage(int32_t index) {
+  drawCache_.Clear();
+  return sprites_.RemoveImage(index);
+}
 void ParticleSystemEffect::ListFiles(FileEntry* list, int32_t* count) { sprites_.ListFiles(list, count); }
 void ParticleSystemEffect::ListFullPaths(FileEntry* list, int32_t* count) {
   sprites_.ListFullPaths(list, count);
 }
 void ParticleSystemEffect::ReplaceFiles(const FileNamePair* pairs, int32_t count) {
+  drawCache_.Clear();
   sprites_.ReplaceFiles(pairs, count);
 }
 bool ParticleSystemEffect::WriteFileReferences(DomElement* node) {
@@ -326,6 +343,7 @@ void ParticleSystemEffect::ResetSpritePixelBudget() {
 }
 
 void ParticleSystemEffect::ResetRun() {
+  drawCache_.Clear();
   edgeMap_.Reset();
   for (ParamValue& v : values_) v.current = v.base;
 }

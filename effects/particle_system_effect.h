@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effects/effect_tables.h"
+#include "effects/sprite_cache.h"
 #include "effects/sprite_list.h"
 #include "imaging/edge_map.h"
 #include "model/effect_base.h"
@@ -80,6 +81,14 @@ class ParticleSystemEffect : public EffectBase {
   const SpriteList& Sprites() const { return sprites_; }
   SpriteList& Sprites() { return sprites_; }
   int32_t GetEdgePeriod() const { return edgePeriod_; }
+  // The resampled sprites of the frame being drawn; null while caching is
+  // off. Kept from the start of one update to the next and dropped whenever
+  // the sprites or the sequence change.
+  SpriteCache* DrawCache() { return spriteCaching_ ? &drawCache_ : nullptr; }
+  // On by default; off resamples every sprite for every particle (the same
+  // frames, for comparison).
+  void SetSpriteCaching(bool on);
+  bool GetSpriteCaching() const { return spriteCaching_; }
   const EffectTypeTable& Table() const { return *table_; }
   // What the sprites of the frame being drawn may still spend
   // (SpriteDrawing::pixelBudget).
@@ -106,6 +115,9 @@ class ParticleSystemEffect : public EffectBase {
   void ResetRun() override;
   // Makes the copy's handle 0 and restarts its population.
   void FinishCloneBase();
+  // Called first by every update (host-attached pixels may have changed
+  // since the last frame) and by every change of the images.
+  void ForgetResampledSprites() { drawCache_.Clear(); }
 
   // Commands of the derived type, after the shared ones; true when matched.
   virtual bool DoTypeCommand(const char* key, void* argument);
@@ -135,6 +147,9 @@ class ParticleSystemEffect : public EffectBase {
   EdgeMap edgeMap_;
   int32_t edgePeriod_;
   int64_t spritePixelBudget_ = 0;
+  // A copy starts with an empty cache (SpriteCache copies nothing).
+  SpriteCache drawCache_;
+  bool spriteCaching_ = true;
 };
 
 }  // namespace motes

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_constants.h"
+#include "effects/sprite_cache.h"
 #include "model/numeric.h"
 
 namespace motes {
@@ -55,6 +56,23 @@ void DarkenDarkPixels(Bitmap& sprite, const uint8_t color[4]) {
 namespace {
 
 bool Finite(float v) { return std::isfinite(v); }
+
+// Whether the pixel memory of two images overlaps (addresses as integers:
+// host strides may be negative and host pointers are not ours to offset).
+bool PixelsOverlap(const Bitmap& a, const Bitmap& b) {
+  auto span = [](const Bitmap& image, uintptr_t* lo, uintptr_t* hi) {
+    const auto base = reinterpret_cast<uintptr_t>(image.GetBits());
+    const int64_t last = static_cast<int64_t>(image.GetHeight() - 1) * image.GetStride();
+    const int64_t row = static_cast<int64_t>(image.GetWidth()) * 4;
+    *lo = base + static_cast<uintptr_t>(std::min<int64_t>(last, 0));
+    *hi = base + static_cast<uintptr_t>(std::max<int64_t>(last, 0) + row);
+  };
+  if (a.GetBits() == nullptr || b.GetBits() == nullptr) return false;
+  uintptr_t aLo, aHi, bLo, bHi;
+  span(a, &aLo, &aHi);
+  span(b, &bLo, &bHi);
+  return aLo < bHi && bLo < aHi;
+}
 
 }  // namespace
 
@@ -136,22 +154,38 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   const bool reduces = 2.0f * s < static_cast<float>(image.GetWidth()) ||
                        2.0f * h < static_cast<float>(image.GetHeight());
   const int32_t filter = host->GetQuality() == 3 && reduces ? kResampleArea : kResampleDefault;
-  Bitmap sprite;
-  if (!image.Resample(sprite, sampleW, sampleH, filter)) return;
-
   const uint8_t* c = d.color;
-  if (c[0] != 255 || c[1] != 255 || c[2] != 255 || c[3] != 255) {
-    sprite.Tint(c[0], c[1], c[2], c[3]);
-    DarkenDarkPixels(sprite, c);
+  const bool tinted = c[0] != 255 || c[1] != 255 || c[2] != 255 || c[3] != 255;
+  Bitmap sprite;
+  // The image blitted, and the one a tint goes onto (never a kept image).
+  const Bitmap* resampled = &sprite;
+  Bitmap* painted = &sprite;
+  // An image that lies in the frame changes with every blit, so a kept copy
+  // would show it stale.
+  if (d.cache != nullptr && !PixelsOverlap(image, target)) {
+    resampled = d.cache->Resampled(image, sampleW, sampleH, filter, sprite);
+    if (resampled == nullptr) return;
+    if (tinted && resampled != &sprite) {
+      Bitmap& copy = d.cache->Scratch();
+      if (!copy.CopyFrom(*resampled)) return;
+      resampled = painted = &copy;
+    }
+  } else if (!image.Resample(sprite, sampleW, sampleH, filter)) {
+    return;
+  }
+
+  if (tinted) {
+    painted->Tint(c[0], c[1], c[2], c[3]);
+    DarkenDarkPixels(*painted, c);
   }
 
   const int32_t blend = (d.additive ? 1 : 0) + (mode == 1 || mode == 3 ? 7 : 0);
   const uint8_t alpha = SpriteFadeAlpha(d.lifetime, d.age, d.fadeLength, host->GetOpacity());
 
   if (d.angle != 0.0f || scale != 1.0f || d.forceTransformed) {
-    target.BlitTransformed(sprite, blend, ax, ay, s, h, scale, d.angle, alpha);
+    target.BlitTransformed(*resampled, blend, ax, ay, s, h, scale, d.angle, alpha);
   } else {
-    target.Blit(sprite, blend, ax - s / ec::kCentringDivisor, ay - h / ec::kCentringDivisor, s, h,
+    target.Blit(*resampled, blend, ax - s / ec::kCentringDivisor, ay - h / ec::kCentringDivisor, s, h,
                 alpha);
   }
 }

@@ -11,6 +11,8 @@
 
 namespace motes {
 
+class SpriteCache;
+
 struct SpriteDrawing {
   // The chosen image; nothing is drawn when it has no pixels.
   Bitmap* image = nullptr;
@@ -40,6 +42,9 @@ struct SpriteDrawing {
   // by each sprite drawn (resampled pixels plus blit extent within the
   // frame); a sprite it cannot pay for is not drawn. Null: no budget.
   int64_t* pixelBudget = nullptr;
+  // Resampled images of this frame to take the sprite from (the drawing is
+  // byte for byte the same as without); null resamples every time.
+  SpriteCache* cache = nullptr;
 };
 
 // Draws nothing when the image has no pixels, the sprite comes out smaller

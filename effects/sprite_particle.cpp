@@ -4,6 +4,7 @@
 #include <new>
 
 #include "effects/effect_constants.h"
+#include "effects/particle_rules.h"
 #include "effects/sprite_drawing.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/emitter_shape.h"
@@ -14,16 +15,9 @@ namespace motes {
 namespace {
 
 namespace ec = effect_constants;
-
-float VariationFactor(HostServices* host, float variation) {
-  return host->Random() * (variation / ec::kVariationDivisor) + 1.0f;
-}
-
-bool InsideFrame(const Point2& p) { return p.x >= 0.0f && p.x < 1.0f && p.y >= 0.0f && p.y < 1.0f; }
-
-uint8_t ColorByte(float channel) {
-  return static_cast<uint8_t>(static_cast<uint32_t>(TruncateToInt32(channel)) & 0xFFu);
-}
+using particle_rules::ColorByte;
+using particle_rules::InsideFrame;
+using particle_rules::VariationFactor;
 
 // 2 × h without leaving the int32 range.
 int32_t TwiceSaturated(int32_t h) {
@@ -189,6 +183,7 @@ void SpriteParticle::Draw() {
   d.additive = fx->Integer(Param::Additive) != 0;
   d.forceTransformed = false;
   d.pixelBudget = fx->SpritePixelBudget();
+  d.cache = fx->DrawCache();
   DrawSprite(host, d);
 }
 

@@ -131,6 +131,7 @@ SpriteParticleEffect::~SpriteParticleEffect() {
 ParticleBase* SpriteParticleEffect::CreateParticle() { return new (std::nothrow) SpriteParticle(this); }
 
 int32_t SpriteParticleEffect::Update(int32_t frame) {
+  ForgetResampledSprites();
   UpdateOverTime(frame);
   ResetSpritePixelBudget();
   const int32_t counter = AnalysisCounter(frame);
@@ -142,7 +143,10 @@ int32_t SpriteParticleEffect::Update(int32_t frame) {
   return EffectBase::Update(frame);
 }
 
-int32_t SpriteParticleEffect::LoadSequence(const char* path) { return sequence_.Load(path); }
+int32_t SpriteParticleEffect::LoadSequence(const char* path) {
+  ForgetResampledSprites();
+  return sequence_.Load(path);
+}
 
 bool SpriteParticleEffect::DoTypeCommand(const char* key, void* argument) {
   if (Is(key, kLoadSequence)) {
@@ -165,6 +169,8 @@ std::string SpriteParticleEffect::SequencePathText() const {
 
 void SpriteParticleEffect::CheckFrameSize(int32_t width, int32_t height) {
   if (width == cachedWidth_ && height == cachedHeight_) return;
+  // Drawing goes on in this update with the reloaded images.
+  ForgetResampledSprites();
   Sprites().ReloadOwnedImages();
   if (!sequence_.Frames().empty()) sequence_.Reload();
   cachedWidth_ = width;

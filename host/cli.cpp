@@ -14,6 +14,9 @@
 #include "host/render_host.h"
 #include "host/render_job.h"
 #include "host/scene.h"
+#include "model/editor_companion.h"
+#include "model/effect_object.h"
+#include "model/emitter_shape.h"
 
 namespace motes::host {
 namespace {
@@ -26,6 +29,7 @@ constexpr const char kOverview[] =
     "commands:\n"
     "  types                 list the object types the module announces\n"
     "  new TYPE              print a scene holding one default object of TYPE\n"
+    "  describe TYPE         list the editable properties and tracks of TYPE\n"
     "  render SCENE -o DIR   render frames, a contact sheet and an animated preview\n"
     "  resave IN OUT         load every object of a scene and save the scene again\n"
     "  make-images DIR       write the images the examples use into DIR\n"
@@ -52,6 +56,17 @@ constexpr const char kNewHelp[] =
     "\n"
     "  motes new ParticleEffect > fountain.xml\n"
     "  motes render fountain.xml -o out\n";
+
+constexpr const char kDescribeHelp[] =
+    "usage: motes describe TYPE [--module PATH]\n"
+    "\n"
+    "Lists what the type's editor companion offers for editing, one line each:\n"
+    "the key (the attribute or element name in a scene), its kind and its\n"
+    "default. Kinds: float, integer (a float stored toward zero), count (an\n"
+    "integer of at least 1), flag (0 or 1), byte, text (read only), and track\n"
+    "(keyframes; the default column gives the floats per key).\n"
+    "\n"
+    "  motes describe CircleShape\n";
 
 constexpr const char kRenderHelp[] =
     "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--no-sheet]\n"
@@ -155,6 +170,26 @@ bool WriteTextFile(const std::string& path, const std::string& text, std::string
 
 bool IsHelp(const std::string& a) { return a == "-h" || a == "--help"; }
 
+const char* FieldKindName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kFloatField:
+      return "float";
+    case FieldKind::kIntegerField:
+      return "integer";
+    case FieldKind::kCountField:
+      return "count";
+    case FieldKind::kFlagField:
+      return "flag";
+    case FieldKind::kByteField:
+      return "byte";
+    case FieldKind::kTextField:
+      return "text";
+    case FieldKind::kTrackField:
+      return "track";
+  }
+  return "?";
+}
+
 }  // namespace
 
 int Cli::Run(int argc, char** argv) {
@@ -188,6 +223,7 @@ int Cli::Run(const std::vector<std::string>& all) {
     return Types();
   }
   if (command == "new") return New(args);
+  if (command == "describe") return Describe(args);
   if (command == "render") return Render(args);
   if (command == "resave") return Resave(args);
   if (command == "make-images") return MakeImages(args);
@@ -235,6 +271,8 @@ int Cli::Help(const std::string& command) {
                      t.name.c_str(), built ? "" : "  (announced but not built)");
       }
     }
+  } else if (command == "describe") {
+    std::fputs(kDescribeHelp, out_);
   } else if (command == "render") {
     std::fputs(kRenderHelp, out_);
     std::fputs(kSceneFormat, out_);
@@ -276,6 +314,47 @@ int Cli::New(const std::vector<std::string>& args) {
   std::string balance;
   if (!host.CheckBalance(&balance)) {
     std::fprintf(err_, "motes new: %s\n", balance.c_str());
+    status = kFailure;
+  }
+  return status;
+}
+
+int Cli::Describe(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    return Usage("describe", args.empty() ? "which type? (motes types lists them)" : "one type only");
+  }
+  ModuleLoader module;
+  if (!OpenModule(&module)) return kFailure;
+  const AnnouncedType* type = module.FindType(args.front());
+  if (type == nullptr) return Usage("describe", "unknown type '" + args.front() + "' (motes types lists them)");
+  RenderHost host;
+  void* object = type->factory ? type->factory(static_cast<HostServices*>(&host), type->name.c_str(), &host) : nullptr;
+  if (object == nullptr) return Usage("describe", "type '" + type->name + "' is announced but not built");
+  const bool shape = type->family == AnnouncedType::Family::kShape;
+  EditorCompanion* editor = shape ? static_cast<EmitterShape*>(object)->CreateEditor(&host)
+                                  : static_cast<EffectObject*>(object)->CreateEditor(&host);
+  int status = kOk;
+  if (editor == nullptr) {
+    std::fprintf(err_, "motes describe: %s offers no editor companion\n", type->name.c_str());
+    status = kFailure;
+  } else {
+    std::fprintf(out_, "%s %s\n", shape ? "shape" : "effect", editor->GetTypeName());
+    for (int32_t i = 0; i < editor->GetFieldCount(); ++i) {
+      const FieldDescription* field = editor->GetField(i);
+      if (field == nullptr || field->key == nullptr) continue;
+      std::fprintf(out_, "  %-30s %-8s %g\n", field->key, FieldKindName(field->kind),
+                   static_cast<double>(field->defaultValue));
+    }
+    editor->Destroy();
+  }
+  if (shape) {
+    static_cast<EmitterShape*>(object)->Destroy();
+  } else {
+    static_cast<EffectObject*>(object)->Destroy();
+  }
+  std::string balance;
+  if (!host.CheckBalance(&balance)) {
+    std::fprintf(err_, "motes describe: %s\n", balance.c_str());
     status = kFailure;
   }
   return status;

@@ -1,4 +1,4 @@
-// The `motes` command line: types, new, render, resave, make-images and
+// The `motes` command line: types, new, describe, render, resave, make-images and
 // their help texts. Exit status 0 on success, 2 for a bad command line or
 // document, 1 for a failure while working.
 #pragma once
@@ -25,6 +25,7 @@ class Cli {
   int Help(const std::string& command);
   int Types();
   int New(const std::vector<std::string>& args);
+  int Describe(const std::vector<std::string>& args);
   int Render(const std::vector<std::string>& args);
   int Resave(const std::vector<std::string>& args);
   int MakeImages(const std::vector<std::string>& args);

@@ -15,9 +15,10 @@
 // block row overwrites are copied aside first; the next block row reads them
 // from there as its upper window rows. The image is read and written once.
 //
-// This file is compiled with -mssse3. It must not hold inline functions that
-// other files share (no templates, no header helpers), and the processor is
-// asked before any SSSE3 code runs.
+// The vector functions are built for SSSE3 by a pragma, not the whole file
+// by -mssse3: no inline function shared with other files, and not the entry
+// point, which asks the processor before any SSSE3 code runs (32-bit x86
+// does not even promise SSE2).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +37,12 @@ namespace motes {
 namespace {
 
 #if MOTES_EDGE_FILTER_SSSE3
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("ssse3")
+#endif
 
 // The scalar window of the edge filter, for the blocks at the end of a row
 // that the vector loop does not reach. rows[j] points at the window's left
@@ -168,6 +175,12 @@ void FilterBlockRow(const uint8_t* const rows[4], uint8_t* out0, uint8_t* out1, 
     std::memcpy(out1 + at + 4, pair, 8);
   }
 }
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
 
 bool ProcessorHasSsse3() {
   __builtin_cpu_init();

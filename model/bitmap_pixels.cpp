@@ -198,7 +198,7 @@ void DrawSampled(uint8_t* targetBits, int32_t targetWidth, int32_t targetHeight,
       // The span a few rows down is about this one, give or take its slope.
       const int64_t px0 = std::max<int64_t>(0, x0 - 4),
                     px1 = std::min<int64_t>(targetWidth, x1 + 4);
-      PrefetchSpan(row + kPrefetchRows * targetStride + px0 * 4, (px1 - px0) * 4);
+      PrefetchSpan(row + kPrefetchRows * targetStride + px0 * 4, static_cast<std::ptrdiff_t>((px1 - px0) * 4));
     }
     // Split the span: edges through the checked kernel, the middle through
     // the kernel that needs every tap inside.

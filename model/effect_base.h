@@ -39,7 +39,8 @@ class EffectBase : public EffectObject, public EditableObject {
 
   // hostContext is the host's HostServices.
   EffectBase(void* hostContext, const char* typeName, void* owner);
-  ~EffectBase() override;
+  virtual ~EffectBase();
+  MOTES_DELETING_DESTRUCTOR(EffectBase)
 
   bool SetProperty(const char* key, const float* value) override;
   bool GetProperty(const char* key, float* value) override;

@@ -7,6 +7,7 @@
 
 #include "model/dom.h"
 #include "model/file_exchange.h"
+#include "model/interface_destructor.h"
 #include "platform/platform.h"
 
 namespace motes {
@@ -23,7 +24,8 @@ class EffectObject {
   // Brings the effect to the frame: makes, steps, draws and ends particles.
   virtual int32_t Update(int32_t frame) = 0;
   virtual const WideChar* GetTypeName() const = 0;
-  virtual ~EffectObject() = default;
+  // The deleting destructor.
+  MOTES_INTERFACE_DESTRUCTOR(EffectObject)
 
   // Deletes the object inside the module.
   virtual void Destroy() = 0;

@@ -7,6 +7,7 @@
 
 #include "model/dom.h"
 #include "model/file_exchange.h"
+#include "model/interface_destructor.h"
 #include "platform/platform.h"
 
 namespace motes {
@@ -22,7 +23,8 @@ class EmitterShape {
   virtual void GetBirthPosition(int32_t index, float* x, float* y) = 0;
   virtual void GetBirthDirection(int32_t index, float* dx, float* dy) = 0;
   virtual const WideChar* GetTypeName() const = 0;
-  virtual ~EmitterShape() = default;
+  // The deleting destructor.
+  MOTES_INTERFACE_DESTRUCTOR(EmitterShape)
 
   // Deletes the object inside the module.
   virtual void Destroy() = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model/interface_destructor.h"
 #include "platform/platform.h"
 
 namespace motes {
@@ -13,7 +14,8 @@ class Bitmap;
 
 class HostServices {
  public:
-  virtual ~HostServices() = default;
+  // The deleting destructor, the table's first slot.
+  MOTES_INTERFACE_DESTRUCTOR(HostServices)
 
   // Frame buffer: pixel address (BGRA, 8 bits each), width, height, row
   // stride in bytes. Outputs stay as the caller set them when there is none.

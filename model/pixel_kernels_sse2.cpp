@@ -5,11 +5,23 @@
 // scalar composite, pixel by pixel.
 #include "model/pixel_kernels_sse2.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+// 32-bit x86 does not promise SSE2. The kernels are built for it by the
+// pragma (not by -msse2 for the whole file, so that no inline function shared
+// with other files is), and InstallSse2Kernels, built for the baseline, asks
+// the processor before it installs them. On x86-64 SSE2 is the baseline.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("sse2")
+#endif
 
 namespace motes::pixels {
 
@@ -469,7 +481,17 @@ void Install(KernelTable& table) {
 
 }  // namespace
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
 void InstallSse2Kernels(KernelTable& table) {
+#if defined(__i386__)
+  __builtin_cpu_init();
+  if (!__builtin_cpu_supports("sse2")) return;
+#endif
   table.tint = TintRow;
   table.resampleBilinearRow = ResampleBilinearRow;
   table.resampleAreaRow = ResampleAreaRow;

@@ -1,6 +1,6 @@
-// SSE2 versions of the hottest fast kernels. Built where the compiler
-// targets SSE2 (every x86-64 build); elsewhere installing them does nothing
-// and the scalar fast kernels stay in the table.
+// SSE2 versions of the hottest fast kernels. Built on x86 (32 and 64 bits)
+// and installed where the processor has SSE2 (every x86-64 one); elsewhere
+// installing them does nothing and the scalar fast kernels stay in the table.
 #pragma once
 
 #include "model/pixel_kernels.h"

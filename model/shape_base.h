@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "model/editable_object.h"
 #include "model/emitter_shape.h"
@@ -23,7 +24,8 @@ class ShapeBase : public EmitterShape, public EditableObject {
 
   // hostContext is the host's HostServices.
   ShapeBase(void* hostContext, const char* typeName, void* owner);
-  ~ShapeBase() override;
+  virtual ~ShapeBase();
+  MOTES_DELETING_DESTRUCTOR(ShapeBase)
 
   // Base keys; an accepted key notifies the host once. Null arguments or an
   // unknown key: false, nothing changes.
@@ -72,6 +74,21 @@ class ShapeBase : public EmitterShape, public EditableObject {
   ShapeBase(const ShapeBase&) = default;
   ShapeBase& operator=(const ShapeBase&) = delete;
   void FinishClone(const ShapeBase& source);
+  // The clone steps every type shares: a member-wise copy of the source,
+  // handle 0, the base part completed. Null when memory runs out.
+  template <class T>
+  static T* CopyForClone(const T& source) {
+    try {
+      T* copy = new (std::nothrow) T(source);
+      if (copy != nullptr) {
+        copy->SetHandle(0);
+        copy->FinishClone(source);
+      }
+      return copy;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
 
   // Sets the per-instance handle; a fresh clone gets 0.
   void SetHandle(int32_t handle) { handle_ = handle; }

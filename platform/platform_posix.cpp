@@ -1,15 +1,16 @@
 // The platform layer outside Windows: Windows-1252 stands in for the ANSI
-// code page, paths follow Windows rules, files are enumerated with opendir.
+// code page, files are enumerated with opendir and the message box is a line
+// on stderr. The portable rest is in platform_common.cpp.
 #ifndef _WIN32
 
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <string_view>
+#include <string>
+#include <utility>
 
-#include "platform/platform.h"
+#include "platform/platform_common.h"
 
 namespace motes {
 namespace {
@@ -36,23 +37,7 @@ char WideCharToAnsi(char16_t w) {
   return '?';
 }
 
-MessageBoxHandler gMessageBox = nullptr;
-
 }  // namespace
-
-std::size_t WideLength(const WideChar* text) {
-  if (text == nullptr) return 0;
-  std::size_t n = 0;
-  while (text[n] != 0) ++n;
-  return n;
-}
-
-WideString WidenAscii(std::string_view ascii) {
-  WideString out;
-  out.reserve(ascii.size());
-  for (char c : ascii) out.push_back(static_cast<WideChar>(static_cast<unsigned char>(c)));
-  return out;
-}
 
 int32_t AnsiToWide(const char* source, WideChar* target, int32_t size) {
   if (target == nullptr || size < 1) return 0;
@@ -90,188 +75,35 @@ std::string WideToAnsi(WideStringView source) {
   return out;
 }
 
-std::string WideToUtf8(WideStringView source) {
-  std::string out;
-  out.reserve(source.size());
-  for (std::size_t i = 0; i < source.size(); ++i) {
-    uint32_t c = source[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < source.size() && source[i + 1] >= 0xDC00 &&
-        source[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (source[i + 1] - 0xDC00u);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
-}
-
-WideString Utf8ToWide(std::string_view source) {
-  WideString out;
-  out.reserve(source.size());
-  std::size_t i = 0;
-  while (i < source.size()) {
-    const auto b0 = static_cast<unsigned char>(source[i]);
-    uint32_t c = 0xFFFD;
-    std::size_t len = 1;
-    auto cont = [&](std::size_t k) {
-      return i + k < source.size() && (static_cast<unsigned char>(source[i + k]) & 0xC0) == 0x80;
-    };
-    auto bits = [&](std::size_t k) { return static_cast<unsigned char>(source[i + k]) & 0x3Fu; };
-    if (b0 < 0x80) {
-      c = b0;
-    } else if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
-      c = ((b0 & 0x1Fu) << 6) | bits(1);
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 < 0xF0 && cont(1) && cont(2)) {
-      c = ((b0 & 0x0Fu) << 12) | (bits(1) << 6) | bits(2);
-      len = 3;
-      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    } else if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) && cont(2) && cont(3)) {
-      c = ((b0 & 0x07u) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
-      len = 4;
-      if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
-    }
-    if (c >= 0x10000) {
-      out.push_back(static_cast<WideChar>(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(static_cast<WideChar>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(static_cast<WideChar>(c));
-    }
-    i += len;
-  }
-  return out;
-}
-
-void CopyText(char* target, const char* source, int32_t size) {
-  if (target == nullptr || size < 1) return;
-  int32_t n = 0;
-  if (source != nullptr) {
-    for (; source[n] != 0 && n < size - 1; ++n) target[n] = source[n];
-  }
-  target[n] = 0;
-}
-
-void CopyText(WideChar* target, const WideChar* source, int32_t size) {
-  if (target == nullptr || size < 1) return;
-  int32_t n = 0;
-  if (source != nullptr) {
-    for (; source[n] != 0 && n < size - 1; ++n) target[n] = source[n];
-  }
-  target[n] = 0;
-}
-
-PathParts SplitPath(WideStringView path) {
-  // The Windows C runtime's rules: a drive is the first two characters when
-  // the second is a colon; the directory runs up to the last '\' or '/'
-  // (both separate; a UNC "\\server\share\" prefix is just directory text);
-  // the extension is the part from the last dot after that on.
-  PathParts parts;
-  auto isSep = [](WideChar c) { return c == u'\\' || c == u'/'; };
-  std::size_t pos = 0;
-  if (path.size() >= 2 && path[1] == u':') {
-    parts.drive = WideString(path.substr(0, 2));
-    pos = 2;
-  }
-  std::size_t nameStart = pos;
-  for (std::size_t i = pos; i < path.size(); ++i) {
-    if (isSep(path[i])) nameStart = i + 1;
-  }
-  parts.directory = WideString(path.substr(pos, nameStart - pos));
-  const WideStringView file = path.substr(nameStart);
-  const std::size_t dot = file.rfind(u'.');
-  if (dot == WideStringView::npos) {
-    parts.name = WideString(file);
-  } else {
-    parts.name = WideString(file.substr(0, dot));
-    parts.extension = WideString(file.substr(dot));
-  }
-  return parts;
-}
-
-namespace {
-
-// Wildcards as Windows reads them: '*' any run of characters, '?' any one
-// character; everything else, '[' and '\' included, stands for itself.
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0;
-  std::size_t starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-}  // namespace
-
 std::vector<WideString> FindFiles(WideStringView pattern) {
-  std::vector<WideString> found;
-  const std::string utf8 = WideToUtf8(pattern);
-  std::string folder = ".";
-  std::string glob = utf8;
-  const std::size_t slash = utf8.find_last_of("/\\");
-  if (slash != std::string::npos) {
-    folder = utf8.substr(0, slash);
-    if (folder.empty()) folder = "/";
-    glob = utf8.substr(slash + 1);
-  }
+  const platform_detail::FindPattern split = platform_detail::SplitFindPattern(pattern);
+  if (split.wildcard.empty()) return {};
+  std::string folder = split.hasFolder ? WideToUtf8(split.folder) : std::string(".");
+  if (folder.empty()) folder = "/";
   for (char& c : folder) {
     if (c == '\\') c = '/';
   }
-  if (glob.empty()) return found;
+  std::vector<WideString> names;
   DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return found;
+  if (dir == nullptr) return names;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name == "." || name == ".." || !MatchesWildcard(glob, name)) continue;
+    if (name == "." || name == "..") continue;
     struct stat st;
     if (stat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    found.push_back(Utf8ToWide(name));
+    names.push_back(Utf8ToWide(name));
   }
   closedir(dir);
-  // readdir's order differs between file systems; sorted, a listing is the
-  // same on every machine.
-  std::sort(found.begin(), found.end());
-  return found;
+  return platform_detail::SelectMatches(std::move(names), split.wildcard);
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { gMessageBox = handler; }
+namespace platform_detail {
 
-void ShowMessageBox(const char* text, const char* caption) {
-  if (gMessageBox != nullptr) {
-    gMessageBox(text ? text : "", caption ? caption : "");
-    return;
-  }
+void ShowSystemMessageBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s: %s\n", caption ? caption : "motes", text ? text : "");
 }
 
+}  // namespace platform_detail
 }  // namespace motes
 
 #endif  // _WIN32

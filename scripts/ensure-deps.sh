@@ -3,6 +3,7 @@
 #   ensure-deps.sh          what building, the demo and the tests need
 #   ensure-deps.sh --bench  also what the benchmarks need
 #   ensure-deps.sh --fuzz   also clang and its libFuzzer runtime (make fuzz)
+#   ensure-deps.sh --windows  the 32-bit Windows cross compiler (make windows)
 # As root, missing packages are installed with apt-get (nothing happens when
 # all are present); otherwise the missing ones are named and the script fails.
 set -euo pipefail
@@ -10,12 +11,12 @@ set -euo pipefail
 # binutils: the module tests read the library's symbol table with nm.
 packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-dev
           libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev)
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(libbenchmark-dev libopencv-dev)
-fi
-if [[ "${1:-}" == "--fuzz" ]]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  --bench) packages+=(libbenchmark-dev libopencv-dev) ;;
+  --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  # The cross build makes the module alone.
+  --windows) packages=(cmake ninja-build make g++-mingw-w64-i686 binutils-mingw-w64-i686) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

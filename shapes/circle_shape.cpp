@@ -213,17 +213,7 @@ int32_t CircleShape::Load(DomElement* node) {
   return 1;
 }
 
-EmitterShape* CircleShape::Clone() const {
-  try {
-    auto* copy = new (std::nothrow) CircleShape(*this);
-    if (copy == nullptr) return nullptr;
-    copy->SetHandle(0);
-    copy->FinishClone(*this);
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+EmitterShape* CircleShape::Clone() const { return CopyForClone(*this); }
 
 EditorCompanion* CircleShape::CreateEditor(void* context) {
   return new (std::nothrow) CircleShapeEditor(context, this, 0);

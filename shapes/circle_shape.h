@@ -43,6 +43,8 @@ class CircleShape : public TrackedShape {
   void DoFrameWork() override;
 
  private:
+  // Clones are member-wise copies made by ShapeBase::CopyForClone.
+  friend class ShapeBase;
   CircleShape(const CircleShape& other);
 
   // Direction of ring point i of the active count, vertical factor applied.

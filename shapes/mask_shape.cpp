@@ -211,17 +211,10 @@ int32_t MaskShape::Load(DomElement* node) {
 }
 
 EmitterShape* MaskShape::Clone() const {
-  try {
-    auto* copy = new (std::nothrow) MaskShape(*this);
-    if (copy == nullptr) return nullptr;
-    copy->SetHandle(0);
-    copy->FinishClone(*this);
-    // Never shared: the copy gives back only what it loaded itself.
-    copy->image_ = host_->LoadImage(copy->fileName_.c_str());
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+  MaskShape* copy = CopyForClone(*this);
+  // Never shared: the copy gives back only what it loaded itself.
+  if (copy != nullptr) copy->image_ = host_->LoadImage(copy->fileName_.c_str());
+  return copy;
 }
 
 EditorCompanion* MaskShape::CreateEditor(void* context) {

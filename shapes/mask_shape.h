@@ -48,6 +48,8 @@ class MaskShape : public TrackedShape {
   const Bitmap* Image() const { return image_; }
 
  private:
+  // Clones are member-wise copies made by ShapeBase::CopyForClone.
+  friend class ShapeBase;
   MaskShape(const MaskShape& other);
 
   // Stores the name (cut to 259 characters, what every 260-character

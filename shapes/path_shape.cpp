@@ -193,17 +193,7 @@ int32_t PathShape::Load(DomElement* node) {
   return 1;
 }
 
-EmitterShape* PathShape::Clone() const {
-  try {
-    auto* copy = new (std::nothrow) PathShape(*this);
-    if (copy == nullptr) return nullptr;
-    copy->SetHandle(0);
-    copy->FinishClone(*this);
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+EmitterShape* PathShape::Clone() const { return CopyForClone(*this); }
 
 EditorCompanion* PathShape::CreateEditor(void* context) {
   return new (std::nothrow) PathShapeEditor(context, this, 0);

@@ -42,6 +42,8 @@ class PathShape : public TrackedShape {
   const std::vector<Point2>& Points() const { return points_; }
 
  private:
+  // Clones are member-wise copies made by ShapeBase::CopyForClone.
+  friend class ShapeBase;
   PathShape(const PathShape&) = default;
 
   int32_t ordered_ = 0;

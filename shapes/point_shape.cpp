@@ -99,17 +99,7 @@ int32_t PointShape::Load(DomElement* node) {
   return 1;
 }
 
-EmitterShape* PointShape::Clone() const {
-  try {
-    auto* copy = new (std::nothrow) PointShape(*this);
-    if (copy == nullptr) return nullptr;
-    copy->SetHandle(0);
-    copy->FinishClone(*this);
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+EmitterShape* PointShape::Clone() const { return CopyForClone(*this); }
 
 EditorCompanion* PointShape::CreateEditor(void* context) {
   return new (std::nothrow) PointShapeEditor(context, this, 0);

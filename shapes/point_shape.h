@@ -26,6 +26,8 @@ class PointShape : public TrackedShape {
   EditorCompanion* CreateEditor(void* context) override;
 
  private:
+  // Clones are member-wise copies made by ShapeBase::CopyForClone.
+  friend class ShapeBase;
   PointShape(const PointShape&) = default;
 
   int32_t ordered_ = 0;

@@ -177,17 +177,7 @@ int32_t RectShape::Load(DomElement* node) {
   return 1;
 }
 
-EmitterShape* RectShape::Clone() const {
-  try {
-    auto* copy = new (std::nothrow) RectShape(*this);
-    if (copy == nullptr) return nullptr;
-    copy->SetHandle(0);
-    copy->FinishClone(*this);
-    return copy;
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
+EmitterShape* RectShape::Clone() const { return CopyForClone(*this); }
 
 EditorCompanion* RectShape::CreateEditor(void* context) {
   return new (std::nothrow) RectShapeEditor(context, this, 0);

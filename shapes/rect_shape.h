@@ -34,6 +34,8 @@ class RectShape : public ShapeBase {
   const std::vector<Point2>& OutlinePoints() const { return outline_; }
 
  private:
+  // Clones are member-wise copies made by ShapeBase::CopyForClone.
+  friend class ShapeBase;
   RectShape(const RectShape&) = default;
 
   Point2 Origin() const;

@@ -22,10 +22,11 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 TEST(CliTest, HelpDescribesEveryCommand) {
   const auto help = RunMotes({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* command : {"types", "new TYPE", "render SCENE -o DIR", "resave IN OUT", "make-images DIR"}) {
+  for (const char* command :
+       {"types", "new TYPE", "describe TYPE", "render SCENE -o DIR", "resave IN OUT", "make-images DIR"}) {
     EXPECT_TRUE(Contains(help.out, command)) << command;
   }
-  for (const char* command : {"types", "new", "render", "resave", "make-images"}) {
+  for (const char* command : {"types", "new", "describe", "render", "resave", "make-images"}) {
     const auto one = RunMotes({command, "--help"});
     EXPECT_EQ(one.status, 0) << command;
     EXPECT_TRUE(Contains(one.out, std::string("usage: motes ") + command)) << one.out;
@@ -41,6 +42,28 @@ TEST(CliTest, TypesListsTheAnnouncedTypesInOrder) {
             "shape PathShape\nshape PointShape\nshape RectShape\nshape MaskShape\nshape CircleShape\n"
             "effect SpriteParticleEffect\neffect TrailEffect\neffect ParticleEffect\neffect SparkEffect\n"
             "effect SmokeEffect\neffect FlareEffect\n");
+}
+
+TEST(CliTest, DescribeListsTheEditorCompanionsFields) {
+  const auto circle = RunMotes({"describe", "CircleShape"});
+  EXPECT_EQ(circle.status, 0) << circle.err;
+  EXPECT_TRUE(circle.out.rfind("shape CircleShape\n", 0) == 0) << circle.out;
+  for (const char* line : {"positionX", "radius", "count", "positionTrack", "countTrack"}) {
+    EXPECT_TRUE(Contains(circle.out, std::string("  ") + line + " ")) << line;
+  }
+  EXPECT_TRUE(Contains(circle.out, "outline                        flag     1"));
+  if (TypeBuilt("ParticleEffect")) {
+    const auto effect = RunMotes({"describe", "ParticleEffect"});
+    EXPECT_EQ(effect.status, 0) << effect.err;
+    EXPECT_TRUE(Contains(effect.out, "colorOverLife                  track    4")) << effect.out;
+    EXPECT_TRUE(Contains(effect.out, "lifetime                       integer  100")) << effect.out;
+  }
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"describe"}, {"describe", "NoSuchType"}, {"describe", "FlareEffect"}, {"describe", "A", "B"}}) {
+    const auto r = RunMotes(bad);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_FALSE(r.err.empty());
+  }
 }
 
 TEST(CliTest, BadCommandLinesExitWithTwo) {

@@ -196,6 +196,9 @@ TEST_F(FindFilesTest, MatchesWildcardsInTheLastComponent) {
   // Brackets are plain characters, as on Windows.
   EXPECT_EQ(Find(folder_ + "/sp[ark]*"), (Names{"sp[ark]_1.png"}));
   EXPECT_EQ(Find(folder_ + "/\xC3\xA9t\xC3\xA9_*.png"), (Names{"\xC3\xA9t\xC3\xA9_1.png"}));
+  // '?' is one character, whatever its UTF-8 length.
+  EXPECT_EQ(Find(folder_ + "/?t?_1.png"), (Names{"\xC3\xA9t\xC3\xA9_1.png"}));
+  EXPECT_TRUE(Find(folder_ + "/??t??_1.png").empty());
   // Backslashes separate folders too.
   EXPECT_EQ(Find(folder_ + "\\smoke*"), (Names{"smoke_001.png"}));
   EXPECT_EQ(Find(folder_ + "/spark_001.png"), (Names{"spark_001.png"}));

@@ -1,0 +1,82 @@
+// Resampled sprite images kept for the frame being drawn: most particles of
+// an effect share a handful of pixel sizes, so each (image, size, filter)
+// is resampled once per frame instead of once per particle.
+//
+// The cache never looks at pixels: its owner clears it whenever the pixels
+// behind an image may have changed (every update, since host-attached
+// pixels may change between frames, and every change of the sprite list or
+// sequence, since reloads replace images).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "effects/effect_constants.h"
+#include "model/bitmap.h"
+
+namespace motes {
+
+class SpriteCache {
+ public:
+  // Bounds of what is kept; when either would be passed, further sizes are
+  // resampled into the caller's image and not kept (no eviction: the cache
+  // lives one frame, and the sizes met first stay the cheap ones).
+  static constexpr std::size_t kMaxEntries = effect_constants::kSpriteCacheMaxEntries;
+  static constexpr std::size_t kMaxBytes = effect_constants::kSpriteCacheMaxBytes;
+
+  SpriteCache() = default;
+  ~SpriteCache() = default;
+  // A copy starts empty: entries refer to the images of their owner.
+  SpriteCache(const SpriteCache&) {}
+  SpriteCache& operator=(const SpriteCache& other) {
+    if (this != &other) Clear();
+    return *this;
+  }
+
+  // `source` resampled to width × height with `filter`, as
+  // source.Resample(…) would make it with the source's current smoothing:
+  // the kept image when this one was made before, else made now and kept
+  // when it fits the bounds, else made into `spare`. Null (and nothing
+  // kept) when the resample fails. The result stays valid until the next
+  // call or Clear; callers must not change it.
+  const Bitmap* Resampled(const Bitmap& source, int32_t width, int32_t height, int32_t filter,
+                          Bitmap& spare);
+
+  // Reusable pixels for a tinted copy of a kept image, so tinting does not
+  // allocate per particle. Its contents are the caller's.
+  Bitmap& Scratch() { return scratch_; }
+
+  void Clear();
+
+  std::size_t EntryCount() const { return entries_.size(); }
+  // Pixel bytes of the kept images.
+  std::size_t ByteCount() const { return bytes_; }
+
+ private:
+  struct Key {
+    // The image object and what it showed when its entry was made.
+    const Bitmap* image = nullptr;
+    const uint8_t* bits = nullptr;
+    int32_t sourceWidth = 0;
+    int32_t sourceHeight = 0;
+    int32_t sourceStride = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t filter = 0;
+    bool smoothing = false;
+    bool operator==(const Key&) const = default;
+  };
+  struct Entry {
+    Key key;
+    Bitmap image;
+  };
+
+  // Reserved to kMaxEntries on first use: entries never move, since a
+  // Bitmap copy would copy its pixels.
+  std::vector<Entry> entries_;
+  std::size_t bytes_ = 0;
+  Bitmap scratch_;
+};
+
+}  // namespace motes
