@@ -27,15 +27,16 @@ class EffectBase : public EffectObject, public EditableObject {
   static constexpr int32_t kDefaultFramesBetweenEmissions = 1;
   static constexpr int32_t kDefaultPreroll = 0;
   // Whatever a document or a property asks for, one effect never keeps more
-  // particles than this, nor simulates more preroll steps than this. A frame
-  // at the particle cap takes about 0.2 s and 40 MB; a cap of 1 << 21 would
-  // let a 100-byte document ask for two seconds and 250 MB per frame.
-  static constexpr int32_t kMaxParticles = 1 << 18;
+  // particles than this, nor simulates more preroll steps than this. The
+  // cap holds a million live particles (about 160 MB, 50 ms a step without
+  // drawing), the largest population we measure and support.
+  static constexpr int32_t kMaxParticles = 1 << 20;
   static constexpr int32_t kMaxPreroll = 10000;
   // A preroll also ends once its frames have stepped this many particles in
-  // all (16 frames at the particle cap): the frame bound alone still let one
-  // rewind step kMaxPreroll × kMaxParticles particles, hours of work.
-  static constexpr int64_t kMaxPrerollParticleSteps = int64_t{1} << 22;
+  // all (16 frames at the particle cap, about a second): the frame bound
+  // alone still let one rewind step kMaxPreroll × kMaxParticles particles,
+  // hours of work. Stopping early is deterministic, so seeks stay exact.
+  static constexpr int64_t kMaxPrerollParticleSteps = int64_t{1} << 24;
 
   // hostContext is the host's HostServices.
   EffectBase(void* hostContext, const char* typeName, void* owner);
