@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "effects/effect_constants.h"
+#include "model/effect_base.h"
+#include "model/emitter_shape.h"
 #include "model/host_services.h"
 #include "model/numeric.h"
 #include "model/point2.h"
@@ -14,6 +16,17 @@ namespace motes::particle_rules {
 // number: a positive variation only ever enlarges a value.
 inline float VariationFactor(HostServices* host, float variation) {
   return host->Random() * (variation / effect_constants::kVariationDivisor) + 1.0f;
+}
+
+// Birth position and direction of particle `index` from the effect's
+// emitter shape, position first; (0, 0) each without a shape.
+inline void AskBirth(const EffectBase& effect, int32_t index, Point2* position, Point2* direction) {
+  *position = Point2();
+  *direction = Point2();
+  if (EmitterShape* shape = effect.GetShape()) {
+    shape->GetBirthPosition(index, &position->x, &position->y);
+    shape->GetBirthDirection(index, &direction->x, &direction->y);
+  }
 }
 
 // Inside the frame for the edge test: 0 included, 1 excluded on both axes.

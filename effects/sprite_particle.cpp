@@ -15,6 +15,7 @@ namespace motes {
 namespace {
 
 namespace ec = effect_constants;
+using particle_rules::AskBirth;
 using particle_rules::ColorByte;
 using particle_rules::InsideFrame;
 using particle_rules::VariationFactor;
@@ -39,10 +40,7 @@ void SpriteParticle::Spawn(int32_t frame, int32_t index) {
   HostServices* host = fx->GetHost();
   Point2 p;
   Point2 d;
-  if (EmitterShape* shape = fx->GetShape()) {
-    shape->GetBirthPosition(index, &p.x, &p.y);
-    shape->GetBirthDirection(index, &d.x, &d.y);
-  }
+  AskBirth(*fx, index, &p, &d);
   tag = fx->GetParticleTag();
   position = p;
 
