@@ -90,6 +90,13 @@ class ShapeBase : public EmitterShape, public EditableObject {
     }
   }
 
+  // Writes a birth position or direction to the caller's outputs, either of
+  // which may be null.
+  static void WritePoint(const Point2& p, float* x, float* y) {
+    if (x != nullptr) *x = p.x;
+    if (y != nullptr) *y = p.y;
+  }
+
   // Sets the per-instance handle; a fresh clone gets 0.
   void SetHandle(int32_t handle) { handle_ = handle; }
   // SetModified(1) on the host.

@@ -74,14 +74,12 @@ void CircleShape::GetBirthPosition(int32_t index, float* x, float* y) {
   } else {
     p = Point2(current_.x + radius_, current_.y + radius_);
   }
-  if (x != nullptr) *x = p.x;
-  if (y != nullptr) *y = p.y;
+  WritePoint(p, x, y);
 }
 
 void CircleShape::GetBirthDirection(int32_t index, float* dx, float* dy) {
   const Point2 direction = outline_ != 0 ? RingDirection(index) : RandomDirection();
-  if (dx != nullptr) *dx = direction.x;
-  if (dy != nullptr) *dy = direction.y;
+  WritePoint(direction, dx, dy);
 }
 
 bool CircleShape::SetProperty(const char* key, const float* value) {

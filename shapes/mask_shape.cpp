@@ -95,14 +95,12 @@ void MaskShape::GetBirthPosition(int32_t, float* x, float* y) {
       if (IsLit(u, v)) break;
     }
   }
-  if (x != nullptr) *x = candidate.x;
-  if (y != nullptr) *y = candidate.y;
+  WritePoint(candidate, x, y);
 }
 
 void MaskShape::GetBirthDirection(int32_t, float* dx, float* dy) {
   const Point2 direction = RandomDirection();
-  if (dx != nullptr) *dx = direction.x;
-  if (dy != nullptr) *dy = direction.y;
+  WritePoint(direction, dx, dy);
 }
 
 bool MaskShape::SetProperty(const char* key, const float* value) {

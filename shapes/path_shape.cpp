@@ -53,14 +53,12 @@ void PathShape::GetBirthPosition(int32_t index, float* x, float* y) {
     const float f = host_->Random();
     p += Between(points_[static_cast<std::size_t>(s)], points_[static_cast<std::size_t>(s + 1)], f);
   }
-  if (x != nullptr) *x = p.x;
-  if (y != nullptr) *y = p.y;
+  WritePoint(p, x, y);
 }
 
 void PathShape::GetBirthDirection(int32_t, float* dx, float* dy) {
   const Point2 direction = RandomDirection();
-  if (dx != nullptr) *dx = direction.x;
-  if (dy != nullptr) *dy = direction.y;
+  WritePoint(direction, dx, dy);
 }
 
 bool PathShape::SetProperty(const char* key, const float* value) {

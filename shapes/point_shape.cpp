@@ -14,15 +14,13 @@ PointShape::PointShape(void* hostContext, void* owner)
     : TrackedShape(hostContext, kPointShapeName, owner) {}
 
 void PointShape::GetBirthPosition(int32_t, float* x, float* y) {
-  if (x != nullptr) *x = current_.x;
-  if (y != nullptr) *y = current_.y;
+  WritePoint(current_, x, y);
 }
 
 void PointShape::GetBirthDirection(int32_t index, float* dx, float* dy) {
   Point2 direction = ordered_ != 0 ? OrderedDirection(index, count_) : RandomDirection();
   ScaleVertical(&direction);
-  if (dx != nullptr) *dx = direction.x;
-  if (dy != nullptr) *dy = direction.y;
+  WritePoint(direction, dx, dy);
 }
 
 bool PointShape::SetProperty(const char* key, const float* value) {

@@ -68,15 +68,13 @@ void RectShape::GetBirthPosition(int32_t index, float* x, float* y) {
     const float r2 = host_->Random();
     p = Point2(origin.x + r1 * size_.x, origin.y + r2 * size_.y);
   }
-  if (x != nullptr) *x = p.x;
-  if (y != nullptr) *y = p.y;
+  WritePoint(p, x, y);
 }
 
 void RectShape::GetBirthDirection(int32_t, float* dx, float* dy) {
   Point2 direction;
   DirectionFromAngle(emissionAngle_, RandomAngleOffset(spreadAngle_, host_->Random()), &direction);
-  if (dx != nullptr) *dx = direction.x;
-  if (dy != nullptr) *dy = direction.y;
+  WritePoint(direction, dx, dy);
 }
 
 bool RectShape::SetProperty(const char* key, const float* value) {
