@@ -14,9 +14,11 @@ namespace motes {
 namespace {
 
 namespace ec = effect_constants;
-using particle_rules::AskBirth;
+using particle_rules::BirthLifetime;
+using particle_rules::BirthStart;
 using particle_rules::ColorByte;
 using particle_rules::InsideFrame;
+using particle_rules::StartBirth;
 using particle_rules::VariationFactor;
 
 }  // namespace
@@ -30,20 +32,14 @@ ParticleBase* Particle::Clone() const { return new (std::nothrow) Particle(*this
 void Particle::Spawn(int32_t frame, int32_t index) {
   ParticleEffect* fx = Effect();
   HostServices* host = fx->GetHost();
-  Point2 p;
-  Point2 d;
-  AskBirth(*fx, index, &p, &d);
+  const BirthStart birth = StartBirth(*fx, index);
   tag = fx->GetParticleTag();
-  position = p;
-
-  size = VariationFactor(host, fx->Current(Param::SizeVariation)) *
-         (ec::kBirthScale * fx->Current(Param::Size));
+  position = birth.position;
+  size = birth.size;
   sizeAtBirth = size;
-  const float f = VariationFactor(host, fx->Current(Param::SpeedVariation));
-  velocity = d * fx->PerFrame(Param::Speed) * ec::kBirthScale * f;
+  velocity = birth.velocity;
   gravity = Point2(0.0f, 1.0f) * fx->PerFrame(Param::Gravity) * ec::kBirthScale;
-  lifetime = TruncateToInt32(VariationFactor(host, fx->GetCurrentLifetimeVariation()) *
-                             static_cast<float>(fx->GetCurrentLifetime()));
+  lifetime = BirthLifetime(*fx);
   color[0] = color[1] = color[2] = color[3] = 255;
   angle = 0.0f;
   spin = VariationFactor(host, fx->Value(Param::SpinVariation).base) * fx->PerFrame(Param::Spin);

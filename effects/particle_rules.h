@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "effects/effect_constants.h"
-#include "model/effect_base.h"
+#include "effects/particle_system_effect.h"
 #include "model/emitter_shape.h"
 #include "model/host_services.h"
 #include "model/numeric.h"
@@ -18,15 +18,34 @@ inline float VariationFactor(HostServices* host, float variation) {
   return host->Random() * (variation / effect_constants::kVariationDivisor) + 1.0f;
 }
 
-// Birth position and direction of particle `index` from the effect's
-// emitter shape, position first; (0, 0) each without a shape.
-inline void AskBirth(const EffectBase& effect, int32_t index, Point2* position, Point2* direction) {
-  *position = Point2();
-  *direction = Point2();
-  if (EmitterShape* shape = effect.GetShape()) {
-    shape->GetBirthPosition(index, &position->x, &position->y);
-    shape->GetBirthDirection(index, &direction->x, &direction->y);
+// The steps every birth begins with, in this order: the shape's birth
+// position and direction for the particle index ((0, 0) without a shape),
+// then size and speed with one random number each.
+struct BirthStart {
+  Point2 position;
+  Point2 direction;
+  float size = 0.0f;
+  Point2 velocity;
+};
+
+inline BirthStart StartBirth(const ParticleSystemEffect& fx, int32_t index) {
+  BirthStart b;
+  if (EmitterShape* shape = fx.GetShape()) {
+    shape->GetBirthPosition(index, &b.position.x, &b.position.y);
+    shape->GetBirthDirection(index, &b.direction.x, &b.direction.y);
   }
+  HostServices* host = fx.GetHost();
+  b.size = VariationFactor(host, fx.Current(Param::SizeVariation)) *
+           (effect_constants::kBirthScale * fx.Current(Param::Size));
+  const float f = VariationFactor(host, fx.Current(Param::SpeedVariation));
+  b.velocity = b.direction * fx.PerFrame(Param::Speed) * effect_constants::kBirthScale * f;
+  return b;
+}
+
+// Lifetime in steps: the effect's current lifetime with its variation.
+inline int32_t BirthLifetime(const ParticleSystemEffect& fx) {
+  return TruncateToInt32(VariationFactor(fx.GetHost(), fx.GetCurrentLifetimeVariation()) *
+                         static_cast<float>(fx.GetCurrentLifetime()));
 }
 
 // Inside the frame for the edge test: 0 included, 1 excluded on both axes.

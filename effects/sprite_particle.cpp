@@ -15,9 +15,11 @@ namespace motes {
 namespace {
 
 namespace ec = effect_constants;
-using particle_rules::AskBirth;
+using particle_rules::BirthLifetime;
+using particle_rules::BirthStart;
 using particle_rules::ColorByte;
 using particle_rules::InsideFrame;
+using particle_rules::StartBirth;
 using particle_rules::VariationFactor;
 
 // 2 × h without leaving the int32 range.
@@ -38,16 +40,12 @@ ParticleBase* SpriteParticle::Clone() const { return new (std::nothrow) SpritePa
 void SpriteParticle::Spawn(int32_t frame, int32_t index) {
   SpriteParticleEffect* fx = Effect();
   HostServices* host = fx->GetHost();
-  Point2 p;
-  Point2 d;
-  AskBirth(*fx, index, &p, &d);
+  const BirthStart birth = StartBirth(*fx, index);
   tag = fx->GetParticleTag();
-  position = p;
-
-  size = VariationFactor(host, fx->Current(Param::SizeVariation)) *
-         (ec::kBirthScale * fx->Current(Param::Size));
-  const float f = VariationFactor(host, fx->Current(Param::SpeedVariation));
-  velocity = d * fx->PerFrame(Param::Speed) * ec::kBirthScale * f;
+  position = birth.position;
+  size = birth.size;
+  velocity = birth.velocity;
+  const Point2 d = birth.direction;
 
   // The direction turned a quarter turn, to one side or the other.
   Point2 side(d.y, -d.x);
@@ -56,8 +54,7 @@ void SpriteParticle::Spawn(int32_t frame, int32_t index) {
                   (ec::kBirthScale * fx->PerFrame(Param::SwayAmplitude));
   sway = side * a;
 
-  lifetime = TruncateToInt32(VariationFactor(host, fx->GetCurrentLifetimeVariation()) *
-                             static_cast<float>(fx->GetCurrentLifetime()));
+  lifetime = BirthLifetime(*fx);
   const int32_t h =
       TruncateToInt32(VariationFactor(host, fx->Current(Param::SwayHalfPeriodVariation)) *
                       static_cast<float>(fx->Value(Param::SwayHalfPeriod).perFrameInteger));
