@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/pugi_dom.h"
+#include "host/scene/pugi_dom.h"
 #include "model/keys.h"
 #include "tests/effects/effect_test_util.h"
 

@@ -12,7 +12,7 @@
 #include "effects/effect_constants.h"
 #include "effects/particle.h"
 #include "effects/sprite_particle.h"
-#include "host/pugi_dom.h"
+#include "host/scene/pugi_dom.h"
 #include "model/keys.h"
 #include "tests/effects/effect_test_util.h"
 

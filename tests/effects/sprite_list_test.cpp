@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pugi_dom.h"
+#include "host/scene/pugi_dom.h"
 #include "model/keys.h"
 #include "tests/support/recording_host.h"
 

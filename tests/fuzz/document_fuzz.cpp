@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pugi_dom.h"
+#include "host/scene/pugi_dom.h"
 #include "model/dom.h"
 #include "tests/fuzz/fuzz_objects.h"
 

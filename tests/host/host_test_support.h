@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "host/module_loader.h"
-#include "host/render_host.h"
+#include "host/scene/module_loader.h"
+#include "host/render/render_host.h"
 #include "model/effect_object.h"
 #include "model/emitter_shape.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pugi_dom.h"
+#include "host/scene/pugi_dom.h"
 #include "model/keys.h"
 #include "model/particle_base.h"
 #include "model/shape_base.h"

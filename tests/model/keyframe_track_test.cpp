@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pugi_dom.h"
+#include "host/scene/pugi_dom.h"
 
 namespace motes {
 namespace {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "host/pugi_dom.h"
+#include "host/scene/pugi_dom.h"
 #include "model/keys.h"
 #include "model/xml_node.h"
 #include "tests/support/recording_host.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "host/pugi_dom.h"
+#include "host/scene/pugi_dom.h"
 
 namespace motes {
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include "host/pugi_dom.h"
+#include "host/scene/pugi_dom.h"
 #include "model/dom.h"
 #include "model/editable_object.h"
 #include "model/emitter_shape.h"

@@ -1,0 +1,187 @@
+#include "host/render/render_host.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <new>
+
+#include "host/io/png_io.h"
+#include "host/render/resource_images.h"
+
+namespace motes::host {
+namespace {
+
+int32_t DetectSimdLevel() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("ssse3")) return 3;
+  if (__builtin_cpu_supports("sse2")) return 2;
+  return 0;
+#else
+  return 0;
+#endif
+}
+
+std::string CurrentFolder() {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return "./";
+  std::string folder(buffer);
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Narrow names from the objects are in the ANSI code page.
+std::string AnsiToUtf8(const char* name) { return WideToUtf8(AnsiToWide(std::string_view(name))); }
+
+}  // namespace
+
+RenderHost::RenderHost() : simdLevel_(DetectSimdLevel()) {
+  SetFrameSize(720, 480);
+  SetMediaFolder(CurrentFolder());
+}
+
+RenderHost::~RenderHost() {
+  for (auto& [image, family] : live_) delete image;
+}
+
+bool RenderHost::SetFrameSize(int32_t width, int32_t height) { return frame_.Create(width, height); }
+
+void RenderHost::SetMediaFolder(const std::string& folder) {
+  mediaFolderUtf8_ = folder;
+  if (mediaFolderUtf8_.empty() || mediaFolderUtf8_.back() != '/') mediaFolderUtf8_ += '/';
+  mediaFolder_ = Utf8ToWide(mediaFolderUtf8_);
+}
+
+std::string RenderHost::Resolve(const std::string& utf8Name) const {
+  std::string name = utf8Name;
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  // Objects may already have put the media folder in front (ListFullPaths
+  // style); a name that starts with '/' is used as it is.
+  if (!name.empty() && name.front() == '/') return name;
+  return mediaFolderUtf8_ + name;
+}
+
+void RenderHost::GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height, int32_t* stride) {
+  if (frame_.GetBits() == nullptr) return;
+  if (bits) *bits = frame_.GetBits();
+  if (width) *width = frame_.GetWidth();
+  if (height) *height = frame_.GetHeight();
+  if (stride) *stride = frame_.GetStride();
+}
+
+void RenderHost::GetFrameSize(int32_t* width, int32_t* height) {
+  if (frame_.GetBits() == nullptr) return;
+  if (width) *width = frame_.GetWidth();
+  if (height) *height = frame_.GetHeight();
+}
+
+void RenderHost::GetPixelAspect(int32_t* a, int32_t* b) {
+  if (a) *a = 1;
+  if (b) *b = 1;
+}
+
+void RenderHost::SetModified(int32_t modified) {
+  if (modified != 0) ++modifiedCount_;
+}
+
+float RenderHost::GetScaleFactor(int32_t index) {
+  (void)index;
+  return 1.0f;
+}
+
+bool RenderHost::ReadImage(const std::string& utf8Name, Bitmap* image, std::string* path,
+                           std::string* reason) {
+  *path = Resolve(utf8Name);
+  auto cached = decoded_.find(*path);
+  if (cached != decoded_.end()) return image->CopyFrom(cached->second);
+  if (utf8Name.empty()) {
+    *reason = "no file name given";
+    return false;
+  }
+  Bitmap decoded;
+  if (!PngIo::Read(*path, &decoded, reason)) return false;
+  auto [slot, inserted] = decoded_.emplace(*path, std::move(decoded));
+  (void)inserted;
+  return image->CopyFrom(slot->second);
+}
+
+Bitmap* RenderHost::LoadFile(const std::string& utf8Name, Family family) {
+  auto* image = new (std::nothrow) Bitmap();
+  if (image == nullptr) return nullptr;
+  std::string path, reason;
+  if (!ReadImage(utf8Name, image, &path, &reason)) {
+    failedLoads_.push_back({utf8Name, path, reason});
+    delete image;
+    return nullptr;
+  }
+  return Hand(image, family);
+}
+
+Bitmap* RenderHost::Hand(Bitmap* image, Family family) {
+  live_.emplace(image, family);
+  ++handedOut_;
+  return image;
+}
+
+Bitmap* RenderHost::LoadImageResource(const char* name, int32_t id) {
+  auto* image = new (std::nothrow) Bitmap();
+  if (image == nullptr) return nullptr;
+  if (!ResourceImages::Make(name, id, image)) {
+    failedLoads_.push_back({name ? name : "", "",
+                            std::string("no built-in image of that name (known: ") +
+                                ResourceImages::Names() + ")"});
+    delete image;
+    return nullptr;
+  }
+  return Hand(image, Family::kWide);
+}
+
+Bitmap* RenderHost::LoadImageNarrow(const char* fileName) {
+  if (fileName == nullptr) return nullptr;
+  return LoadFile(AnsiToUtf8(fileName), Family::kWide);
+}
+
+Bitmap* RenderHost::LoadImageWide(const WideChar* fileName) {
+  if (fileName == nullptr) return nullptr;
+  return LoadFile(WideToUtf8(WideStringView(fileName)), Family::kWide);
+}
+
+Bitmap* RenderHost::LoadImage(const char* fileName) {
+  if (fileName == nullptr) return nullptr;
+  return LoadFile(AnsiToUtf8(fileName), Family::kPlain);
+}
+
+void RenderHost::ReleaseImageWide(Bitmap* image) { Release(image, Family::kWide); }
+
+void RenderHost::ReleaseImage(Bitmap* image) { Release(image, Family::kPlain); }
+
+void RenderHost::Release(Bitmap* image, Family family) {
+  if (image == nullptr) return;
+  auto it = live_.find(image);
+  // An image we never handed out, one given back twice, or one given back
+  // through the other family's release: refuse it (deleting it could
+  // corrupt memory) and let the balance report the fault.
+  if (it == live_.end() || it->second != family) {
+    ++foreignReleases_;
+    return;
+  }
+  live_.erase(it);
+  ++givenBack_;
+  delete image;
+}
+
+bool RenderHost::CheckBalance(std::string* message) const {
+  if (live_.empty() && foreignReleases_ == 0) return true;
+  *message = "image balance: " + std::to_string(handedOut_) + " images handed out, " +
+             std::to_string(givenBack_) + " given back";
+  if (!live_.empty()) *message += ", " + std::to_string(live_.size()) + " never given back";
+  if (foreignReleases_ != 0) {
+    *message += ", " + std::to_string(foreignReleases_) +
+                " releases of images not handed out (or given back twice, or through the wrong release)";
+  }
+  return false;
+}
+
+}  // namespace motes::host

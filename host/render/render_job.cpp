@@ -1,0 +1,143 @@
+#include "host/render/render_job.h"
+
+#include <cinttypes>
+#include <filesystem>
+#include <system_error>
+
+#include "host/render/contact_sheet.h"
+#include "host/io/png_io.h"
+#include "host/render/preview_writer.h"
+#include "host/cli/progress_bar.h"
+#include "host/render/render_host.h"
+#include "host/render/renderer.h"
+#include "host/scene/scene.h"
+
+namespace motes::host {
+namespace {
+
+std::string FrameFileName(int32_t frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame_%05" PRId32 ".png", frame);
+  return name;
+}
+
+}  // namespace
+
+void RenderJob::Error(const std::string& text) const { std::fprintf(err_, "motes: %s\n", text.c_str()); }
+
+int RenderJob::Run() {
+  namespace fs = std::filesystem;
+  RenderHost host;
+  int status = kOk;
+  // Printed once the image account is settled, so a run that fails it does
+  // not first report success.
+  std::string summary;
+  {
+    Scene scene(module_, host);
+    Diagnostic problem;
+    if (!scene.LoadFile(options_.scenePath, &problem)) {
+      Error(problem.Format());
+      status = kBadInput;
+    }
+    const SceneSettings& s = scene.Settings();
+    int32_t first = s.start, last = s.end;
+    if (status == kOk && options_.hasRange) {
+      if (options_.first < s.start || options_.last > s.end || options_.first > options_.last) {
+        Error(options_.scenePath + ": frames " + std::to_string(options_.first) + "-" +
+              std::to_string(options_.last) + " are not within the scene's frames " + std::to_string(s.start) +
+              "-" + std::to_string(s.end));
+        status = kBadInput;
+      }
+      first = options_.first;
+      last = options_.last;
+    }
+    if (status == kOk && options_.hasSeed) scene.OverrideSeed(options_.seed);
+    const fs::path folder(options_.outputFolder);
+    std::error_code ec;
+    if (status == kOk) {
+      fs::create_directories(folder, ec);
+      if (!fs::is_directory(folder, ec)) {
+        Error(options_.outputFolder + ": cannot create the output folder" +
+              (ec ? " (" + ec.message() + ")" : std::string()));
+        status = kRenderFailure;
+      }
+    }
+    Renderer renderer(scene, host);
+    if (status == kOk && !renderer.Prepare()) {
+      Error(options_.scenePath + ": cannot build the background");
+      status = kRenderFailure;
+    }
+    if (status == kOk) {
+      ContactSheet sheet(first, last, s.width, s.height);
+      PreviewWriter preview;
+      std::string why;
+      if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, &why)) {
+        Error(why);
+        status = kRenderFailure;
+      }
+      const int64_t total = int64_t{last} - first + 1;
+      ProgressBar bar(total, options_.progress, err_);
+      const std::size_t failuresBefore = host.FailedLoadCount();
+      if (status == kOk) renderer.SeekTo(first);
+      for (int32_t f = first; status == kOk && f <= last; ++f) {
+        renderer.Render(f);
+        if (host.FailedLoadCount() > failuresBefore) {
+          const RenderHost::FailedLoad& failed = host.FailedLoads()[failuresBefore];
+          bar.Finish();
+          Error(options_.scenePath + ": frame " + std::to_string(f) + ": image '" + failed.name + "'" +
+                (failed.path.empty() ? std::string() : " (" + failed.path + ")") + ": " + failed.reason);
+          status = kRenderFailure;
+          break;
+        }
+        const std::string file = (folder / FrameFileName(f)).string();
+        if (!PngIo::Write(file, host.Frame(), &why)) {
+          bar.Finish();
+          Error(file + ": " + why);
+          status = kRenderFailure;
+          break;
+        }
+        if (options_.sheet && sheet.Wants(f)) sheet.Add(f, host.Frame());
+        if (options_.preview && !preview.Add(host.Frame(), &why)) {
+          bar.Finish();
+          Error(why);
+          status = kRenderFailure;
+          break;
+        }
+        bar.Update(int64_t{f} - first + 1);
+      }
+      bar.Finish();
+      const std::string sheetFile = (folder / "sheet.png").string();
+      const std::string previewFile = (folder / "preview.webp").string();
+      if (status == kOk && options_.sheet && !PngIo::Write(sheetFile, sheet.Sheet(), &why)) {
+        Error(sheetFile + ": " + why);
+        status = kRenderFailure;
+      }
+      if (status == kOk && options_.preview && !preview.Finish(previewFile, &why)) {
+        Error(previewFile + ": " + why);
+        status = kRenderFailure;
+      }
+      if (status == kOk) {
+        const double seconds = bar.Seconds();
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps; %" PRId64
+                      " particles alive at frame %" PRId32 "\n",
+                      total, first, last, seconds, seconds > 0 ? static_cast<double>(total) / seconds : 0.0,
+                      renderer.LiveCount(), last);
+        summary = line;
+        if (options_.sheet) summary += "motes: contact sheet " + sheetFile + "\n";
+        if (options_.preview) summary += "motes: preview " + previewFile + "\n";
+      }
+    }
+  }
+  // Every object is gone now; whatever image is still out was lost.
+  std::string balance;
+  if (!host.CheckBalance(&balance)) {
+    Error(options_.scenePath + ": " + balance);
+    if (status == kOk) status = kRenderFailure;
+  }
+  if (status == kOk) std::fputs(summary.c_str(), out_);
+  return status;
+}
+
+}  // namespace motes::host

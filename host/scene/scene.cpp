@@ -1,0 +1,491 @@
+#include "host/scene/scene.h"
+
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "model/dom.h"
+#include "model/keys.h"
+
+namespace motes::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The host's own document names (not module keys: no object reads them).
+constexpr const char kSceneElement[] = "scene";
+constexpr const char kObjectElement[] = "object";
+constexpr const char kTypeAttribute[] = "type";
+constexpr const char kNameAttribute[] = "name";
+constexpr const char kShapeAttribute[] = "shape";
+
+constexpr const char* kSceneAttributes[] = {"width", "height", "frameRate", "timeBase",
+                                            "start", "end", "seed", "background",
+                                            "backgroundImage", "media", "renderMode"};
+
+std::string KnownSceneAttributes() {
+  std::string list;
+  for (const char* name : kSceneAttributes) {
+    if (!list.empty()) list += ", ";
+    list += name;
+  }
+  return list;
+}
+
+// A whole decimal integer within [low, high]; no sign games, no trailing
+// text, no silent wrap-around.
+bool ParseInteger(const char* text, int64_t low, int64_t high, int64_t* value) {
+  const char* end = text + std::strlen(text);
+  int64_t v = 0;
+  const auto [ptr, ec] = std::from_chars(text, end, v);
+  if (ec != std::errc() || ptr != end || ptr == text || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "#rrggbb" (opaque) or "#rrggbbaa".
+bool ParseColour(const char* text, uint8_t rgba[4]) {
+  const std::size_t n = std::strlen(text);
+  if ((n != 7 && n != 9) || text[0] != '#') return false;
+  uint8_t out[4] = {0, 0, 0, 255};
+  for (std::size_t i = 0; i < (n - 1) / 2; ++i) {
+    const int hi = HexDigit(text[1 + 2 * i]), lo = HexDigit(text[2 + 2 * i]);
+    if (hi < 0 || lo < 0) return false;
+    out[i] = static_cast<uint8_t>(hi * 16 + lo);
+  }
+  std::memcpy(rgba, out, 4);
+  return true;
+}
+
+// Opaque colours in the short form.
+std::string FormatColour(const uint8_t rgba[4]) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text = "#";
+  for (int i = 0; i < (rgba[3] == 255 ? 3 : 4); ++i) {
+    text += kHex[rgba[i] >> 4];
+    text += kHex[rgba[i] & 15];
+  }
+  return text;
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// "line L, column C: what" from the parser; the line goes into the
+// diagnostic's own place.
+std::string ParserMessage(const ParseResult& parsed) {
+  const std::string& m = parsed.message;
+  const std::size_t comma = m.find(", ");
+  if (m.rfind("line ", 0) == 0 && comma != std::string::npos) return "malformed XML at " + m.substr(comma + 2);
+  return "malformed XML: " + m;
+}
+
+}  // namespace
+
+Scene::~Scene() { DestroyAll(); }
+
+void Scene::DestroyAll() {
+  for (SceneObject& o : objects_) {
+    if (o.effect != nullptr) o.effect->Destroy();
+    o.effect = nullptr;
+  }
+  for (SceneObject& o : objects_) {
+    if (o.shape != nullptr) o.shape->Destroy();
+    o.shape = nullptr;
+  }
+  objects_.clear();
+  shapes_.clear();
+  effects_.clear();
+}
+
+void Scene::OverrideSeed(uint32_t seed) {
+  settings_.seed = seed;
+  host_.SetSeed(seed);
+}
+
+bool Scene::LoadFile(const std::string& path, Diagnostic* error) {
+  DestroyAll();
+  error->file = path;
+  error->line = 0;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    error->message = "no such file";
+    return false;
+  }
+  if (fs::is_directory(path, ec)) {
+    error->message = "is a folder, not a scene document";
+    return false;
+  }
+  const ParseResult parsed = document_.LoadFile(path);
+  if (!parsed.ok) {
+    error->line = parsed.line;
+    error->message = parsed.line > 0 ? ParserMessage(parsed) : parsed.message;
+    return false;
+  }
+  return LoadDocument(path, error);
+}
+
+bool Scene::LoadText(const std::string& text, const std::string& path, Diagnostic* error) {
+  DestroyAll();
+  error->file = path;
+  error->line = 0;
+  const ParseResult parsed = document_.Parse(text);
+  if (!parsed.ok) {
+    error->line = parsed.line;
+    error->message = ParserMessage(parsed);
+    return false;
+  }
+  return LoadDocument(path, error);
+}
+
+bool Scene::LoadDocument(const std::string& path, Diagnostic* error) {
+  DestroyAll();
+  error->file = path;
+  error->line = 0;
+  pugi::xml_node root;
+  for (pugi::xml_node n = document_.Document().first_child(); n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_element) continue;
+    if (root) {
+      error->line = document_.LineOf(n);
+      error->message = "a second root element <" + std::string(n.name()) + ">; a scene has one <scene>";
+      return false;
+    }
+    root = n;
+  }
+  if (!root) {
+    error->message = "the document has no <scene> element";
+    return false;
+  }
+  if (std::strcmp(root.name(), kSceneElement) != 0) {
+    error->line = document_.LineOf(root);
+    error->message = "the root element is <" + std::string(root.name()) + ">, expected <scene>";
+    return false;
+  }
+  if (!ReadSettings(root, path, error)) return false;
+  if (!ConfigureHost(path, document_.LineOf(root), error)) return false;
+  for (pugi::xml_node n = root.first_child(); n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_element) continue;
+    if (!ReadObject(n, path, error)) return false;
+  }
+  return AttachShapes(path, error);
+}
+
+bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnostic* error) {
+  settings_ = SceneSettings();
+  rootAttributes_.clear();
+  error->file = path;
+  error->line = document_.LineOf(root);
+  bool timeBaseGiven = false;
+  std::set<std::string> seen;
+  for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
+    const std::string name = a.name();
+    const char* value = a.value();
+    rootAttributes_.emplace_back(name, value);
+    if (!seen.insert(name).second) {
+      error->message = "attribute " + Quote(name) + " is given twice";
+      return false;
+    }
+    int64_t v = 0;
+    auto integer = [&](int64_t low, int64_t high, int32_t* out) {
+      if (!ParseInteger(value, low, high, &v)) {
+        error->message = "attribute " + name + "=\"" + value + "\" must be a whole number from " +
+                         std::to_string(low) + " to " + std::to_string(high);
+        return false;
+      }
+      *out = static_cast<int32_t>(v);
+      return true;
+    };
+    if (name == "width") {
+      if (!integer(1, SceneSettings::kMaxSide, &settings_.width)) return false;
+    } else if (name == "height") {
+      if (!integer(1, SceneSettings::kMaxSide, &settings_.height)) return false;
+    } else if (name == "frameRate") {
+      if (!integer(1, SceneSettings::kMaxFrameRate, &settings_.frameRate)) return false;
+    } else if (name == "timeBase") {
+      if (!integer(1, SceneSettings::kMaxFrameRate, &settings_.timeBase)) return false;
+      timeBaseGiven = true;
+    } else if (name == "start") {
+      if (!integer(0, SceneSettings::kMaxFrame, &settings_.start)) return false;
+    } else if (name == "end") {
+      if (!integer(0, SceneSettings::kMaxFrame, &settings_.end)) return false;
+    } else if (name == "seed") {
+      if (!ParseInteger(value, 0, UINT32_MAX, &v)) {
+        error->message = "attribute seed=\"" + std::string(value) +
+                         "\" must be a whole number from 0 to 4294967295";
+        return false;
+      }
+      settings_.seed = static_cast<uint32_t>(v);
+    } else if (name == "background") {
+      if (!ParseColour(value, settings_.background)) {
+        error->message = "attribute background=\"" + std::string(value) +
+                         "\" must be a colour #rrggbb or #rrggbbaa";
+        return false;
+      }
+    } else if (name == "backgroundImage") {
+      settings_.backgroundImage = value;
+    } else if (name == "media") {
+      if (*value == '\0') {
+        error->message = "attribute media is empty; use \".\" for the scene's folder";
+        return false;
+      }
+      settings_.media = value;
+    } else if (name == "renderMode") {
+      if (!integer(0, 3, &settings_.renderMode)) return false;
+    } else {
+      error->message = "unknown attribute " + Quote(name) + " of <scene> (known: " +
+                       KnownSceneAttributes() + ")";
+      return false;
+    }
+  }
+  if (!timeBaseGiven) settings_.timeBase = settings_.frameRate;
+  if (settings_.end < settings_.start) {
+    error->message = "the scene ends (end=" + std::to_string(settings_.end) + ") before it starts (start=" +
+                     std::to_string(settings_.start) + ")";
+    return false;
+  }
+  // The media folder is relative to the scene file's folder.
+  std::error_code ec;
+  const fs::path sceneFolder = fs::absolute(fs::path(path), ec).parent_path();
+  fs::path media(settings_.media);
+  if (media.is_relative()) media = sceneFolder / media;
+  media = media.lexically_normal();
+  if (!fs::is_directory(media, ec)) {
+    error->message = "the media folder " + Quote(settings_.media) + " (" + media.string() +
+                     ") is not a folder";
+    return false;
+  }
+  settings_.mediaFolder = media.string();
+  if (settings_.mediaFolder.empty() || settings_.mediaFolder.back() != '/') settings_.mediaFolder += '/';
+  return true;
+}
+
+bool Scene::ConfigureHost(const std::string& path, int line, Diagnostic* error) {
+  error->file = path;
+  error->line = line;
+  if (!host_.SetFrameSize(settings_.width, settings_.height)) {
+    error->message = "cannot make a frame of " + std::to_string(settings_.width) + " x " +
+                     std::to_string(settings_.height);
+    return false;
+  }
+  host_.SetFrameRate(settings_.frameRate);
+  host_.SetTimeBase(settings_.timeBase);
+  host_.SetRenderMode(settings_.renderMode);
+  host_.SetSeed(settings_.seed);
+  host_.SetMediaFolder(settings_.mediaFolder);
+  backgroundImage_.Create(0, 0);
+  if (!settings_.backgroundImage.empty()) {
+    std::string file, reason;
+    if (!host_.ReadImage(settings_.backgroundImage, &backgroundImage_, &file, &reason)) {
+      error->message = "background image " + Quote(settings_.backgroundImage) + " (" + file +
+                       "): " + reason;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Scene::Create(const std::string& typeName, SceneObject* object, std::string* why) {
+  const AnnouncedType* type = module_.FindType(typeName);
+  if (type == nullptr) {
+    *why = "unknown type " + Quote(typeName) + " (motes types lists the announced ones)";
+    return false;
+  }
+  if (type->factory == nullptr) {
+    *why = "type " + Quote(typeName) + " was announced without a factory";
+    return false;
+  }
+  // The owner is only compared and handed back by the objects; the scene
+  // owns them all.
+  void* created = type->factory(static_cast<HostServices*>(&host_), type->name.c_str(), this);
+  if (created == nullptr) {
+    *why = "type " + Quote(typeName) + " is announced but not built by this module";
+    return false;
+  }
+  object->type = typeName;
+  if (type->family == AnnouncedType::Family::kShape) {
+    object->shape = static_cast<EmitterShape*>(created);
+  } else {
+    object->effect = static_cast<EffectObject*>(created);
+  }
+  return true;
+}
+
+bool Scene::ReadObject(pugi::xml_node node, const std::string& path, Diagnostic* error) {
+  error->file = path;
+  error->line = document_.LineOf(node);
+  if (std::strcmp(node.name(), kObjectElement) != 0) {
+    error->message = "unexpected element <" + std::string(node.name()) + "> in <scene>; objects are <object>";
+    return false;
+  }
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    if (std::strcmp(a.name(), kTypeAttribute) != 0 && std::strcmp(a.name(), kNameAttribute) != 0 &&
+        std::strcmp(a.name(), kShapeAttribute) != 0) {
+      error->message = "unknown attribute " + Quote(a.name()) + " of <object> (known: type, name, shape)";
+      return false;
+    }
+  }
+  const pugi::xml_attribute type = node.attribute(kTypeAttribute);
+  const pugi::xml_attribute name = node.attribute(kNameAttribute);
+  if (!type || *type.value() == '\0') {
+    error->message = "<object> without a type";
+    return false;
+  }
+  if (!name || *name.value() == '\0') {
+    error->message = "<object type=\"" + std::string(type.value()) + "\"> without a name";
+    return false;
+  }
+  for (const SceneObject& o : objects_) {
+    if (o.name == name.value()) {
+      error->message = "duplicate object name " + Quote(name.value()) + " (first used on line " +
+                       std::to_string(o.line) + ")";
+      return false;
+    }
+  }
+  SceneObject object;
+  object.name = name.value();
+  object.line = error->line;
+  std::string why;
+  if (!Create(type.value(), &object, &why)) {
+    error->message = why;
+    return false;
+  }
+  const pugi::xml_attribute shape = node.attribute(kShapeAttribute);
+  // Kept in the list at once so that a failure below still destroys it.
+  objects_.push_back(object);
+  if (object.effect != nullptr) {
+    effects_.push_back(object.effect);
+    if (!shape || *shape.value() == '\0') {
+      error->message = "effect " + Quote(object.name) + " has no shape attribute naming its emitter shape";
+      return false;
+    }
+    objects_.back().shapeName = shape.value();
+  } else {
+    shapes_.push_back(object.shape);
+    if (shape) {
+      error->message = "shape " + Quote(object.name) + " has a shape attribute; only effects have one";
+      return false;
+    }
+  }
+  const std::size_t failuresBefore = host_.FailedLoadCount();
+  DomElement* element = WrapElement(node);
+  if (object.shape != nullptr) {
+    object.shape->Load(element);
+    object.shape->RecomputeTangents();
+  } else {
+    object.effect->Load(element);
+  }
+  if (element != nullptr) element->Release();
+  if (host_.FailedLoadCount() > failuresBefore) {
+    const RenderHost::FailedLoad& failed = host_.FailedLoads()[failuresBefore];
+    error->message = "object " + Quote(object.name) + ": image " + Quote(failed.name);
+    if (!failed.path.empty()) error->message += " (" + failed.path + ")";
+    error->message += ": " + failed.reason;
+    return false;
+  }
+  return true;
+}
+
+bool Scene::AttachShapes(const std::string& path, Diagnostic* error) {
+  error->file = path;
+  for (SceneObject& o : objects_) {
+    if (o.effect == nullptr) continue;
+    error->line = o.line;
+    const SceneObject* target = nullptr;
+    for (const SceneObject& s : objects_) {
+      if (s.name == o.shapeName) target = &s;
+    }
+    if (target == nullptr) {
+      error->message = "effect " + Quote(o.name) + ": no object named " + Quote(o.shapeName) +
+                       " for its shape";
+      return false;
+    }
+    if (target->shape == nullptr) {
+      error->message = "effect " + Quote(o.name) + ": " + Quote(o.shapeName) + " (line " +
+                       std::to_string(target->line) + ") is an effect, not an emitter shape";
+      return false;
+    }
+    o.effect->SetShape(target->shape);
+  }
+  error->line = 0;
+  return true;
+}
+
+bool Scene::CreateDefault(const std::string& typeName, Diagnostic* error) {
+  DestroyAll();
+  error->file = "";
+  error->line = 0;
+  settings_ = SceneSettings();
+  std::error_code ec;
+  settings_.mediaFolder = fs::current_path(ec).string();
+  if (settings_.mediaFolder.empty() || settings_.mediaFolder.back() != '/') settings_.mediaFolder += '/';
+  rootAttributes_ = {
+      {"width", std::to_string(settings_.width)},
+      {"height", std::to_string(settings_.height)},
+      {"frameRate", std::to_string(settings_.frameRate)},
+      {"timeBase", std::to_string(settings_.timeBase)},
+      {"start", std::to_string(settings_.start)},
+      {"end", std::to_string(settings_.end)},
+      {"seed", std::to_string(settings_.seed)},
+      {"background", FormatColour(settings_.background)},
+      {"media", settings_.media},
+      {"renderMode", std::to_string(settings_.renderMode)},
+  };
+  if (!ConfigureHost("", 0, error)) return false;
+  SceneObject object;
+  std::string why;
+  if (!Create(typeName, &object, &why)) {
+    error->message = why;
+    return false;
+  }
+  if (object.effect != nullptr) {
+    SceneObject emitter;
+    if (!Create(kPointShapeName, &emitter, &why)) {
+      object.effect->Destroy();
+      error->message = "the default emitter shape: " + why;
+      return false;
+    }
+    emitter.name = "emitter";
+    object.name = "effect";
+    object.shapeName = emitter.name;
+    object.effect->SetShape(emitter.shape);
+    objects_.push_back(emitter);
+    shapes_.push_back(emitter.shape);
+    objects_.push_back(object);
+    effects_.push_back(object.effect);
+  } else {
+    object.name = "shape";
+    objects_.push_back(object);
+    shapes_.push_back(object.shape);
+  }
+  return true;
+}
+
+std::string Scene::Save() const {
+  XmlDocument out;
+  pugi::xml_node root = out.Document().append_child(kSceneElement);
+  for (const auto& [name, value] : rootAttributes_) root.append_attribute(name.c_str()).set_value(value.c_str());
+  for (const SceneObject& o : objects_) {
+    pugi::xml_node node = root.append_child(kObjectElement);
+    node.append_attribute(kTypeAttribute).set_value(o.type.c_str());
+    node.append_attribute(kNameAttribute).set_value(o.name.c_str());
+    if (o.effect != nullptr) node.append_attribute(kShapeAttribute).set_value(o.shapeName.c_str());
+    DomElement* element = WrapElement(node);
+    if (o.shape != nullptr) {
+      o.shape->Save(element);
+    } else {
+      o.effect->Save(element);
+    }
+    if (element != nullptr) element->Release();
+  }
+  return out.ToString();
+}
+
+}  // namespace motes::host
