@@ -1,7 +1,6 @@
 #include "model/effect_base.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "model/emitter_shape.h"
 #include "model/keys.h"
@@ -11,11 +10,6 @@
 #include "model/xml_node.h"
 
 namespace motes {
-namespace {
-
-bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
-}  // namespace
 
 EffectBase::EffectBase(void* hostContext, const char* typeName, void* owner)
     : host_(static_cast<HostServices*>(hostContext)),
@@ -56,7 +50,7 @@ void EffectBase::ClearParticles() {
 
 bool EffectBase::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
-  if (Is(key, kLifetimeVariation)) {
+  if (IsKey(key, kLifetimeVariation)) {
     baseLifetimeVariation_ = lifetimeVariation_ = *value;
     NotifyModified();
     return true;
@@ -65,17 +59,17 @@ bool EffectBase::SetProperty(const char* key, const float* value) {
 }
 
 bool EffectBase::SetInteger(const char* key, int32_t v) {
-  if (Is(key, kLifetime)) {
+  if (IsKey(key, kLifetime)) {
     baseLifetime_ = lifetime_ = v;
-  } else if (Is(key, kLimit)) {
+  } else if (IsKey(key, kLimit)) {
     baseLimit_ = limit_ = std::max(0, v);
-  } else if (Is(key, kParticleTag)) {
+  } else if (IsKey(key, kParticleTag)) {
     particleTag_ = v;
-  } else if (Is(key, kParticlesPerEmission)) {
+  } else if (IsKey(key, kParticlesPerEmission)) {
     baseParticlesPerEmission_ = particlesPerEmission_ = std::max(0, v);
-  } else if (Is(key, kFramesBetweenEmissions)) {
+  } else if (IsKey(key, kFramesBetweenEmissions)) {
     baseFramesBetweenEmissions_ = framesBetweenEmissions_ = std::max(0, v);
-  } else if (Is(key, kPreroll)) {
+  } else if (IsKey(key, kPreroll)) {
     preroll_ = std::clamp(v, 0, kMaxPreroll);
   } else {
     return false;
@@ -86,19 +80,19 @@ bool EffectBase::SetInteger(const char* key, int32_t v) {
 
 bool EffectBase::GetProperty(const char* key, float* value) {
   if (key == nullptr || value == nullptr) return false;
-  if (Is(key, kLifetime)) {
+  if (IsKey(key, kLifetime)) {
     *value = static_cast<float>(lifetime_);
-  } else if (Is(key, kLifetimeVariation)) {
+  } else if (IsKey(key, kLifetimeVariation)) {
     *value = lifetimeVariation_;
-  } else if (Is(key, kLimit)) {
+  } else if (IsKey(key, kLimit)) {
     *value = static_cast<float>(limit_);
-  } else if (Is(key, kParticleTag)) {
+  } else if (IsKey(key, kParticleTag)) {
     *value = static_cast<float>(particleTag_);
-  } else if (Is(key, kParticlesPerEmission)) {
+  } else if (IsKey(key, kParticlesPerEmission)) {
     *value = static_cast<float>(particlesPerEmission_);
-  } else if (Is(key, kFramesBetweenEmissions)) {
+  } else if (IsKey(key, kFramesBetweenEmissions)) {
     *value = static_cast<float>(framesBetweenEmissions_);
-  } else if (Is(key, kPreroll)) {
+  } else if (IsKey(key, kPreroll)) {
     *value = static_cast<float>(preroll_);
   } else {
     return false;

@@ -4,7 +4,13 @@
 // names, so these texts are part of the document format and must not change.
 #pragma once
 
+#include <cstring>
+
 namespace motes {
+
+// Keys are compared by exact, case-sensitive equality of their texts; every
+// handler tries its keys one after another with this and the first match wins.
+inline bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 
 // Type names are the class names. The four further effect types are
 // announced in their registry places but not built.

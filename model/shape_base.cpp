@@ -28,13 +28,13 @@ void ShapeBase::FinishClone(const ShapeBase& source) {
 
 bool ShapeBase::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
-  if (std::strcmp(key, kPositionX) == 0) {
+  if (IsKey(key, kPositionX)) {
     basePosition_.x = *value;
-  } else if (std::strcmp(key, kPositionY) == 0) {
+  } else if (IsKey(key, kPositionY)) {
     basePosition_.y = *value;
-  } else if (std::strcmp(key, kEmissionAngle) == 0) {
+  } else if (IsKey(key, kEmissionAngle)) {
     emissionAngle_ = *value;
-  } else if (std::strcmp(key, kSpreadAngle) == 0) {
+  } else if (IsKey(key, kSpreadAngle)) {
     spreadAngle_ = *value;
   } else {
     return false;
@@ -45,13 +45,13 @@ bool ShapeBase::SetProperty(const char* key, const float* value) {
 
 bool ShapeBase::GetProperty(const char* key, float* value) {
   if (key == nullptr || value == nullptr) return false;
-  if (std::strcmp(key, kPositionX) == 0) {
+  if (IsKey(key, kPositionX)) {
     *value = basePosition_.x;
-  } else if (std::strcmp(key, kPositionY) == 0) {
+  } else if (IsKey(key, kPositionY)) {
     *value = basePosition_.y;
-  } else if (std::strcmp(key, kEmissionAngle) == 0) {
+  } else if (IsKey(key, kEmissionAngle)) {
     *value = emissionAngle_;
-  } else if (std::strcmp(key, kSpreadAngle) == 0) {
+  } else if (IsKey(key, kSpreadAngle)) {
     *value = spreadAngle_;
   } else {
     return false;

@@ -13,8 +13,6 @@
 namespace motes {
 namespace {
 
-bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
 // Ring point counts are allocated per rebuild: at least 1, bounded.
 int32_t RingCount(double value) { return std::min(CountFromFloat(value), kMaxRingPoints); }
 

@@ -14,8 +14,6 @@
 namespace motes {
 namespace {
 
-bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
 // A bare name resolves against the media folder; a name with a drive or a
 // directory stands as it is.
 WideString FullPath(const WideString& name, const WideChar* mediaFolder) {

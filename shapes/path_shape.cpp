@@ -14,8 +14,6 @@
 namespace motes {
 namespace {
 
-bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
 // p + (q - p) x f, per component.
 Point2 Between(Point2 p, Point2 q, float f) {
   return Point2(p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f);

@@ -26,9 +26,9 @@ void PointShape::GetBirthDirection(int32_t index, float* dx, float* dy) {
 bool PointShape::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
   if (ShapeBase::SetProperty(key, value)) return true;
-  if (std::strcmp(key, kOrdered) == 0) {
+  if (IsKey(key, kOrdered)) {
     ordered_ = SlotBits(value);
-  } else if (std::strcmp(key, kCount) == 0) {
+  } else if (IsKey(key, kCount)) {
     count_ = CountFromFloat(*value);
   } else {
     return false;
@@ -40,13 +40,13 @@ bool PointShape::SetProperty(const char* key, const float* value) {
 bool PointShape::GetProperty(const char* key, float* value) {
   if (key == nullptr || value == nullptr) return false;
   if (ShapeBase::GetProperty(key, value)) return true;
-  if (std::strcmp(key, kOrdered) == 0) {
+  if (IsKey(key, kOrdered)) {
     SetSlotBits(value, ordered_);
-  } else if (std::strcmp(key, kCount) == 0) {
+  } else if (IsKey(key, kCount)) {
     *value = static_cast<float>(count_);
-  } else if (std::strcmp(key, kCurrentX) == 0) {
+  } else if (IsKey(key, kCurrentX)) {
     *value = current_.x;
-  } else if (std::strcmp(key, kCurrentY) == 0) {
+  } else if (IsKey(key, kCurrentY)) {
     *value = current_.y;
   } else {
     return false;

@@ -13,8 +13,6 @@
 namespace motes {
 namespace {
 
-bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
 // Columns and rows: a count of at least 1, bounded so that the outline stays
 // a small allocation.
 int32_t RunFromFloat(float value) { return std::min(CountFromFloat(value), kMaxOutlineRun); }

@@ -10,8 +10,6 @@
 namespace motes {
 namespace {
 
-bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
 void CopyPointKey(const PointKey& key, float* out) {
   out[0] = key.x;
   out[1] = key.y;

@@ -12,6 +12,7 @@
 #include "host/render/seeded_random.h"
 #include "model/bitmap.h"
 #include "model/host_services.h"
+#include "platform/platform.h"
 
 namespace motes::host {
 

@@ -11,6 +11,7 @@
 
 #include "model/bitmap.h"
 #include "model/host_services.h"
+#include "platform/platform.h"
 
 namespace motes::testing {
 
