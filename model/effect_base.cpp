@@ -7,6 +7,7 @@
 #include "model/numeric.h"
 #include "model/object_handle.h"
 #include "model/particle_base.h"
+#include "model/record_kind.h"
 #include "model/xml_node.h"
 
 namespace motes {
@@ -42,11 +43,6 @@ EffectBase::EffectBase(const EffectBase& other)
       animated_(other.animated_) {}
 
 EffectBase::~EffectBase() { ClearParticles(); }
-
-void EffectBase::ClearParticles() {
-  for (ParticleBase* p : particles_) p->Destroy();
-  particles_.clear();
-}
 
 bool EffectBase::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
@@ -160,11 +156,21 @@ int32_t EffectBase::Update(int32_t frame) {
       emissionCountdown_ = framesBetweenEmissions_;
       const int64_t room =
           std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
-      const int64_t births = std::min<int64_t>(particlesPerEmission_, room);
+      int64_t births = std::min<int64_t>(particlesPerEmission_, room);
+      if (births > 0) {
+        // Room for the whole emission at once; when memory runs out, as
+        // many as the block already holds.
+        const std::size_t wanted = particles_.size() + static_cast<std::size_t>(births);
+        if (!particles_.SetKind(&ParticleKind())) {
+          births = 0;
+        } else if (!particles_.Reserve(wanted)) {
+          births = static_cast<int64_t>(particles_.Capacity() - particles_.size());
+        }
+      }
       for (int64_t n = 0; n < births; ++n) {
-        ParticleBase* p = CreateParticle();
+        ParticleBase* p = CreateParticle(particles_.NextSlot());
         if (p == nullptr) break;
-        particles_.push_back(p);
+        particles_.Append(p);
         p->Spawn(frame, nextBirthIndex_);
         nextBirthIndex_ = nextBirthIndex_ == INT32_MAX ? 0 : nextBirthIndex_ + 1;
       }
@@ -173,19 +179,13 @@ int32_t EffectBase::Update(int32_t frame) {
 
   // One pass: step, draw, end; survivors keep their order so that normal
   // blending stacks them the same way every frame.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < particles_.size(); ++i) {
-    ParticleBase* p = particles_[i];
-    p->Advance();
-    p->ApplyLifeTracks(frame);
-    if (drawing_) p->Draw();
-    if (p->age >= p->lifetime) {
-      p->Destroy();
-    } else {
-      particles_[kept++] = p;
-    }
-  }
-  particles_.resize(kept);
+  particles_.Sweep([&](ParticleBase& p) {
+    p.Advance();
+    p.ApplyLifeTracks(frame);
+    if (drawing_) p.Draw();
+    return p.age < p.lifetime;
+  });
+  particles_.Trim();
   return 1;
 }
 
@@ -221,7 +221,7 @@ void EffectBase::Rewind(int32_t firstFrame) {
 }
 
 void EffectBase::ResetForClone(int32_t) {
-  particles_.clear();
+  particles_.Clear();
   emissionCountdown_ = 0;
   nextBirthIndex_ = 0;
   drawing_ = true;
