@@ -92,12 +92,6 @@ const Value* KeyframeTrack<Value>::FindKey(float time) const {
 }
 
 template <class Value>
-int32_t KeyframeTrack<Value>::SegmentIndex(float t) const {
-  const auto it = std::upper_bound(times_.begin(), times_.end(), t);
-  return static_cast<int32_t>(it - times_.begin()) - 1;
-}
-
-template <class Value>
 void KeyframeTrack<Value>::Save(DomElement* node, const char* trackKey) const {
   if (node == nullptr || trackKey == nullptr || times_.empty()) return;
   XmlNode xml;
