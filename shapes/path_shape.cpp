@@ -89,10 +89,10 @@ bool PathShape::GetProperty(const char* key, float* value) {
 int32_t PathShape::DoCommand(const char* key, void* argument) {
   if (key == nullptr || argument == nullptr) return 0;
   if (ShapeBase::DoCommand(key, argument) != 0) return 1;
+  // The argument is read only once the command is known to be a point
+  // command, and only as far as that command's fields: a text meant for
+  // another shape may be shorter than one field.
   auto* record = static_cast<PathPointRecord*>(argument);
-  const int32_t index = SlotBits(&record->f0);
-  const bool inRange = index >= 0 && static_cast<std::size_t>(index) < points_.size();
-  const auto at = static_cast<std::size_t>(index);
   if (IsKey(key, kAddPoint)) {
     try {
       points_.emplace_back(record->f0, record->f1);
@@ -102,19 +102,26 @@ int32_t PathShape::DoCommand(const char* key, void* argument) {
   } else if (IsKey(key, kSetPoint)) {
     // An index outside the list changes nothing, yet the command counts as
     // handled and notifies like any edit: hosts treat it as one.
-    if (inRange) points_[at] = Point2(record->f1, record->f2);
+    if (const auto at = PointIndex(*record)) points_[*at] = Point2(record->f1, record->f2);
   } else if (IsKey(key, kRemovePoint)) {
-    if (inRange) points_.erase(points_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (const auto at = PointIndex(*record)) points_.erase(points_.begin() + static_cast<std::ptrdiff_t>(*at));
   } else if (IsKey(key, kGetPoint)) {
-    if (!inRange) return 0;
-    record->f1 = points_[at].x;
-    record->f2 = points_[at].y;
+    const auto at = PointIndex(*record);
+    if (!at) return 0;
+    record->f1 = points_[*at].x;
+    record->f2 = points_[*at].y;
     return 1;
   } else {
     return 0;
   }
   NotifyModified();
   return 1;
+}
+
+std::optional<std::size_t> PathShape::PointIndex(const PathPointRecord& record) const {
+  const int32_t index = SlotBits(&record.f0);
+  if (index < 0 || static_cast<std::size_t>(index) >= points_.size()) return std::nullopt;
+  return static_cast<std::size_t>(index);
 }
 
 int32_t PathShape::Save(DomElement* node) {
@@ -145,6 +152,8 @@ int32_t PathShape::Save(DomElement* node) {
 }
 
 int32_t PathShape::Load(DomElement* node) {
+  // Without a node there is no document to take the path from.
+  if (node == nullptr) return 1;
   try {
     points_.clear();
     ShapeBase::Load(node);

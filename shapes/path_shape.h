@@ -5,7 +5,9 @@
 // commands whose argument is three 32-bit fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/point2.h"
@@ -45,6 +47,9 @@ class PathShape : public TrackedShape {
   // Clones are member-wise copies made by ShapeBase::CopyForClone.
   friend class ShapeBase;
   PathShape(const PathShape&) = default;
+
+  // The in-range point index in the record's first field.
+  std::optional<std::size_t> PointIndex(const PathPointRecord& record) const;
 
   int32_t ordered_ = 0;
   int32_t steps_ = kDefaultPathSteps;

@@ -116,6 +116,9 @@ TEST_P(ShapeContractTest, BadArgumentsAndUnknownKeysChangeNothingAndNotifyNothin
   int argument = 0;
   EXPECT_EQ(shape_->DoCommand(nullptr, &argument), 0);
   EXPECT_EQ(shape_->DoCommand("unknownCommand", &argument), 0);
+  // No document node: nothing is read or written, and nothing is emptied.
+  EXPECT_EQ(shape_->Save(nullptr), 1);
+  EXPECT_EQ(shape_->Load(nullptr), 1);
   const auto key = PointKeyValue(1, 2);
   float time = 0;
   float record[6] = {};
