@@ -231,7 +231,7 @@ const Bitmap& Unaliased(const Bitmap& target, const Bitmap& source, Bitmap& copy
 }  // namespace
 
 bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t filter) const {
-  if (bits_ == nullptr || width < 1 || height < 1) {
+  if (data_.bits == nullptr || width < 1 || height < 1) {
     target.Create(0, 0);
     return false;
   }
@@ -241,8 +241,8 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
     return false;
   }
   const SourceImage source = SourceOf(*this);
-  const int64_t sw = width_, sh = height_;
-  uint8_t* out = result.bits_;
+  const int64_t sw = data_.width, sh = data_.height;
+  uint8_t* out = result.data_.bits;
 
   if (filter == kResampleArea) {
     // Box filter in a grid scaled by width (x) and height (y): target pixel
@@ -295,7 +295,7 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
         d[3] = static_cast<uint8_t>(a >= 255.0 ? 255.0 : a);
       }
     }
-  } else if (!smoothing_) {
+  } else if (!GetSmoothing()) {
     // Nearest: the source pixel under each target pixel's centre.
     std::vector<std::ptrdiff_t> columns(static_cast<std::size_t>(width));
     for (int32_t x = 0; x < width; ++x) {
@@ -332,45 +332,41 @@ bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t fil
       const uint8_t* top = source.Pixel(0, row.first);
       const uint8_t* bottom = source.Pixel(0, std::min<int64_t>(row.first + 1, sh - 1));
       resampleRow(out + static_cast<std::size_t>(y) * width * 4, width, top, bottom, row.weight,
-                  columns.data(), width_);
+                  columns.data(), data_.width);
     }
   }
 
-  target.storage_ = std::move(result.storage_);
-  target.bits_ = target.storage_.data();
-  target.width_ = width;
-  target.height_ = height;
-  target.stride_ = width * 4;
+  target.Adopt(result);
   return true;
 }
 
 void Bitmap::Tint(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
-  if (bits_ == nullptr) return;
+  if (data_.bits == nullptr) return;
   const uint8_t factors[4] = {blue, green, red, alpha};
   const pixels::TintRowFn tint = pixels::ActiveKernels().tint;
-  if (stride_ == static_cast<int64_t>(width_) * 4) {
+  if (data_.stride == static_cast<int64_t>(data_.width) * 4) {
     // Packed rows: one run (the size was bounded by Create or the host).
-    const int64_t total = static_cast<int64_t>(width_) * height_;
+    const int64_t total = static_cast<int64_t>(data_.width) * data_.height;
     if (total <= std::numeric_limits<int32_t>::max()) {
-      tint(bits_, static_cast<int32_t>(total), factors);
+      tint(data_.bits, static_cast<int32_t>(total), factors);
       return;
     }
   }
-  for (int32_t y = 0; y < height_; ++y) tint(PixelAddress(0, y), width_, factors);
+  for (int32_t y = 0; y < data_.height; ++y) tint(PixelAddress(0, y), data_.width, factors);
 }
 
 void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float top, float width,
                   float height, uint8_t alpha) {
-  if (bits_ == nullptr || sourceImage.bits_ == nullptr || alpha == 0) return;
+  if (data_.bits == nullptr || sourceImage.data_.bits == nullptr || alpha == 0) return;
   if (!Finite(left) || !Finite(top) || !Finite(width) || !Finite(height)) return;
   if (!(width >= kMinimumExtent) || !(height >= kMinimumExtent)) return;
   Bitmap copy;
   const Bitmap& src = Unaliased(*this, sourceImage, copy);
-  if (src.bits_ == nullptr) return;
+  if (src.data_.bits == nullptr) return;
   const SourceImage source = SourceOf(src);
   const Op op = pixels::OpFromBlendCode(blend);
 
-  if (!smoothing_) {
+  if (!GetSmoothing()) {
     // Whole pixels: position and extent rounded to the nearest pixel (halves
     // upwards, the same on both sides of 0 so moving sprites do not jitter).
     const double x0 = std::floor(static_cast<double>(left) + 0.5);
@@ -389,11 +385,11 @@ void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float to
       m.tx = 0.0;
       m.ty = source.height / h;
       m.t0 = (0.5 - y0) * m.ty;
-      DrawSampled(bits_, width_, height_, stride_, source, m, op, alpha, y0, y0 + h);
+      DrawSampled(data_.bits, data_.width, data_.height, data_.stride, source, m, op, alpha, y0, y0 + h);
       return;
     }
-    const double cx0 = std::max(x0, 0.0), cx1 = std::min(x0 + w, static_cast<double>(width_));
-    const double cy0 = std::max(y0, 0.0), cy1 = std::min(y0 + h, static_cast<double>(height_));
+    const double cx0 = std::max(x0, 0.0), cx1 = std::min(x0 + w, static_cast<double>(data_.width));
+    const double cy0 = std::max(y0, 0.0), cy1 = std::min(y0 + h, static_cast<double>(data_.height));
     if (cx1 <= cx0 || cy1 <= cy0) return;
     // Clipped values lie inside the target; offsets into the extent are
     // below 2^31 + target size.
@@ -431,12 +427,12 @@ void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float to
   // Rows whose centre can reach the source: t in [-1, height).
   const double rowLo = std::floor((-0.5) / kv + top - 0.5) - 1.0;
   const double rowHi = std::ceil((source.height + 0.5) / kv + top - 0.5) + 1.0;
-  DrawSampled(bits_, width_, height_, stride_, source, m, op, alpha, rowLo, rowHi);
+  DrawSampled(data_.bits, data_.width, data_.height, data_.stride, source, m, op, alpha, rowLo, rowHi);
 }
 
 void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float centreX, float centreY,
                              float width, float height, float scale, float angle, uint8_t alpha) {
-  if (bits_ == nullptr || sourceImage.bits_ == nullptr || alpha == 0) return;
+  if (data_.bits == nullptr || sourceImage.data_.bits == nullptr || alpha == 0) return;
   if (!Finite(centreX) || !Finite(centreY) || !Finite(width) || !Finite(height) || !Finite(scale) ||
       !Finite(angle)) {
     return;
@@ -449,7 +445,7 @@ void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float cen
   if (!Finite(extentW) || !Finite(extentH)) return;
   Bitmap copy;
   const Bitmap& src = Unaliased(*this, sourceImage, copy);
-  if (src.bits_ == nullptr) return;
+  if (src.data_.bits == nullptr) return;
   const SourceImage source = SourceOf(src);
   const Op op = pixels::OpFromBlendCode(blend);
 
@@ -473,7 +469,7 @@ void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float cen
   // Inverse: sprite-local point r = R(-angle)·(p - centre), then source
   // u = r.x · sw / extentW + sw / 2 (and v likewise).
   const double ku = source.width / extentW, kv = source.height / extentH;
-  const bool bilinear = smoothing_;
+  const bool bilinear = GetSmoothing();
   const double shift = bilinear ? 0.5 : 0.0;
   const double px = 0.5 - static_cast<double>(centreX), py = 0.5 - static_cast<double>(centreY);
   SampledMapping m;
@@ -491,7 +487,7 @@ void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float cen
   const double halfH = std::fabs(s) * reachW / 2.0 + std::fabs(c) * reachH / 2.0;
   const double rowLo = std::floor(static_cast<double>(centreY) - halfH) - 1.0;
   const double rowHi = std::ceil(static_cast<double>(centreY) + halfH) + 1.0;
-  DrawSampled(bits_, width_, height_, stride_, source, m, op, alpha, rowLo, rowHi);
+  DrawSampled(data_.bits, data_.width, data_.height, data_.stride, source, m, op, alpha, rowLo, rowHi);
 }
 
 }  // namespace motes

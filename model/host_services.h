@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/interface_destructor.h"
-#include "platform/platform.h"
+#include "platform/wide_char.h"
 
 namespace motes {
 

@@ -10,6 +10,7 @@
 #include "model/editable_object.h"
 #include "model/emitter_shape.h"
 #include "model/host_services.h"
+#include "platform/platform.h"
 #include "model/point2.h"
 
 namespace motes {

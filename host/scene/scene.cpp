@@ -23,7 +23,7 @@ constexpr const char kShapeAttribute[] = "shape";
 
 constexpr const char* kSceneAttributes[] = {"width", "height", "frameRate", "timeBase",
                                             "start", "end", "seed", "background",
-                                            "backgroundImage", "media", "renderMode"};
+                                            "backgroundImage", "media", "renderMode", "pixelAspect"};
 
 std::string KnownSceneAttributes() {
   std::string list;
@@ -239,6 +239,16 @@ bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnosti
       settings_.media = value;
     } else if (name == "renderMode") {
       if (!integer(0, 3, &settings_.renderMode)) return false;
+    } else if (name == "pixelAspect") {
+      double aspect = 0.0;
+      const char* end = value + std::strlen(value);
+      const auto [ptr, ec] = std::from_chars(value, end, aspect);
+      if (ec != std::errc() || ptr != end || ptr == value || !(aspect >= SceneSettings::kMinPixelAspect) ||
+          !(aspect <= SceneSettings::kMaxPixelAspect)) {
+        error->message = "attribute pixelAspect=\"" + std::string(value) + "\" must be a number from 0.1 to 10";
+        return false;
+      }
+      settings_.pixelAspect = aspect;
     } else {
       error->message = "unknown attribute " + Quote(name) + " of <scene> (known: " +
                        KnownSceneAttributes() + ")";
@@ -277,7 +287,8 @@ bool Scene::ConfigureHost(const std::string& path, int line, Diagnostic* error) 
   }
   host_.SetFrameRate(settings_.frameRate);
   host_.SetTimeBase(settings_.timeBase);
-  host_.SetRenderMode(settings_.renderMode);
+  host_.SetRenderMode(settings_.EffectiveRenderMode());
+  host_.SetPixelAspect(settings_.pixelAspect);
   host_.SetSeed(settings_.seed);
   host_.SetMediaFolder(settings_.mediaFolder);
   backgroundImage_.Create(0, 0);
