@@ -190,11 +190,14 @@ int32_t EffectBase::Update(int32_t frame) {
 }
 
 int32_t EffectBase::Simulate(int32_t frame) {
-  const bool saved = drawing_;
+  // Drawing comes back on however the update ends.
+  struct Restore {
+    bool& flag;
+    bool saved;
+    ~Restore() { flag = saved; }
+  } restore{drawing_, drawing_};
   drawing_ = false;
-  const int32_t result = Update(frame);
-  drawing_ = saved;
-  return result;
+  return Update(frame);
 }
 
 void EffectBase::Rewind(int32_t firstFrame) {
