@@ -50,6 +50,30 @@ const Char* AfterReferencePrefix(const Char* path, const Char* prefix, std::size
   return *rest == 0 ? rest : rest + 1;
 }
 
+// The number text of an attached-image reference in either form, or null
+// for a file name. The legacy prefix ends in its separator (the colon).
+const char* ReferenceNumberText(const char* path) {
+  if (const char* rest = AfterReferencePrefix(path, kAttachedImagePrefix, std::strlen(kAttachedImagePrefix))) {
+    return rest;
+  }
+  const std::size_t legacy = std::strlen(kLegacyAttachedImagePrefix);
+  return std::strncmp(path, kLegacyAttachedImagePrefix, legacy) == 0 ? path + legacy : nullptr;
+}
+
+// Wide paths compare with the prefixes converted from the ANSI code page.
+const WideChar* ReferenceNumberText(const WideChar* path) {
+  WideChar prefix[kPathBufferSize];
+  const int32_t length = AnsiToWide(kAttachedImagePrefix, prefix, kPathBufferSize);
+  if (const WideChar* rest = AfterReferencePrefix(path, prefix, static_cast<std::size_t>(length))) {
+    return rest;
+  }
+  const int32_t legacy = AnsiToWide(kLegacyAttachedImagePrefix, prefix, kPathBufferSize);
+  for (int32_t i = 0; i < legacy; ++i) {
+    if (path[i] != prefix[i]) return nullptr;
+  }
+  return path + legacy;
+}
+
 bool IsLoaded(const Bitmap* image) { return image != nullptr && image->GetBits() != nullptr; }
 
 // A name of a relinking record, read within its 260 units however the
@@ -114,10 +138,7 @@ void SpriteList::ReleaseEntry(const SpriteEntry& entry) {
 int32_t SpriteList::AddImage(const WideChar* path, const WideChar* secondPath) {
   if (path == nullptr || host_ == nullptr) return 0;
   SpriteEntry entry;
-  WideChar prefix[kPathBufferSize];
-  const int32_t prefixLength = AnsiToWide(kAttachedImagePrefix, prefix, kPathBufferSize);
-  if (const WideChar* number =
-          AfterReferencePrefix(path, prefix, static_cast<std::size_t>(prefixLength))) {
+  if (const WideChar* number = ReferenceNumberText(path)) {
     entry.image = AttachedByNumber(ReadReferenceNumber(number));
     // A number outside 1..10 names no image: nothing to add.
     if (entry.image == nullptr) return 0;
@@ -148,8 +169,7 @@ int32_t SpriteList::AddImageNarrow(const char* path, const char* secondPath) {
   if (path == nullptr || host_ == nullptr) return 0;
   if (flavor_ == Flavor::kParticle && path[0] == 0) return 0;
   SpriteEntry entry;
-  if (const char* number = AfterReferencePrefix(path, kAttachedImagePrefix,
-                                                std::strlen(kAttachedImagePrefix))) {
+  if (const char* number = ReferenceNumberText(path)) {
     entry.image = AttachedByNumber(ReadReferenceNumber(number));
     if (entry.image == nullptr) return 0;
   } else {

@@ -139,7 +139,7 @@ TEST_F(ParticleEffectTest, AttachImageAcceptsEverySlotAndAttachesOnlyOneToTen) {
     EXPECT_EQ(host.modifiedCount, before + 1);
   }
   EXPECT_EQ(effect->Sprites().GetImageCount(), 0);
-  ASSERT_EQ(effect->AddImage(u"attached:10", nullptr), 1);
+  ASSERT_EQ(effect->AddImage(u"<attached 10>", nullptr), 1);
   EXPECT_EQ(effect->Sprites().Entries()[0].image->GetBits(), pixels);
   EXPECT_EQ(host.loadCount, 0);
 }
