@@ -1,5 +1,7 @@
 #include "tests/windows/determinism/determinism_scenes.h"
 
+#include <cstring>
+
 #include "model/keys.h"
 
 namespace motes_driver {
@@ -12,9 +14,24 @@ const std::vector<const char*>& SequenceFiles() {
   return files;
 }
 
-const std::vector<Scene>& Scenes() {
+namespace {
+
+// A scene of the list again, on another host (the scalar paths, say).
+Scene Variant(const std::vector<Scene>& list, const char* of, const char* name, HostSetup host) {
+  for (const Scene& scene : list) {
+    if (std::strcmp(scene.name, of) == 0) {
+      Scene variant = scene;
+      variant.name = name;
+      variant.host = host;
+      return variant;
+    }
+  }
+  return Scene{.name = name};
+}
+
+std::vector<Scene> MakeScenes() {
   // Frame-unit positions, degrees, frames; flags as integer bits.
-  static const std::vector<Scene> scenes = {
+  std::vector<Scene> scenes = {
       {.name = "path-particles-tracks",
        .shapeType = kPathShapeName,
        .effectType = kParticleEffectName,
@@ -64,35 +81,10 @@ const std::vector<Scene>& Scenes() {
                           {kSize, 12}, {kSpeed, 35}, {kGravity, 20}, {kBounce, 0.6f},
                           {kEdgeInteraction, 1, Slot::kBits}}},
 
-      {.name = "rect-outline-edges-scalar",
-       .shapeType = kRectShapeName,
-       .effectType = kParticleEffectName,
-       .host = {.simdLevel = 0, .seed = 3},
-       .shapeSettings = {{kPositionX, 0.5f}, {kPositionY, 0.12f}, {kEmissionAngle, 180.0f},
-                         {kSpreadAngle, 20.0f}, {kWidth, 0.7f}, {kHeight, 0.1f},
-                         {kOutline, 1, Slot::kBits}, {kColumns, 6}, {kRows, 2}},
-       .effectSettings = {{kLifetime, 70}, {kLimit, 500}, {kParticlesPerEmission, 4},
-                          {kSize, 12}, {kSpeed, 35}, {kGravity, 20}, {kBounce, 0.6f},
-                          {kEdgeInteraction, 1, Slot::kBits}}},
-
       {.name = "mask-sequence-edges-sse",
        .shapeType = kMaskShapeName,
        .effectType = kSpriteParticleEffectName,
        .host = {.width = 200, .height = 100, .seed = 11},
-       .shapeSettings = {{kPositionX, 0.5f}, {kPositionY, 0.3f}, {kWidth, 0.8f},
-                         {kHeight, 0.4f}, {kSpreadAngle, 25.0f}},
-       .shapeCommands = {{kSetFileName, "mask.png"}},
-       .effectSettings = {{kLifetime, 60}, {kLimit, 600}, {kParticlesPerEmission, 3},
-                          {kSize, 22}, {kSpeed, 28}, {kGravity, 12}, {kSequenceCycle, 20},
-                          {kEdgeInteraction, 1, Slot::kBits}, {kKernelOrientation, 1, Slot::kBits}},
-       .effectCommands = {{kLoadSequence, "spark_01.png"}},
-       .effectKeys = {{kSizeTrack, 0.0f, {14.0f}}, {kSizeTrack, 2.0f, {30.0f}},
-                      {kGravityOverLife, 0.0f, {0.5f}}, {kGravityOverLife, 1.0f, {1.5f}}}},
-
-      {.name = "mask-sequence-edges-scalar-nearest",
-       .shapeType = kMaskShapeName,
-       .effectType = kSpriteParticleEffectName,
-       .host = {.width = 200, .height = 100, .simdLevel = 0, .renderMode = 0, .seed = 11},
        .shapeSettings = {{kPositionX, 0.5f}, {kPositionY, 0.3f}, {kWidth, 0.8f},
                          {kHeight, 0.4f}, {kSpreadAngle, 25.0f}},
        .shapeCommands = {{kSetFileName, "mask.png"}},
@@ -132,6 +124,18 @@ const std::vector<Scene>& Scenes() {
        .effectKeys = {{kSizeVariationTrack, 0.0f, {10.0f}}, {kSizeVariationTrack, 2.0f, {80.0f}},
                       {kSwayHalfPeriodOverLife, 0.5f, {0.5f}}}},
   };
+  // The scalar edge filter and pixel paths, and drawing without smoothing.
+  scenes.push_back(Variant(scenes, "rect-outline-edges-sse", "rect-outline-edges-scalar",
+                           {.simdLevel = 0, .seed = 3}));
+  scenes.push_back(Variant(scenes, "mask-sequence-edges-sse", "mask-sequence-edges-scalar-nearest",
+                           {.width = 200, .height = 100, .simdLevel = 0, .renderMode = 0, .seed = 11}));
+  return scenes;
+}
+
+}  // namespace
+
+const std::vector<Scene>& Scenes() {
+  static const std::vector<Scene> scenes = MakeScenes();
   return scenes;
 }
 
