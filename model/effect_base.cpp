@@ -190,13 +190,8 @@ int32_t EffectBase::Update(int32_t frame) {
   }
 
   // One pass: step, draw, end; survivors keep their order so that normal
-  // blending stacks them the same way every frame.
-  particles_.Sweep([&](ParticleBase& p) {
-    p.Advance();
-    p.ApplyLifeTracks(frame);
-    if (drawing_) p.Draw();
-    return p.age < p.lifetime;
-  });
+  // blending stacks them the same way every frame (RecordKind::update).
+  if (const RecordKind* kind = particles_.Kind()) kind->update(particles_, frame, drawing_);
   particles_.Trim();
   return 1;
 }

@@ -14,6 +14,7 @@
 #include "host/cli/progress_bar.h"
 #include "host/render/render_host.h"
 #include "host/render/renderer.h"
+#include "host/render/seeker.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
@@ -99,9 +100,13 @@ int RenderJob::Run() {
       }
       ProgressBar bar(total, options_.progress, err_);
       const std::size_t failuresBefore = host.FailedLoadCount();
-      if (status == kOk) renderer.SeekTo(first);
+      // The first frame is reached through the checkpoints, which the
+      // render keeps making (the same path a live preview seeks by).
+      CheckpointStore checkpoints(s.start);
+      Seeker seeker(scene, host, renderer, &checkpoints);
+      if (status == kOk) seeker.SeekTo(first);
       for (int32_t f = first; status == kOk && f <= last; ++f) {
-        renderer.Render(f);
+        seeker.Render(f);
         if (host.FailedLoadCount() > failuresBefore) {
           const RenderHost::FailedLoad& failed = host.FailedLoads()[failuresBefore];
           bar.Finish();

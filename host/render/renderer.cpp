@@ -28,22 +28,27 @@ bool Renderer::Prepare() {
 }
 
 void Renderer::SeekTo(int32_t frame) {
-  const int32_t start = scene_.Settings().start;
+  Restart();
+  for (int32_t f = scene_.Settings().start; f < frame; ++f) Replay(f);
+}
+
+void Renderer::Restart() {
   host_.ResetRandom();
-  const std::vector<EffectObject*>& effects = scene_.Effects();
   // The preroll inside Rewind may refresh edge maps from the frame: let it
   // see the background, not whatever the frame held before.
   background_.Fill(host_.Frame());
-  for (EffectObject* e : effects) e->Rewind(start);
-  for (int32_t f = start; f < frame; ++f) {
-    if (anyEdges_) background_.Fill(host_.Frame());
-    for (EmitterShape* s : scene_.Shapes()) s->Update(f);
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-      if (drawsInReplay_[i]) {
-        effects[i]->Update(f);
-      } else {
-        effects[i]->Simulate(f);
-      }
+  for (EffectObject* e : scene_.Effects()) e->Rewind(scene_.Settings().start);
+}
+
+void Renderer::Replay(int32_t frame) {
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  if (anyEdges_) background_.Fill(host_.Frame());
+  for (EmitterShape* s : scene_.Shapes()) s->Update(frame);
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    if (drawsInReplay_[i]) {
+      effects[i]->Update(frame);
+    } else {
+      effects[i]->Simulate(frame);
     }
   }
 }

@@ -20,13 +20,19 @@ class Renderer {
   // edges. False when the frame cannot be made.
   bool Prepare();
 
-  // Brings every object to the state just before `frame`: the random stream
-  // restarted, every effect rewound to the scene's start, and the frames from
-  // the start up to frame - 1 simulated. During that replay an effect draws
-  // only when a later effect in document order reads edges, because that
-  // effect's edge map sees the earlier effects' particles in the frame; the
-  // background is filled for the same reason whenever any effect reads edges.
+  // Brings every object to the state just before `frame`: Restart, then
+  // Replay of the frames from the start up to frame - 1 (a Seeker does the
+  // same from the nearest checkpoint).
   void SeekTo(int32_t frame);
+  // Every object back to the state before the scene's start: the random
+  // stream restarted and every effect rewound (with its preroll).
+  void Restart();
+  // Frame `frame` simulated: shapes and effects updated without writing the
+  // picture. An effect draws only when a later effect in document order
+  // reads edges, because that effect's edge map sees the earlier effects'
+  // particles in the frame; the background is filled for the same reason
+  // whenever any effect reads edges.
+  void Replay(int32_t frame);
 
   // One frame: background, every shape's Update, then every effect's Update
   // (they draw into the frame), in document order.
