@@ -33,12 +33,12 @@ bool CheckpointStore::Add(Checkpoint checkpoint) {
   const int32_t frame = checkpoint.frame;
   byFrame_[frame] = Entry{std::move(checkpoint), bytes, made_++};
   bytes_ += bytes;
-  while (bytes_ > budget_ && ThinOnce()) {
+  while (bytes_ > budget_ && ThinOnce(frame)) {
   }
   return byFrame_.find(frame) != byFrame_.end();
 }
 
-bool CheckpointStore::ThinOnce() {
+bool CheckpointStore::ThinOnce(int32_t keep) {
   if (byFrame_.size() <= 1) {
     // A single checkpoint over the budget cannot happen (Add refuses it).
     return false;
@@ -47,7 +47,7 @@ bool CheckpointStore::ThinOnce() {
     const int64_t coarser = Spacing() * 2;
     auto oldest = byFrame_.end();
     for (auto it = byFrame_.begin(); it != byFrame_.end(); ++it) {
-      if ((int64_t{it->first} - origin_) % coarser == 0) continue;
+      if ((int64_t{it->first} - origin_) % coarser == 0 || it->first == keep) continue;
       if (oldest == byFrame_.end() || it->second.made < oldest->second.made) oldest = it;
     }
     if (oldest != byFrame_.end()) {
@@ -56,9 +56,17 @@ bool CheckpointStore::ThinOnce() {
       return true;
     }
     // Everything already lies on twice the spacing: ask for that from now
-    // on and thin at the next coarser one. The spacing stays within the
-    // frame range of an int32 offset.
-    if (Spacing() > (int64_t{1} << 31)) return false;
+    // on and thin at the next coarser one. Past the range of frame offsets
+    // only the start is left beside the new one; then the start goes too.
+    if (Spacing() > (int64_t{1} << 31)) {
+      for (auto it = byFrame_.begin(); it != byFrame_.end(); ++it) {
+        if (it->first == keep) continue;
+        bytes_ -= it->second.bytes;
+        byFrame_.erase(it);
+        return true;
+      }
+      return false;
+    }
     ++level_;
   }
 }

@@ -65,9 +65,10 @@ class CheckpointStore {
     std::size_t bytes = 0;
     uint64_t made = 0;  // order of making, for "oldest first"
   };
-  // Drops the oldest checkpoint off twice the current spacing, raising the
-  // spacing when there is none; false when nothing can go (one left).
-  bool ThinOnce();
+  // Drops the oldest checkpoint off twice the current spacing other than
+  // `keep` (the one just made), raising the spacing when there is none;
+  // false when nothing can go.
+  bool ThinOnce(int32_t keep);
 
   int32_t origin_;
   int32_t interval_;
