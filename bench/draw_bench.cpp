@@ -36,9 +36,9 @@
 #include "effects/sprite_particle.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
-#include "model/host_services.h"
 #include "model/keys.h"
 #include "model/numeric.h"
+#include "bench/bench_host.h"
 #include "bench/ratio_reporter.h"
 #include "shapes/rect_shape.h"
 
@@ -67,88 +67,20 @@ void PaintFrame(Bitmap& frame) {
   }
 }
 
-// Just what drawing asks of a host: a frame, a render mode, factors.
-class BenchHost final : public HostServices {
+Bitmap MakeSprite();
+
+// The benchmarks' host with the frame and the sprite of this program.
+class DrawHost final : public bench::BenchHost {
  public:
-  BenchHost() {
-    frame.Create(kFrameWidth, kFrameHeight);
+  DrawHost() : BenchHost(kFrameWidth, kFrameHeight) {
     PaintFrame(frame);
     sprite = MakeSprite();
   }
-  ~BenchHost() override {
-    for (Bitmap* b : handedOut_) delete b;
-  }
-  Bitmap frame;
-  Bitmap sprite;
-  int32_t renderMode = 2;
-
-  void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height, int32_t* stride) override {
-    *bits = frame.GetBits();
-    *width = frame.GetWidth();
-    *height = frame.GetHeight();
-    *stride = frame.GetStride();
-  }
-  void GetFrameSize(int32_t* width, int32_t* height) override {
-    *width = frame.GetWidth();
-    *height = frame.GetHeight();
-  }
-  int32_t GetRenderMode() override { return renderMode; }
-  int32_t GetFrameRate() override { return 25; }
-  float Random() override { return Next(); }
-  float RandomBelowOne() override {
-    const float v = Next();
-    return v >= 1.0f ? 0.0f : v;
-  }
-  void GetPixelAspect(int32_t* a, int32_t* b) override { *a = *b = 1; }
-  void SetModified(int32_t) override {}
-  Bitmap* LoadImageResource(const char*, int32_t) override { return nullptr; }
-  Bitmap* LoadImageNarrow(const char*) override { return nullptr; }
-  // Every file is the sprite.
-  Bitmap* LoadImageWide(const WideChar*) override {
-    auto* b = new Bitmap(sprite);
-    handedOut_.push_back(b);
-    return b;
-  }
-  Bitmap* LoadImage(const char*) override { return nullptr; }
-  void ReleaseImageWide(Bitmap* image) override { Forget(image); }
-  void ReleaseImage(Bitmap* image) override { Forget(image); }
-  float GetScaleFactor(int32_t) override { return 1.0f; }
-  int32_t GetOpacity() override { return 256; }
-  int32_t GetDefaultTimeBase() override { return 25; }
-  int32_t GetTimeBase() override { return 0; }
-  void SetHostFlag(int32_t) override {}
-  void RequestHostFeature(int32_t) override {}
-  const WideChar* GetMediaFolder() override { return folder_; }
-  int32_t GetQuality() override { return 3; }
-  float GetFrameStep() override { return 1.0f; }
-  int32_t GetSimdLevel() override { return 3; }
-  bool IsAnalysisEnabled() override { return false; }
-  void ResetRandom() override { state_ = 12345u; }
-
-  float Next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return static_cast<float>(state_ >> 8) / 16777216.0f;
-  }
-
- private:
-  static Bitmap MakeSprite();
-  void Forget(Bitmap* image) {
-    for (auto it = handedOut_.begin(); it != handedOut_.end(); ++it) {
-      if (*it == image) {
-        delete image;
-        handedOut_.erase(it);
-        return;
-      }
-    }
-  }
-  std::vector<Bitmap*> handedOut_;
-  uint32_t state_ = 12345u;
-  WideChar folder_[1] = {0};
 };
 
 // A soft round sprite: white, alpha falling off towards the rim, with a
 // darker core so that tinted runs have dark pixels to recolour.
-Bitmap BenchHost::MakeSprite() {
+Bitmap MakeSprite() {
   Bitmap sprite;
   sprite.Create(kSpriteSide, kSpriteSide);
   const float c = (kSpriteSide - 1) / 2.0f;
@@ -201,7 +133,7 @@ struct Placement {
   uint8_t color[4];
 };
 
-std::vector<Placement> MakePlacements(BenchHost& host, const Case& c) {
+std::vector<Placement> MakePlacements(DrawHost& host, const Case& c) {
   std::vector<Placement> out(kParticleCount);
   // Sizes and tints from their own sequence, so that the placements are the
   // same in every case.
@@ -278,26 +210,9 @@ void Fill(Effect& fx, const std::vector<Placement>& placements) {
   }
 }
 
-// A new drawn frame: nothing resampled kept from the one before, the sprite
-// budget full again (what every update does before drawing).
-template <class Effect>
-void StartFrame(Effect& fx) {
-  if (SpriteCache* cache = fx.DrawCache()) cache->Clear();
-  *fx.SpritePixelBudget() = int64_t{kFrameWidth} * kFrameHeight * 1024;
-}
-
-// Whether every particle was drawn in the frame just drawn: the budget only
-// goes down, so a budget still able to pay for the largest sprite refused
-// none.
-template <class Effect>
-bool DrewAll(Effect& fx) {
-  const int64_t largest = static_cast<int64_t>(kLargestSide + 2) * static_cast<int64_t>(kLargestSide + 2);
-  return *fx.SpritePixelBudget() >= 2 * largest;
-}
-
 template <class Effect, class Record>
 void DrawWithMotes(benchmark::State& state, const Case& c, bool caching) {
-  BenchHost host;
+  DrawHost host;
   host.renderMode = c.filter == Filter::kBilinear ? 2 : 0;
   const std::vector<Placement> placements = MakePlacements(host, c);
   RectShape shape(&host, &host);
@@ -319,12 +234,14 @@ void DrawWithMotes(benchmark::State& state, const Case& c, bool caching) {
     return;
   }
   for (auto _ : state) {
-    StartFrame(fx);
+    // A new drawn frame, as every update starts it: nothing resampled kept
+    // from the last one, the sprite budget full.
+    fx.StartSpriteFrame();
     for (ParticleBase* p : fx.Particles()) p->Draw();
     benchmark::DoNotOptimize(host.frame.GetBits());
     benchmark::ClobberMemory();
-    if (!DrewAll(fx)) {
-      state.SkipWithError("sprites were left out");
+    if (fx.SpritePixelBudget()->Drawn() != kParticleCount) {
+      state.SkipWithError("not every sprite was drawn");
       break;
     }
   }
@@ -398,7 +315,7 @@ PixmanSprite PlacePixmanSprite(uint32_t* pixels, const Placement& p, const Case&
 }
 
 void DrawWithPixman(benchmark::State& state, const Case& c) {
-  BenchHost host;
+  DrawHost host;
   const std::vector<Placement> placements = MakePlacements(host, c);
   std::vector<uint32_t> srcPixels = PremultipliedSprite(host.sprite);
   // The frame is opaque and its alpha is never read: x8r8g8b8 lets pixman

@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_host.h"
 #include "bench/ratio_reporter.h"
 #include "imaging/edge_filter.h"
 #include "imaging/edge_map.h"
 #include "model/bitmap.h"
-#include "model/host_services.h"
 
 namespace {
 
@@ -62,48 +62,14 @@ const motes::Bitmap& Frame() {
 
 std::size_t FrameBytes() { return static_cast<std::size_t>(kWidth) * kHeight * 4; }
 
-// What a refresh asks of the host: its frame and the vector level.
-class FrameHost final : public motes::HostServices {
+// The benchmarks' host showing the test picture, at a vector level.
+class FrameHost final : public motes::bench::BenchHost {
  public:
-  explicit FrameHost(int32_t simdLevel) : simd_(simdLevel) {}
-  void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height, int32_t* stride) override {
-    *bits = Frame().GetBits();
-    *width = Frame().GetWidth();
-    *height = Frame().GetHeight();
-    *stride = Frame().GetStride();
+  explicit FrameHost(int32_t level) : BenchHost(kWidth, kHeight) {
+    frame.CopyFrom(Frame());
+    simdLevel = level;
+    analysis = true;
   }
-  void GetFrameSize(int32_t* width, int32_t* height) override {
-    *width = kWidth;
-    *height = kHeight;
-  }
-  int32_t GetRenderMode() override { return 2; }
-  int32_t GetFrameRate() override { return 25; }
-  float Random() override { return 0.5f; }
-  float RandomBelowOne() override { return 0.5f; }
-  void GetPixelAspect(int32_t* a, int32_t* b) override { *a = *b = 1; }
-  void SetModified(int32_t) override {}
-  motes::Bitmap* LoadImageResource(const char*, int32_t) override { return nullptr; }
-  motes::Bitmap* LoadImageNarrow(const char*) override { return nullptr; }
-  motes::Bitmap* LoadImageWide(const motes::WideChar*) override { return nullptr; }
-  motes::Bitmap* LoadImage(const char*) override { return nullptr; }
-  void ReleaseImageWide(motes::Bitmap*) override {}
-  void ReleaseImage(motes::Bitmap*) override {}
-  float GetScaleFactor(int32_t) override { return 1.0f; }
-  int32_t GetOpacity() override { return 256; }
-  int32_t GetDefaultTimeBase() override { return 25; }
-  int32_t GetTimeBase() override { return 0; }
-  void SetHostFlag(int32_t) override {}
-  void RequestHostFeature(int32_t) override {}
-  const motes::WideChar* GetMediaFolder() override { return folder_; }
-  int32_t GetQuality() override { return 3; }
-  float GetFrameStep() override { return 1.0f; }
-  int32_t GetSimdLevel() override { return simd_; }
-  bool IsAnalysisEnabled() override { return true; }
-  void ResetRandom() override {}
-
- private:
-  int32_t simd_;
-  motes::WideChar folder_[1] = {0};
 };
 
 // range(0): kernel orientation. Each iteration refreshes at a later frame,

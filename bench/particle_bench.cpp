@@ -13,54 +13,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/bench_host.h"
 #include "effects/particle_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
-#include "model/host_services.h"
 #include "model/keys.h"
 #include "model/point2.h"
 #include "model/shape_base.h"
 
 namespace motes {
 namespace {
-
-// A host with a fixed frame, 25 fps and a cheap deterministic random source.
-class BenchHost : public HostServices {
- public:
-  void GetFrameBuffer(uint8_t**, int32_t*, int32_t*, int32_t*) override {}
-  void GetFrameSize(int32_t* w, int32_t* h) override { *w = 720, *h = 480; }
-  int32_t GetRenderMode() override { return 2; }
-  int32_t GetFrameRate() override { return 25; }
-  float Random() override {
-    state_ = state_ * 1664525u + 1013904223u;
-    return static_cast<float>(state_ >> 8) / 16777216.0f;
-  }
-  float RandomBelowOne() override { return Random(); }
-  void GetPixelAspect(int32_t* a, int32_t* b) override { *a = *b = 1; }
-  void SetModified(int32_t) override {}
-  Bitmap* LoadImageResource(const char*, int32_t) override { return nullptr; }
-  Bitmap* LoadImageNarrow(const char*) override { return nullptr; }
-  Bitmap* LoadImageWide(const WideChar*) override { return nullptr; }
-  Bitmap* LoadImage(const char*) override { return nullptr; }
-  void ReleaseImageWide(Bitmap*) override {}
-  void ReleaseImage(Bitmap*) override {}
-  float GetScaleFactor(int32_t) override { return 1.0f; }
-  int32_t GetOpacity() override { return 256; }
-  int32_t GetDefaultTimeBase() override { return 25; }
-  int32_t GetTimeBase() override { return 0; }
-  void SetHostFlag(int32_t) override {}
-  void RequestHostFeature(int32_t) override {}
-  const WideChar* GetMediaFolder() override { return folder_; }
-  int32_t GetQuality() override { return 3; }
-  float GetFrameStep() override { return 1.0f; }
-  int32_t GetSimdLevel() override { return 3; }
-  bool IsAnalysisEnabled() override { return true; }
-  void ResetRandom() override { state_ = 1; }
-
- private:
-  uint32_t state_ = 1;
-  WideChar folder_[1] = {0};
-};
 
 // Births spread over a small fan below the middle of the frame.
 class BenchShape : public ShapeBase {
@@ -107,7 +69,8 @@ void Configure(Effect& effect, int32_t count, bool turnover) {
 template <class Effect>
 void StepParticles(benchmark::State& state, bool turnover) {
   const auto count = static_cast<int32_t>(state.range(0));
-  BenchHost host;
+  bench::BenchHost host(720, 480);
+  host.analysis = true;
   BenchShape shape(&host);
   int owner = 0;
   Effect effect(&host, &owner);

@@ -42,10 +42,14 @@ class SpriteCache {
   // call or Clear; callers must not change it.
   const Bitmap* Resampled(const Bitmap& source, int32_t width, int32_t height, int32_t filter,
                           Bitmap& spare);
-
-  // Reusable pixels for a tinted copy of a kept image, so tinting does not
-  // allocate per particle. Its contents are the caller's.
-  Bitmap& Scratch() { return scratch_; }
+  // Resampled for an image Find did not find: made now, kept or in `spare`.
+  const Bitmap* Make(const Bitmap& source, int32_t width, int32_t height, int32_t filter,
+                     Bitmap& spare);
+  // The kept image Resampled would give, or null when it would have to
+  // resample.
+  const Bitmap* Find(const Bitmap& source, int32_t width, int32_t height, int32_t filter) const;
+  // Whether Resampled would keep a new image of width × height.
+  bool WouldKeep(int32_t width, int32_t height) const;
 
   void Clear();
 
@@ -67,6 +71,9 @@ class SpriteCache {
     bool smoothing = false;
     bool operator==(const Key&) const = default;
   };
+  static Key KeyOf(const Bitmap& source, int32_t width, int32_t height, int32_t filter);
+  // Pixel bytes of an image Resample could make at that size, else 0.
+  static std::size_t BytesOf(int32_t width, int32_t height);
   struct Entry {
     Key key;
     Bitmap image;
@@ -76,7 +83,6 @@ class SpriteCache {
   // Bitmap copy would copy its pixels.
   std::vector<Entry> entries_;
   std::size_t bytes_ = 0;
-  Bitmap scratch_;
 };
 
 }  // namespace motes

@@ -88,6 +88,8 @@ class EffectBase : public EffectObject, public EditableObject {
   void Rewind(int32_t firstFrame) override;
   int32_t Simulate(int32_t frame) override;
   int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }
+  // The base draws no sprites: 0.
+  int32_t GetSkippedSprites() const override { return 0; }
 
   HostServices* GetHost() const { return host_; }
   // Kind attribute of the effects' file references.

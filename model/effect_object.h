@@ -61,6 +61,11 @@ class EffectObject {
 
   // The editing interface of the same object.
   virtual EditableObject* GetEditable() = 0;
+
+  // Sprites the last drawn frame left out because drawing them would have
+  // passed the effect's per-frame work bound (0 when every one was drawn);
+  // the reference host warns about such frames.
+  virtual int32_t GetSkippedSprites() const = 0;
 };
 
 }  // namespace motes

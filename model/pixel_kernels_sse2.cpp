@@ -135,8 +135,8 @@ inline void CompositeOne(uint8_t* d, __m128i s16) {
 
 template <Op kOp>
 void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, int32_t,
-                     int64_t first, int64_t, uint8_t alpha) {
-  const uint8_t* p = sourceRow + first * 4;
+                     int32_t origin, int64_t first, int64_t, const PixelTint&, uint8_t alpha) {
+  const uint8_t* p = sourceRow + (first - origin) * 4;
   const __m128i alpha16 = _mm_set1_epi16(alpha);
   const bool full = alpha == 255;
   int32_t i = 0;
@@ -158,10 +158,11 @@ void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, i
 
 template <Op kOp>
 void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
-                       int32_t sourceWidth, int64_t first, int64_t extent, uint8_t alpha) {
+                       int32_t sourceWidth, int32_t origin, int64_t first, int64_t extent,
+                       const PixelTint&, uint8_t alpha) {
   const int64_t d = 2 * extent;
   const int64_t n = (2 * first + 1) * sourceWidth;
-  int64_t column = n / d, remainder = n % d;
+  int64_t column = n / d - origin, remainder = n % d;
   const int64_t step = 2 * static_cast<int64_t>(sourceWidth);
   const int64_t stepColumns = step / d, stepRemainder = step % d;
   auto next = [&]() {
@@ -226,7 +227,7 @@ inline int32_t Word(const uint8_t* p) {
 // Any coordinates: taps outside the source count as transparent.
 template <Op kOp>
 void BilinearAnywhereSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                          int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+                          int64_t v, int64_t du, int64_t dv, const PixelTint&, uint8_t alpha) {
   const __m128i alpha16 = _mm_set1_epi16(alpha);
   const bool full = alpha == 255;
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
@@ -257,7 +258,7 @@ void BilinearAnywhereSpan(uint8_t* target, int32_t count, const SourceImage& sou
 
 template <Op kOp>
 void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                       int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+                       int64_t v, int64_t du, int64_t dv, const PixelTint&, uint8_t alpha) {
   auto next = [&]() {
     const int32_t word = Word(source.Pixel(u >> 16, v >> 16));
     u += du;
@@ -297,7 +298,7 @@ inline __m128i VerticalColumns(const uint8_t* top, const uint8_t* bottom, __m128
 
 template <Op kOp>
 void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t, uint8_t alpha) {
+                               int64_t v, int64_t du, int64_t, const PixelTint&, uint8_t alpha) {
   const uint8_t* row0 = source.Pixel(0, v >> 16);
   const uint8_t* row1 = row0 + source.stride;
   const int16_t wy = static_cast<int16_t>((v >> 9) & 0x7F);
@@ -353,7 +354,7 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
 
 template <Op kOp>
 void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+                               int64_t v, int64_t du, int64_t dv, const PixelTint&, uint8_t alpha) {
   const __m128i alpha16 = _mm_set1_epi16(alpha);
   const bool full = alpha == 255;
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
@@ -467,16 +468,16 @@ template <Op kOp>
 void Install(KernelTable& table) {
   const int o = static_cast<int>(kOp);
   const int bilinear = static_cast<int>(Filter::kBilinear);
-  table.nearest[o][0] = NearestUnitSpan<kOp>;
-  table.nearest[o][1] = NearestScaledSpan<kOp>;
-  table.sampledInside[bilinear][o][static_cast<int>(Walk::kAxisAligned)] =
+  table.nearest[0][o][0] = NearestUnitSpan<kOp>;
+  table.nearest[0][o][1] = NearestScaledSpan<kOp>;
+  table.sampledInside[0][bilinear][o][static_cast<int>(Walk::kAxisAligned)] =
       BilinearInsideAlignedSpan<kOp>;
-  table.sampledInside[bilinear][o][static_cast<int>(Walk::kRotated)] =
+  table.sampledInside[0][bilinear][o][static_cast<int>(Walk::kRotated)] =
       BilinearInsideRotatedSpan<kOp>;
-  table.sampledAnywhere[bilinear][o] = BilinearAnywhereSpan<kOp>;
+  table.sampledAnywhere[0][bilinear][o] = BilinearAnywhereSpan<kOp>;
   const int nearest = static_cast<int>(Filter::kNearest);
-  table.sampledInside[nearest][o][static_cast<int>(Walk::kAxisAligned)] = NearestInsideSpan<kOp>;
-  table.sampledInside[nearest][o][static_cast<int>(Walk::kRotated)] = NearestInsideSpan<kOp>;
+  table.sampledInside[0][nearest][o][static_cast<int>(Walk::kAxisAligned)] = NearestInsideSpan<kOp>;
+  table.sampledInside[0][nearest][o][static_cast<int>(Walk::kRotated)] = NearestInsideSpan<kOp>;
 }
 
 }  // namespace

@@ -65,5 +65,34 @@ TEST_F(RendererTest, EveryFrameStartsFromTheBackgroundAndParticlesDrawOverIt) {
   EXPECT_GT(other, 0) << "particles are drawn";
 }
 
+// Frame-wide sprites by the hundred thousand: the effect leaves out what its
+// per-frame work bound cannot pay for, and the renderer names it once.
+TEST_F(RendererTest, AnEffectThatLeavesSpritesOutIsNamedInAWarning) {
+  Scene scene(module, host);
+  Diagnostic problem;
+  const std::string media = testing::ExamplesDir() + "/media";
+  ASSERT_TRUE(scene.LoadText(
+      "<scene width=\"32\" height=\"24\" end=\"1\" media=\"" + media + "\">\n"
+      "  <object type=\"PointShape\" name=\"p\"/>\n"
+      "  <object type=\"SpriteParticleEffect\" name=\"quiet\" shape=\"p\">\n"
+      "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n"
+      "  <object type=\"SpriteParticleEffect\" name=\"storm\" shape=\"p\">\n"
+      "    <effectBase lifetime=\"1000\" limit=\"131072\" particlesPerEmission=\"131072\"/>\n"
+      "    <effectElement size=\"1500\" sizeVariation=\"0\" speed=\"0\" centered=\"1\"/>\n"
+      "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n</scene>\n",
+      dir / "s.xml", &problem))
+      << problem.Format();
+  Renderer renderer(scene, host);
+  ASSERT_TRUE(renderer.Prepare());
+  renderer.SeekTo(0);
+  EXPECT_TRUE(renderer.CutWarnings("s.xml").empty());
+  renderer.Render(0);
+  renderer.Render(1);
+  const std::vector<std::string> warnings = renderer.CutWarnings("s.xml");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("s.xml: warning: effect 'storm': 2 frames (first 0)"), std::string::npos)
+      << warnings[0];
+}
+
 }  // namespace
 }  // namespace motes::host
