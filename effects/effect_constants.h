@@ -46,11 +46,20 @@ inline constexpr float kCentringDivisor = 2.0f;
 // One frame width: a size beyond two frame widths (a runaway track or a
 // typo) is drawn one frame wide rather than as a huge sprite.
 inline constexpr float kSizeCap = kParticleSpinDefault;
-// A fifth of a particle's life fades in, a fifth fades out.
+// A SpriteParticle fades in over a fifth of its life (lifetime × this, in
+// steps) and out over the last fifth.
 inline constexpr float kFadeFraction = 0.2f;
+// A Particle's fade length is frame rate × (lifetime × this): the fraction is
+// per frame per second, so that one formula gives the same look at every
+// common rate. 1/128 fades a 25 fps particle over 0.195 of its life (0.188
+// at 24 fps, 0.234 at 30), the look of kFadeFraction, and every lifetime of
+// 10 steps or more reaches full alpha between the two fades. A power of two
+// keeps lifetime × this exact. (0.2 here made every fade 5 lifetimes long at
+// 25 fps, capped to 50 steps: a 30-step particle never got past 60% alpha.)
+inline constexpr float kParticleFadeFraction = 1.0f / 128.0f;
 inline constexpr float kFadeCapThreshold = kTimeUnitDivisor;
-// Fades longer than the threshold (ParticleEffect's fade grows with the
-// frame rate) are held to this many steps.
+// Fades longer than the threshold (lives of more than 500 steps at 25 fps)
+// are held to this many steps: two seconds in, two seconds out.
 inline constexpr float kFadeCap = kSwayHalfPeriodDefault;
 // Fade ratios in [0, 1) scale to alpha bytes 0..254.
 inline constexpr float kAlphaScale = 255.0f;

@@ -17,17 +17,16 @@ namespace {
 
 namespace ec = effect_constants;
 
-bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
 const WideChar kEmptyWide[1] = {0};
 
-// written / time-unit divisor × frame rate, formed in double. Products past
-// the float range saturate at ±FLT_MAX instead of leaving the float range
-// (NaN stays NaN), so a huge written value cannot reach undefined behaviour
-// when the result is stored as a float.
+// written / time-unit divisor × frame rate, formed in double. Finite
+// products past the float range saturate at ±FLT_MAX instead of leaving the
+// float range, so a huge written value cannot reach undefined behaviour when
+// the result is stored as a float; an infinity written stays one (it is in
+// the float range) and NaN stays NaN.
 float PerFrameValue(float written, int32_t frameRate) {
   const double d = static_cast<double>(written) / ec::kTimeUnitDivisor * frameRate;
-  if (std::isnan(d)) return static_cast<float>(d);
+  if (!std::isfinite(d)) return static_cast<float>(d);
   return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
@@ -106,7 +105,7 @@ void ParticleSystemEffect::ApplyDefaults() {
 
 const PropertyRow* ParticleSystemEffect::FindRow(const char* key) const {
   for (const PropertyRow& row : table_->properties) {
-    if (Is(key, row.key)) return &row;
+    if (IsKey(key, row.key)) return &row;
   }
   return nullptr;
 }
@@ -174,7 +173,7 @@ void ParticleSystemEffect::ReadProperty(const PropertyRow& row, float* slot) con
 bool ParticleSystemEffect::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
   if (EffectBase::SetProperty(key, value)) return true;
-  if (Is(key, kAttachImage)) {
+  if (IsKey(key, kAttachImage)) {
     // Slots outside 1..10 are accepted and change nothing (SpriteList::Attach).
     AttachImageRecord record;
     std::memcpy(&record, value, sizeof record);
@@ -207,13 +206,13 @@ bool ParticleSystemEffect::GetProperty(const char* key, float* value) {
 int32_t ParticleSystemEffect::DoCommand(const char* key, void* argument) {
   if (key == nullptr || argument == nullptr) return 0;
   if (EffectBase::DoCommand(key, argument) != 0) return 1;
-  if (Is(key, kAddImage)) {
+  if (IsKey(key, kAddImage)) {
     WideChar path[kPathBufferSize];
     AnsiToWide(static_cast<const char*>(argument), path, kPathBufferSize);
     AddImage(path, kEmptyWide);
-  } else if (Is(key, kAddImageWide)) {
+  } else if (IsKey(key, kAddImageWide)) {
     AddImage(static_cast<const WideChar*>(argument), kEmptyWide);
-  } else if (Is(key, kRemoveImage)) {
+  } else if (IsKey(key, kRemoveImage)) {
     int32_t index;
     std::memcpy(&index, argument, sizeof index);
     RemoveImage(index);
@@ -515,12 +514,12 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
 bool ParticleSystemEffect::SelectTrack(const char* trackKey, ScalarTrack** track, bool* color) {
   *track = nullptr;
   *color = false;
-  if (Is(trackKey, kColorOverLife)) {
+  if (IsKey(trackKey, kColorOverLife)) {
     *color = true;
     return true;
   }
   for (const TrackId id : table_->trackMembers) {
-    if (Is(trackKey, TrackKey(id))) {
+    if (IsKey(trackKey, TrackKey(id))) {
       *track = &tracks_[static_cast<std::size_t>(trackSlot_[static_cast<std::size_t>(id)])];
       return true;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "model/bitmap.h"
@@ -186,9 +187,9 @@ bool ResampleWindow(const Bitmap& source, Bitmap& target, int32_t width, int32_t
     }
     ResampleInto(source, result.GetBits(), columns, rows, filter);
     const bool smoothing = target.GetSmoothing();
-    target = result;
+    target = std::move(result);
     target.SetSmoothing(smoothing);
-    return target.GetBits() != nullptr;
+    return true;
   }
   if (!target.Create(window.width, window.height)) return false;
   ResampleInto(source, target.GetBits(), columns, rows, filter);

@@ -1,7 +1,6 @@
 #include "model/effect_base.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "model/emitter_shape.h"
 #include "model/keys.h"
@@ -11,11 +10,6 @@
 #include "model/xml_node.h"
 
 namespace motes {
-namespace {
-
-bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
-}  // namespace
 
 EffectBase::EffectBase(void* hostContext, const char* typeName, void* owner)
     : host_(static_cast<HostServices*>(hostContext)),
@@ -56,7 +50,7 @@ void EffectBase::ClearParticles() {
 
 bool EffectBase::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
-  if (Is(key, kLifetimeVariation)) {
+  if (IsKey(key, kLifetimeVariation)) {
     baseLifetimeVariation_ = lifetimeVariation_ = *value;
     NotifyModified();
     return true;
@@ -65,17 +59,17 @@ bool EffectBase::SetProperty(const char* key, const float* value) {
 }
 
 bool EffectBase::SetInteger(const char* key, int32_t v) {
-  if (Is(key, kLifetime)) {
+  if (IsKey(key, kLifetime)) {
     baseLifetime_ = lifetime_ = v;
-  } else if (Is(key, kLimit)) {
+  } else if (IsKey(key, kLimit)) {
     baseLimit_ = limit_ = std::max(0, v);
-  } else if (Is(key, kParticleTag)) {
+  } else if (IsKey(key, kParticleTag)) {
     particleTag_ = v;
-  } else if (Is(key, kParticlesPerEmission)) {
+  } else if (IsKey(key, kParticlesPerEmission)) {
     baseParticlesPerEmission_ = particlesPerEmission_ = std::max(0, v);
-  } else if (Is(key, kFramesBetweenEmissions)) {
+  } else if (IsKey(key, kFramesBetweenEmissions)) {
     baseFramesBetweenEmissions_ = framesBetweenEmissions_ = std::max(0, v);
-  } else if (Is(key, kPreroll)) {
+  } else if (IsKey(key, kPreroll)) {
     preroll_ = std::clamp(v, 0, kMaxPreroll);
   } else {
     return false;
@@ -86,19 +80,19 @@ bool EffectBase::SetInteger(const char* key, int32_t v) {
 
 bool EffectBase::GetProperty(const char* key, float* value) {
   if (key == nullptr || value == nullptr) return false;
-  if (Is(key, kLifetime)) {
+  if (IsKey(key, kLifetime)) {
     *value = static_cast<float>(lifetime_);
-  } else if (Is(key, kLifetimeVariation)) {
+  } else if (IsKey(key, kLifetimeVariation)) {
     *value = lifetimeVariation_;
-  } else if (Is(key, kLimit)) {
+  } else if (IsKey(key, kLimit)) {
     *value = static_cast<float>(limit_);
-  } else if (Is(key, kParticleTag)) {
+  } else if (IsKey(key, kParticleTag)) {
     *value = static_cast<float>(particleTag_);
-  } else if (Is(key, kParticlesPerEmission)) {
+  } else if (IsKey(key, kParticlesPerEmission)) {
     *value = static_cast<float>(particlesPerEmission_);
-  } else if (Is(key, kFramesBetweenEmissions)) {
+  } else if (IsKey(key, kFramesBetweenEmissions)) {
     *value = static_cast<float>(framesBetweenEmissions_);
-  } else if (Is(key, kPreroll)) {
+  } else if (IsKey(key, kPreroll)) {
     *value = static_cast<float>(preroll_);
   } else {
     return false;
@@ -168,6 +162,11 @@ int32_t EffectBase::Update(int32_t frame) {
           std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
       const int64_t births = std::min<int64_t>(particlesPerEmission_, room);
       for (int64_t n = 0; n < births; ++n) {
+        // Room first: a record made when the list cannot take it would be
+        // lost when the list grows and runs out of memory.
+        if (particles_.size() == particles_.capacity()) {
+          particles_.reserve(std::max<std::size_t>(16, particles_.size() * 2));
+        }
         ParticleBase* p = CreateParticle();
         if (p == nullptr) break;
         particles_.push_back(p);
@@ -180,27 +179,41 @@ int32_t EffectBase::Update(int32_t frame) {
   // One pass: step, draw, end; survivors keep their order so that normal
   // blending stacks them the same way every frame.
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < particles_.size(); ++i) {
-    ParticleBase* p = particles_[i];
-    p->Advance();
-    p->ApplyLifeTracks(frame);
-    if (drawing_) p->Draw();
-    if (p->age >= p->lifetime) {
-      p->Destroy();
-    } else {
-      particles_[kept++] = p;
+  std::size_t i = 0;
+  try {
+    for (; i < particles_.size(); ++i) {
+      ParticleBase* p = particles_[i];
+      p->Advance();
+      p->ApplyLifeTracks(frame);
+      if (drawing_) p->Draw();
+      if (p->age >= p->lifetime) {
+        p->Destroy();
+      } else {
+        particles_[kept++] = p;
+      }
     }
+  } catch (...) {
+    // Drawing ran out of memory part way: the slots between the survivors
+    // and record i hold records already kept or already ended. Dropping
+    // them keeps every live record exactly once; record i and the ones not
+    // reached yet stay as they are.
+    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept),
+                     particles_.begin() + static_cast<std::ptrdiff_t>(i));
+    throw;
   }
   particles_.resize(kept);
   return 1;
 }
 
 int32_t EffectBase::Simulate(int32_t frame) {
-  const bool saved = drawing_;
+  // Drawing comes back on however the update ends.
+  struct Restore {
+    bool& flag;
+    bool saved;
+    ~Restore() { flag = saved; }
+  } restore{drawing_, drawing_};
   drawing_ = false;
-  const int32_t result = Update(frame);
-  drawing_ = saved;
-  return result;
+  return Update(frame);
 }
 
 void EffectBase::Rewind(int32_t firstFrame) {

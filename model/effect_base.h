@@ -11,6 +11,7 @@
 #include "model/editable_object.h"
 #include "model/effect_object.h"
 #include "model/host_services.h"
+#include "platform/platform.h"
 
 namespace motes {
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/portable_math.h"
+
 namespace motes {
 
 namespace {
@@ -230,8 +232,8 @@ SpriteBlit SpriteBlit::Transformed(const Bitmap& target, int32_t sourceWidth, in
     c = 0.0, s = -1.0;
   } else {
     const double radians = turns * (3.14159265358979323846 / 180.0);
-    c = std::cos(radians);
-    s = std::sin(radians);
+    c = PortableCos(radians);
+    s = PortableSin(radians);
   }
   // Inverse: sprite-local point r = R(-angle)·(p - centre), then source
   // u = r.x · sw / extentW + sw / 2 (and v likewise).

@@ -10,6 +10,8 @@
 
 #include "host/cli/example_images.h"
 #include "host/io/interrupt_guard.h"
+#include "host/io/output_file.h"
+#include "host/io/output_folder_lock.h"
 #include "host/scene/module_loader.h"
 #include "host/render/render_host.h"
 #include "host/render/render_job.h"
@@ -93,7 +95,9 @@ constexpr const char kResaveHelp[] =
     "\n"
     "Loads every object of the scene IN and writes the scene to OUT: the scene's\n"
     "settings as they were, every object as its own Save writes it. Resaving\n"
-    "the result gives the same bytes again.\n";
+    "the result gives the same bytes again. OUT - writes to standard output;\n"
+    "an existing OUT is replaced only when it is a regular file (a symbolic\n"
+    "link is followed to a regular file only).\n";
 
 constexpr const char kMakeImagesHelp[] =
     "usage: motes make-images DIR\n"
@@ -138,34 +142,6 @@ bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
   *first = static_cast<int32_t>(a);
   *last = static_cast<int32_t>(b);
   return true;
-}
-
-// Writes beside the target and renames, so OUT is either the old file or
-// the whole new one.
-bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
-  const std::string temporary = path + ".part";
-  InterruptGuard::Writing(temporary);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    InterruptGuard::Done();
-    *error = "cannot create " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) {
-    *error = "cannot write " + temporary + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
-    InterruptGuard::Done();
-    return false;
-  }
-  const bool renamed = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!renamed) {
-    *error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
-  }
-  InterruptGuard::Done();
-  return renamed;
 }
 
 bool IsHelp(const std::string& a) { return a == "-h" || a == "--help"; }
@@ -414,9 +390,15 @@ int Cli::Resave(const std::vector<std::string>& args) {
       std::fprintf(err_, "motes: %s\n", problem.Format().c_str());
       status = kUsage;
     } else {
+      // A document a user keeps: flushed to the disk before it replaces
+      // the old one. "-" writes to standard output.
+      OutputFile file;
+      file.SetDurable(true);
       std::string why;
-      if (!WriteTextFile(args[1], scene.Save(), &why)) {
-        std::fprintf(err_, "motes: %s\n", why.c_str());
+      const bool written = file.Open(args[1], &why, out_) && file.Write(scene.Save(), &why) && file.Commit(&why);
+      if (!file.Notice().empty()) std::fprintf(err_, "motes: %s\n", file.Notice().c_str());
+      if (!written) {
+        std::fprintf(err_, "motes: %s: %s\n", args[1].c_str(), why.c_str());
         status = kFailure;
       }
     }
@@ -437,8 +419,14 @@ int Cli::MakeImages(const std::vector<std::string>& args) {
     std::fprintf(err_, "motes: %s: cannot create the folder\n", args[0].c_str());
     return kFailure;
   }
-  std::vector<std::string> written;
   std::string why;
+  OutputFolderLock lock;
+  if (!lock.Acquire(args[0], "pid " + std::to_string(::getpid()) + ": motes make-images " + args[0], &why)) {
+    std::fprintf(err_, "motes: %s: %s\n", args[0].c_str(), why.c_str());
+    return kFailure;
+  }
+  lock.RemoveStaleTemporaries();
+  std::vector<std::string> written;
   if (!ExampleImages::WriteAll(args[0], &written, &why)) {
     std::fprintf(err_, "motes: %s\n", why.c_str());
     return kFailure;

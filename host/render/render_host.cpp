@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <numeric>
 #include <new>
 
 #include "host/io/png_io.h"
@@ -77,9 +80,18 @@ void RenderHost::GetFrameSize(int32_t* width, int32_t* height) {
   if (height) *height = frame_.GetHeight();
 }
 
+void RenderHost::SetPixelAspect(double aspect) {
+  pixelAspect_ = std::isfinite(aspect) && aspect > 0.0 ? aspect : 1.0;
+}
+
 void RenderHost::GetPixelAspect(int32_t* a, int32_t* b) {
-  if (a) *a = 1;
-  if (b) *b = 1;
+  // The aspect as a reduced fraction over 10000 (objects only compare it).
+  constexpr int32_t kDenominator = 10000;
+  const double scaled = std::round(std::clamp(pixelAspect_, 1e-4, 1e4) * kDenominator);
+  const auto numerator = static_cast<int32_t>(scaled);
+  const int32_t common = std::gcd(numerator, kDenominator);
+  if (a) *a = numerator / common;
+  if (b) *b = kDenominator / common;
 }
 
 void RenderHost::SetModified(int32_t modified) {
@@ -87,8 +99,16 @@ void RenderHost::SetModified(int32_t modified) {
 }
 
 float RenderHost::GetScaleFactor(int32_t index) {
-  (void)index;
-  return 1.0f;
+  // Objects measure x in frame widths and y in frame heights. Index 1 turns
+  // a sprite's image aspect into frame units (height = image aspect × size ×
+  // this), index 2 a direction's vertical component, so both need the frame's
+  // width ÷ height, and the pixel aspect on top for pixels that are not
+  // shown square: then a square image stays square and a circle round on
+  // screen. Index 0 scales sprites as a whole, which this host does not.
+  if (index != 1 && index != 2) return 1.0f;
+  const int32_t width = frame_.GetWidth(), height = frame_.GetHeight();
+  if (width <= 0 || height <= 0) return 1.0f;
+  return static_cast<float>(static_cast<double>(width) / height * pixelAspect_);
 }
 
 bool RenderHost::ReadImage(const std::string& utf8Name, Bitmap* image, std::string* path,

@@ -12,6 +12,7 @@
 #include "host/render/seeded_random.h"
 #include "model/bitmap.h"
 #include "model/host_services.h"
+#include "platform/platform.h"
 
 namespace motes::host {
 
@@ -37,6 +38,11 @@ class RenderHost final : public HostServices {
   void SetFrameRate(int32_t frameRate) { frameRate_ = frameRate; }
   void SetTimeBase(int32_t timeBase) { timeBase_ = timeBase; }
   void SetRenderMode(int32_t mode) { renderMode_ = mode; }
+  // Width ÷ height of one pixel as displayed (1 for square pixels; 2 for
+  // pixels shown twice as wide as high). Values that are not positive and
+  // finite keep square pixels.
+  void SetPixelAspect(double aspect);
+  double PixelAspect() const { return pixelAspect_; }
   void SetSeed(uint32_t seed) { random_.Seed(seed); }
   // UTF-8 folder; a trailing '/' is added when missing.
   void SetMediaFolder(const std::string& folder);
@@ -104,6 +110,7 @@ class RenderHost final : public HostServices {
   int32_t frameRate_ = 25;
   int32_t timeBase_ = 25;
   int32_t renderMode_ = 2;
+  double pixelAspect_ = 1.0;
   int32_t simdLevel_ = 0;
   int32_t hostFlags_ = 0;
   std::vector<int32_t> featureRequests_;

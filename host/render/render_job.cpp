@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/render/contact_sheet.h"
+#include <unistd.h>
+
+#include "host/io/errno_text.h"
+#include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
+#include "host/render/contact_sheet.h"
 #include "host/render/preview_writer.h"
 #include "host/cli/progress_bar.h"
 #include "host/render/render_host.h"
@@ -56,10 +60,27 @@ int RenderJob::Run() {
     std::error_code ec;
     if (status == kOk) {
       fs::create_directories(folder, ec);
-      if (!fs::is_directory(folder, ec)) {
+      std::error_code isFolder;
+      if (!fs::is_directory(folder, isFolder)) {
+        if (!ec) ec = isFolder;
         Error(options_.outputFolder + ": cannot create the output folder" +
-              (ec ? " (" + ec.message() + ")" : std::string()));
+              (ec ? " (" + ErrnoText::Of(ec.value()) + ")" : std::string(" (a file has its name)")));
         status = kRenderFailure;
+      }
+    }
+    // One render at a time per folder; the lock is held until every file
+    // is written (the end of this block).
+    OutputFolderLock lock;
+    if (status == kOk) {
+      std::string why;
+      if (!lock.Acquire(options_.outputFolder,
+                        "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath + " -o " +
+                            options_.outputFolder,
+                        &why)) {
+        Error(options_.outputFolder + ": " + why);
+        status = kRenderFailure;
+      } else {
+        lock.RemoveStaleTemporaries();
       }
     }
     Renderer renderer(scene, host);
@@ -70,12 +91,12 @@ int RenderJob::Run() {
     if (status == kOk) {
       ContactSheet sheet(first, last, s.width, s.height);
       PreviewWriter preview;
-      std::string why;
-      if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, &why)) {
+      std::string why, notice;
+      const int64_t total = int64_t{last} - first + 1;
+      if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, total, &why)) {
         Error(why);
         status = kRenderFailure;
       }
-      const int64_t total = int64_t{last} - first + 1;
       ProgressBar bar(total, options_.progress, err_);
       const std::size_t failuresBefore = host.FailedLoadCount();
       if (status == kOk) renderer.SeekTo(first);
@@ -90,12 +111,13 @@ int RenderJob::Run() {
           break;
         }
         const std::string file = (folder / FrameFileName(f)).string();
-        if (!PngIo::Write(file, host.Frame(), &why)) {
+        if (!PngIo::Write(file, host.Frame(), &why, &notice)) {
           bar.Finish();
           Error(file + ": " + why);
           status = kRenderFailure;
           break;
         }
+        if (!notice.empty()) Error(notice);
         if (options_.sheet && sheet.Wants(f)) sheet.Add(f, host.Frame());
         if (options_.preview && !preview.Add(host.Frame(), &why)) {
           bar.Finish();
@@ -109,13 +131,21 @@ int RenderJob::Run() {
       for (const std::string& warning : renderer.CutWarnings(options_.scenePath)) Error(warning);
       const std::string sheetFile = (folder / "sheet.png").string();
       const std::string previewFile = (folder / "preview.webp").string();
-      if (status == kOk && options_.sheet && !PngIo::Write(sheetFile, sheet.Sheet(), &why)) {
-        Error(sheetFile + ": " + why);
-        status = kRenderFailure;
+      if (status == kOk && options_.sheet) {
+        if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice)) {
+          Error(sheetFile + ": " + why);
+          status = kRenderFailure;
+        } else if (!notice.empty()) {
+          Error(notice);
+        }
       }
-      if (status == kOk && options_.preview && !preview.Finish(previewFile, &why)) {
-        Error(previewFile + ": " + why);
-        status = kRenderFailure;
+      if (status == kOk && options_.preview) {
+        if (!preview.Finish(previewFile, &why, &notice)) {
+          Error(previewFile + ": " + why);
+          status = kRenderFailure;
+        } else if (!notice.empty()) {
+          Error(notice);
+        }
       }
       if (status == kOk) {
         const double seconds = bar.Seconds();
