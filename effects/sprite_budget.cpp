@@ -18,7 +18,7 @@ int64_t SpriteBudget::PixelsFor(int32_t frameWidth, int32_t frameHeight) {
                          (1.0 + static_cast<double>(ec::kSizeVariationDefault) / ec::kVariationDivisor);
   const double side = std::ceil(largest * width) + ec::kSpriteBudgetMargin;
   const double rows = std::ceil(largest * height) + ec::kSpriteBudgetMargin;
-  return static_cast<int64_t>(EffectBase::kMaxParticles) * 2 * static_cast<int64_t>(side * rows);
+  return static_cast<int64_t>(EffectBase::kMaxParticles) * 3 * static_cast<int64_t>(side * rows);
 }
 
 void SpriteBudget::StartWith(int64_t pixels) {

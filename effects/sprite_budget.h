@@ -8,9 +8,10 @@
 // GetSkippedSprites.
 //
 // Costs are pixels: those a sprite's resample makes (nothing when the
-// frame's cache already holds it) plus those its blit can change inside
-// the frame (SpriteBlit::Footprint). A sprite outside the frame, or faded
-// out, costs nothing and is not drawn.
+// frame's cache already holds it), those the pass that premultiplies and
+// tints it for a bilinear blit goes over, and those its blit can change
+// inside the frame (SpriteBlit::Footprint). A sprite outside the frame, or
+// faded out, costs nothing and is not drawn.
 #pragma once
 
 #include <cstdint>
@@ -20,11 +21,12 @@ namespace motes {
 class SpriteBudget {
  public:
   // The pixels one frame of width × height may spend: the effect base's
-  // population cap times twice (resample and blit) the pixels the largest
-  // default sprite can cost there (45 thousandths of the frame width in
-  // both directions, a square image, with the bilinear reach and the
-  // footprint's rounding). Frames larger than 1920 × 1080 get the budget of
-  // 1920 × 1080, about 10^10 pixels, a few seconds of drawing.
+  // population cap times three times (resample, premultiplying pass, blit)
+  // the pixels the largest default sprite can cost there (45 thousandths
+  // of the frame width in both directions, a square image, with the
+  // bilinear reach and the footprint's rounding). Frames larger than
+  // 1920 × 1080 get the budget of 1920 × 1080, about 1.5 · 10^10 pixels, a
+  // few seconds of drawing.
   static int64_t PixelsFor(int32_t frameWidth, int32_t frameHeight);
 
   // A new drawn frame: the full budget of that frame size, nothing drawn or

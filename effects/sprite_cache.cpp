@@ -1,5 +1,7 @@
 #include "effects/sprite_cache.h"
 
+#include "model/bitmap_pixels.h"
+
 namespace motes {
 
 SpriteCache::Key SpriteCache::KeyOf(const Bitmap& source, int32_t width, int32_t height, int32_t filter) {
@@ -53,6 +55,47 @@ const Bitmap* SpriteCache::Make(const Bitmap& source, int32_t width, int32_t hei
     return &entry.image;
   }
   return source.Resample(spare, width, height, filter) ? &spare : nullptr;
+}
+
+SpriteCache::Entry* SpriteCache::EntryOf(const Bitmap& kept) {
+  for (Entry& entry : entries_) {
+    if (&entry.image == &kept) return &entry;
+  }
+  return nullptr;
+}
+
+bool SpriteCache::HasPremultiplied(const Bitmap& kept) const {
+  for (const Entry& entry : entries_) {
+    if (&entry.image == &kept) return entry.premultiplied.GetBits() != nullptr;
+  }
+  return false;
+}
+
+const Bitmap* SpriteCache::PremultipliedOf(const Bitmap& kept) {
+  Entry* entry = EntryOf(kept);
+  if (entry == nullptr) return nullptr;
+  if (entry->premultiplied.GetBits() == nullptr) {
+    const SpriteBlit::Window whole{0, 0, kept.GetWidth(), kept.GetHeight()};
+    if (!entry->premultiplied.Create(whole.width, whole.height) ||
+        !PremultiplyWindow(kept, 0, 0, whole, pixels::PixelTint{}, entry->premultiplied)) {
+      entry->premultiplied.Create(0, 0);
+      return nullptr;
+    }
+  }
+  return &entry->premultiplied;
+}
+
+Bitmap& SpriteCache::Scratch(int32_t width, int32_t height) {
+  scratch_.Attach(nullptr, 0, 0, 0);
+  if (width < 1 || height < 1) return scratch_;
+  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  try {
+    if (scratchPixels_.size() < bytes) scratchPixels_.resize(bytes);
+  } catch (...) {
+    return scratch_;
+  }
+  scratch_.Attach(scratchPixels_.data(), width, height, width * 4);
+  return scratch_;
 }
 
 void SpriteCache::Clear() {

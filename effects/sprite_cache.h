@@ -51,10 +51,20 @@ class SpriteCache {
   // Whether Resampled would keep a new image of width × height.
   bool WouldKeep(int32_t width, int32_t height) const;
 
+  // The premultiplied form (PremultiplyWindow, untinted) of an image this
+  // cache keeps, made on first use and kept with it; null when `kept` is
+  // not one of its images or memory runs out. Bilinear blits read it.
+  const Bitmap* PremultipliedOf(const Bitmap& kept);
+  bool HasPremultiplied(const Bitmap& kept) const;
+  // A reusable image of exactly width × height for a caller's premultiplied
+  // window, valid until the next call or Clear; empty when memory runs out.
+  Bitmap& Scratch(int32_t width, int32_t height);
+
   void Clear();
 
   std::size_t EntryCount() const { return entries_.size(); }
-  // Pixel bytes of the kept images.
+  // Pixel bytes of the kept images (their premultiplied forms, made only
+  // for bilinear blits, take at most as much again).
   std::size_t ByteCount() const { return bytes_; }
 
  private:
@@ -77,12 +87,16 @@ class SpriteCache {
   struct Entry {
     Key key;
     Bitmap image;
+    Bitmap premultiplied;
   };
+  Entry* EntryOf(const Bitmap& kept);
 
   // Reserved to kMaxEntries on first use: entries never move, since a
   // Bitmap copy would copy its pixels.
   std::vector<Entry> entries_;
   std::size_t bytes_ = 0;
+  std::vector<uint8_t> scratchPixels_;
+  Bitmap scratch_;
 };
 
 }  // namespace motes

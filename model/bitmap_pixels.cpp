@@ -196,6 +196,25 @@ bool ResampleWindow(const Bitmap& source, Bitmap& target, int32_t width, int32_t
   return true;
 }
 
+bool PremultiplyWindow(const Bitmap& image, int32_t originX, int32_t originY, const SpriteBlit::Window& window,
+                       const pixels::PixelTint& tint, Bitmap& target) {
+  if (image.GetBits() == nullptr || target.GetBits() == nullptr || window.width < 1 || window.height < 1 ||
+      target.GetWidth() != window.width || target.GetHeight() != window.height) {
+    return false;
+  }
+  const int64_t x = int64_t{window.x} - originX, y = int64_t{window.y} - originY;
+  if (x < 0 || y < 0 || x + window.width > image.GetWidth() || y + window.height > image.GetHeight()) return false;
+  // In place only over the whole image: rows must not overlap otherwise.
+  const bool inPlace = &image == &target && x == 0 && y == 0;
+  if (!inPlace && SharePixels(image, target)) return false;
+  const pixels::PremultiplyRowFn premultiply = pixels::ActiveKernels().premultiply;
+  for (int32_t row = 0; row < window.height; ++row) {
+    premultiply(target.PixelAddress(0, row), image.PixelAddress(static_cast<int32_t>(x), static_cast<int32_t>(y) + row),
+                window.width, tint);
+  }
+  return true;
+}
+
 bool Bitmap::Resample(Bitmap& target, int32_t width, int32_t height, int32_t filter) const {
   return ResampleWindow(*this, target, width, height, SpriteBlit::Window{0, 0, width, height}, filter);
 }

@@ -17,4 +17,14 @@ namespace motes {
 bool ResampleWindow(const Bitmap& source, Bitmap& target, int32_t width, int32_t height,
                     const SpriteBlit::Window& window, int32_t filter);
 
+// Writes the pixels of `window` of a source into `target`, premultiplied
+// and tinted for SpriteBlit::DrawPremultiplied (origin window.x, window.y);
+// `image` holds that source from (originX, originY) on. `target` is an
+// image of exactly the window's size, owned or attached (a caller's
+// reusable buffer), or `image` itself when the window is the whole of it
+// (in place). False (nothing written) when the sizes differ, the image does
+// not cover the window, or the two share other pixels.
+bool PremultiplyWindow(const Bitmap& image, int32_t originX, int32_t originY,
+                       const SpriteBlit::Window& window, const pixels::PixelTint& tint, Bitmap& target);
+
 }  // namespace motes

@@ -91,10 +91,22 @@ inline void TintPixel(const uint8_t* p, const PixelTint& tint, uint32_t out[4]) 
   }
 }
 
-// LoadPremultiplied of the tinted pixel; kTinted false ignores the tint.
-template <bool kTinted>
+// What the source pixels of a span are: straight (premultiplied as they are
+// read), straight with a tint to apply first, or premultiplied already (and
+// tinted already, if at all): bytes Mul255(c, a) and a, made by the
+// premultiply row kernel, so that the sums are those of the other kinds.
+// Bilinear spans read each source pixel up to four times; premultiplying
+// (and tinting) the sprite once beforehand saves that work.
+enum class Source : int32_t { kStraight = 0, kTinted = 1, kPremultiplied = 2 };
+inline constexpr int32_t kSourceCount = 3;
+
+// The premultiplied sample of one source pixel of that kind.
+template <Source kSource>
 inline void LoadSource(const uint8_t* p, const PixelTint& tint, uint32_t out[4]) {
-  if constexpr (kTinted) {
+  if constexpr (kSource == Source::kPremultiplied) {
+    (void)tint;
+    for (int c = 0; c < 4; ++c) out[c] = p[c];
+  } else if constexpr (kSource == Source::kTinted) {
     uint32_t t[4];
     TintPixel(p, tint, t);
     out[0] = Mul255(t[0], t[3]);
@@ -164,22 +176,20 @@ inline int64_t ToFixed(double value) {
   return static_cast<int64_t>(scaled);
 }
 
-// Whole-pixel span of an axis-aligned blit: target pixels `count` in a row,
-// the first being pixel `first` of an extent `extent` pixels wide onto which
-// a source row of `sourceWidth` pixels is scaled. Target pixel i of the
-// extent shows source column floor((2i + 1) · sourceWidth / (2 · extent)),
-// the column under its centre; `sourceRow` holds that row from column
-// `origin` on (every column the span shows). Needs first + count <= extent
-// <= 2^31.
+// Whole-pixel span of an axis-aligned blit: target pixel i of `count`
+// shows the source pixel at sourceRow + columns[i] (byte offsets, growing
+// with i; the blit computes them once for all its rows, each the column
+// under the target pixel's centre). A unit span (the extent equal to the
+// source width) has consecutive columns, which its fast kernel reads as
+// one run.
 using NearestSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* sourceRow,
-                               int32_t sourceWidth, int32_t origin, int64_t first, int64_t extent,
-                               const PixelTint& tint, uint8_t alpha);
+                               const int32_t* columns, const PixelTint& tint, uint8_t alpha);
 
 // Sampled span: target pixel i reads the source at (u + i·du, v + i·dv),
 // 16.16 fixed point. Nearest takes the pixel containing the point; bilinear
 // the four pixels around it (the point already shifted by half a pixel).
-// The general kernels take any coordinates (taps outside the source count
-// as transparent); the fast ones are only called with every tap inside.
+// Taps outside the source count as transparent, except in the spans of
+// `sampledInside`, which are only called with every tap inside.
 using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
                                int64_t v, int64_t du, int64_t dv, const PixelTint& tint,
                                uint8_t alpha);
@@ -195,6 +205,11 @@ struct ResampleTap {
   int32_t first;
   uint32_t weight;
 };
+
+// Premultiplies `count` straight pixels of `in` into `out` (the bytes a
+// kPremultiplied source holds), tinting them first unless the tint is the
+// identity. `out` may be `in`.
+using PremultiplyRowFn = void (*)(uint8_t* out, const uint8_t* in, int32_t count, const PixelTint& tint);
 
 // One row of a bilinear Resample: target pixels `width`, source rows `top`
 // and `bottom` mixed by `wy` (128ths), source row length `sourceWidth`.
@@ -223,20 +238,19 @@ struct AreaCover {
 using AreaRowFn = void (*)(double* sums, int32_t width, const uint8_t* sourceRow, double rowWeight,
                            const AreaCover* covers, const float* weights);
 
-enum class Walk : int32_t { kAxisAligned = 0, kRotated = 1 };  // kAxisAligned: dv = 0
-inline constexpr int32_t kWalkCount = 2;
-
-// Index of the span tables' first dimension: whether the source is tinted.
-inline constexpr int32_t kTintCount = 2;
-
 struct KernelTable {
-  // [tinted][op][0: extent equal to the source width, 1: scaled]
-  NearestSpanFn nearest[kTintCount][kOpCount][2];
-  // Spans whose every tap may lie anywhere: [tinted][filter][op].
-  SampledSpanFn sampledAnywhere[kTintCount][kFilterCount][kOpCount];
-  // Spans whose every tap lies inside the source: [tinted][filter][op][walk].
-  SampledSpanFn sampledInside[kTintCount][kFilterCount][kOpCount][kWalkCount];
+  // [source kind][op][0: extent equal to the source width, 1: scaled]
+  NearestSpanFn nearest[kSourceCount][kOpCount][2];
+  // Spans whose every tap may lie anywhere: [source kind][filter][op].
+  SampledSpanFn sampledAnywhere[kSourceCount][kFilterCount][kOpCount];
+  // Axis-aligned spans (dv = 0) whose every tap lies inside the source (the
+  // blit finds that part of a row once for all rows): [kind][filter][op].
+  SampledSpanFn sampledInside[kSourceCount][kFilterCount][kOpCount];
+  // Rotated spans, taps anywhere: the fast kernels find the runs of pixels
+  // whose taps all lie inside themselves. [kind][filter][op]
+  SampledSpanFn sampledRotated[kSourceCount][kFilterCount][kOpCount];
   TintRowFn tint;
+  PremultiplyRowFn premultiply;
   ResampleRowFn resampleBilinearRow;
   AreaRowFn resampleAreaRow;
 };
@@ -263,7 +277,7 @@ int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent);
 
 // The premultiplied sample at (u, v), 16.16: the pixel containing the
 // point, transparent outside the source.
-template <bool kTinted>
+template <Source kSource>
 void SampleNearest(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint,
                    uint32_t out[4]) {
   const int64_t x = u >> 16, y = v >> 16;
@@ -271,12 +285,12 @@ void SampleNearest(const SourceImage& source, int64_t u, int64_t v, const PixelT
     out[0] = out[1] = out[2] = out[3] = 0;
     return;
   }
-  LoadSource<kTinted>(source.Pixel(x, y), tint, out);
+  LoadSource<kSource>(source.Pixel(x, y), tint, out);
 }
 
 // The premultiplied bilinear sample of the four pixels around (u, v),
 // 16.16, already shifted by half a pixel; taps outside are transparent.
-template <bool kTinted>
+template <Source kSource>
 void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint,
                     uint32_t out[4]) {
   const int64_t x0 = u >> 16, y0 = v >> 16;
@@ -288,7 +302,7 @@ void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, const Pixel
     const int64_t x = x0 + (tap & 1), y = y0 + (tap >> 1);
     if (x < 0 || y < 0 || x >= source.width || y >= source.height) continue;
     uint32_t p[4];
-    LoadSource<kTinted>(source.Pixel(x, y), tint, p);
+    LoadSource<kSource>(source.Pixel(x, y), tint, p);
     for (int c = 0; c < 4; ++c) sum[c] += p[c] * weights[tap];
   }
   for (int c = 0; c < 4; ++c) out[c] = (sum[c] + (1u << 13)) >> 14;

@@ -25,29 +25,27 @@ int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent) {
 
 namespace {
 
-template <Op kOp, bool kTinted>
-void NearestSpanGeneral(uint8_t* target, int32_t count, const uint8_t* sourceRow,
-                        int32_t sourceWidth, int32_t origin, int64_t first, int64_t extent,
+template <Op kOp, Source kSource>
+void NearestSpanGeneral(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
                         const PixelTint& tint, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i) {
-    const int64_t column = NearestColumn(first + i, sourceWidth, extent);
     uint32_t s[4];
-    LoadSource<kTinted>(sourceRow + (column - origin) * 4, tint, s);
+    LoadSource<kSource>(sourceRow + columns[i], tint, s);
     ApplyGlobalAlpha(s, alpha);
     if (s[3] == 0) continue;
     CompositePixel<kOp>(target + static_cast<std::ptrdiff_t>(i) * 4, s);
   }
 }
 
-template <Filter kFilter, Op kOp, bool kTinted>
+template <Filter kFilter, Op kOp, Source kSource>
 void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
                         int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
     uint32_t s[4];
     if constexpr (kFilter == Filter::kNearest) {
-      SampleNearest<kTinted>(source, u, v, tint, s);
+      SampleNearest<kSource>(source, u, v, tint, s);
     } else {
-      SampleBilinear<kTinted>(source, u, v, tint, s);
+      SampleBilinear<kSource>(source, u, v, tint, s);
     }
     ApplyGlobalAlpha(s, alpha);
     if (s[3] == 0) continue;
@@ -58,6 +56,19 @@ void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& sourc
 void TintRowGeneral(uint8_t* pixels, int32_t count, const uint8_t factors[4]) {
   for (int32_t i = 0; i < count; ++i, pixels += 4) {
     for (int c = 0; c < 4; ++c) pixels[c] = static_cast<uint8_t>(Mul255(pixels[c], factors[c]));
+  }
+}
+
+void PremultiplyRowGeneral(uint8_t* out, const uint8_t* in, int32_t count, const PixelTint& tint) {
+  const bool tinted = !tint.Identity();
+  for (int32_t i = 0; i < count; ++i, in += 4, out += 4) {
+    uint32_t p[4];
+    if (tinted) {
+      LoadSource<Source::kTinted>(in, tint, p);
+    } else {
+      LoadSource<Source::kStraight>(in, tint, p);
+    }
+    for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(p[c]);
   }
 }
 
@@ -113,36 +124,36 @@ void ResampleAreaRowGeneral(double* sums, int32_t width, const uint8_t* sourceRo
   }
 }
 
-template <bool kTinted, Filter kFilter>
+template <Source kSource, Filter kFilter>
 void FillFilterRow(KernelTable& table) {
-  const int t = kTinted ? 1 : 0, f = static_cast<int>(kFilter);
-  table.sampledAnywhere[t][f][0] = SampledSpanGeneral<kFilter, Op::kOver, kTinted>;
-  table.sampledAnywhere[t][f][1] = SampledSpanGeneral<kFilter, Op::kAdd, kTinted>;
-  table.sampledAnywhere[t][f][2] = SampledSpanGeneral<kFilter, Op::kOverAlpha, kTinted>;
-  table.sampledAnywhere[t][f][3] = SampledSpanGeneral<kFilter, Op::kAddAlpha, kTinted>;
+  const int t = static_cast<int>(kSource), f = static_cast<int>(kFilter);
+  table.sampledAnywhere[t][f][0] = SampledSpanGeneral<kFilter, Op::kOver, kSource>;
+  table.sampledAnywhere[t][f][1] = SampledSpanGeneral<kFilter, Op::kAdd, kSource>;
+  table.sampledAnywhere[t][f][2] = SampledSpanGeneral<kFilter, Op::kOverAlpha, kSource>;
+  table.sampledAnywhere[t][f][3] = SampledSpanGeneral<kFilter, Op::kAddAlpha, kSource>;
   for (int op = 0; op < kOpCount; ++op) {
-    for (int walk = 0; walk < kWalkCount; ++walk) {
-      table.sampledInside[t][f][op][walk] = table.sampledAnywhere[t][f][op];
-    }
+    table.sampledInside[t][f][op] = table.sampledRotated[t][f][op] = table.sampledAnywhere[t][f][op];
   }
 }
 
-template <bool kTinted>
+template <Source kSource>
 void FillTintRow(KernelTable& table) {
-  const int t = kTinted ? 1 : 0;
+  const int t = static_cast<int>(kSource);
   const NearestSpanFn nearest[kOpCount] = {
-      NearestSpanGeneral<Op::kOver, kTinted>, NearestSpanGeneral<Op::kAdd, kTinted>,
-      NearestSpanGeneral<Op::kOverAlpha, kTinted>, NearestSpanGeneral<Op::kAddAlpha, kTinted>};
+      NearestSpanGeneral<Op::kOver, kSource>, NearestSpanGeneral<Op::kAdd, kSource>,
+      NearestSpanGeneral<Op::kOverAlpha, kSource>, NearestSpanGeneral<Op::kAddAlpha, kSource>};
   for (int op = 0; op < kOpCount; ++op) table.nearest[t][op][0] = table.nearest[t][op][1] = nearest[op];
-  FillFilterRow<kTinted, Filter::kNearest>(table);
-  FillFilterRow<kTinted, Filter::kBilinear>(table);
+  FillFilterRow<kSource, Filter::kNearest>(table);
+  FillFilterRow<kSource, Filter::kBilinear>(table);
 }
 
 KernelTable MakeGeneralTable() {
   KernelTable table{};
-  FillTintRow<false>(table);
-  FillTintRow<true>(table);
+  FillTintRow<Source::kStraight>(table);
+  FillTintRow<Source::kTinted>(table);
+  FillTintRow<Source::kPremultiplied>(table);
   table.tint = TintRowGeneral;
+  table.premultiply = PremultiplyRowGeneral;
   table.resampleBilinearRow = ResampleBilinearRowGeneral;
   table.resampleAreaRow = ResampleAreaRowGeneral;
   return table;

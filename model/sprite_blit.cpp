@@ -36,9 +36,11 @@ constexpr int32_t kWindowMargin = 2;
 bool Finite(double value) { return std::isfinite(value); }
 
 // Sprites land anywhere in a frame far larger than the caches, and each of
-// their rows starts on lines the hardware cannot guess: ask for the bytes
-// of a row a few rows ahead while the current one is drawn.
-constexpr int32_t kPrefetchRows = 2;
+// their rows starts on lines the hardware cannot guess: the first rows of a
+// blit are asked for before it starts, and then each row this many rows
+// ahead while the current one is drawn (a sprite's rows take less time to
+// draw than a line takes to arrive).
+constexpr int32_t kPrefetchRows = 8;
 inline void PrefetchSpan(const uint8_t* first, std::ptrdiff_t bytes) {
 #if defined(__GNUC__) || defined(__clang__)
   for (std::ptrdiff_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset, 1);
@@ -296,6 +298,17 @@ void SpriteBlit::FinishSampled(double columnLo, double columnHi, double rowLo, d
 
 void SpriteBlit::Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
                       const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const {
+  DrawFrom(target, image, originX, originY, tint.Identity() ? pixels::Source::kStraight : pixels::Source::kTinted,
+           tint, blend, alpha);
+}
+
+void SpriteBlit::DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                                   int32_t blend, uint8_t alpha) const {
+  DrawFrom(target, image, originX, originY, pixels::Source::kPremultiplied, pixels::PixelTint{}, blend, alpha);
+}
+
+void SpriteBlit::DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                          pixels::Source kind, const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const {
   if (kind_ == Kind::kNone || alpha == 0 || image.GetBits() == nullptr) return;
   if (target.GetBits() == nullptr || target.GetWidth() != targetWidth_ ||
       target.GetHeight() != targetHeight_) {
@@ -310,84 +323,143 @@ void SpriteBlit::Draw(Bitmap& target, const Bitmap& image, int32_t originX, int3
   const SourceImage source = SourceImage::Of(image);
   const Op op = pixels::OpFromBlendCode(blend);
   if (kind_ == Kind::kWhole) {
-    DrawWhole(target, source, originX, originY, tint, op, alpha);
+    DrawWhole(target, source, originX, originY, kind, tint, op, alpha);
   } else {
-    DrawSampled(target, source, originX, originY, tint, op, alpha);
+    DrawSampled(target, source, originX, originY, kind, tint, op, alpha);
   }
 }
 
 void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t originX,
-                           int32_t originY, const pixels::PixelTint& tint, Op op,
+                           int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, Op op,
                            uint8_t alpha) const {
-  const int t = tint.Identity() ? 0 : 1;
+  const int t = static_cast<int>(kind);
   const pixels::NearestSpanFn span =
       pixels::ActiveKernels().nearest[t][static_cast<int>(op)][extentW_ == sourceWidth_ ? 0 : 1];
-  for (int32_t y = y0_; y < y1_; ++y) {
-    if (y + kPrefetchRows < y1_) {
-      PrefetchSpan(target.PixelAddress(x0_, y + kPrefetchRows), static_cast<std::ptrdiff_t>(x1_ - x0_) * 4);
+  // The source columns are the same for every row: found once per chunk of
+  // target columns (by the remainder of the exact column arithmetic), then
+  // drawn row by row. The chunks keep the table on the stack.
+  constexpr int32_t kChunk = 1024;
+  int32_t columns[kChunk];
+  const int64_t d = 2 * extentW_;
+  for (int32_t cx = x0_; cx < x1_; cx += kChunk) {
+    const int32_t count = std::min(kChunk, x1_ - cx);
+    for (int32_t y = y0_; y < y1_ && y < y0_ + kPrefetchRows; ++y) {
+      PrefetchSpan(target.PixelAddress(cx, y), static_cast<std::ptrdiff_t>(count) * 4);
     }
-    const int64_t sy = pixels::NearestColumn(firstRow_ + (y - y0_), sourceHeight_, extentH_);
-    span(target.PixelAddress(x0_, y), x1_ - x0_, source.Pixel(0, sy - originY), sourceWidth_, originX,
-         firstColumn_, extentW_, tint, alpha);
+    const int64_t first = firstColumn_ + (cx - x0_);
+    // column(i) = floor((2i + 1)·sw / (2·extent)).
+    const int64_t step = 2 * static_cast<int64_t>(sourceWidth_);
+    const int64_t n = (2 * first + 1) * sourceWidth_;
+    int64_t column = n / d - originX, remainder = n % d;
+    const int64_t stepColumns = step / d, stepRemainder = step % d;
+    for (int32_t i = 0; i < count; ++i) {
+      columns[i] = static_cast<int32_t>(column * 4);
+      column += stepColumns;
+      remainder += stepRemainder;
+      if (remainder >= d) {
+        remainder -= d;
+        ++column;
+      }
+    }
+    for (int32_t y = y0_; y < y1_; ++y) {
+      if (y + kPrefetchRows < y1_) {
+        PrefetchSpan(target.PixelAddress(cx, y + kPrefetchRows), static_cast<std::ptrdiff_t>(count) * 4);
+      }
+      const int64_t sy = pixels::NearestColumn(firstRow_ + (y - y0_), sourceHeight_, extentH_);
+      span(target.PixelAddress(cx, y), count, source.Pixel(0, sy - originY), columns, tint, alpha);
+    }
   }
 }
 
 void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t originX,
-                             int32_t originY, const pixels::PixelTint& tint, Op op,
+                             int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, Op op,
                              uint8_t alpha) const {
   const KernelTable& kernels = pixels::ActiveKernels();
-  const int t = tint.Identity() ? 0 : 1;
+  const int t = static_cast<int>(kind);
   const int f = static_cast<int>(m_.filter);
   const int o = static_cast<int>(op);
   const bool bilinear = m_.filter == Filter::kBilinear;
   // Coordinates that can touch the source at all.
   const double sLow = bilinear ? -1.0 : 0.0, tLow = sLow;
   const double sHigh = sourceWidth_, tHigh = sourceHeight_;
-  // Every tap inside the pixels given: the top-left tap of bilinear needs
-  // one more pixel. Taps are relative to the pixels' origin.
-  const int64_t uInsideHi = (static_cast<int64_t>(source.width) - (bilinear ? 1 : 0)) * 65536 - 1;
-  const int64_t vInsideHi = (static_cast<int64_t>(source.height) - (bilinear ? 1 : 0)) * 65536 - 1;
+  // Taps are relative to the origin of the pixels given.
   const int64_t uOrigin = static_cast<int64_t>(originX) * 65536;
   const int64_t vOrigin = static_cast<int64_t>(originY) * 65536;
   const int64_t du = ToFixed(m_.sx), dv = ToFixed(m_.tx);
-  const pixels::Walk walk = dv == 0 ? pixels::Walk::kAxisAligned : pixels::Walk::kRotated;
-  const pixels::SampledSpanFn anywhere = kernels.sampledAnywhere[t][f][o];
-  const pixels::SampledSpanFn inside = kernels.sampledInside[t][f][o][static_cast<int>(walk)];
-
   const double inverseSx = m_.sx == 0.0 ? 0.0 : 1.0 / m_.sx;
   const double inverseTx = m_.tx == 0.0 ? 0.0 : 1.0 / m_.tx;
   const std::ptrdiff_t stride = target.GetStride();
-  for (int32_t y = y0_; y < y1_; ++y) {
+  // The part of row y that can reach the source, within the planned box
+  // (pixels outside it reach no source pixel, and the source window covers
+  // the taps of the pixels inside); false when none.
+  auto span = [&](int32_t y, int64_t& x0, int64_t& x1, int64_t& u, int64_t& v) {
     const double sRow = m_.s0 + m_.sy * y, tRow = m_.t0 + m_.ty * y;
     double aLo, aHi, bLo, bHi;
     SolveInterval(sRow, m_.sx, inverseSx, sLow, sHigh, aLo, aHi);
     SolveInterval(tRow, m_.tx, inverseTx, tLow, tHigh, bLo, bHi);
-    const double lo = std::max(aLo, bLo), hi = std::min(aHi, bHi);
-    // Within the planned box: pixels outside it reach no source pixel, and
-    // the source window covers the taps of the pixels inside.
-    const int64_t x0 = ClampToInt64(lo, x0_, x1_);
-    const int64_t x1 = ClampToInt64(hi, x0_, x1_);
-    if (x1 <= x0) continue;
-    const int64_t u = ToFixed(sRow + m_.sx * static_cast<double>(x0)) - uOrigin;
-    const int64_t v = ToFixed(tRow + m_.tx * static_cast<double>(x0)) - vOrigin;
-    uint8_t* row = target.PixelAddress(0, y);
-    if (y + kPrefetchRows < y1_) {
-      // The span a few rows down is about this one, give or take its slope.
-      const int64_t px0 = std::max<int64_t>(x0_, x0 - 4), px1 = std::min<int64_t>(x1_, x1 + 4);
-      PrefetchSpan(row + kPrefetchRows * stride + px0 * 4, static_cast<std::ptrdiff_t>((px1 - px0) * 4));
+    x0 = ClampToInt64(std::max(aLo, bLo), x0_, x1_);
+    x1 = ClampToInt64(std::min(aHi, bHi), x0_, x1_);
+    if (x1 <= x0) return false;
+    u = ToFixed(sRow + m_.sx * static_cast<double>(x0)) - uOrigin;
+    v = ToFixed(tRow + m_.tx * static_cast<double>(x0)) - vOrigin;
+    return true;
+  };
+  auto prefetch = [&](uint8_t* row, int32_t y, int64_t x0, int64_t x1) {
+    if (y + kPrefetchRows >= y1_) return;
+    // The span some rows down is about this one, give or take its slope.
+    const int64_t slope = kPrefetchRows + 2;
+    const int64_t px0 = std::max<int64_t>(x0_, x0 - slope), px1 = std::min<int64_t>(x1_, x1 + slope);
+    PrefetchSpan(row + kPrefetchRows * stride + px0 * 4, static_cast<std::ptrdiff_t>((px1 - px0) * 4));
+  };
+  // The first rows before anything is drawn: the whole box, which holds
+  // their spans.
+  for (int32_t y = y0_; y < y1_ && y < y0_ + kPrefetchRows; ++y) {
+    PrefetchSpan(target.PixelAddress(x0_, y), static_cast<std::ptrdiff_t>(x1_ - x0_) * 4);
+  }
+
+  if (m_.sy != 0.0 || dv != 0) {
+    // Rotated: the kernel finds where the taps lie inside itself.
+    const pixels::SampledSpanFn rotated = kernels.sampledRotated[t][f][o];
+    for (int32_t y = y0_; y < y1_; ++y) {
+      int64_t x0, x1, u, v;
+      if (!span(y, x0, x1, u, v)) continue;
+      uint8_t* row = target.PixelAddress(0, y);
+      prefetch(row, y, x0, x1);
+      rotated(row + x0 * 4, static_cast<int32_t>(x1 - x0), source, u, v, du, dv, tint, alpha);
     }
-    // Split the span: edges through the checked kernel, the middle through
-    // the kernel that needs every tap inside.
-    int64_t first = 0, last = x1 - x0;
-    RestrictToRange(u, du, 0, uInsideHi, first, last);
-    RestrictToRange(v, dv, 0, vInsideHi, first, last);
-    if (uInsideHi < 0 || vInsideHi < 0) last = first = 0;
+    return;
+  }
+
+  // Axis-aligned: the columns and their source coordinates are the same in
+  // every row, and so is the part of them whose taps lie inside the pixels
+  // given (settled exactly once); a row's taps lie inside, or not, as a
+  // whole.
+  const pixels::SampledSpanFn anywhere = kernels.sampledAnywhere[t][f][o];
+  const pixels::SampledSpanFn inside = kernels.sampledInside[t][f][o];
+  const int64_t uInsideHi = (static_cast<int64_t>(source.width) - (bilinear ? 1 : 0)) * 65536 - 1;
+  const int64_t vInsideHi = (static_cast<int64_t>(source.height) - (bilinear ? 1 : 0)) * 65536 - 1;
+  int64_t first = 0, last = 0, columnsX0 = 0, columnsX1 = 0, u = 0;
+  bool columnsFound = false;
+  for (int32_t y = y0_; y < y1_; ++y) {
+    int64_t x0, x1, uRow, v;
+    if (!span(y, x0, x1, uRow, v)) continue;
+    if (!columnsFound || x0 != columnsX0 || x1 != columnsX1 || uRow != u) {
+      columnsFound = true;
+      columnsX0 = x0;
+      columnsX1 = x1;
+      u = uRow;
+      first = 0;
+      last = x1 - x0;
+      RestrictToRange(u, du, 0, uInsideHi, first, last);
+      if (uInsideHi < 0) last = first = 0;
+    }
+    uint8_t* row = target.PixelAddress(0, y);
+    prefetch(row, y, x0, x1);
     auto run = [&](pixels::SampledSpanFn fn, int64_t from, int64_t to) {
       if (to <= from) return;
-      fn(row + (x0 + from) * 4, static_cast<int32_t>(to - from), source, u + from * du, v + from * dv, du,
-         dv, tint, alpha);
+      fn(row + (x0 + from) * 4, static_cast<int32_t>(to - from), source, u + from * du, v, du, 0, tint, alpha);
     };
-    if (last > first) {
+    if (last > first && v >= 0 && v <= vInsideHi) {
       run(anywhere, 0, first);
       run(inside, first, last);
       run(anywhere, last, x1 - x0);

@@ -56,6 +56,16 @@ class SpriteBlit {
   // Bitmap::Blit. `image` must not share memory with the target.
   void Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
             const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const;
+  // The same from pixels premultiplied (and tinted) beforehand by
+  // PremultiplyWindow: the bytes of Draw from the straight pixels with that
+  // tint, without premultiplying each tap again (bilinear blits read every
+  // source pixel up to four times).
+  void DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                         int32_t blend, uint8_t alpha) const;
+
+  // Whether the blit samples bilinearly (reads each source pixel several
+  // times, so premultiplied pixels pay).
+  bool Bilinear() const { return kind_ == Kind::kSampled && m_.filter == pixels::Filter::kBilinear; }
 
  private:
   enum class Kind { kNone, kWhole, kSampled };
@@ -76,11 +86,13 @@ class SpriteBlit {
   // its extent covers.
   void FinishSampled(double columnLo, double columnHi, double rowLo, double rowHi,
                      double extentBound);
+  void DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                pixels::Source kind, const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const;
   void DrawWhole(Bitmap& target, const pixels::SourceImage& source, int32_t originX,
-                 int32_t originY, const pixels::PixelTint& tint, pixels::Op op,
+                 int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, pixels::Op op,
                  uint8_t alpha) const;
   void DrawSampled(Bitmap& target, const pixels::SourceImage& source, int32_t originX,
-                   int32_t originY, const pixels::PixelTint& tint, pixels::Op op,
+                   int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, pixels::Op op,
                    uint8_t alpha) const;
 
   Kind kind_ = Kind::kNone;

@@ -395,12 +395,13 @@ TEST_F(SpriteDrawingTest, AGivenFrameIsUsedInsteadOfAskingTheHost) {
 TEST_F(SpriteDrawingTest, TheBudgetPaysForTheResampleAndThePixelsBlittedInsideTheFrame) {
   SpriteBudget budget;
   drawing.pixelBudget = &budget;
-  // A 25 × 20 sprite, nothing kept: its resampled pixels and its footprint.
+  // A 25 × 20 sprite, nothing kept: its resampled pixels, the pass that
+  // premultiplies them for the bilinear blit, and the blit's footprint.
   Bitmap smooth;
   smooth.Create(100, 80);
   smooth.SetSmoothing(true);
-  const int64_t cost = 25 * 20 + SpriteBlit::Plain(smooth, 25, 20, 25, 40, 25, 20).Footprint();
-  EXPECT_LT(cost, 2 * 27 * 22 + 10);
+  const int64_t cost = 2 * 25 * 20 + SpriteBlit::Plain(smooth, 25, 20, 25, 40, 25, 20).Footprint();
+  EXPECT_LT(cost, 3 * 27 * 22);
   budget.StartWith(cost - 1);
   EXPECT_EQ(Drawn(), Blank());
   EXPECT_EQ(budget.Skipped(), 1);
@@ -437,7 +438,7 @@ TEST_F(SpriteDrawingTest, TheBudgetPaysForTheResampleAndThePixelsBlittedInsideTh
   e.h = 160.0f;
   EXPECT_EQ(Drawn(), Ref(e));
   const int64_t spent = (int64_t{1} << 40) - budget.PixelsLeft();
-  EXPECT_LE(spent, 2 * 80 * 45);
+  EXPECT_LE(spent, 3 * 80 * 45);
 }
 
 // The drawing as the plain sequence of image operations: the whole sprite
