@@ -82,9 +82,11 @@ inline constexpr int32_t kSpriteBudgetFrameHeight = 1080;
 // edges and the rounding of a blit's footprint.
 inline constexpr double kSpriteBudgetMargin = 4.0;
 // Resampled sprites kept per effect and frame: at most this many images and
-// bytes of pixels (a few sizes per sprite make up most particles; 16 MiB is
-// two sprites the size of a 1920 × 1080 frame).
-inline constexpr int32_t kSpriteCacheMaxEntries = 64;
+// bytes of pixels (a size variation of 50 % gives sprites of about a hundred
+// pixel sizes at 1920 × 1080 for a size of 100, and an image list or a
+// sequence multiplies them; 16 MiB is two sprites the size of a 1920 × 1080
+// frame).
+inline constexpr int32_t kSpriteCacheMaxEntries = 256;
 inline constexpr int64_t kSpriteCacheMaxBytes = int64_t{16} << 20;
 
 // --- edge map ---

@@ -1,5 +1,7 @@
 #include "effects/sprite_cache.h"
 
+#include <algorithm>
+
 #include "model/bitmap_pixels.h"
 
 namespace motes {
@@ -15,12 +17,24 @@ std::size_t SpriteCache::BytesOf(int32_t width, int32_t height) {
   return width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4 : 0;
 }
 
+std::size_t SpriteCache::Hash(const Key& key) {
+  uint64_t h = reinterpret_cast<uintptr_t>(key.image) ^ (reinterpret_cast<uintptr_t>(key.bits) << 1);
+  for (const int64_t v : {int64_t{key.sourceWidth}, int64_t{key.sourceHeight}, int64_t{key.sourceStride},
+                          int64_t{key.width}, int64_t{key.height}, int64_t{key.filter}, int64_t{key.smoothing}}) {
+    h = (h ^ static_cast<uint64_t>(v)) * 0x9E3779B97F4A7C15ull;
+  }
+  return static_cast<std::size_t>(h >> 32) & (kSlots - 1);
+}
+
 const Bitmap* SpriteCache::Find(const Bitmap& source, int32_t width, int32_t height, int32_t filter) const {
+  if (slots_.empty()) return nullptr;
   const Key key = KeyOf(source, width, height, filter);
-  for (const Entry& entry : entries_) {
+  for (std::size_t at = Hash(key);; at = (at + 1) & (kSlots - 1)) {
+    const int32_t index = slots_[at];
+    if (index == 0) return nullptr;
+    const Entry& entry = entries_[static_cast<std::size_t>(index - 1)];
     if (entry.key == key) return &entry.image;
   }
-  return nullptr;
 }
 
 bool SpriteCache::WouldKeep(int32_t width, int32_t height) const {
@@ -40,6 +54,7 @@ const Bitmap* SpriteCache::Make(const Bitmap& source, int32_t width, int32_t hei
   if (WouldKeep(width, height)) {
     try {
       if (entries_.capacity() < kMaxEntries) entries_.reserve(kMaxEntries);
+      if (slots_.empty()) slots_.assign(kSlots, 0);
     } catch (...) {
       // Without room for the list, nothing is kept.
       return source.Resample(spare, width, height, filter) ? &spare : nullptr;
@@ -52,6 +67,10 @@ const Bitmap* SpriteCache::Make(const Bitmap& source, int32_t width, int32_t hei
     }
     entry.key = key;
     bytes_ += bytes;
+    // A free slot is always left: at most kMaxEntries of kSlots are used.
+    std::size_t at = Hash(key);
+    while (slots_[at] != 0) at = (at + 1) & (kSlots - 1);
+    slots_[at] = static_cast<int32_t>(entries_.size());
     return &entry.image;
   }
   return source.Resample(spare, width, height, filter) ? &spare : nullptr;
@@ -102,6 +121,7 @@ void SpriteCache::Clear() {
   // The list keeps its reserved room; the pixels go.
   entries_.clear();
   bytes_ = 0;
+  std::fill(slots_.begin(), slots_.end(), 0);
 }
 
 }  // namespace motes

@@ -94,6 +94,13 @@ class SpriteCache {
   // Reserved to kMaxEntries on first use: entries never move, since a
   // Bitmap copy would copy its pixels.
   std::vector<Entry> entries_;
+  // Open addressing over the keys (entries are only ever added until
+  // Clear): index + 1 of an entry, 0 for a free slot; twice kMaxEntries
+  // slots, so that probes stay short.
+  static constexpr std::size_t kSlots = 2 * kMaxEntries;
+  static_assert((kSlots & (kSlots - 1)) == 0, "slots are found by masking");
+  static std::size_t Hash(const Key& key);
+  std::vector<int32_t> slots_;
   std::size_t bytes_ = 0;
   std::vector<uint8_t> scratchPixels_;
   Bitmap scratch_;

@@ -31,7 +31,7 @@
 // The helpers below are small and called in the inner loops; GCC leaves
 // some of them out of line at -O2, which costs a call per pixel.
 #if defined(__GNUC__) || defined(__clang__)
-#define MOTES_SIMD_INLINE inline
+#define MOTES_SIMD_INLINE inline __attribute__((always_inline))
 #else
 #define MOTES_SIMD_INLINE inline
 #endif
