@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "host/render/frame_pattern.h"
 #include "host/scene/module_loader.h"
 
 namespace motes::host {
@@ -23,6 +24,11 @@ struct RenderOptions {
   bool progress = false;  // draw the progress bar on stderr
   bool sheet = true;
   bool preview = true;
+  // Frame file names; a pattern FramePattern accepts.
+  std::string pattern = "frame_%05d.png";
+  // Remove the frames an earlier render left in the folder first (else
+  // those outside this render's range are named in a warning).
+  bool clean = false;
 };
 
 class RenderJob {
@@ -41,6 +47,9 @@ class RenderJob {
 
  private:
   void Error(const std::string& text) const;
+  // Removes (with --clean) or names the frames an earlier render left in the
+  // output folder; an exit status.
+  int SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const;
 
   const ModuleLoader& module_;
   RenderOptions options_;
