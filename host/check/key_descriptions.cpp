@@ -198,7 +198,7 @@ const std::vector<KeyDescription>& Rows() {
 
 const std::vector<TrackDescription>& Tracks() {
   static const std::vector<TrackDescription> tracks = {
-      {"positionTrack", kShapes, false, "x, y: an offset added to the shape's position",
+      {"positionTrack", "PathShape PointShape MaskShape CircleShape", false, "x, y: an offset added to the shape's position",
        "moves the shape over time along a smooth curve through the keys", 6, {0, 0, 0, 0, 0, 0}},
       {"countTrack", "CircleShape", false, "factor on count", "grows or shrinks the ring's number of points", 1, {1}},
       {"colorOverLife", kParticleEffects, true, "r, g, b, a: the particle's tint and opacity",

@@ -267,7 +267,7 @@ class Walk {
     const bool overLife = row != nullptr && row->overLife;
     const std::set<std::string> none;
     std::set<double> times;
-    int keys = 0;
+    int keys = 0, strangers = 0;
     for (pugi::xml_node k = node.first_child(); k; k = k.next_sibling()) {
       if (k.type() == pugi::node_pcdata || k.type() == pugi::node_cdata) {
         if (!IsBlank(k.value())) Add(k, label, "text inside " + Tag(node.name()) + " is ignored");
@@ -281,6 +281,7 @@ class Walk {
           message += near.empty() ? "; its keys are " + Tag(keyLayout->name) + " elements" : "; did you mean " + Tag(near) + "?";
         }
         Add(k, label, message);
+        ++strangers;
         continue;
       }
       ++keys;
@@ -322,7 +323,8 @@ class Walk {
         Add(line, label, "a second " + at + " is dropped; the first key at that time counts");
       }
     }
-    if (keys == 0) Add(node, label, Tag(node.name()) + " has no keys; it changes nothing");
+    // A misspelt key element is the finding; that the track is empty follows.
+    if (keys == 0 && strangers == 0) Add(node, label, Tag(node.name()) + " has no keys; it changes nothing");
   }
 
   std::string path_;

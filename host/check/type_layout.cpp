@@ -338,7 +338,13 @@ TypeLayout TypeLayout::Learn(const AnnouncedType& type) {
       const pugi::xml_node def = defaultNode.child(name.c_str());
       for (AttributeLayout& a : element.attributes) {
         const CompanionField* f = FindField(layout.fields, a.name);
-        a.kind = f != nullptr ? KindOfField(f->kind) : KindOfSaved(probeNode, name, a.name);
+        // Without a companion field the saved default is all there is, and a
+        // whole default says nothing about the values allowed.
+        if (f != nullptr) {
+          a.kind = KindOfField(f->kind);
+        } else {
+          a.kind = KindOfSaved(probeNode, name, a.name) == ValueKind::kText ? ValueKind::kText : ValueKind::kNumber;
+        }
         if (const pugi::xml_attribute d = def.attribute(a.name.c_str())) {
           a.defaultText = d.value();
           a.hasDefault = true;

@@ -17,6 +17,12 @@ std::string Pad(const std::string& text, std::size_t width) {
 
 std::string Code(const std::string& text) { return "`" + text + "`"; }
 
+// A description as a sentence: a capital first letter and a full stop.
+std::string Sentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text + ".";
+}
+
 const char* FamilyName(const TypeLayout& layout) { return layout.IsEffect() ? "effect" : "shape"; }
 
 struct AttributeWords {
@@ -165,8 +171,8 @@ std::string SceneFormatWriter::Markdown(TypeCatalog& catalog, int32_t moduleVers
       "\n"
       "- Positions are in frame units: x from 0 (left edge) to 1 (right edge) in frame widths, y from 0 (top) to "
       "1 (bottom) in frame heights.\n"
-      "- Sizes, speeds, gravity and sway are written in thousandths of the frame width: `size=\"30\"` is 3% of "
-      "the frame's width. A sprite's height follows its image's aspect, and the host keeps that aspect on frames "
+      "- Sizes, speeds and sway are written in thousandths of the frame width (`size=\"30\"` is 3% of the "
+      "frame's width), gravity in thousandths of the frame height. A sprite's height follows its image's aspect, and the host keeps that aspect on frames "
       "of any shape (and on non-square pixels, `pixelAspect`): a square image stays square, a ring stays round.\n"
       "- Speeds, spins, gravity and sway amplitudes are per frame, scaled by the frame rate: the value moves "
       "value × frame rate ÷ 100 thousandths per frame (at 25 fps a quarter of the value).\n"
@@ -240,7 +246,8 @@ std::string SceneFormatWriter::Markdown(TypeCatalog& catalog, int32_t moduleVers
       "- **Blending.** `additive=\"1\"` adds the particles' light to the picture, as fire, sparks and glows do; "
       "`additive=\"0\"` paints them over it.\n"
       "- **Sprites.** The `<fileReference>` elements make an effect's sprite list; each particle picks one at "
-      "random and keeps it. `resourceName` picks a built-in image (`dot`, `star`, `flake`) instead of a file. "
+      "random and keeps it. `resourceName` picks a built-in image (`dot`, `star`, `flake`, `streak`) instead of a "
+      "file, and `resourceId` its side in pixels. "
       "`secondImagePath` names a second image that is kept with the sprite, listed and relinked with it, and "
       "never drawn. Without any sprite, particles are drawn as small dots.\n"
       "- **particleTag** is copied into every particle for the host's own bookkeeping; it changes nothing in the "
@@ -282,7 +289,7 @@ std::string SceneFormatWriter::Markdown(TypeCatalog& catalog, int32_t moduleVers
       }
       md += "\n#### `<" + e.name + ">`" + (e.role == Role::kRecords ? ", one per item" : "") + "\n\n";
       const std::string meaning = ElementMeaning(*t, e);
-      if (!meaning.empty()) md += meaning + ".\n\n";
+      if (!meaning.empty()) md += Sentence(meaning) + "\n\n";
       const bool settings = e.role == Role::kSettings;
       md += settings ? "| attribute | kind | default | unit | useful range | meaning |\n|---|---|---|---|---|---|\n"
                      : "| attribute | kind | unit | useful range | meaning |\n|---|---|---|---|---|\n";

@@ -1,5 +1,8 @@
 #include "host/cli/version.h"
 
+#if __has_include("motes_build_commit.h")
+#include "motes_build_commit.h"
+#endif
 #ifndef MOTES_BUILD_COMMIT
 #define MOTES_BUILD_COMMIT "unknown"
 #endif

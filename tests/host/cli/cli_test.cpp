@@ -127,6 +127,40 @@ TEST(CliTest, BadCommandLinesExitWithTwo) {
   EXPECT_TRUE(Contains(fake.err, "cannot open module")) << fake.err;
 }
 
+TEST(CliTest, MistypedCommandsAndOptionsGetADidYouMean) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"rendr", "x.xml"}, "motes: unknown command 'rendr'; did you mean 'render'?"},
+      {{"chek"}, "did you mean 'check'?"},
+      {{"--verison"}, "unknown option '--verison'; did you mean '--version'?"},
+      {{"render", "x.xml", "-o", "out", "--frame", "3"}, "unknown option '--frame'; did you mean '--frames'?"},
+      {{"help", "resav"}, "did you mean 'resave'?"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto r = RunMotes(args);
+    EXPECT_EQ(r.status, 2) << message;
+    EXPECT_TRUE(Contains(r.err, message)) << r.err;
+  }
+}
+
+TEST(CliTest, VersionNamesTheHostBuildAndTheModule) {
+  const auto r = RunMotes({"--version"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("motes ", 0), 0u) << r.out;
+  EXPECT_TRUE(Contains(r.out, "(commit ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "libmotes.so: plug-in interface version 1000")) << r.out;
+}
+
+// A full disk must not turn into a file of 0 bytes and exit 0.
+TEST(CliTest, OutputThatCannotBeWrittenFailsWithOne) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string program = testing::BuildDir() + "/motes";
+  for (const char* args : {"new PointShape", "describe --markdown", "types"}) {
+    const std::string command = testing::ShellQuote(program) + " " + args + " >/dev/full 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
+  }
+}
+
 struct BadScene {
   const char* name;
   const char* text;
