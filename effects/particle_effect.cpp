@@ -98,15 +98,7 @@ int32_t ParticleEffect::Update(int32_t frame) {
   return EffectBase::Update(frame);
 }
 
-EffectObject* ParticleEffect::Clone() const {
-  try {
-    auto* clone = new (std::nothrow) ParticleEffect(*this);
-    if (clone != nullptr) clone->FinishCloneBase();
-    return clone;
-  } catch (...) {
-    return nullptr;
-  }
-}
+EffectObject* ParticleEffect::Clone() const { return CloneOf(*this); }
 
 EditorCompanion* ParticleEffect::CreateEditor(void* context) {
   return new (std::nothrow) ParticleEffectEditor(context, this, 0);

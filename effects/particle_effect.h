@@ -21,8 +21,7 @@ class ParticleEffect : public ParticleSystemEffect {
 
  protected:
   ParticleBase* CreateParticle() override;
-
- private:
+  // Clones are copies made by CloneOf (protected for its GuardedEffect).
   ParticleEffect(const ParticleEffect& other) = default;
 };
 

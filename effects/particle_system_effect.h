@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "effects/effect_tables.h"
@@ -13,6 +14,7 @@
 #include "effects/sprite_list.h"
 #include "imaging/edge_map.h"
 #include "model/effect_base.h"
+#include "model/guarded_effect.h"
 #include "model/keyframe_track.h"
 
 namespace motes {
@@ -115,6 +117,14 @@ class ParticleSystemEffect : public EffectBase {
   void ResetRun() override;
   // Makes the copy's handle 0 and restarts its population.
   void FinishCloneBase();
+  // The clone of an effect of type T, built like the factories build
+  // effects (with the guarded interface); null when it cannot be allocated.
+  template <class T>
+  static EffectObject* CloneOf(const T& source) {
+    auto* clone = new (std::nothrow) GuardedEffect<T>(source);
+    if (clone != nullptr) static_cast<ParticleSystemEffect*>(clone)->FinishCloneBase();
+    return clone;
+  }
   // Called first by every update (host-attached pixels may have changed
   // since the last frame) and by every change of the images.
   void ForgetResampledSprites() { drawCache_.Clear(); }

@@ -175,15 +175,7 @@ void SpriteParticleEffect::CheckFrameSize(int32_t width, int32_t height) {
   cachedHeight_ = height;
 }
 
-EffectObject* SpriteParticleEffect::Clone() const {
-  try {
-    auto* clone = new (std::nothrow) SpriteParticleEffect(*this);
-    if (clone != nullptr) clone->FinishCloneBase();
-    return clone;
-  } catch (...) {
-    return nullptr;
-  }
-}
+EffectObject* SpriteParticleEffect::Clone() const { return CloneOf(*this); }
 
 EditorCompanion* SpriteParticleEffect::CreateEditor(void* context) {
   return new (std::nothrow) SpriteParticleEffectEditor(context, this, 0);

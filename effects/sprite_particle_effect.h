@@ -41,10 +41,11 @@ class SpriteParticleEffect : public ParticleSystemEffect {
   ParticleBase* CreateParticle() override;
   bool DoTypeCommand(const char* key, void* argument) override;
   std::string SequencePathText() const override;
+  // Clones are copies made by CloneOf (protected for its GuardedEffect);
+  // the clone's sequence loads frames of its own.
+  SpriteParticleEffect(const SpriteParticleEffect& other) = default;
 
  private:
-  // The clone's sequence loads frames of its own.
-  SpriteParticleEffect(const SpriteParticleEffect& other) = default;
 
   ImageSequence sequence_;
   int32_t cachedWidth_ = kFallbackFrameWidth;

@@ -4,10 +4,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include <unistd.h>
+
+#include "host/io/errno_text.h"
+#include "host/io/output_folder_lock.h"
+#include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
 #include "host/render/earlier_frames.h"
 #include "host/render/frame_pattern.h"
-#include "host/io/png_io.h"
 #include "host/render/preview_writer.h"
 #include "host/cli/progress_bar.h"
 #include "host/render/render_host.h"
@@ -71,20 +75,40 @@ int RenderJob::Run() {
     if (status == kOk && options_.hasSeed) scene.OverrideSeed(options_.seed);
     const fs::path folder(options_.outputFolder);
     std::error_code ec;
-    std::string why;
     if (status == kOk) {
       fs::create_directories(folder, ec);
-      if (!fs::is_directory(folder, ec)) {
+      std::error_code isFolder;
+      if (!fs::is_directory(folder, isFolder)) {
+        if (!ec) ec = isFolder;
         Error(options_.outputFolder + ": cannot create the output folder" +
-              (ec ? " (" + ec.message() + ")" : std::string()));
+              (ec ? " (" + ErrnoText::Of(ec.value()) + ")" : std::string(" (a file has its name)")));
         status = kRenderFailure;
       }
     }
-    FramePattern pattern;
-    if (status == kOk && !pattern.Set(options_.pattern, &why)) {
-      Error(why);
-      status = kBadInput;
+    // One render at a time per folder; the lock is held until every file
+    // is written (the end of this block).
+    OutputFolderLock lock;
+    if (status == kOk) {
+      std::string why;
+      if (!lock.Acquire(options_.outputFolder,
+                        "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath + " -o " +
+                            options_.outputFolder,
+                        &why)) {
+        Error(options_.outputFolder + ": " + why);
+        status = kRenderFailure;
+      } else {
+        lock.RemoveStaleTemporaries();
+      }
     }
+    FramePattern pattern;
+    if (status == kOk) {
+      std::string why;
+      if (!pattern.Set(options_.pattern, &why)) {
+        Error(why);
+        status = kBadInput;
+      }
+    }
+    // Under the lock, so that no other render is writing frames meanwhile.
     if (status == kOk) status = SettleEarlierFrames(pattern, first, last);
     Renderer renderer(scene, host);
     if (status == kOk && !renderer.Prepare()) {
@@ -94,11 +118,12 @@ int RenderJob::Run() {
     if (status == kOk) {
       ContactSheet sheet(first, last, s.width, s.height);
       PreviewWriter preview;
-      if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, &why)) {
+      std::string why, notice;
+      const int64_t total = int64_t{last} - first + 1;
+      if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, total, &why)) {
         Error(why);
         status = kRenderFailure;
       }
-      const int64_t total = int64_t{last} - first + 1;
       ProgressBar bar(total, options_.progress, err_);
       const std::size_t failuresBefore = host.FailedLoadCount();
       if (status == kOk) renderer.SeekTo(first);
@@ -113,12 +138,13 @@ int RenderJob::Run() {
           break;
         }
         const std::string file = (folder / pattern.Name(f)).string();
-        if (!PngIo::Write(file, host.Frame(), &why)) {
+        if (!PngIo::Write(file, host.Frame(), &why, &notice)) {
           bar.Finish();
           Error(file + ": " + why);
           status = kRenderFailure;
           break;
         }
+        if (!notice.empty()) Error(notice);
         if (options_.sheet && sheet.Wants(f)) sheet.Add(f, host.Frame());
         if (options_.preview && !preview.Add(host.Frame(), &why)) {
           bar.Finish();
@@ -131,13 +157,21 @@ int RenderJob::Run() {
       bar.Finish();
       const std::string sheetFile = (folder / "sheet.png").string();
       const std::string previewFile = (folder / "preview.webp").string();
-      if (status == kOk && options_.sheet && !PngIo::Write(sheetFile, sheet.Sheet(), &why)) {
-        Error(sheetFile + ": " + why);
-        status = kRenderFailure;
+      if (status == kOk && options_.sheet) {
+        if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice)) {
+          Error(sheetFile + ": " + why);
+          status = kRenderFailure;
+        } else if (!notice.empty()) {
+          Error(notice);
+        }
       }
-      if (status == kOk && options_.preview && !preview.Finish(previewFile, &why)) {
-        Error(previewFile + ": " + why);
-        status = kRenderFailure;
+      if (status == kOk && options_.preview) {
+        if (!preview.Finish(previewFile, &why, &notice)) {
+          Error(previewFile + ": " + why);
+          status = kRenderFailure;
+        } else if (!notice.empty()) {
+          Error(notice);
+        }
       }
       if (status == kOk) {
         const double seconds = bar.Seconds();

@@ -6,6 +6,9 @@
 #include <set>
 #include <system_error>
 
+#include <sys/stat.h>
+
+#include "host/io/errno_text.h"
 #include "model/dom.h"
 #include "model/keys.h"
 
@@ -102,6 +105,7 @@ void Scene::DestroyAll() {
     o.shape = nullptr;
   }
   objects_.clear();
+  byName_.clear();
   shapes_.clear();
   effects_.clear();
 }
@@ -115,15 +119,6 @@ bool Scene::LoadFile(const std::string& path, Diagnostic* error) {
   DestroyAll();
   error->file = path;
   error->line = 0;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    error->message = "no such file";
-    return false;
-  }
-  if (fs::is_directory(path, ec)) {
-    error->message = "is a folder, not a scene document";
-    return false;
-  }
   const ParseResult parsed = document_.LoadFile(path);
   if (!parsed.ok) {
     error->line = parsed.line;
@@ -267,9 +262,16 @@ bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnosti
   fs::path media(settings_.media);
   if (media.is_relative()) media = sceneFolder / media;
   media = media.lexically_normal();
-  if (!fs::is_directory(media, ec)) {
+  struct stat folder {};
+  if (::stat(media.c_str(), &folder) != 0) {
+    // The system's reason: a missing folder, or one on the way that may
+    // not be entered ("permission denied").
     error->message = "the media folder " + Quote(settings_.media) + " (" + media.string() +
-                     ") is not a folder";
+                     ") cannot be used: " + ErrnoText::Of(errno);
+    return false;
+  }
+  if (!S_ISDIR(folder.st_mode)) {
+    error->message = "the media folder " + Quote(settings_.media) + " (" + media.string() + ") is not a folder";
     return false;
   }
   settings_.mediaFolder = media.string();
@@ -353,12 +355,10 @@ bool Scene::ReadObject(pugi::xml_node node, const std::string& path, Diagnostic*
     error->message = "<object type=\"" + std::string(type.value()) + "\"> without a name";
     return false;
   }
-  for (const SceneObject& o : objects_) {
-    if (o.name == name.value()) {
-      error->message = "duplicate object name " + Quote(name.value()) + " (first used on line " +
-                       std::to_string(o.line) + ")";
-      return false;
-    }
+  if (const auto found = byName_.find(name.value()); found != byName_.end()) {
+    error->message = "duplicate object name " + Quote(name.value()) + " (first used on line " +
+                     std::to_string(objects_[found->second].line) + ")";
+    return false;
   }
   SceneObject object;
   object.name = name.value();
@@ -370,6 +370,7 @@ bool Scene::ReadObject(pugi::xml_node node, const std::string& path, Diagnostic*
   }
   const pugi::xml_attribute shape = node.attribute(kShapeAttribute);
   // Kept in the list at once so that a failure below still destroys it.
+  byName_.emplace(object.name, objects_.size());
   objects_.push_back(object);
   if (object.effect != nullptr) {
     effects_.push_back(object.effect);
@@ -409,10 +410,8 @@ bool Scene::AttachShapes(const std::string& path, Diagnostic* error) {
   for (SceneObject& o : objects_) {
     if (o.effect == nullptr) continue;
     error->line = o.line;
-    const SceneObject* target = nullptr;
-    for (const SceneObject& s : objects_) {
-      if (s.name == o.shapeName) target = &s;
-    }
+    const auto found = byName_.find(o.shapeName);
+    const SceneObject* target = found == byName_.end() ? nullptr : &objects_[found->second];
     if (target == nullptr) {
       error->message = "effect " + Quote(o.name) + ": no object named " + Quote(o.shapeName) +
                        " for its shape";
@@ -467,12 +466,15 @@ bool Scene::CreateDefault(const std::string& typeName, Diagnostic* error) {
     object.name = "effect";
     object.shapeName = emitter.name;
     object.effect->SetShape(emitter.shape);
+    byName_.emplace(emitter.name, objects_.size());
     objects_.push_back(emitter);
     shapes_.push_back(emitter.shape);
+    byName_.emplace(object.name, objects_.size());
     objects_.push_back(object);
     effects_.push_back(object.effect);
   } else {
     object.name = "shape";
+    byName_.emplace(object.name, objects_.size());
     objects_.push_back(object);
     shapes_.push_back(object.shape);
   }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,8 @@ class Scene {
   SceneSettings settings_;
   std::vector<std::pair<std::string, std::string>> rootAttributes_;
   std::vector<SceneObject> objects_;
+  // Index into objects_ by name.
+  std::unordered_map<std::string, std::size_t> byName_;
   std::vector<EmitterShape*> shapes_;
   std::vector<EffectObject*> effects_;
   Bitmap backgroundImage_;

@@ -243,6 +243,40 @@ TEST_F(ParticleDrawTest, SequenceFramesFollowTheAge) {
   std::filesystem::remove_all(folder);
 }
 
+// A frame-size change reloads the sequence; when its files no longer load
+// the sequence is empty and the record, with no sprite entries either, draws
+// the base dot instead of a frame the host has already been given back.
+TEST_F(ParticleDrawTest, SequenceThatNoLongerLoadsDrawsTheBaseDot) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("motes_reload_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "leaf_1.png") << "x";
+  std::ofstream(folder / "leaf_2.png") << "x";
+  host.AddImage("leaf_1.png", 4, 4, 0xffff0000u);
+  host.AddImage("leaf_2.png", 4, 4, 0xffff0000u);
+  host.mediaFolder = Utf8ToWide(folder.string() + "/");
+  auto effect = Make<SpriteParticleEffect>();
+  effect->DoCommand(kLoadSequence, const_cast<char*>("leaf_1.png"));
+  ASSERT_EQ(effect->Sequence().Frames().size(), 2u);
+  SpriteParticle s(effect.get());
+  Place(s, 0.5f, 0.5f);
+  s.Draw();
+  EXPECT_EQ(Pixel(50, 50)[2], 255);
+  EXPECT_EQ(Pixel(50, 50)[0], 0);  // red sprite
+
+  host.ForgetImage("leaf_1.png");
+  host.ForgetImage("leaf_2.png");
+  host.SetFrameSize(80, 60);
+  s.Draw();
+  EXPECT_TRUE(effect->Sequence().Frames().empty());
+  EXPECT_EQ(host.Outstanding(), 0);
+  // The white dot at (40, 30), no red sprite.
+  EXPECT_GT(Pixel(40, 30)[0], 0);
+  EXPECT_EQ(Pixel(40, 30)[0], Pixel(40, 30)[2]);
+  EXPECT_FALSE(host.badRelease);
+  std::filesystem::remove_all(folder);
+}
+
 // The sprites of one frame share a pixel budget: a record draws nothing once
 // it is spent, and every update starts a full one. Without it the largest
 // population of frame-sized sprites costs hours per frame.

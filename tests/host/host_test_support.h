@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,31 @@ inline RunResult RunMotes(const std::vector<std::string>& args) {
   result.out = ReadFile(capture / "out");
   result.err = ReadFile(capture / "err");
   return result;
+}
+
+// Runs `check` as a user without privileges (permission bits only hold
+// for those): in a child process that drops to "nobody" when the tests run
+// as root, in this process otherwise. Its text is returned.
+inline std::string AsUnprivileged(const std::function<std::string()>& check) {
+  if (::geteuid() != 0) return check();
+  int channel[2];
+  if (::pipe(channel) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    constexpr uid_t kNobody = 65534;
+    std::string text = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? check() : "cannot drop privileges";
+    (void)!::write(channel[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
 }
 
 // Whether the module builds objects of the type. The shapes and effects

@@ -49,6 +49,8 @@ class RecordingHost : public HostServices {
   void AddImage(const std::string& name, const Bitmap& image);
   void AddImage(const std::string& name, int32_t width, int32_t height, uint32_t bgra);
   void AddResource(const std::string& name, int32_t id, const Bitmap& image);
+  // Later loads of that name give null (a file that went away).
+  void ForgetImage(const std::string& name) { images_.erase(name); }
 
   // --- what was called ---
   int32_t modifiedCount = 0;
