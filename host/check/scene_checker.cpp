@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "host/check/key_descriptions.h"
 #include "host/check/near_names.h"
 #include "host/check/value_reader.h"
+#include "host/io/input_file.h"
 #include "host/render/render_host.h"
 #include "host/scene/pugi_dom.h"
 #include "host/scene/scene.h"
@@ -337,19 +335,16 @@ class Walk {
 }  // namespace
 
 std::vector<Finding> SceneChecker::CheckFile(const std::string& path, Scope scope) {
-  // Without the whole scene in view, a file that cannot be read is left to
-  // whoever loads the scene.
-  const bool whole = scope == Scope::kWholeScene;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return whole ? std::vector<Finding>{{path, 0, "", "no such file"}} : std::vector<Finding>{};
-  if (std::filesystem::is_directory(path, ec)) {
-    return whole ? std::vector<Finding>{{path, 0, "", "is a folder, not a scene document"}} : std::vector<Finding>{};
+  // Read as the scene's own loading reads it (regular files only, never
+  // blocking). Without the whole scene in view, a file that cannot be read
+  // is left to whoever loads the scene.
+  InputFile file;
+  std::string text, why;
+  if (!file.Open(path, &why) || !file.ReadAll(&text, XmlDocument::kMaxFileBytes, &why)) {
+    if (scope != Scope::kWholeScene) return {};
+    return {{path, 0, "", why}};
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return whole ? std::vector<Finding>{{path, 0, "", "cannot read the file"}} : std::vector<Finding>{};
-  std::ostringstream text;
-  text << in.rdbuf();
-  return CheckText(text.str(), path, scope);
+  return CheckText(text, path, scope);
 }
 
 std::vector<Finding> SceneChecker::CheckText(const std::string& text, const std::string& path, Scope scope) {

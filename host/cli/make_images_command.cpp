@@ -1,10 +1,13 @@
 #include "host/cli/make_images_command.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
 #include "host/cli/command_line.h"
 #include "host/cli/example_images.h"
+#include "host/io/output_folder_lock.h"
 
 namespace motes::host {
 
@@ -28,6 +31,12 @@ int MakeImagesCommand::Run(const CommandContext& context, const std::vector<std:
     context.Error(folder + ": cannot create the folder");
     return CommandContext::kFailure;
   }
+  OutputFolderLock lock;
+  if (!lock.Acquire(folder, "pid " + std::to_string(::getpid()) + ": motes make-images " + folder, &error)) {
+    context.Error(folder + ": " + error);
+    return CommandContext::kFailure;
+  }
+  lock.RemoveStaleTemporaries();
   std::vector<std::string> written;
   if (!ExampleImages::WriteAll(folder, &written, &error)) {
     context.Error(error);

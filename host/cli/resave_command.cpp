@@ -1,15 +1,10 @@
 #include "host/cli/resave_command.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "host/cli/command_line.h"
-#include "host/io/interrupt_guard.h"
+#include "host/io/output_file.h"
 #include "host/render/render_host.h"
 #include "host/scene/pugi_dom.h"
 #include "host/scene/scene.h"
@@ -18,36 +13,6 @@ namespace motes::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Writes beside the target and renames, so OUT is either the old file or the
-// whole new one; messages name OUT, not the temporary file.
-bool WriteTextFile(const std::string& path, const std::string& text, std::string* error) {
-  const std::string temporary = path + ".part";
-  InterruptGuard::Writing(temporary);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    InterruptGuard::Done();
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  ok = std::fflush(file) == 0 && ok;
-  const int writeErrno = errno;
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) {
-    *error = "cannot write " + path + ": " + std::strerror(writeErrno != 0 ? writeErrno : errno);
-    ::unlink(temporary.c_str());
-    InterruptGuard::Done();
-    return false;
-  }
-  const bool renamed = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!renamed) {
-    *error = "cannot write " + path + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
-  }
-  InterruptGuard::Done();
-  return renamed;
-}
 
 fs::path Folder(const std::string& file) {
   std::error_code ec;
@@ -63,7 +28,9 @@ const char* ResaveCommand::Help() {
          "settings as they were, every object as its own Save writes it. Resaving\n"
          "the result gives the same bytes again. When OUT is in another folder, the\n"
          "scene's media folder is rebased onto OUT's folder, so OUT finds the same\n"
-         "images; missing folders above OUT are created.\n";
+         "images; missing folders above OUT are created. OUT - writes to standard\n"
+         "output; an existing OUT is replaced only when it is a regular file (a\n"
+         "symbolic link is followed to a regular file only).\n";
 }
 
 std::string ResaveCommand::Rebase(const std::string& text, const std::string& mediaFolder, const std::string& inFolder,
@@ -108,18 +75,29 @@ int ResaveCommand::Run(const CommandContext& context, const std::vector<std::str
       context.Error(problem.Format());
       status = CommandContext::kUsage;
     } else {
+      const bool toStandardOutput = outPath == OutputFile::kStandardOutput;
       std::error_code ec;
       const fs::path outFolder = fs::absolute(fs::path(outPath), ec).parent_path();
-      fs::create_directories(outFolder, ec);
-      if (!fs::is_directory(outFolder, ec)) {
+      if (!toStandardOutput) fs::create_directories(outFolder, ec);
+      if (!toStandardOutput && !fs::is_directory(outFolder, ec)) {
         context.Error(outPath + ": cannot create the folder " + outFolder.string() +
-                      (ec ? " (" + ec.message() + ")" : std::string()));
+                      (ec ? " (" + ec.message() + ")" : std::string(" (a file has its name)")));
         status = CommandContext::kFailure;
       } else {
-        const std::string text =
-            Rebase(scene.Save(), scene.Settings().mediaFolder, Folder(inPath).string(), Folder(outPath).string());
-        if (!WriteTextFile(outPath, text, &error)) {
-          context.Error(error);
+        // Standard output goes wherever the user sends it: the text stays
+        // as it is, relative to the scene it came from.
+        const std::string text = toStandardOutput ? scene.Save()
+                                                  : Rebase(scene.Save(), scene.Settings().mediaFolder,
+                                                           Folder(inPath).string(), Folder(outPath).string());
+        // A document a user keeps: flushed to the disk before it replaces
+        // the old one.
+        OutputFile file;
+        file.SetDurable(true);
+        const bool written = file.Open(outPath, &error, context.Out()) && file.Write(text, &error) &&
+                             file.Commit(&error);
+        if (!file.Notice().empty()) context.Error(file.Notice());
+        if (!written) {
+          context.Error(outPath + ": " + error);
           status = CommandContext::kFailure;
         }
       }
