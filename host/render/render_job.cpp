@@ -32,6 +32,7 @@ void RenderJob::Error(const std::string& text) const { std::fprintf(err_, "motes
 int RenderJob::Run() {
   namespace fs = std::filesystem;
   RenderHost host;
+  host.SetImageMemoryBudget(options_.maxImageMemory);
   int status = kOk;
   // Printed once the image account is settled, so a run that fails it does
   // not first report success.

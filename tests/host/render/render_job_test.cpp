@@ -13,6 +13,7 @@
 
 #include "host/io/output_file.h"
 #include "host/io/output_folder_lock.h"
+#include "host/io/png_io.h"
 #include "tests/host/host_test_support.h"
 
 extern char** environ;
@@ -143,6 +144,28 @@ TEST(RenderJobTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
     EXPECT_FALSE(fs::exists(dir / "out"));
+  }
+}
+
+TEST(RenderJobTest, ImagesPastTheMemoryBudgetFailTheSceneWithTwo) {
+  if (!testing::TypeBuilt("MaskShape")) GTEST_SKIP() << "MaskShape not built yet";
+  TempFolder dir;
+  Bitmap mask;
+  ASSERT_TRUE(mask.Create(256, 256));
+  std::string why;
+  ASSERT_TRUE(PngIo::Write(dir / "mask.png", mask, &why)) << why;
+  WriteFile(dir / "mask.xml",
+            "<scene width=\"16\" height=\"16\" end=\"1\">\n<object type=\"MaskShape\" name=\"m\">"
+            "<shapeElement fileName=\"mask.png\"/></object>\n</scene>\n");
+  const auto over = RunMotes({"render", dir / "mask.xml", "-o", dir / "out", "--max-image-memory", "100K"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_TRUE(Contains(over.err, dir / "mask.xml:2: object 'm': image 'mask.png' (")) << over.err;
+  EXPECT_TRUE(Contains(over.err, "image memory budget of 100 KiB")) << over.err;
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  const auto within = RunMotes({"render", dir / "mask.xml", "-o", dir / "out", "--max-image-memory", "1M"});
+  EXPECT_EQ(within.status, 0) << within.err;
+  for (const char* bad : {"", "lots", "-1", "5T", "1Q", "99999999999G"}) {
+    EXPECT_EQ(RunMotes({"render", dir / "mask.xml", "-o", dir / "out", "--max-image-memory", bad}).status, 2) << bad;
   }
 }
 
