@@ -169,5 +169,45 @@ TEST(RenderJobTest, ImagesPastTheMemoryBudgetFailTheSceneWithTwo) {
   }
 }
 
+TEST(RenderJobTest, MessagesNameTheRealCauseAndNamesAsWritten) {
+  TempFolder dir;
+  fs::create_directories(dir / "locked");
+  WriteFile(dir / "locked/scene.xml", "<scene width=\"16\" height=\"16\" end=\"1\"/>");
+  WriteFile(dir / "media.xml", "<scene width=\"16\" height=\"16\" end=\"1\" media=\"locked/media\"/>");
+  WriteFile(dir / "plain.xml", "<scene width=\"16\" height=\"16\" end=\"1\"/>");
+  ::chmod((dir / "locked").c_str(), 0);
+  // Permission bits hold for an unprivileged user only.
+  const std::string errors = testing::AsUnprivileged([&] {
+    std::string all;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"render", dir / "locked/scene.xml", "-o", dir / "out"},
+             {"render", dir / "media.xml", "-o", dir / "out"},
+             {"render", dir / "plain.xml", "-o", dir / "locked/out"}}) {
+      const auto r = RunMotes(args);
+      all += std::to_string(r.status) + " " + r.err;
+    }
+    return all;
+  });
+  ::chmod((dir / "locked").c_str(), 0755);
+  EXPECT_TRUE(Contains(errors, "2 motes: " + dir / "locked/scene.xml: permission denied")) << errors;
+  EXPECT_TRUE(Contains(errors, "2 motes: " + dir / "media.xml:1: the media folder 'locked/media' (" +
+                                   dir / "locked/media) cannot be used: permission denied"))
+      << errors;
+  EXPECT_TRUE(Contains(errors, "1 motes: " + dir / "locked/out: cannot create the output folder (permission denied)"))
+      << errors;
+
+  // A name the mask keeps in the code page, shown as the document has it.
+  if (!testing::TypeBuilt("MaskShape")) return;
+  WriteFile(dir / "mask.xml",
+            "<scene width=\"16\" height=\"16\" end=\"1\">\n<object type=\"MaskShape\" name=\"m\">"
+            "<shapeElement fileName=\"\xe6\x97\xa5\xe6\x9c\xac.png\"/></object>\n</scene>\n");
+  const auto mask = RunMotes({"render", dir / "mask.xml", "-o", dir / "out"});
+  EXPECT_EQ(mask.status, 2);
+  EXPECT_TRUE(Contains(mask.err, "object 'm': image '\xe6\x97\xa5\xe6\x9c\xac.png' (")) << mask.err;
+  EXPECT_TRUE(Contains(mask.err, "MaskShape keeps file names in Windows-1252, which cannot hold every character of "
+                                 "this one, so it looked for '??.png'"))
+      << mask.err;
+}
+
 }  // namespace
 }  // namespace motes::host
