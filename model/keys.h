@@ -4,13 +4,19 @@
 // names, so these texts are part of the document format and must not change.
 #pragma once
 
-#include <cstring>
-
 namespace motes {
 
 // Keys are compared by exact, case-sensitive equality of their texts; every
-// handler tries its keys one after another with this and the first match wins.
-inline bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
+// handler tries its keys one after another with this and the first match
+// wins. Both are zero-terminated. Usable at compile time, where the type
+// tables are checked.
+constexpr bool IsKey(const char* key, const char* name) {
+  while (*key != 0 && *key == *name) {
+    ++key;
+    ++name;
+  }
+  return *key == *name;
+}
 
 // Type names are the class names. The four further effect types are
 // announced in their registry places but not built.
