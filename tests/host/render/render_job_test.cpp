@@ -209,5 +209,16 @@ TEST(RenderJobTest, MessagesNameTheRealCauseAndNamesAsWritten) {
       << mask.err;
 }
 
+TEST(RenderJobTest, ASeekReportsItsReplayAsAPhaseOfItsOwn) {
+  TempFolder dir;
+  WriteFile(dir / "plain.xml", "<scene width=\"16\" height=\"16\" end=\"40\"/>");
+  const auto r = RunMotes({"render", dir / "plain.xml", "-o", dir / "out", "--frames", "30-31"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "motes: 2 frames (30-31) in ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "motes: frames 0-29 replayed first in ")) << r.out;
+  const auto fromStart = RunMotes({"render", dir / "plain.xml", "-o", dir / "out", "--frames", "0-1"});
+  EXPECT_FALSE(Contains(fromStart.out, "replayed")) << fromStart.out;
+}
+
 }  // namespace
 }  // namespace motes::host
