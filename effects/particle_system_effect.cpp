@@ -19,13 +19,14 @@ namespace ec = effect_constants;
 
 const WideChar kEmptyWide[1] = {0};
 
-// written / time-unit divisor × frame rate, formed in double. Products past
-// the float range saturate at ±FLT_MAX instead of leaving the float range
-// (NaN stays NaN), so a huge written value cannot reach undefined behaviour
-// when the result is stored as a float.
+// written / time-unit divisor × frame rate, formed in double. Finite
+// products past the float range saturate at ±FLT_MAX instead of leaving the
+// float range, so a huge written value cannot reach undefined behaviour when
+// the result is stored as a float; an infinity written stays one (it is in
+// the float range) and NaN stays NaN.
 float PerFrameValue(float written, int32_t frameRate) {
   const double d = static_cast<double>(written) / ec::kTimeUnitDivisor * frameRate;
-  if (std::isnan(d)) return static_cast<float>(d);
+  if (!std::isfinite(d)) return static_cast<float>(d);
   return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 

@@ -162,6 +162,11 @@ int32_t EffectBase::Update(int32_t frame) {
           std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
       const int64_t births = std::min<int64_t>(particlesPerEmission_, room);
       for (int64_t n = 0; n < births; ++n) {
+        // Room first: a record made when the list cannot take it would be
+        // lost when the list grows and runs out of memory.
+        if (particles_.size() == particles_.capacity()) {
+          particles_.reserve(std::max<std::size_t>(16, particles_.size() * 2));
+        }
         ParticleBase* p = CreateParticle();
         if (p == nullptr) break;
         particles_.push_back(p);
@@ -174,27 +179,41 @@ int32_t EffectBase::Update(int32_t frame) {
   // One pass: step, draw, end; survivors keep their order so that normal
   // blending stacks them the same way every frame.
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < particles_.size(); ++i) {
-    ParticleBase* p = particles_[i];
-    p->Advance();
-    p->ApplyLifeTracks(frame);
-    if (drawing_) p->Draw();
-    if (p->age >= p->lifetime) {
-      p->Destroy();
-    } else {
-      particles_[kept++] = p;
+  std::size_t i = 0;
+  try {
+    for (; i < particles_.size(); ++i) {
+      ParticleBase* p = particles_[i];
+      p->Advance();
+      p->ApplyLifeTracks(frame);
+      if (drawing_) p->Draw();
+      if (p->age >= p->lifetime) {
+        p->Destroy();
+      } else {
+        particles_[kept++] = p;
+      }
     }
+  } catch (...) {
+    // Drawing ran out of memory part way: the slots between the survivors
+    // and record i hold records already kept or already ended. Dropping
+    // them keeps every live record exactly once; record i and the ones not
+    // reached yet stay as they are.
+    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept),
+                     particles_.begin() + static_cast<std::ptrdiff_t>(i));
+    throw;
   }
   particles_.resize(kept);
   return 1;
 }
 
 int32_t EffectBase::Simulate(int32_t frame) {
-  const bool saved = drawing_;
+  // Drawing comes back on however the update ends.
+  struct Restore {
+    bool& flag;
+    bool saved;
+    ~Restore() { flag = saved; }
+  } restore{drawing_, drawing_};
   drawing_ = false;
-  const int32_t result = Update(frame);
-  drawing_ = saved;
-  return result;
+  return Update(frame);
 }
 
 void EffectBase::Rewind(int32_t firstFrame) {

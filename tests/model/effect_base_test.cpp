@@ -377,7 +377,7 @@ TEST_F(EffectBaseTest, LoadBoundsValuesAndKeepsMissingOnes) {
   EXPECT_EQ(effect_.Get(kLimit), 0);
   EXPECT_EQ(effect_.Get(kPreroll), EffectBase::kMaxPreroll);
   EXPECT_EQ(effect_.Get(kParticlesPerEmission), EffectBase::kDefaultParticlesPerEmission);
-  EXPECT_EQ(effect_.Get(kFramesBetweenEmissions), 0);
+  EXPECT_EQ(effect_.Get(kFramesBetweenEmissions), EffectBase::kDefaultFramesBetweenEmissions);  // NaN: kept
   EXPECT_EQ(effect_.Get(kLifetimeVariation), EffectBase::kDefaultLifetimeVariation);
   const int32_t before = host_.modifiedCount;
   auto bare = Document("<e/>");
