@@ -223,13 +223,7 @@ class PictureTest : public ::testing::Test {
       if (!TypeBuilt(type)) GTEST_SKIP() << type << " not built yet";
     }
     ASSERT_TRUE(module.Open(testing::ModulePath())) << module.Error();
-    Bitmap square;
-    ASSERT_TRUE(square.Create(16, 16));
-    for (int32_t y = 0; y < 16; ++y) {
-      for (int32_t x = 0; x < 16; ++x) std::memset(square.PixelAddress(x, y), 255, 4);
-    }
-    std::string why;
-    ASSERT_TRUE(PngIo::Write(dir / "square.png", square, &why)) << why;
+    ASSERT_TRUE(testing::WriteLitImage(dir / "square.png", 16, 16));
   }
   // Frame `frame` of the scene, rendered as `motes render` does.
   Bitmap Render(const std::string& text, int32_t frame) {

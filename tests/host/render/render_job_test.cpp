@@ -150,10 +150,7 @@ TEST(RenderJobTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
 TEST(RenderJobTest, ImagesPastTheMemoryBudgetFailTheSceneWithTwo) {
   if (!testing::TypeBuilt("MaskShape")) GTEST_SKIP() << "MaskShape not built yet";
   TempFolder dir;
-  Bitmap mask;
-  ASSERT_TRUE(mask.Create(256, 256));
-  std::string why;
-  ASSERT_TRUE(PngIo::Write(dir / "mask.png", mask, &why)) << why;
+  ASSERT_TRUE(testing::WriteLitImage(dir / "mask.png", 256, 256, 128));
   WriteFile(dir / "mask.xml",
             "<scene width=\"16\" height=\"16\" end=\"1\">\n<object type=\"MaskShape\" name=\"m\">"
             "<shapeElement fileName=\"mask.png\"/></object>\n</scene>\n");

@@ -108,13 +108,7 @@ Rendered RenderBothWays(ModuleLoader& module, const std::string& text, const std
 }
 
 TEST_F(RendererTest, ASeekDrawsOnlyInTheFramesAnEdgeMapReadsAndGivesTheSameBytes) {
-  Bitmap sky;
-  ASSERT_TRUE(sky.Create(8, 8));
-  for (int32_t y = 4; y < 8; ++y) {
-    for (int32_t x = 0; x < 8; ++x) std::memset(sky.PixelAddress(x, y), 255, 4);
-  }
-  std::string why;
-  ASSERT_TRUE(PngIo::Write(dir / "sky.png", sky, &why)) << why;
+  ASSERT_TRUE(testing::WriteLitImage(dir / "sky.png", 8, 8, 4));
   const std::string head = "<scene width=\"48\" height=\"48\" end=\"99\" backgroundImage=\"sky.png\">\n"
                            "  <object type=\"PointShape\" name=\"p\"/>\n";
   struct Case {

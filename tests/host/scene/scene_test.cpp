@@ -157,10 +157,7 @@ std::string TwentyMasks(const std::string& imageName) {
 
 TEST_F(SceneTest, MasksNamingOneImageShareOneDecodeWithinTheBudget) {
   if (!TypeBuilt("MaskShape")) GTEST_SKIP() << "MaskShape not built yet";
-  Bitmap mask;
-  ASSERT_TRUE(mask.Create(256, 256));
-  std::string why;
-  ASSERT_TRUE(PngIo::Write(dir / "mask.png", mask, &why)) << why;
+  ASSERT_TRUE(testing::WriteLitImage(dir / "mask.png", 256, 256, 128));
   ASSERT_TRUE(Load(TwentyMasks("mask.png"))) << problem.Format();
   EXPECT_EQ(host.Images().Decodes(), 1);
   EXPECT_EQ(host.Images().Used(), 256 * 256 * 4);
