@@ -117,6 +117,8 @@ class EffectBase : public EffectObject, public EditableObject {
   void Rewind(int32_t firstFrame) override;
   int32_t Simulate(int32_t frame) override;
   int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }
+  // The base reads no frame; effects with an edge map answer for it.
+  bool ReadsFrameAt(int32_t) const override { return false; }
 
   HostServices* GetHost() const { return host_; }
   // Kind attribute of the effects' file references.
