@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "host/render/decoded_image_cache.h"
 #include "host/render/frame_pattern.h"
 #include "host/scene/module_loader.h"
 
@@ -29,6 +30,8 @@ struct RenderOptions {
   // Remove the frames an earlier render left in the folder first (else
   // those outside this render's range are named in a warning).
   bool clean = false;
+  // What the decoded images together may take (--max-image-memory).
+  int64_t maxImageMemory = DecodedImageCache::kDefaultBudget;
 };
 
 class RenderJob {
