@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <climits>
 #include <cstdint>
 
 #include "host/check/scene_checker.h"
@@ -20,6 +21,30 @@ bool ParseUnsigned(const std::string& text, uint32_t* value) {
   const char* end = begin + text.size();
   const auto [ptr, ec] = std::from_chars(begin, end, *value);
   return ec == std::errc() && ptr == end && ptr != begin;
+}
+
+// Bytes, with an optional binary unit: 1048576, 512K, 64M, 2G (or 2GiB).
+bool ParseByteCount(const std::string& text, int64_t* bytes) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  uint64_t count = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, count);
+  if (ec != std::errc() || ptr == begin) return false;
+  std::string unit(ptr, end);
+  if (unit.size() == 3 && unit.compare(1, 2, "iB") == 0) unit.resize(1);
+  int shift = 0;
+  if (unit == "K" || unit == "k") {
+    shift = 10;
+  } else if (unit == "M" || unit == "m") {
+    shift = 20;
+  } else if (unit == "G" || unit == "g") {
+    shift = 30;
+  } else if (!unit.empty()) {
+    return false;
+  }
+  if (count > (static_cast<uint64_t>(INT64_MAX) >> shift)) return false;
+  *bytes = static_cast<int64_t>(count << shift);
+  return true;
 }
 
 bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
@@ -42,7 +67,8 @@ bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
 
 const char* RenderCommand::Help() {
   return "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
-         "                    [--clean] [--strict] [--no-sheet] [--no-preview] [--module PATH]\n"
+         "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
+         "                    [--max-image-memory SIZE] [--module PATH]\n"
          "\n"
          "Renders the scene's frames (all of start..end, or A..B) into DIR, named\n"
          "frame_NNNNN.png, a contact sheet of up to 12 evenly spaced frames into\n"
@@ -64,6 +90,10 @@ const char* RenderCommand::Help() {
          "  --strict           the check's findings are errors: exit 2, nothing written\n"
          "  --no-sheet         no contact sheet\n"
          "  --no-preview       no animated preview\n"
+         "  --max-image-memory SIZE\n"
+         "                     what the decoded images together may take (default\n"
+         "                     2G; K, M, G for binary units); a scene whose images\n"
+         "                     need more fails with status 2, naming the image\n"
          "\n"
          "Frames are 8-bit RGBA PNG images with straight (not premultiplied) alpha.\n"
          "A scene whose background has an alpha below ff (background=\"#rrggbbaa\")\n"
@@ -82,7 +112,7 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
   const std::vector<OptionSpec> options = {
       {"--output", "-o", true},  {"--frames", nullptr, true},     {"--seed", nullptr, true},
       {"--pattern", nullptr, true}, {"--clean", nullptr, false},  {"--strict", nullptr, false},
-      {"--no-sheet", nullptr, false}, {"--no-preview", nullptr, false},
+      {"--no-sheet", nullptr, false}, {"--no-preview", nullptr, false}, {"--max-image-memory", nullptr, true},
   };
   if (!line.Parse(args, options, &error)) return context.Usage("render", error);
   RenderOptions render;
@@ -110,6 +140,9 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     FramePattern pattern;
     if (!pattern.Set(line.Value("--pattern"), &error)) return context.Usage("render", error);
     render.pattern = pattern.Text();
+  }
+  if (line.Has("--max-image-memory") && !ParseByteCount(line.Value("--max-image-memory"), &render.maxImageMemory)) {
+    return context.Usage("render", "--max-image-memory needs a size such as 512M or 2G");
   }
   render.clean = line.Has("--clean");
   render.sheet = !line.Has("--no-sheet");

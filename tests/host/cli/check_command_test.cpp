@@ -7,13 +7,12 @@
 namespace motes::host {
 namespace {
 
+using testing::Contains;
 using testing::FilesIn;
 using testing::RunMotes;
 using testing::TempFolder;
 using testing::TypeBuilt;
 using testing::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 constexpr const char kTypos[] =
     "<scene width=\"32\" height=\"24\" end=\"2\">\n"

@@ -8,14 +8,13 @@
 namespace motes::host {
 namespace {
 
+using testing::Contains;
 using testing::FilesIn;
 using testing::ReadFile;
 using testing::RunMotes;
 using testing::TempFolder;
 using testing::TypeBuilt;
 using testing::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(NewCommandTest, ATemplateHasASpriteAndAKeyOfEachKindOfTrack) {
   if (!TypeBuilt("ParticleEffect")) GTEST_SKIP() << "not built yet";

@@ -7,12 +7,11 @@
 namespace motes::host {
 namespace {
 
+using testing::Contains;
 using testing::FilesIn;
 using testing::RunMotes;
 using testing::TempFolder;
 using testing::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class RenderCommandTest : public ::testing::Test {
  protected:

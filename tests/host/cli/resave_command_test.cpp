@@ -7,13 +7,12 @@
 namespace motes::host {
 namespace {
 
+using testing::Contains;
 using testing::ReadFile;
 using testing::RunMotes;
 using testing::TempFolder;
 using testing::TypeBuilt;
 using testing::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(ResaveCommandTest, MediaPathsAreRebasedOntoTheNewFolder) {
   if (!TypeBuilt("MaskShape")) GTEST_SKIP() << "not built yet";
