@@ -13,6 +13,7 @@
 
 #include "model/bitmap.h"
 #include "model/pixel_kernels.h"
+#include "model/portable_math.h"
 
 namespace motes {
 
@@ -463,8 +464,8 @@ void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float cen
     c = 0.0, s = -1.0;
   } else {
     const double radians = turns * (3.14159265358979323846 / 180.0);
-    c = std::cos(radians);
-    s = std::sin(radians);
+    c = PortableCos(radians);
+    s = PortableSin(radians);
   }
   // Inverse: sprite-local point r = R(-angle)·(p - centre), then source
   // u = r.x · sw / extentW + sw / 2 (and v likewise).

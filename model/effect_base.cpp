@@ -7,6 +7,7 @@
 #include "model/numeric.h"
 #include "model/object_handle.h"
 #include "model/particle_base.h"
+#include "model/record_kind.h"
 #include "model/xml_node.h"
 
 namespace motes {
@@ -42,11 +43,6 @@ EffectBase::EffectBase(const EffectBase& other)
       animated_(other.animated_) {}
 
 EffectBase::~EffectBase() { ClearParticles(); }
-
-void EffectBase::ClearParticles() {
-  for (ParticleBase* p : particles_) p->Destroy();
-  particles_.clear();
-}
 
 bool EffectBase::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
@@ -160,17 +156,22 @@ int32_t EffectBase::Update(int32_t frame) {
       emissionCountdown_ = framesBetweenEmissions_;
       const int64_t room =
           std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
-      const int64_t births = std::min<int64_t>({particlesPerEmission_, room, kMaxBirthsPerFrame});
+      int64_t births = std::min<int64_t>({particlesPerEmission_, room, kMaxBirthsPerFrame});
+      if (births > 0) {
+        // Room for the whole emission at once; when memory runs out, as
+        // many as the block already holds.
+        const std::size_t wanted = particles_.size() + static_cast<std::size_t>(births);
+        if (!particles_.SetKind(&ParticleKind())) {
+          births = 0;
+        } else if (!particles_.Reserve(wanted)) {
+          births = static_cast<int64_t>(particles_.Capacity() - particles_.size());
+        }
+      }
       work_ += std::max<int64_t>(births, 0);
       for (int64_t n = 0; n < births; ++n) {
-        // Room first: a record made when the list cannot take it would be
-        // lost when the list grows and runs out of memory.
-        if (particles_.size() == particles_.capacity()) {
-          particles_.reserve(std::max<std::size_t>(16, particles_.size() * 2));
-        }
-        ParticleBase* p = CreateParticle();
+        ParticleBase* p = CreateParticle(particles_.NextSlot());
         if (p == nullptr) break;
-        particles_.push_back(p);
+        particles_.Append(p);
         p->Spawn(frame, nextBirthIndex_);
         nextBirthIndex_ = nextBirthIndex_ == INT32_MAX ? 0 : nextBirthIndex_ + 1;
       }
@@ -180,30 +181,13 @@ int32_t EffectBase::Update(int32_t frame) {
   // One pass: step, draw, end; survivors keep their order so that normal
   // blending stacks them the same way every frame.
   work_ += static_cast<int64_t>(particles_.size());
-  std::size_t kept = 0;
-  std::size_t i = 0;
-  try {
-    for (; i < particles_.size(); ++i) {
-      ParticleBase* p = particles_[i];
-      p->Advance();
-      p->ApplyLifeTracks(frame);
-      if (drawing_) p->Draw();
-      if (p->age >= p->lifetime) {
-        p->Destroy();
-      } else {
-        particles_[kept++] = p;
-      }
-    }
-  } catch (...) {
-    // Drawing ran out of memory part way: the slots between the survivors
-    // and record i hold records already kept or already ended. Dropping
-    // them keeps every live record exactly once; record i and the ones not
-    // reached yet stay as they are.
-    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept),
-                     particles_.begin() + static_cast<std::ptrdiff_t>(i));
-    throw;
-  }
-  particles_.resize(kept);
+  particles_.Sweep([&](ParticleBase& p) {
+    p.Advance();
+    p.ApplyLifeTracks(frame);
+    if (drawing_) p.Draw();
+    return p.age < p.lifetime;
+  });
+  particles_.Trim();
   return 1;
 }
 
@@ -241,7 +225,7 @@ void EffectBase::Rewind(int32_t firstFrame) {
 }
 
 void EffectBase::ResetForClone(int32_t) {
-  particles_.clear();
+  particles_.Clear();
   emissionCountdown_ = 0;
   nextBirthIndex_ = 0;
   drawing_ = true;

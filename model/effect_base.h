@@ -3,14 +3,42 @@
 // kLifetimeVariation (percent), kLimit, kParticleTag, kParticlesPerEmission,
 // kFramesBetweenEmissions and kPreroll, and saves them in its own child
 // element kEffectBase.
+//
+// The population lives in one ParticlePool: records of the effect's one
+// record type side by side in birth order, made in place (no allocation per
+// birth) and packed in order as they end, so the drawing order is the birth
+// order. How a record type plugs in:
+//
+//   1. Derive the record from ParticleBase and give it the record
+//      operations (Spawn, MoveBy, Advance, ApplyLifeTracks, Draw, Clone). It
+//      is a plain value: copyable, movable without throwing, constructible
+//      with a null owner, holding no resources of its own (it moves in
+//      memory whenever the pool grows or closes a gap, so nothing may keep
+//      its address across updates).
+//   2. List its run state for snapshots, base part first:
+//        template <class Self, class Visit>
+//        static void VisitState(Self& r, Visit& visit) {
+//          ParticleBase::VisitBaseState(r, visit);
+//          visit(r.spin);  // ...every member a step reads or writes
+//        }
+//      Members may be int32_t, float, Point2 or four bytes (a colour).
+//   3. Per-particle data too large for the record (a trail's ring of up to
+//      256 past positions) goes into the side array: declare
+//        static constexpr std::size_t kSideBytes = 256 * sizeof(Point2) + ...;
+//      and reach the record's bytes with owner->SideData(*this) (zeroed at
+//      birth, moved with the record, saved raw in snapshots; plain bytes
+//      only, and a record holds no pointer into them).
+//   4. In the effect: ParticleKind() answers RecordKindOf<Record>(), and
+//      CreateParticle(slot) constructs the record in the slot:
+//        return new (slot) Record(this);
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "model/editable_object.h"
 #include "model/effect_object.h"
 #include "model/host_services.h"
+#include "model/particle_pool.h"
 #include "platform/platform.h"
 
 namespace motes {
@@ -37,9 +65,9 @@ class EffectBase : public EffectObject, public EditableObject {
   // schedule asks: 410 thousand a second at 25 frames per second, far past
   // any rate a scene needs (a burst beyond it continues in the next
   // frames; the particle cap fills in 64 frames). A birth costs several
-  // steps (the shape, nine random numbers, an allocation), and without
-  // this bound a schedule of short-lived particles made and ended the
-  // whole cap in every frame.
+  // steps (the shape, up to nine random numbers, the over-life tracks), and
+  // without this bound a schedule of short-lived particles made and ended
+  // the whole cap in every frame.
   static constexpr int32_t kMaxBirthsPerFrame = 1 << 14;
   // A preroll also ends once its frames have done this much work in all:
   // one unit per particle born or stepped, and one per kEdgePixelsPerWork
@@ -101,6 +129,8 @@ class EffectBase : public EffectObject, public EditableObject {
   void Rewind(int32_t firstFrame) override;
   int32_t Simulate(int32_t frame) override;
   int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }
+  // The base reads no frame; effects with an edge map answer for it.
+  bool ReadsFrameAt(int32_t) const override { return false; }
 
   HostServices* GetHost() const { return host_; }
   // Kind attribute of the effects' file references.
@@ -118,7 +148,13 @@ class EffectBase : public EffectObject, public EditableObject {
 
   // Whether Update draws (false inside Simulate and the preroll).
   bool IsDrawing() const { return drawing_; }
-  const std::vector<ParticleBase*>& Particles() const { return particles_; }
+  // The live records in drawing order (iterate for ParticleBase*).
+  const ParticlePool& Particles() const { return particles_; }
+  // The side bytes of a live record of this effect (record types with a
+  // side array only; null otherwise).
+  unsigned char* SideData(const ParticleBase& record) const {
+    return particles_.SideAt(particles_.IndexOf(&record));
+  }
 
   // Current values the particles read (the derived update animates them).
   int32_t GetCurrentLifetime() const { return lifetime_; }
@@ -127,8 +163,11 @@ class EffectBase : public EffectObject, public EditableObject {
   int32_t GetParticleTag() const { return particleTag_; }
 
  protected:
-  // A new record of the effect's type owned by this effect, or null.
-  virtual ParticleBase* CreateParticle() = 0;
+  // The effect's record type (RecordKindOf<Record>()).
+  virtual const RecordKind& ParticleKind() const = 0;
+  // A new record of the effect's type owned by this effect, constructed in
+  // `slot` (raw storage of the record's size in the pool), or null.
+  virtual ParticleBase* CreateParticle(void* slot) = 0;
   // Per-run state of the derived effect (edge map time and the like) back to
   // its state before the first frame.
   virtual void ResetRun() {}
@@ -145,7 +184,7 @@ class EffectBase : public EffectObject, public EditableObject {
   void NotifyModified() {
     if (host_ != nullptr) host_->SetModified(1);
   }
-  void ClearParticles();
+  void ClearParticles() { particles_.Clear(); }
 
   HostServices* host_;
   void* owner_;
@@ -186,7 +225,7 @@ class EffectBase : public EffectObject, public EditableObject {
   // Frames left until the next emission, and the index of the next birth.
   int32_t emissionCountdown_ = 0;
   int32_t nextBirthIndex_ = 0;
-  std::vector<ParticleBase*> particles_;
+  ParticlePool particles_;
 };
 
 }  // namespace motes

@@ -6,6 +6,7 @@
 
 #include "model/keys.h"
 #include "model/object_handle.h"
+#include "model/portable_math.h"
 #include "model/xml_node.h"
 
 namespace motes {
@@ -111,8 +112,8 @@ void ShapeBase::DirectionFromAngle(float emissionAngle, float offset, Point2* ou
   if (out == nullptr) return;
   const double angle = static_cast<double>(emissionAngle) * (std::numbers::pi / 180.0) + offset;
   // 0 degrees points up the screen, 90 to the right.
-  out->x = static_cast<float>(std::sin(angle));
-  out->y = static_cast<float>(-std::cos(angle));
+  out->x = static_cast<float>(PortableSin(angle));
+  out->y = static_cast<float>(-PortableCos(angle));
 }
 
 }  // namespace motes

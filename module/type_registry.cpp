@@ -1,6 +1,5 @@
 #include "module/type_registry.h"
 
-#include <cstring>
 #include <new>
 
 #include "effects/particle_effect.h"
@@ -59,7 +58,7 @@ std::span<const RegisteredType> EffectTypes() { return kEffectTypes; }
 const RegisteredType* FindType(std::span<const RegisteredType> types, const char* typeName) {
   if (typeName == nullptr) return nullptr;
   for (const RegisteredType& t : types) {
-    if (std::strcmp(t.name, typeName) == 0) return &t;
+    if (IsKey(typeName, t.name)) return &t;
   }
   return nullptr;
 }

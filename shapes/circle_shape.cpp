@@ -71,16 +71,13 @@ Point2 CircleShape::RingDirection(int32_t i) {
 void CircleShape::Rebuild() {
   if (count_ <= 0) return;
   const float radius = Radius();
-  try {
-    std::vector<Point2> ring;
-    ring.reserve(static_cast<std::size_t>(count_));
-    for (int32_t k = 0; k < count_; ++k) {
-      const Point2 v = RingDirection(k);
-      ring.emplace_back(current_.x + v.x * radius, current_.y + v.y * radius);
-    }
-    ring_.swap(ring);
-  } catch (const std::bad_alloc&) {
+  std::vector<Point2> ring;
+  ring.reserve(static_cast<std::size_t>(count_));
+  for (int32_t k = 0; k < count_; ++k) {
+    const Point2 v = RingDirection(k);
+    ring.emplace_back(current_.x + v.x * radius, current_.y + v.y * radius);
   }
+  ring_.swap(ring);
 }
 
 void CircleShape::Stored(ShapeParam param) {
@@ -92,7 +89,9 @@ void CircleShape::GetBirthPosition(int32_t index, float* x, float* y) {
   if (Outline() != 0 && !ring_.empty()) {
     p = ring_[static_cast<std::size_t>(WrapIndex(index, static_cast<int64_t>(ring_.size())))];
   } else if (Outline() != 0) {
-    // Only a failed first allocation leaves the ring empty.
+    // Only a construction that ran out of memory leaves the ring empty, and
+    // such an object never reaches the host; kept so that no index is ever
+    // taken modulo 0.
     p = current_;
   } else {
     p = Point2(current_.x + Radius(), current_.y + Radius());
@@ -136,6 +135,6 @@ void CircleShape::DoFrameWork() {
   }
 }
 
-EmitterShape* CircleShape::Clone() const { return CopyForClone(*this); }
+EmitterShape* CircleShape::Clone() const { return CloneOf(*this); }
 
 }  // namespace motes

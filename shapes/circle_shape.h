@@ -33,20 +33,21 @@ class CircleShape : public TrackedShape {
   const ScalarTrack& CountTrack() const { return countTrack_; }
 
  protected:
-  // Rebuilds the ring from centre, radius, active count and angles; on
-  // allocation failure the previous ring stays.
+  // Clones are member-wise copies made by CloneOf (protected for its
+  // GuardedShape).
+  CircleShape(const CircleShape& other);
+
+  // Rebuilds the ring from centre, radius, active count and angles. The new
+  // ring is built aside: when memory runs out the previous one stays.
   void Rebuild() override;
-  // A new kCount is also the active count.
+  // A new kCount is also the active count; so is one taken back after a
+  // failed rebuild, until the next update evaluates the count track again.
   void Stored(ShapeParam param) override;
   ScalarTrack* FindScalarTrack(const char* trackKey) override;
   void EvaluateFurtherTracks(float trackTime) override;
   void DoFrameWork() override;
 
  private:
-  // Clones are member-wise copies made by ShapeBase::CopyForClone.
-  friend class ShapeBase;
-  CircleShape(const CircleShape& other);
-
   int32_t Outline() const { return Integer(ShapeParam::Outline); }
   float Radius() const { return Float(ShapeParam::Radius); }
   // kCount as the host set it.

@@ -85,7 +85,11 @@ void MaskShape::SetFileName(const char* name) {
   CopyText(cut, name, kPathBufferSize);
   if (fileName_ == cut) return;
   fileName_ = cut;
-  if (image_ != nullptr) host_->ReleaseImage(image_);
+  // Given back before the next load is asked for; if that load fails by
+  // throwing, no reference to the given-back image is left behind.
+  Bitmap* previous = image_;
+  image_ = nullptr;
+  if (previous != nullptr) host_->ReleaseImage(previous);
   image_ = host_->LoadImage(fileName_.c_str());
 }
 
@@ -146,19 +150,15 @@ int32_t MaskShape::DoCommand(const char* key, void* argument) {
   if (key == nullptr || argument == nullptr) return 0;
   if (ShapeBase::DoCommand(key, argument) != 0) return 1;
   bool handled = false;
-  try {
-    if (IsKey(key, kSetFileName)) {
-      SetFileName(static_cast<const char*>(argument));
-      handled = true;
-    }
-    if (IsKey(key, kSetFileNameWide)) {
-      char narrow[kPathBufferSize];
-      WideToAnsi(static_cast<const WideChar*>(argument), narrow, kPathBufferSize);
-      SetFileName(narrow);
-      handled = true;
-    }
-  } catch (const std::bad_alloc&) {
-    return 0;
+  if (IsKey(key, kSetFileName)) {
+    SetFileName(static_cast<const char*>(argument));
+    handled = true;
+  }
+  if (IsKey(key, kSetFileNameWide)) {
+    char narrow[kPathBufferSize];
+    WideToAnsi(static_cast<const WideChar*>(argument), narrow, kPathBufferSize);
+    SetFileName(narrow);
+    handled = true;
   }
   if (!handled) return 0;
   // Also when the name was the stored one and nothing was reloaded.
@@ -167,9 +167,15 @@ int32_t MaskShape::DoCommand(const char* key, void* argument) {
 }
 
 EmitterShape* MaskShape::Clone() const {
-  MaskShape* copy = CopyForClone(*this);
+  MaskShape* copy = CloneOf(*this);
+  if (copy == nullptr) return nullptr;
   // Never shared: the copy gives back only what it loaded itself.
-  if (copy != nullptr) copy->image_ = host_->LoadImage(copy->fileName_.c_str());
+  try {
+    copy->image_ = host_->LoadImage(copy->fileName_.c_str());
+  } catch (...) {
+    copy->Destroy();
+    throw;
+  }
   return copy;
 }
 
@@ -193,11 +199,7 @@ void MaskShape::ListFullPaths(FileEntry* list, int32_t* count) {
   }
   const WideChar* mediaFolder = host_->GetMediaFolder();
   if (fileName_.empty() || !CanFill(count)) return;
-  try {
-    CopyText(list[*count], FullPath(WideFileName(), mediaFolder).c_str(), kPathBufferSize);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  CopyText(list[*count], FullPath(WideFileName(), mediaFolder).c_str(), kPathBufferSize);
   Advance(count);
 }
 
@@ -205,27 +207,24 @@ void MaskShape::ReplaceFiles(const FileNamePair* pairs, int32_t count) {
   if (pairs == nullptr) return;
   ShapeBase::ReplaceFiles(pairs, count);
   const WideChar* mediaFolder = host_->GetMediaFolder();
-  try {
-    for (int32_t i = 0; i < count; ++i) {
-      if (fileName_.empty()) continue;
-      // Recomputed per pair: a later pair can match what an earlier one set.
-      const WideString wide = WideFileName();
-      // The full path as ListFullPaths hands it out, in one entry.
-      const WideString full = FromBuffer(FullPath(wide, mediaFolder).c_str());
-      const WideString oldPath = FromBuffer(pairs[i].oldName);
-      if (oldPath != wide && oldPath != full) continue;
-      WideChar newPath[kPathBufferSize];
-      CopyText(newPath, pairs[i].newName, kPathBufferSize);
-      char narrow[kPathBufferSize];
-      WideToAnsi(newPath, narrow, kPathBufferSize);
-      fileName_ = narrow;
-    }
-  } catch (const std::bad_alloc&) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (fileName_.empty()) continue;
+    // Recomputed per pair: a later pair can match what an earlier one set.
+    const WideString wide = WideFileName();
+    // The full path as ListFullPaths hands it out, in one entry.
+    const WideString full = FromBuffer(FullPath(wide, mediaFolder).c_str());
+    const WideString oldPath = FromBuffer(pairs[i].oldName);
+    if (oldPath != wide && oldPath != full) continue;
+    WideChar newPath[kPathBufferSize];
+    CopyText(newPath, pairs[i].newName, kPathBufferSize);
+    char narrow[kPathBufferSize];
+    WideToAnsi(newPath, narrow, kPathBufferSize);
+    fileName_ = narrow;
   }
 }
 
 bool MaskShape::WriteFileReferences(DomElement* node) {
-  try {
+  {
     const WideChar* mediaFolder = host_->GetMediaFolder();
     WideString path = mediaFolder != nullptr ? WideString(mediaFolder) : WideString();
     path += WideFileName();
@@ -238,7 +237,6 @@ bool MaskShape::WriteFileReferences(DomElement* node) {
       xml.SetWideString(kFileOwner, GetTypeName());
       xml.Finish();
     }
-  } catch (const std::bad_alloc&) {
   }
   ShapeBase::WriteFileReferences(node);
   return true;

@@ -44,16 +44,16 @@ class MaskShape : public TrackedShape {
   const Bitmap* Image() const { return image_; }
 
  protected:
+  // Clones are member-wise copies made by CloneOf (protected for its
+  // GuardedShape).
+  MaskShape(const MaskShape& other);
+
   // kFileNameWide, then the current position.
   void ReadDerived(ShapeParam param, float* slot) const override;
   // The file name.
   const char* Text(ShapeParam param) const override;
 
  private:
-  // Clones are member-wise copies made by ShapeBase::CopyForClone.
-  friend class ShapeBase;
-  MaskShape(const MaskShape& other);
-
   // Stores the name (cut to 259 characters, what every 260-character
   // exchange can carry) and loads its image, unless it is the stored name.
   void SetFileName(const char* name);

@@ -89,11 +89,7 @@ int32_t PathShape::DoCommand(const char* key, void* argument) {
   // another shape may be shorter than one field.
   auto* record = static_cast<PathPointRecord*>(argument);
   if (IsKey(key, kAddPoint)) {
-    try {
-      points_.emplace_back(record->f0, record->f1);
-    } catch (const std::bad_alloc&) {
-      return 0;
-    }
+    points_.emplace_back(record->f0, record->f1);
   } else if (IsKey(key, kSetPoint)) {
     // An index outside the list changes nothing, yet the command counts as
     // handled and notifies like any edit: hosts treat it as one.
@@ -161,6 +157,6 @@ void PathShape::LoadFurther(DomElement* node) {
   TrackedShape::LoadFurther(node);
 }
 
-EmitterShape* PathShape::Clone() const { return CopyForClone(*this); }
+EmitterShape* PathShape::Clone() const { return CloneOf(*this); }
 
 }  // namespace motes

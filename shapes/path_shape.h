@@ -42,15 +42,15 @@ class PathShape : public TrackedShape {
   const std::vector<Point2>& Points() const { return points_; }
 
  protected:
+  // Clones are member-wise copies made by CloneOf (protected for its
+  // GuardedShape).
+  PathShape(const PathShape&) = default;
+
   // The points (one kPoint child each), then the position track.
   void SaveFurther(DomElement* node) override;
   void LoadFurther(DomElement* node) override;
 
  private:
-  // Clones are member-wise copies made by ShapeBase::CopyForClone.
-  friend class ShapeBase;
-  PathShape(const PathShape&) = default;
-
   int32_t Ordered() const { return Integer(ShapeParam::Ordered); }
   int32_t Steps() const { return Integer(ShapeParam::Count); }
   // The in-range point index in the record's first field.

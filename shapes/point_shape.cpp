@@ -43,6 +43,6 @@ void PointShape::GetBirthDirection(int32_t index, float* dx, float* dy) {
   WritePoint(direction, dx, dy);
 }
 
-EmitterShape* PointShape::Clone() const { return CopyForClone(*this); }
+EmitterShape* PointShape::Clone() const { return CloneOf(*this); }
 
 }  // namespace motes

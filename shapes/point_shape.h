@@ -20,9 +20,9 @@ class PointShape : public TrackedShape {
   void GetBirthDirection(int32_t index, float* dx, float* dy) override;
   EmitterShape* Clone() const override;
 
- private:
-  // Clones are member-wise copies made by ShapeBase::CopyForClone.
-  friend class ShapeBase;
+ protected:
+  // Clones are member-wise copies made by CloneOf (protected for its
+  // GuardedShape).
   PointShape(const PointShape&) = default;
 };
 

@@ -67,23 +67,20 @@ void RectShape::Rebuild() {
   const float h = Float(ShapeParam::Height);
   const float x0 = origin.x;
   const float y0 = origin.y;
-  try {
-    std::vector<Point2> points;
-    points.reserve(2 * (static_cast<std::size_t>(columns) + static_cast<std::size_t>(rows)));
-    for (int32_t i = 0; i < rows; ++i) points.emplace_back(x0, Along(i, h, rows, y0));
-    for (int32_t j = 0; j < columns; ++j) points.emplace_back(Along(j, w, columns, x0), y0 + h);
-    for (int32_t k = rows; k >= 1; --k) points.emplace_back(x0 + w, Along(k, h, rows, y0));
-    for (int32_t m = columns; m >= 1; --m) points.emplace_back(Along(m, w, columns, x0), y0);
-    outline_.swap(points);
-  } catch (const std::bad_alloc&) {
-  }
+  std::vector<Point2> points;
+  points.reserve(2 * (static_cast<std::size_t>(columns) + static_cast<std::size_t>(rows)));
+  for (int32_t i = 0; i < rows; ++i) points.emplace_back(x0, Along(i, h, rows, y0));
+  for (int32_t j = 0; j < columns; ++j) points.emplace_back(Along(j, w, columns, x0), y0 + h);
+  for (int32_t k = rows; k >= 1; --k) points.emplace_back(x0 + w, Along(k, h, rows, y0));
+  for (int32_t m = columns; m >= 1; --m) points.emplace_back(Along(m, w, columns, x0), y0);
+  outline_.swap(points);
 }
 
 void RectShape::GetBirthPosition(int32_t index, float* x, float* y) {
   Point2 p;
   if (Integer(ShapeParam::Outline) != 0) {
-    // The list is built by the constructor; an empty one could only follow a
-    // failed first allocation.
+    // The list is built by the constructor; only one that ran out of memory
+    // leaves it empty, and such an object never reaches the host.
     p = outline_.empty() ? Origin()
                          : outline_[static_cast<std::size_t>(
                                WrapIndex(index, static_cast<int64_t>(outline_.size())))];
@@ -102,6 +99,6 @@ void RectShape::GetBirthDirection(int32_t, float* dx, float* dy) {
   WritePoint(direction, dx, dy);
 }
 
-EmitterShape* RectShape::Clone() const { return CopyForClone(*this); }
+EmitterShape* RectShape::Clone() const { return CloneOf(*this); }
 
 }  // namespace motes

@@ -29,15 +29,15 @@ class RectShape : public TableShape {
   const std::vector<Point2>& OutlinePoints() const { return outline_; }
 
  protected:
-  // Recomputes the outline from the base position and size; on allocation
-  // failure the previous list stays.
+  // Clones are member-wise copies made by CloneOf (protected for its
+  // GuardedShape).
+  RectShape(const RectShape&) = default;
+
+  // Recomputes the outline from the base position and size. The new list
+  // is built aside: when memory runs out the previous one stays.
   void Rebuild() override;
 
  private:
-  // Clones are member-wise copies made by ShapeBase::CopyForClone.
-  friend class ShapeBase;
-  RectShape(const RectShape&) = default;
-
   Point2 Size() const { return Point2(Float(ShapeParam::Width), Float(ShapeParam::Height)); }
   Point2 Origin() const;
 

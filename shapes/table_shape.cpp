@@ -59,21 +59,40 @@ void TableShape::Store(const ShapeRow& row, const float* slot) {
   }
 }
 
+// A rebuild that runs out of memory leaves the previous point list; the
+// setting is then taken back before the failure goes on to the guard, so
+// that the answer false means nothing was set.
 bool TableShape::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
+  const Point2 position = basePosition_;
   if (ShapeBase::SetProperty(key, value)) {
     // The base has notified; the type only follows the moved position.
-    if (table_->basePositionRebuilds && (IsKey(key, kPositionX) || IsKey(key, kPositionY))) Rebuild();
+    if (table_->basePositionRebuilds && (IsKey(key, kPositionX) || IsKey(key, kPositionY))) {
+      try {
+        Rebuild();
+      } catch (...) {
+        basePosition_ = position;
+        throw;
+      }
+    }
     return true;
   }
   const ShapeRow* row = FindRow(key);
   if (row == nullptr) return false;
   if (row->storage == ShapeStorage::kText || row->storage == ShapeStorage::kDerived) return false;
+  ShapeValue& stored = values_[static_cast<std::size_t>(row->param)];
+  const ShapeValue before = stored;
   Store(*row, value);
-  Stored(row->param);
-  if (row->rebuild == ShapeRebuild::kPoints ||
-      (row->rebuild == ShapeRebuild::kPointsWhenNonzero && Integer(row->param) != 0)) {
-    Rebuild();
+  try {
+    Stored(row->param);
+    if (row->rebuild == ShapeRebuild::kPoints ||
+        (row->rebuild == ShapeRebuild::kPointsWhenNonzero && stored.integer != 0)) {
+      Rebuild();
+    }
+  } catch (...) {
+    stored = before;
+    Stored(row->param);
+    throw;
   }
   NotifyModified();
   return true;
@@ -107,25 +126,21 @@ bool TableShape::GetProperty(const char* key, float* value) {
 
 // --- documents ---
 
+// Running out of memory part way ends at the guard, which answers 0: the
+// document is then incomplete, and a load has applied what it had read.
 int32_t TableShape::Save(DomElement* node) {
   if (node == nullptr) return 1;
-  try {
-    ShapeBase::Save(node);
-    SaveShapeElement(node);
-    SaveFurther(node);
-  } catch (const std::bad_alloc&) {
-  }
+  ShapeBase::Save(node);
+  SaveShapeElement(node);
+  SaveFurther(node);
   return 1;
 }
 
 int32_t TableShape::Load(DomElement* node) {
   if (node == nullptr) return 1;
-  try {
-    ShapeBase::Load(node);
-    LoadShapeElement(node);
-    LoadFurther(node);
-  } catch (const std::bad_alloc&) {
-  }
+  ShapeBase::Load(node);
+  LoadShapeElement(node);
+  LoadFurther(node);
   return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "model/dom.h"
+#include "model/guarded_shape.h"
 #include "model/point2.h"
 #include "model/shape_base.h"
 #include "shapes/shape_tables.h"
@@ -17,7 +18,9 @@ namespace motes {
 class TableShape : public ShapeBase {
  public:
   // Setter: the base's keys first (a base position may rebuild the point
-  // list), then the type's settable rows; an accepted key notifies once.
+  // list), then the type's settable rows; an accepted key notifies once. A
+  // rebuild that runs out of memory takes the setting back and lets the
+  // failure on to the guard, which answers false.
   // Getter: the base first, then the rows the table marks answered.
   bool SetProperty(const char* key, const float* value) override;
   bool GetProperty(const char* key, float* value) override;
@@ -36,6 +39,20 @@ class TableShape : public ShapeBase {
   TableShape(const TableShape&) = default;
   TableShape& operator=(const TableShape&) = delete;
   ~TableShape() override = default;
+
+  // The clone of a shape of type T, built as the factories build shapes
+  // (with the guarded interface): a member-wise copy of the source with
+  // handle 0 and the base part completed. Null when it cannot be allocated;
+  // an allocation failure inside the copy propagates to the guard.
+  template <class T>
+  static T* CloneOf(const T& source) {
+    T* copy = new (std::nothrow) GuardedShape<T>(source);
+    if (copy != nullptr) {
+      copy->SetHandle(0);
+      copy->FinishClone(source);
+    }
+    return copy;
+  }
 
   // The constructor's SetProperty calls, each with its row's default. Called
   // by the most derived constructor, once the type's hooks are in place.

@@ -55,15 +55,11 @@ int32_t TrackedShape::InsertKey(const char* trackKey, float time, const float* v
   // A time that is not a number has no place in the order: refused like a
   // bad argument rather than reported as a kept key.
   if (std::isnan(time)) return 0;
-  try {
-    if (IsKey(trackKey, kPositionTrack)) {
-      positionTrack_.Insert(time, PointKeyFrom(value));
-    } else if (ScalarTrack* track = FindScalarTrack(trackKey)) {
-      track->Insert(time, ScalarKey{value[0]});
-    } else {
-      return 0;
-    }
-  } catch (const std::bad_alloc&) {
+  if (IsKey(trackKey, kPositionTrack)) {
+    positionTrack_.Insert(time, PointKeyFrom(value));
+  } else if (ScalarTrack* track = FindScalarTrack(trackKey)) {
+    track->Insert(time, ScalarKey{value[0]});
+  } else {
     return 0;
   }
   NotifyModified();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -72,7 +73,7 @@ constexpr const char kDescribeHelp[] =
 
 constexpr const char kRenderHelp[] =
     "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--no-sheet]\n"
-    "                    [--no-preview] [--module PATH]\n"
+    "                    [--no-preview] [--max-image-memory SIZE] [--module PATH]\n"
     "\n"
     "Renders the scene's frames (all of start..end, or A..B) into\n"
     "DIR/frame_NNNNN.png, a contact sheet of up to 12 evenly spaced frames into\n"
@@ -85,6 +86,10 @@ constexpr const char kRenderHelp[] =
     "  --seed N           the random seed instead of the scene's\n"
     "  --no-sheet         no contact sheet\n"
     "  --no-preview       no animated preview\n"
+    "  --max-image-memory SIZE\n"
+    "                     what the decoded images together may take (default\n"
+    "                     2G; K, M, G for binary units); a scene whose images\n"
+    "                     need more fails with status 2, naming the image\n"
     "\n"
     "A progress bar is shown while stderr is a terminal. At the end a summary\n"
     "names the frames, the seconds taken and the particles alive at the last\n"
@@ -124,6 +129,30 @@ bool ParseUnsigned(const std::string& text, uint32_t* value) {
   const char* end = begin + text.size();
   const auto [ptr, ec] = std::from_chars(begin, end, *value);
   return ec == std::errc() && ptr == end && ptr != begin;
+}
+
+// Bytes, with an optional binary unit: 1048576, 512K, 64M, 2G (or 2GiB).
+bool ParseByteCount(const std::string& text, int64_t* bytes) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  uint64_t count = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, count);
+  if (ec != std::errc() || ptr == begin) return false;
+  std::string unit(ptr, end);
+  if (unit.size() == 3 && unit.compare(1, 2, "iB") == 0) unit.resize(1);
+  int shift = 0;
+  if (unit == "K" || unit == "k") {
+    shift = 10;
+  } else if (unit == "M" || unit == "m") {
+    shift = 20;
+  } else if (unit == "G" || unit == "g") {
+    shift = 30;
+  } else if (!unit.empty()) {
+    return false;
+  }
+  if (count > (static_cast<uint64_t>(INT64_MAX) >> shift)) return false;
+  *bytes = static_cast<int64_t>(count << shift);
+  return true;
 }
 
 bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
@@ -360,6 +389,10 @@ int Cli::Render(const std::vector<std::string>& args) {
       options.sheet = false;
     } else if (a == "--no-preview") {
       options.preview = false;
+    } else if (a == "--max-image-memory") {
+      if (!value(&v) || !ParseByteCount(v, &options.maxImageMemory)) {
+        return Usage("render", "--max-image-memory needs a size such as 512M or 2G");
+      }
     } else if (!a.empty() && a[0] == '-') {
       return Usage("render", "unknown option '" + a + "'");
     } else if (options.scenePath.empty()) {

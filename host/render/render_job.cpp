@@ -32,6 +32,7 @@ void RenderJob::Error(const std::string& text) const { std::fprintf(err_, "motes
 int RenderJob::Run() {
   namespace fs = std::filesystem;
   RenderHost host;
+  host.SetImageMemoryBudget(options_.maxImageMemory);
   int status = kOk;
   // Printed once the image account is settled, so a run that fails it does
   // not first report success.
@@ -97,9 +98,19 @@ int RenderJob::Run() {
         Error(why);
         status = kRenderFailure;
       }
-      ProgressBar bar(total, options_.progress, err_);
+      // A seek replays the frames before the first without writing them:
+      // a phase of its own on the bar, so a long one does not look hung.
       const std::size_t failuresBefore = host.FailedLoadCount();
-      if (status == kOk) renderer.SeekTo(first);
+      double replaySeconds = 0;
+      const int64_t replayed = int64_t{first} - s.start;
+      if (status == kOk) {
+        ProgressBar replay(replayed, options_.progress && replayed > 0, err_);
+        replay.SetPhase("replaying frames " + std::to_string(s.start) + "-" + std::to_string(first - 1));
+        renderer.SeekTo(first, [&replay](int64_t done, int64_t) { replay.Update(done); });
+        replay.Finish();
+        replaySeconds = replay.Seconds();
+      }
+      ProgressBar bar(total, options_.progress, err_);
       for (int32_t f = first; status == kOk && f <= last; ++f) {
         renderer.Render(f);
         if (host.FailedLoadCount() > failuresBefore) {
@@ -155,6 +166,11 @@ int RenderJob::Run() {
                       total, first, last, seconds, seconds > 0 ? static_cast<double>(total) / seconds : 0.0,
                       renderer.LiveCount(), last);
         summary = line;
+        if (replayed > 0) {
+          std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId32 " replayed first in %.2f s\n", s.start,
+                        first - 1, replaySeconds);
+          summary += line;
+        }
         if (options_.sheet) summary += "motes: contact sheet " + sheetFile + "\n";
         if (options_.preview) summary += "motes: preview " + previewFile + "\n";
       }

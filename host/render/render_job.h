@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "host/render/decoded_image_cache.h"
 #include "host/scene/module_loader.h"
 
 namespace motes::host {
@@ -23,6 +24,8 @@ struct RenderOptions {
   bool progress = false;  // draw the progress bar on stderr
   bool sheet = true;
   bool preview = true;
+  // What the decoded images together may take (--max-image-memory).
+  int64_t maxImageMemory = DecodedImageCache::kDefaultBudget;
 };
 
 class RenderJob {

@@ -200,6 +200,19 @@ TEST_P(ShapeContractTest, CloneHasHandleZeroAndAnswersBirthsLikeTheSource) {
   EXPECT_EQ(BirthRun(*copy, 8, 5), fromSource);
 }
 
+TEST_P(ShapeContractTest, AClonesFailuresEndAtItsOwnBoundary) {
+  ThrowingHost host;
+  ShapePtr shape = MakeShape(host, GetParam().name);
+  ShapePtr copy(shape->Clone());
+  ASSERT_NE(copy, nullptr);
+  host.throwOnModified = true;
+  const float x = 0.75f;
+  EXPECT_FALSE(copy->SetProperty(kPositionX, &x));
+  EXPECT_FALSE(copy->GetEditable()->SetProperty(kSpreadAngle, &x));
+  host.throwOnModified = false;
+  EXPECT_EQ(copy->Update(1), 1);
+}
+
 TEST_P(ShapeContractTest, DefaultObjectSurvivesSaveAndLoad) {
   ShapeDocument doc;
   doc.Save(*shape_);
