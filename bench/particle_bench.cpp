@@ -95,13 +95,14 @@ void StepParticles(benchmark::State& state) {
   for (const char* key : {kSizeOverLife, kVelocityOverLife, kGravityOverLife, kSpinOverLife}) {
     for (int32_t i = 0; i < 4; ++i) effect.InsertKey(key, static_cast<float>(i) / 3.0f, &k[i]);
   }
-  // The whole population is born in the first frame, then emission stops.
+  // The whole population is born in the first frames (an update makes at
+  // most EffectBase::kMaxBirthsPerFrame), then emission stops.
   SetValue(effect, kParticlesPerEmission, static_cast<float>(count));
-  effect.Simulate(0);
+  int32_t frame = 0;
+  while (effect.GetLiveCount() < count && frame < 1000) effect.Simulate(frame++);
   SetValue(effect, kParticlesPerEmission, 0.0f);
   if (effect.GetLiveCount() != count) state.SkipWithError("population not reached");
 
-  int32_t frame = 1;
   for (auto _ : state) {
     effect.Simulate(frame++);
     benchmark::ClobberMemory();

@@ -337,7 +337,11 @@ bool ParticleSystemEffect::ReadsFrameAt(int32_t frame) const {
 }
 
 void ParticleSystemEffect::RefreshEdgeMap(int32_t frame) {
+  const int32_t before = edgeMap_.LastEdgeTime();
   edgeMap_.Refresh(host_, frame, Integer(Param::KernelOrientation));
+  if (edgeMap_.LastEdgeTime() == before) return;
+  const Bitmap& map = edgeMap_.Image();
+  CountWork(static_cast<int64_t>(map.GetWidth()) * map.GetHeight() / kEdgePixelsPerWork);
 }
 
 void ParticleSystemEffect::ResetSpritePixelBudget() {

@@ -190,7 +190,7 @@ int32_t EffectBase::Update(int32_t frame) {
       emissionCountdown_ = framesBetweenEmissions_;
       const int64_t room =
           std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
-      int64_t births = std::min<int64_t>(particlesPerEmission_, room);
+      int64_t births = std::min<int64_t>({particlesPerEmission_, room, kMaxBirthsPerFrame});
       if (births > 0) {
         // Room for the whole emission at once; when memory runs out, as
         // many as the block already holds.
@@ -205,6 +205,7 @@ int32_t EffectBase::Update(int32_t frame) {
           }
         }
       }
+      work_ += std::max<int64_t>(births, 0);
       for (int64_t n = 0; n < births; ++n) {
         ParticleBase* p = CreateParticle(particles_.NextSlot());
         if (p == nullptr) break;
@@ -217,6 +218,7 @@ int32_t EffectBase::Update(int32_t frame) {
 
   // One pass: step, draw, end; survivors keep their order so that normal
   // blending stacks them the same way every frame.
+  work_ += static_cast<int64_t>(particles_.size());
   particles_.Sweep([&](ParticleBase& p) {
     p.Advance();
     p.ApplyLifeTracks(frame);
@@ -249,15 +251,14 @@ void EffectBase::Rewind(int32_t firstFrame) {
   nextBirthIndex_ = 0;
   ResetRun();
   const int64_t start = static_cast<int64_t>(firstFrame) - preroll_;
-  // Particles stepped so far; a seek and a render in order rewind alike, so
-  // ending early keeps them identical.
-  int64_t stepped = 0;
-  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame && stepped < kMaxPrerollParticleSteps;
+  // A seek and a render in order rewind alike, so ending early keeps them
+  // identical.
+  const int64_t workBefore = work_;
+  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame && work_ - workBefore < kMaxPrerollWork;
        ++f) {
     const auto frame = static_cast<int32_t>(f);
     if (shape_ != nullptr) shape_->Update(frame);
     Simulate(frame);
-    stepped += static_cast<int64_t>(particles_.size());
   }
 }
 

@@ -63,11 +63,23 @@ class EffectBase : public EffectObject, public EditableObject {
   // drawing), the largest population we measure and support.
   static constexpr int32_t kMaxParticles = 1 << 20;
   static constexpr int32_t kMaxPreroll = 10000;
-  // A preroll also ends once its frames have stepped this many particles in
-  // all (16 frames at the particle cap, about a second): the frame bound
-  // alone still let one rewind step kMaxPreroll × kMaxParticles particles,
-  // hours of work. Stopping early is deterministic, so seeks stay exact.
-  static constexpr int64_t kMaxPrerollParticleSteps = int64_t{1} << 24;
+  // One update makes at most this many particles, whatever the emission
+  // schedule asks: 410 thousand a second at 25 frames per second, far past
+  // any rate a scene needs (a burst beyond it continues in the next
+  // frames; the particle cap fills in 64 frames). A birth costs several
+  // steps (the shape, up to nine random numbers, the over-life tracks), and
+  // without this bound a schedule of short-lived particles made and ended
+  // the whole cap in every frame.
+  static constexpr int32_t kMaxBirthsPerFrame = 1 << 14;
+  // A preroll also ends once its frames have done this much work in all:
+  // one unit per particle born or stepped, and one per kEdgePixelsPerWork
+  // pixels of edge map refreshed (16 frames at the particle cap, about a
+  // second). The frame bound alone let one rewind step kMaxPreroll ×
+  // kMaxParticles particles, and particles that end in the frame they are
+  // born in leave no population to count at all. Stopping early is
+  // deterministic, so seeks stay exact.
+  static constexpr int64_t kMaxPrerollWork = int64_t{1} << 24;
+  static constexpr int64_t kEdgePixelsPerWork = 16;
 
   // hostContext is the host's HostServices.
   EffectBase(void* hostContext, const char* typeName, void* owner);
@@ -115,7 +127,7 @@ class EffectBase : public EffectObject, public EditableObject {
   // keys, lets the derived effect reset its per-run state (ResetRun), then
   // simulates kPreroll steps (frames firstFrame − preroll … firstFrame − 1,
   // updating the emitter shape for each) without drawing; the steps stop
-  // early once kMaxPrerollParticleSteps particles have been stepped.
+  // early once they have done kMaxPrerollWork.
   void Rewind(int32_t firstFrame) override;
   int32_t Simulate(int32_t frame) override;
   int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }
@@ -181,6 +193,9 @@ class EffectBase : public EffectObject, public EditableObject {
   EffectBase& operator=(const EffectBase&) = delete;
 
   void SetHandle(int32_t handle) { handle_ = handle; }
+  // Work done besides births and steps (an edge map refresh), in the units
+  // of kMaxPrerollWork.
+  void CountWork(int64_t units) { work_ += units; }
   void NotifyModified() {
     if (host_ != nullptr) host_->SetModified(1);
   }
@@ -223,6 +238,8 @@ class EffectBase : public EffectObject, public EditableObject {
   WideString wideTypeName_;
   int32_t animated_ = 0;
   bool drawing_ = true;
+  // Work units done by updates so far (births, steps, CountWork).
+  int64_t work_ = 0;
   // Frames left until the next emission, and the index of the next birth.
   int32_t emissionCountdown_ = 0;
   int32_t nextBirthIndex_ = 0;
