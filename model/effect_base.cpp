@@ -161,7 +161,10 @@ ParticleBase* EffectBase::AddParticle() {
   LayOutSide();
   if (!particles_.Reserve(particles_.size() + 1)) return nullptr;
   ParticleBase* p = CreateParticle(particles_.NextSlot());
-  if (p != nullptr) particles_.Append(p);
+  if (p != nullptr) {
+    particles_.Append(p);
+    ++work_;
+  }
   return p;
 }
 
