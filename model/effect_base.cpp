@@ -1,6 +1,7 @@
 #include "model/effect_base.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "model/emitter_shape.h"
 #include "model/keys.h"
@@ -147,7 +148,43 @@ int32_t EffectBase::Load(DomElement* node) {
   return 1;
 }
 
+std::size_t EffectBase::ParticleSideBytes() const { return ParticleKind().sideSize; }
+
+void EffectBase::RelayoutSide(const ParticleBase&, const unsigned char* from, std::size_t fromBytes,
+                              unsigned char* to, std::size_t toBytes) const {
+  std::memcpy(to, from, std::min(fromBytes, toBytes));
+}
+
+ParticleBase* EffectBase::AddParticle() {
+  if (static_cast<int64_t>(particles_.size()) >= std::min<int64_t>(limit_, kMaxParticles)) return nullptr;
+  if (!particles_.SetKind(&ParticleKind())) return nullptr;
+  LayOutSide();
+  if (!particles_.Reserve(particles_.size() + 1)) return nullptr;
+  ParticleBase* p = CreateParticle(particles_.NextSlot());
+  if (p != nullptr) {
+    particles_.Append(p);
+    ++work_;
+  }
+  return p;
+}
+
+bool EffectBase::LayOutSide() {
+  const std::size_t bytes = ParticleSideBytes();
+  if (particles_.SideSize() == bytes) return true;
+  return particles_.SetSideSize(
+      bytes,
+      [](const ParticleBase& record, const unsigned char* from, std::size_t fromBytes, unsigned char* to,
+         std::size_t toBytes, void* context) {
+        static_cast<const EffectBase*>(context)->RelayoutSide(record, from, fromBytes, to, toBytes);
+      },
+      this);
+}
+
 int32_t EffectBase::Update(int32_t frame) {
+  // The side array follows the effect's side size (a trail length edited
+  // between frames); when its block cannot be had the old layout stays,
+  // which the records read from the pool (SideSize), not from the property.
+  if (particles_.Kind() != nullptr) LayOutSide();
   // Emission: every framesBetweenEmissions frames, particlesPerEmission
   // births, as long as the live count stays below the current limit.
   if (particlesPerEmission_ > 0 && framesBetweenEmissions_ > 0 && shape_ != nullptr) {
@@ -163,8 +200,12 @@ int32_t EffectBase::Update(int32_t frame) {
         const std::size_t wanted = particles_.size() + static_cast<std::size_t>(births);
         if (!particles_.SetKind(&ParticleKind())) {
           births = 0;
-        } else if (!particles_.Reserve(wanted)) {
-          births = static_cast<int64_t>(particles_.Capacity() - particles_.size());
+        } else {
+          // A first kind starts with the kind's side bytes.
+          LayOutSide();
+          if (!particles_.Reserve(wanted)) {
+            births = static_cast<int64_t>(particles_.Capacity() - particles_.size());
+          }
         }
       }
       work_ += std::max<int64_t>(births, 0);

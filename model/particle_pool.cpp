@@ -48,6 +48,7 @@ void ParticlePool::Swap(ParticlePool& other) noexcept {
   std::swap(side_, other.side_);
   std::swap(count_, other.count_);
   std::swap(capacity_, other.capacity_);
+  std::swap(sideSize_, other.sideSize_);
   std::swap(baseOffset_, other.baseOffset_);
 }
 
@@ -61,20 +62,47 @@ bool ParticlePool::SetKind(const RecordKind* kind) {
   capacity_ = 0;
   baseOffset_ = 0;
   kind_ = kind;
+  sideSize_ = kind != nullptr ? kind->sideSize : 0;
+  return true;
+}
+
+bool ParticlePool::SetSideSize(std::size_t bytes, SideRelayout relayout, void* context) noexcept {
+  if (kind_ == nullptr) return false;
+  if (bytes == sideSize_) return true;
+  unsigned char* side = nullptr;
+  if (bytes > 0 && capacity_ > 0) {
+    side = Allocate(capacity_, bytes);
+    if (side == nullptr) return false;
+    std::memset(side, 0, capacity_ * bytes);
+  }
+  if (side != nullptr && side_ != nullptr) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      const unsigned char* from = side_ + i * sideSize_;
+      unsigned char* to = side + i * bytes;
+      if (relayout != nullptr) {
+        relayout(*(*this)[i], from, sideSize_, to, bytes, context);
+      } else {
+        std::memcpy(to, from, bytes < sideSize_ ? bytes : sideSize_);
+      }
+    }
+  }
+  Free(side_);
+  side_ = side;
+  sideSize_ = bytes;
   return true;
 }
 
 std::size_t ParticlePool::BytesHeld() const {
   if (kind_ == nullptr) return 0;
-  return capacity_ * (kind_->size + kind_->sideSize);
+  return capacity_ * (kind_->size + sideSize_);
 }
 
 bool ParticlePool::Reallocate(std::size_t capacity) noexcept {
   unsigned char* records = Allocate(capacity, kind_->size);
   if (records == nullptr && capacity > 0) return false;
   unsigned char* side = nullptr;
-  if (kind_->sideSize > 0 && capacity > 0) {
-    side = Allocate(capacity, kind_->sideSize);
+  if (sideSize_ > 0 && capacity > 0) {
+    side = Allocate(capacity, sideSize_);
     if (side == nullptr) {
       Free(records);
       return false;
@@ -83,7 +111,7 @@ bool ParticlePool::Reallocate(std::size_t capacity) noexcept {
   for (std::size_t i = 0; i < count_; ++i) {
     kind_->relocate(records + i * kind_->size, RecordAt(i));
   }
-  if (side != nullptr && count_ > 0) std::memcpy(side, side_, count_ * kind_->sideSize);
+  if (side != nullptr && count_ > 0) std::memcpy(side, side_, count_ * sideSize_);
   Free(records_);
   Free(side_);
   records_ = records;
@@ -105,7 +133,7 @@ void ParticlePool::Append(ParticleBase* record) {
   if (count_ == 0) {
     baseOffset_ = reinterpret_cast<unsigned char*>(record) - records_;
   }
-  if (side_ != nullptr) std::memset(SideAt(count_), 0, kind_->sideSize);
+  if (side_ != nullptr) std::memset(SideAt(count_), 0, sideSize_);
   ++count_;
 }
 
@@ -122,7 +150,7 @@ void ParticlePool::Trim() noexcept {
 
 void ParticlePool::Relocate(std::size_t to, std::size_t from) noexcept {
   kind_->relocate(RecordAt(to), RecordAt(from));
-  if (side_ != nullptr) std::memcpy(SideAt(to), SideAt(from), kind_->sideSize);
+  if (side_ != nullptr) std::memcpy(SideAt(to), SideAt(from), sideSize_);
 }
 
 void ParticlePool::Close(std::size_t kept, std::size_t next) noexcept {
