@@ -83,9 +83,10 @@ void StepParticles(benchmark::State& state, bool turnover) {
     SetValue(effect, kParticlesPerEmission, static_cast<float>(count / (kTurnoverLifetime - 1)));
     for (; frame < 2 * kTurnoverLifetime; ++frame) effect.Simulate(frame);
   } else {
-    // The whole population is born in the first frame, then emission stops.
+    // The whole population is born in the first frames (an update makes at
+    // most EffectBase::kMaxBirthsPerFrame), then emission stops.
     SetValue(effect, kParticlesPerEmission, static_cast<float>(count));
-    effect.Simulate(frame++);
+    while (effect.GetLiveCount() < count && frame < 1000) effect.Simulate(frame++);
     SetValue(effect, kParticlesPerEmission, 0.0f);
   }
   const int32_t expected = turnover ? count / (kTurnoverLifetime - 1) * (kTurnoverLifetime - 1) : count;

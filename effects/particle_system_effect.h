@@ -84,6 +84,10 @@ class ParticleSystemEffect : public EffectBase {
   const SpriteList& Sprites() const { return sprites_; }
   SpriteList& Sprites() { return sprites_; }
   int32_t GetEdgePeriod() const { return edgePeriod_; }
+  // The refresh test of Update (flag, period, analysis counter, the host
+  // allowing analysis) and the edge map's own (a frame later than its last
+  // refresh).
+  bool ReadsFrameAt(int32_t frame) const override;
   // The resampled sprites of the frame being drawn; null while caching is
   // off. Kept from the start of one update to the next and dropped whenever
   // the sprites or the sequence change.

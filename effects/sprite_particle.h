@@ -31,6 +31,30 @@ class SpriteParticle : public ParticleBase {
 
   SpriteParticleEffect* Effect() const;
 
+  // The run state, for snapshots: every member but the owner.
+  template <class Self, class Visit>
+  static void VisitState(Self& r, Visit& visit) {
+    ParticleBase::VisitBaseState(r, visit);
+    visit(r.size);
+    visit(r.angle);
+    visit(r.color);
+    visit(r.spriteSeed);
+    visit(r.spin);
+    visit(r.spinAtBirth);
+    visit(r.swingLength);
+    visit(r.swingLengthAtBirth);
+    visit(r.swingCountdown);
+    visit(r.sizeAtBirth);
+    visit(r.velocityAtBirth);
+    visit(r.velocity);
+    visit(r.swayVelocity);
+    visit(r.swayAtBirth);
+    visit(r.sway);
+    visit(r.gravityAtBirth);
+    visit(r.gravity);
+    visit(r.gravitySum);
+  }
+
   // Frame widths.
   float size = 0.0f;
   // Degrees.
@@ -56,7 +80,6 @@ class SpriteParticle : public ParticleBase {
   Point2 gravityAtBirth;
   Point2 gravity;
   Point2 gravitySum;
-
 };
 
 }  // namespace motes

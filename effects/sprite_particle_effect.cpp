@@ -7,6 +7,7 @@
 #include "effects/sprite_particle.h"
 #include "effects/sprite_particle_effect_editor.h"
 #include "model/keys.h"
+#include "model/record_kind.h"
 
 namespace motes {
 namespace {
@@ -126,7 +127,8 @@ SpriteParticleEffect::~SpriteParticleEffect() {
   ClearParticles();
 }
 
-ParticleBase* SpriteParticleEffect::CreateParticle() { return new (std::nothrow) SpriteParticle(this); }
+const RecordKind& SpriteParticleEffect::ParticleKind() const { return RecordKindOf<SpriteParticle>(); }
+ParticleBase* SpriteParticleEffect::CreateParticle(void* slot) { return new (slot) SpriteParticle(this); }
 
 int32_t SpriteParticleEffect::Update(int32_t frame) {
   ForgetResampledSprites();

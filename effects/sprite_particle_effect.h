@@ -38,7 +38,8 @@ class SpriteParticleEffect : public ParticleSystemEffect {
   static const EffectTypeTable& TypeTable();
 
  protected:
-  ParticleBase* CreateParticle() override;
+  const RecordKind& ParticleKind() const override;
+  ParticleBase* CreateParticle(void* slot) override;
   bool DoTypeCommand(const char* key, void* argument) override;
   std::string SequencePathText() const override;
   // Clones are copies made by CloneOf (protected for its GuardedEffect);

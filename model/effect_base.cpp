@@ -1,12 +1,14 @@
 #include "model/effect_base.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "model/emitter_shape.h"
 #include "model/keys.h"
 #include "model/numeric.h"
 #include "model/object_handle.h"
 #include "model/particle_base.h"
+#include "model/record_kind.h"
 #include "model/xml_node.h"
 
 namespace motes {
@@ -42,11 +44,6 @@ EffectBase::EffectBase(const EffectBase& other)
       animated_(other.animated_) {}
 
 EffectBase::~EffectBase() { ClearParticles(); }
-
-void EffectBase::ClearParticles() {
-  for (ParticleBase* p : particles_) p->Destroy();
-  particles_.clear();
-}
 
 bool EffectBase::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
@@ -151,7 +148,43 @@ int32_t EffectBase::Load(DomElement* node) {
   return 1;
 }
 
+std::size_t EffectBase::ParticleSideBytes() const { return ParticleKind().sideSize; }
+
+void EffectBase::RelayoutSide(const ParticleBase&, const unsigned char* from, std::size_t fromBytes,
+                              unsigned char* to, std::size_t toBytes) const {
+  std::memcpy(to, from, std::min(fromBytes, toBytes));
+}
+
+ParticleBase* EffectBase::AddParticle() {
+  if (static_cast<int64_t>(particles_.size()) >= std::min<int64_t>(limit_, kMaxParticles)) return nullptr;
+  if (!particles_.SetKind(&ParticleKind())) return nullptr;
+  LayOutSide();
+  if (!particles_.Reserve(particles_.size() + 1)) return nullptr;
+  ParticleBase* p = CreateParticle(particles_.NextSlot());
+  if (p != nullptr) {
+    particles_.Append(p);
+    ++work_;
+  }
+  return p;
+}
+
+bool EffectBase::LayOutSide() {
+  const std::size_t bytes = ParticleSideBytes();
+  if (particles_.SideSize() == bytes) return true;
+  return particles_.SetSideSize(
+      bytes,
+      [](const ParticleBase& record, const unsigned char* from, std::size_t fromBytes, unsigned char* to,
+         std::size_t toBytes, void* context) {
+        static_cast<const EffectBase*>(context)->RelayoutSide(record, from, fromBytes, to, toBytes);
+      },
+      this);
+}
+
 int32_t EffectBase::Update(int32_t frame) {
+  // The side array follows the effect's side size (a trail length edited
+  // between frames); when its block cannot be had the old layout stays,
+  // which the records read from the pool (SideSize), not from the property.
+  if (particles_.Kind() != nullptr) LayOutSide();
   // Emission: every framesBetweenEmissions frames, particlesPerEmission
   // births, as long as the live count stays below the current limit.
   if (particlesPerEmission_ > 0 && framesBetweenEmissions_ > 0 && shape_ != nullptr) {
@@ -160,16 +193,26 @@ int32_t EffectBase::Update(int32_t frame) {
       emissionCountdown_ = framesBetweenEmissions_;
       const int64_t room =
           std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
-      const int64_t births = std::min<int64_t>(particlesPerEmission_, room);
-      for (int64_t n = 0; n < births; ++n) {
-        // Room first: a record made when the list cannot take it would be
-        // lost when the list grows and runs out of memory.
-        if (particles_.size() == particles_.capacity()) {
-          particles_.reserve(std::max<std::size_t>(16, particles_.size() * 2));
+      int64_t births = std::min<int64_t>({particlesPerEmission_, room, kMaxBirthsPerFrame});
+      if (births > 0) {
+        // Room for the whole emission at once; when memory runs out, as
+        // many as the block already holds.
+        const std::size_t wanted = particles_.size() + static_cast<std::size_t>(births);
+        if (!particles_.SetKind(&ParticleKind())) {
+          births = 0;
+        } else {
+          // A first kind starts with the kind's side bytes.
+          LayOutSide();
+          if (!particles_.Reserve(wanted)) {
+            births = static_cast<int64_t>(particles_.Capacity() - particles_.size());
+          }
         }
-        ParticleBase* p = CreateParticle();
+      }
+      work_ += std::max<int64_t>(births, 0);
+      for (int64_t n = 0; n < births; ++n) {
+        ParticleBase* p = CreateParticle(particles_.NextSlot());
         if (p == nullptr) break;
-        particles_.push_back(p);
+        particles_.Append(p);
         p->Spawn(frame, nextBirthIndex_);
         nextBirthIndex_ = nextBirthIndex_ == INT32_MAX ? 0 : nextBirthIndex_ + 1;
       }
@@ -178,30 +221,14 @@ int32_t EffectBase::Update(int32_t frame) {
 
   // One pass: step, draw, end; survivors keep their order so that normal
   // blending stacks them the same way every frame.
-  std::size_t kept = 0;
-  std::size_t i = 0;
-  try {
-    for (; i < particles_.size(); ++i) {
-      ParticleBase* p = particles_[i];
-      p->Advance();
-      p->ApplyLifeTracks(frame);
-      if (drawing_) p->Draw();
-      if (p->age >= p->lifetime) {
-        p->Destroy();
-      } else {
-        particles_[kept++] = p;
-      }
-    }
-  } catch (...) {
-    // Drawing ran out of memory part way: the slots between the survivors
-    // and record i hold records already kept or already ended. Dropping
-    // them keeps every live record exactly once; record i and the ones not
-    // reached yet stay as they are.
-    particles_.erase(particles_.begin() + static_cast<std::ptrdiff_t>(kept),
-                     particles_.begin() + static_cast<std::ptrdiff_t>(i));
-    throw;
-  }
-  particles_.resize(kept);
+  work_ += static_cast<int64_t>(particles_.size());
+  particles_.Sweep([&](ParticleBase& p) {
+    p.Advance();
+    p.ApplyLifeTracks(frame);
+    if (drawing_) p.Draw();
+    return p.age < p.lifetime;
+  });
+  particles_.Trim();
   return 1;
 }
 
@@ -227,20 +254,19 @@ void EffectBase::Rewind(int32_t firstFrame) {
   nextBirthIndex_ = 0;
   ResetRun();
   const int64_t start = static_cast<int64_t>(firstFrame) - preroll_;
-  // Particles stepped so far; a seek and a render in order rewind alike, so
-  // ending early keeps them identical.
-  int64_t stepped = 0;
-  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame && stepped < kMaxPrerollParticleSteps;
+  // A seek and a render in order rewind alike, so ending early keeps them
+  // identical.
+  const int64_t workBefore = work_;
+  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame && work_ - workBefore < kMaxPrerollWork;
        ++f) {
     const auto frame = static_cast<int32_t>(f);
     if (shape_ != nullptr) shape_->Update(frame);
     Simulate(frame);
-    stepped += static_cast<int64_t>(particles_.size());
   }
 }
 
 void EffectBase::ResetForClone(int32_t) {
-  particles_.clear();
+  particles_.Clear();
   emissionCountdown_ = 0;
   nextBirthIndex_ = 0;
   drawing_ = true;

@@ -62,6 +62,11 @@ class EffectObject {
   // The editing interface of the same object.
   virtual EditableObject* GetEditable() = 0;
 
+  // Whether Update(frame), called next, reads the host's frame (an effect
+  // with edge interaction refreshing its edge map). A seek draws the
+  // effects before such an effect only in the frames where it reads.
+  virtual bool ReadsFrameAt(int32_t frame) const = 0;
+
   // Sprites the last drawn frame left out because drawing them would have
   // passed the effect's per-frame work bound (0 when every one was drawn);
   // the reference host warns about such frames.

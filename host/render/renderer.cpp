@@ -18,6 +18,7 @@ bool Renderer::Prepare() {
     SetSlotBits(&slot, 0);
     if (effects[i]->GetProperty(kEdgeInteraction, &slot)) edges[i] = SlotBits(&slot) != 0;
   }
+  readsEdges_ = edges;
   drawsInReplay_.assign(effects.size(), false);
   anyEdges_ = false;
   bool laterReadsEdges = false;
@@ -29,7 +30,7 @@ bool Renderer::Prepare() {
   return true;
 }
 
-void Renderer::SeekTo(int32_t frame) {
+void Renderer::SeekTo(int32_t frame, const Progress& progress) {
   const int32_t start = scene_.Settings().start;
   host_.ResetRandom();
   const std::vector<EffectObject*>& effects = scene_.Effects();
@@ -37,16 +38,35 @@ void Renderer::SeekTo(int32_t frame) {
   // see the background, not whatever the frame held before.
   background_.Fill(host_.Frame());
   for (EffectObject* e : effects) e->Rewind(start);
+  replayFramesDrawn_ = 0;
+  const int64_t total = int64_t{frame} - start;
   for (int32_t f = start; f < frame; ++f) {
-    if (anyEdges_) background_.Fill(host_.Frame());
+    // The last effect that reads this frame; those before it draw. Asked
+    // before any effect updates: an effect's answer depends on its own
+    // state only.
+    bool read = false;
+    std::size_t drawBefore = 0;
+    if (anyEdges_) {
+      for (std::size_t i = effects.size(); i-- > 0;) {
+        if (readsEdges_[i] && effects[i]->ReadsFrameAt(f)) {
+          read = true;
+          drawBefore = i;
+          break;
+        }
+      }
+    }
+    // Even the first effect's map sees the background.
+    if (read) background_.Fill(host_.Frame());
+    if (drawBefore > 0) ++replayFramesDrawn_;
     for (EmitterShape* s : scene_.Shapes()) s->Update(f);
     for (std::size_t i = 0; i < effects.size(); ++i) {
-      if (drawsInReplay_[i]) {
+      if (i < drawBefore) {
         effects[i]->Update(f);
       } else {
         effects[i]->Simulate(f);
       }
     }
+    if (progress) progress(int64_t{f} - start + 1, total);
   }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace motes::host {
 
 class Renderer {
  public:
+  // Frames replayed so far, of how many.
+  using Progress = std::function<void(int64_t done, int64_t total)>;
+
   Renderer(const Scene& scene, RenderHost& host) : scene_(scene), host_(host) {}
 
   // Builds the background picture and reads which effects interact with
@@ -23,11 +27,14 @@ class Renderer {
 
   // Brings every object to the state just before `frame`: the random stream
   // restarted, every effect rewound to the scene's start, and the frames from
-  // the start up to frame - 1 simulated. During that replay an effect draws
-  // only when a later effect in document order reads edges, because that
-  // effect's edge map sees the earlier effects' particles in the frame; the
-  // background is filled for the same reason whenever any effect reads edges.
-  void SeekTo(int32_t frame);
+  // the start up to frame - 1 simulated. The frame is read during that
+  // replay only by an edge-interacting effect refreshing its edge map, which
+  // must see the earlier effects' particles over the background: so in a
+  // replayed frame the background is filled and the effects before the last
+  // one that reads are drawn only when some effect reads that frame, and
+  // every other effect is simulated without drawing. `progress` (when given)
+  // hears of every replayed frame.
+  void SeekTo(int32_t frame, const Progress& progress = nullptr);
 
   // One frame: background, every shape's Update, then every effect's Update
   // (they draw into the frame), in document order. Effects that had to
@@ -43,15 +50,20 @@ class Renderer {
 
   // Particles alive over all effects.
   int64_t LiveCount() const;
-  // Whether effect i (document order among effects) draws while replaying.
+  // Whether effect i (document order among effects) can draw while
+  // replaying: a later effect reads edges.
   bool DrawsDuringReplay(std::size_t i) const { return i < drawsInReplay_.size() && drawsInReplay_[i]; }
+  // Frames of the last seek in which effects were drawn.
+  int64_t ReplayFramesDrawn() const { return replayFramesDrawn_; }
 
  private:
   const Scene& scene_;
   RenderHost& host_;
   Background background_;
   std::vector<bool> drawsInReplay_;
+  std::vector<bool> readsEdges_;
   bool anyEdges_ = false;
+  int64_t replayFramesDrawn_ = 0;
   // Per effect (document order): frames rendered with sprites left out.
   struct Cut {
     int32_t frames = 0;

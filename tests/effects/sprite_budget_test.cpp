@@ -24,19 +24,21 @@ void AddDisc(RecordingHost& host, const char* name) {
 }
 
 // Fills an effect with `count` particles that stay where they are born and
-// live for the whole test, by simulating (not drawing) a few frames; the
-// next Update draws them all.
+// live for the whole test, by simulating (not drawing) frames until all are
+// born (an update makes at most EffectBase::kMaxBirthsPerFrame); returns the
+// next frame, whose Update draws them all.
 template <class Effect>
-void Populate(Effect& effect, int32_t count) {
+int32_t Populate(Effect& effect, int32_t count) {
   SetFloat(effect, kLimit, static_cast<float>(count));
   SetFloat(effect, kLifetime, 1e6f);
   SetFloat(effect, kSpeed, 0.0f);
   SetFloat(effect, kGravity, 0.0f);
-  constexpr int32_t kFrames = 8;
-  SetFloat(effect, kParticlesPerEmission, static_cast<float>(count / kFrames));
-  for (int32_t f = 0; f < kFrames; ++f) effect.Simulate(f);
+  SetFloat(effect, kParticlesPerEmission, static_cast<float>(EffectBase::kMaxBirthsPerFrame));
+  int32_t frame = 0;
+  while (effect.GetLiveCount() < count && frame < 1000) effect.Simulate(frame++);
   SetFloat(effect, kParticlesPerEmission, 0.0f);
-  ASSERT_EQ(effect.GetLiveCount(), count);
+  EXPECT_EQ(effect.GetLiveCount(), count);
+  return frame;
 }
 
 class SpriteBudgetTest : public EffectTest {};
@@ -51,8 +53,8 @@ TEST_F(SpriteBudgetTest, AMillionDefaultSizeParticlesAtFullHdAllDraw) {
   auto effect = Make<ParticleEffect>();
   ASSERT_EQ(effect->AddImage(u"disc.png", nullptr), 1);
   shape.birthPosition = {0.5f, 0.5f};
-  Populate(*effect, EffectBase::kMaxParticles);
-  effect->Update(8);
+  const int32_t frame = Populate(*effect, EffectBase::kMaxParticles);
+  effect->Update(frame);
   // Every particle is inside the frame and faded in: every one is blitted.
   EXPECT_EQ(effect->SpritePixelBudget()->Drawn(), EffectBase::kMaxParticles);
   EXPECT_EQ(effect->GetSkippedSprites(), 0);
@@ -82,8 +84,7 @@ void CheckHostileDocumentIsCut(RecordingHost& host, FixedEmitterShape& shape) {
     SetBits(*effect, kCentered, 0);
     SetFloat(*effect, kSize, 1500.0f);
     SetFloat(*effect, kSizeVariation, 0.0f);
-    Populate(*effect, kCount);
-    effect->Update(8);
+    effect->Update(Populate(*effect, kCount));
     const SpriteBudget& budget = *effect->SpritePixelBudget();
     drawn[run] = budget.Drawn();
     EXPECT_GT(drawn[run], 0);
@@ -110,13 +111,13 @@ TEST_F(SpriteBudgetTest, EveryUpdateStartsAFullBudget) {
   auto effect = Make<SpriteParticleEffect>();
   ASSERT_EQ(effect->AddImage(u"disc.png", nullptr), 1);
   shape.birthPosition = {0.5f, 0.5f};
-  Populate(*effect, 8);
+  const int32_t frame = Populate(*effect, 8);
   SpriteBudget& budget = *effect->SpritePixelBudget();
   budget.StartWith(0);
   for (ParticleBase* p : effect->Particles()) p->Draw();
   EXPECT_EQ(effect->GetSkippedSprites(), 8);
   EXPECT_EQ(budget.Drawn(), 0);
-  effect->Update(8);
+  effect->Update(frame);
   EXPECT_EQ(effect->GetSkippedSprites(), 0);
   EXPECT_EQ(budget.Drawn(), 8);
   EXPECT_LT(budget.PixelsLeft(), SpriteBudget::PixelsFor(100, 100));
