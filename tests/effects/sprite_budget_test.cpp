@@ -43,11 +43,18 @@ int32_t Populate(Effect& effect, int32_t count) {
 
 class SpriteBudgetTest : public EffectTest {};
 
-TEST_F(SpriteBudgetTest, AMillionDefaultSizeParticlesAtFullHdAllDraw) {
+// Blending a million sprites, or a frame cut at its budget (10^8 pixels
+// and more), takes minutes without optimisation: the plain build runs these
+// two, the sanitizer build the cheap budget tests below and in
+// sprite_drawing_test.
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "blending a million sprites into a full-HD frame takes minutes without "
-                  "optimisation; the plain build runs it";
+#define MOTES_SKIP_HEAVY_DRAWING() GTEST_SKIP() << "heavy drawing: the plain build runs it"
+#else
+#define MOTES_SKIP_HEAVY_DRAWING() (void)0
 #endif
+
+TEST_F(SpriteBudgetTest, AMillionDefaultSizeParticlesAtFullHdAllDraw) {
+  MOTES_SKIP_HEAVY_DRAWING();
   host.SetFrameSize(1920, 1080);
   AddDisc(host, "disc.png");
   auto effect = Make<ParticleEffect>();
@@ -101,6 +108,7 @@ void CheckHostileDocumentIsCut(RecordingHost& host, FixedEmitterShape& shape) {
 }
 
 TEST_F(SpriteBudgetTest, AHostileDocumentIsCutToBoundedWorkTheSameWayEveryTime) {
+  MOTES_SKIP_HEAVY_DRAWING();
   CheckHostileDocumentIsCut<ParticleEffect>(host, shape);
   CheckHostileDocumentIsCut<SpriteParticleEffect>(host, shape);
 }

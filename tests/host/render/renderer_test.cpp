@@ -69,6 +69,10 @@ TEST_F(RendererTest, EveryFrameStartsFromTheBackgroundAndParticlesDrawOverIt) {
 // Frame-wide sprites by the hundred thousand: the effect leaves out what its
 // per-frame work bound cannot pay for, and the renderer names it once.
 TEST_F(RendererTest, AnEffectThatLeavesSpritesOutIsNamedInAWarning) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a frame cut at its budget blends 10^8 pixels: minutes without optimisation; "
+                  "the plain build runs it";
+#endif
   Scene scene(module, host);
   Diagnostic problem;
   const std::string media = testing::ExamplesDir() + "/media";
