@@ -55,7 +55,7 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOTES_BENCH=ON \
 	  -DMOTES_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	scripts/run-benchmarks.sh $(BENCH_BUILD)
+	BENCH_ARGS="$(BENCH_ARGS)" scripts/run-benchmarks.sh $(BENCH_BUILD)
 
 # Not part of test: runs every tests/fuzz target for FUZZ_SECONDS with
 # clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -63,7 +63,7 @@ fuzz:
 	@scripts/ensure-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_FUZZ=ON \
 	  -DMOTES_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz scene_fuzz png_fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_BUILD)
 
 # The module for 32-bit Windows, cross-compiled with MinGW-w64:

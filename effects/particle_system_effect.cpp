@@ -331,16 +331,31 @@ int32_t ParticleSystemEffect::AnalysisCounter(int32_t frame) const {
   return TruncateToInt32(static_cast<float>(frame) / step);
 }
 
+bool ParticleSystemEffect::ReadsFrameAt(int32_t frame) const {
+  if (Integer(Param::EdgeInteraction) == 0) return false;
+  const int32_t period = GetEdgePeriod();
+  if (period == 0 || AnalysisCounter(frame) % period != 0 || !host_->IsAnalysisEnabled()) return false;
+  return edgeMap_.LastEdgeTime() < frame;
+}
+
 void ParticleSystemEffect::RefreshEdgeMap(int32_t frame) {
+  const int32_t before = edgeMap_.LastEdgeTime();
   edgeMap_.Refresh(host_, frame, Integer(Param::KernelOrientation));
+  if (edgeMap_.LastEdgeTime() == before) return;
+  const Bitmap& map = edgeMap_.Image();
+  CountWork(static_cast<int64_t>(map.GetWidth()) * map.GetHeight() / kEdgePixelsPerWork);
 }
 
 void ParticleSystemEffect::ResetSpritePixelBudget() {
   int32_t width = 0;
   int32_t height = 0;
   if (host_ != nullptr) host_->GetFrameSize(&width, &height);
-  const int64_t pixels = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
-  spritePixelBudget_ = std::max(pixels * ec::kSpritePixelBudgetFrameMultiple, ec::kMinSpritePixelBudget);
+  spriteBudget_.Start(width, height);
+}
+
+void ParticleSystemEffect::StartSpriteFrame() {
+  ForgetResampledSprites();
+  ResetSpritePixelBudget();
 }
 
 void ParticleSystemEffect::ResetRun() {

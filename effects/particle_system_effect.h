@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/effect_tables.h"
+#include "effects/sprite_budget.h"
 #include "effects/sprite_cache.h"
 #include "effects/sprite_list.h"
 #include "imaging/edge_map.h"
@@ -83,6 +84,10 @@ class ParticleSystemEffect : public EffectBase {
   const SpriteList& Sprites() const { return sprites_; }
   SpriteList& Sprites() { return sprites_; }
   int32_t GetEdgePeriod() const { return edgePeriod_; }
+  // The refresh test of Update (flag, period, analysis counter, the host
+  // allowing analysis) and the edge map's own (a frame later than its last
+  // refresh).
+  bool ReadsFrameAt(int32_t frame) const override;
   // The resampled sprites of the frame being drawn; null while caching is
   // off. Kept from the start of one update to the next and dropped whenever
   // the sprites or the sequence change.
@@ -92,9 +97,14 @@ class ParticleSystemEffect : public EffectBase {
   void SetSpriteCaching(bool on);
   bool GetSpriteCaching() const { return spriteCaching_; }
   const EffectTypeTable& Table() const { return *table_; }
-  // What the sprites of the frame being drawn may still spend
-  // (SpriteDrawing::pixelBudget).
-  int64_t* SpritePixelBudget() { return &spritePixelBudget_; }
+  // What the sprites of the frame being drawn may still spend, and what
+  // became of them (SpriteDrawing::pixelBudget).
+  SpriteBudget* SpritePixelBudget() { return &spriteBudget_; }
+  // Sprites the budget left out of the last drawn frame.
+  int32_t GetSkippedSprites() const override { return spriteBudget_.Skipped(); }
+  // A new drawn frame, as every update starts it: nothing resampled kept
+  // from the last one, the full sprite budget of the host's frame size.
+  void StartSpriteFrame();
 
  protected:
   ParticleSystemEffect(void* hostContext, void* owner, const EffectTypeTable& table);
@@ -163,7 +173,7 @@ class ParticleSystemEffect : public EffectBase {
   // A snapshot's run state while it is being restored (StageRunState).
   std::array<float, kParamCount> stagedCurrent_{};
   EdgeMap stagedEdgeMap_;
-  int64_t spritePixelBudget_ = 0;
+  SpriteBudget spriteBudget_;
   // A copy starts with an empty cache (SpriteCache copies nothing).
   SpriteCache drawCache_;
   bool spriteCaching_ = true;

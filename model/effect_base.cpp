@@ -159,7 +159,43 @@ int32_t EffectBase::Load(DomElement* node) {
   return 1;
 }
 
+std::size_t EffectBase::ParticleSideBytes() const { return ParticleKind().sideSize; }
+
+void EffectBase::RelayoutSide(const ParticleBase&, const unsigned char* from, std::size_t fromBytes,
+                              unsigned char* to, std::size_t toBytes) const {
+  std::memcpy(to, from, std::min(fromBytes, toBytes));
+}
+
+ParticleBase* EffectBase::AddParticle() {
+  if (static_cast<int64_t>(particles_.size()) >= std::min<int64_t>(limit_, kMaxParticles)) return nullptr;
+  if (!particles_.SetKind(&ParticleKind())) return nullptr;
+  LayOutSide();
+  if (!particles_.Reserve(particles_.size() + 1)) return nullptr;
+  ParticleBase* p = CreateParticle(particles_.NextSlot());
+  if (p != nullptr) {
+    particles_.Append(p);
+    ++work_;
+  }
+  return p;
+}
+
+bool EffectBase::LayOutSide() {
+  const std::size_t bytes = ParticleSideBytes();
+  if (particles_.SideSize() == bytes) return true;
+  return particles_.SetSideSize(
+      bytes,
+      [](const ParticleBase& record, const unsigned char* from, std::size_t fromBytes, unsigned char* to,
+         std::size_t toBytes, void* context) {
+        static_cast<const EffectBase*>(context)->RelayoutSide(record, from, fromBytes, to, toBytes);
+      },
+      this);
+}
+
 int32_t EffectBase::Update(int32_t frame) {
+  // The side array follows the effect's side size (a trail length edited
+  // between frames); when its block cannot be had the old layout stays,
+  // which the records read from the pool (SideSize), not from the property.
+  if (particles_.Kind() != nullptr) LayOutSide();
   // Emission: every framesBetweenEmissions frames, particlesPerEmission
   // births, as long as the live count stays below the current limit.
   if (particlesPerEmission_ > 0 && framesBetweenEmissions_ > 0 && shape_ != nullptr) {
@@ -168,17 +204,22 @@ int32_t EffectBase::Update(int32_t frame) {
       emissionCountdown_ = framesBetweenEmissions_;
       const int64_t room =
           std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
-      int64_t births = std::min<int64_t>(particlesPerEmission_, room);
+      int64_t births = std::min<int64_t>({particlesPerEmission_, room, kMaxBirthsPerFrame});
       if (births > 0) {
         // Room for the whole emission at once; when memory runs out, as
         // many as the block already holds.
         const std::size_t wanted = particles_.size() + static_cast<std::size_t>(births);
         if (!particles_.SetKind(&ParticleKind())) {
           births = 0;
-        } else if (!particles_.Reserve(wanted)) {
-          births = static_cast<int64_t>(particles_.Capacity() - particles_.size());
+        } else {
+          // A first kind starts with the kind's side bytes.
+          LayOutSide();
+          if (!particles_.Reserve(wanted)) {
+            births = static_cast<int64_t>(particles_.Capacity() - particles_.size());
+          }
         }
       }
+      work_ += std::max<int64_t>(births, 0);
       for (int64_t n = 0; n < births; ++n) {
         ParticleBase* p = CreateParticle(particles_.NextSlot());
         if (p == nullptr) break;
@@ -191,6 +232,7 @@ int32_t EffectBase::Update(int32_t frame) {
 
   // One pass: step, draw, end; survivors keep their order so that normal
   // blending stacks them the same way every frame (RecordKind::update).
+  work_ += static_cast<int64_t>(particles_.size());
   if (const RecordKind* kind = particles_.Kind()) kind->update(particles_, frame, drawing_);
   particles_.Trim();
   return 1;
@@ -218,15 +260,14 @@ void EffectBase::Rewind(int32_t firstFrame) {
   nextBirthIndex_ = 0;
   ResetRun();
   const int64_t start = static_cast<int64_t>(firstFrame) - preroll_;
-  // Particles stepped so far; a seek and a render in order rewind alike, so
-  // ending early keeps them identical.
-  int64_t stepped = 0;
-  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame && stepped < kMaxPrerollParticleSteps;
+  // A seek and a render in order rewind alike, so ending early keeps them
+  // identical.
+  const int64_t workBefore = work_;
+  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame && work_ - workBefore < kMaxPrerollWork;
        ++f) {
     const auto frame = static_cast<int32_t>(f);
     if (shape_ != nullptr) shape_->Update(frame);
     Simulate(frame);
-    stepped += static_cast<int64_t>(particles_.size());
   }
 }
 
@@ -252,8 +293,10 @@ void EffectBase::WriteState(StateWriter& out, uint32_t total) const {
   const std::size_t nameLength = std::strlen(typeName_);
   out.U32(static_cast<uint32_t>(nameLength));
   out.Bytes(typeName_, nameLength);
+  // The side bytes the population has now (they may follow a property).
+  const std::size_t sideSize = particles_.Kind() != nullptr ? particles_.SideSize() : kind.sideSize;
   out.U32(static_cast<uint32_t>(kind.stateSize));
-  out.U32(static_cast<uint32_t>(kind.sideSize));
+  out.U32(static_cast<uint32_t>(sideSize));
   out.I32(lifetime_);
   out.F32(lifetimeVariation_);
   out.I32(limit_);
@@ -263,11 +306,11 @@ void EffectBase::WriteState(StateWriter& out, uint32_t total) const {
   out.I32(nextBirthIndex_);
   out.U32(static_cast<uint32_t>(particles_.size()));
   if (out.Counting()) {
-    out.Count(particles_.size() * (kind.stateSize + kind.sideSize));
+    out.Count(particles_.size() * (kind.stateSize + sideSize));
   } else {
     for (std::size_t i = 0; i < particles_.size(); ++i) {
       kind.saveState(*particles_[i], out);
-      if (kind.sideSize > 0) out.Bytes(particles_.SideAt(i), kind.sideSize);
+      if (sideSize > 0) out.Bytes(particles_.SideAt(i), sideSize);
     }
   }
   WriteRunState(out);
@@ -298,7 +341,10 @@ int32_t EffectBase::RestoreState(const void* buffer, int32_t size) {
     return 0;
   }
   const RecordKind& kind = ParticleKind();
-  if (in.U32() != kind.stateSize || in.U32() != kind.sideSize) return 0;
+  if (in.U32() != kind.stateSize) return 0;
+  // Side bytes as the population had them; the next update lays them out
+  // to the effect's side size if that has changed since.
+  const uint32_t sideSize = in.U32();
   const int32_t lifetime = in.I32();
   const float lifetimeVariation = in.F32();
   const int32_t limit = in.I32();
@@ -314,20 +360,21 @@ int32_t EffectBase::RestoreState(const void* buffer, int32_t size) {
       count > static_cast<uint32_t>(kMaxParticles)) {
     return 0;
   }
-  const std::size_t each = kind.stateSize + kind.sideSize;
-  if (each > 0 && count > in.Remaining() / each) return 0;
+  const std::size_t each = kind.stateSize + sideSize;
+  if (!in.Ok() || (each > 0 && count > in.Remaining() / each)) return 0;
 
   // The population is rebuilt beside the live one and swapped in only once
   // everything has been read.
   ParticlePool restored;
   restored.SetKind(&kind);
+  if (!restored.SetSideSize(sideSize, nullptr, nullptr)) return 0;
   if (count > 0 && !restored.Reserve(count)) return 0;
   for (uint32_t i = 0; i < count; ++i) {
     ParticleBase* p = CreateParticle(restored.NextSlot());
     if (p == nullptr) return 0;
     restored.Append(p);
     if (!kind.loadState(*p, in)) return 0;
-    if (kind.sideSize > 0 && !in.Bytes(restored.SideAt(i), kind.sideSize)) return 0;
+    if (sideSize > 0 && !in.Bytes(restored.SideAt(i), sideSize)) return 0;
   }
   if (!StageRunState(in) || !in.AtEnd()) return 0;
 

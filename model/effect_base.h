@@ -22,12 +22,14 @@
 //          visit(r.spin);  // ...every member a step reads or writes
 //        }
 //      Members may be int32_t, float, Point2 or four bytes (a colour).
-//   3. Per-particle data too large for the record (a trail's ring of up to
-//      256 past positions) goes into the side array: declare
-//        static constexpr std::size_t kSideBytes = 256 * sizeof(Point2) + ...;
+//   3. Per-particle data too large for the record (a trail's ring of past
+//      positions) goes into the side array: declare
+//        static constexpr std::size_t kSideBytes = 16 * sizeof(Point2) + ...;
 //      and reach the record's bytes with owner->SideData(*this) (zeroed at
 //      birth, moved with the record, saved raw in snapshots; plain bytes
-//      only, and a record holds no pointer into them).
+//      only, and a record holds no pointer into them). An effect whose side
+//      bytes follow a property answers ParticleSideBytes() instead, and
+//      RelayoutSide() carries a live record's bytes over when it changes.
 //   4. In the effect: ParticleKind() answers RecordKindOf<Record>(), and
 //      CreateParticle(slot) constructs the record in the slot:
 //        return new (slot) Record(this);
@@ -66,11 +68,23 @@ class EffectBase : public EffectObject, public EditableObject {
   // drawing), the largest population we measure and support.
   static constexpr int32_t kMaxParticles = 1 << 20;
   static constexpr int32_t kMaxPreroll = 10000;
-  // A preroll also ends once its frames have stepped this many particles in
-  // all (16 frames at the particle cap, about a second): the frame bound
-  // alone still let one rewind step kMaxPreroll × kMaxParticles particles,
-  // hours of work. Stopping early is deterministic, so seeks stay exact.
-  static constexpr int64_t kMaxPrerollParticleSteps = int64_t{1} << 24;
+  // One update makes at most this many particles, whatever the emission
+  // schedule asks: 410 thousand a second at 25 frames per second, far past
+  // any rate a scene needs (a burst beyond it continues in the next
+  // frames; the particle cap fills in 64 frames). A birth costs several
+  // steps (the shape, up to nine random numbers, the over-life tracks), and
+  // without this bound a schedule of short-lived particles made and ended
+  // the whole cap in every frame.
+  static constexpr int32_t kMaxBirthsPerFrame = 1 << 14;
+  // A preroll also ends once its frames have done this much work in all:
+  // one unit per particle born or stepped, and one per kEdgePixelsPerWork
+  // pixels of edge map refreshed (16 frames at the particle cap, about a
+  // second). The frame bound alone let one rewind step kMaxPreroll ×
+  // kMaxParticles particles, and particles that end in the frame they are
+  // born in leave no population to count at all. Stopping early is
+  // deterministic, so seeks stay exact.
+  static constexpr int64_t kMaxPrerollWork = int64_t{1} << 24;
+  static constexpr int64_t kEdgePixelsPerWork = 16;
 
   // hostContext is the host's HostServices.
   EffectBase(void* hostContext, const char* typeName, void* owner);
@@ -83,7 +97,7 @@ class EffectBase : public EffectObject, public EditableObject {
   int32_t Save(DomElement* node) override;
   int32_t Load(DomElement* node) override;
   // Makes new particles on schedule while the live count is below the
-  // current limit, then in one pass steps every live particle (Advance,
+  // current limit (min(limit, kMaxParticles), the population cap), then in one pass steps every live particle (Advance,
   // ApplyLifeTracks), draws it, and ends it when its age reaches its
   // lifetime. 1.
   int32_t Update(int32_t frame) override;
@@ -118,10 +132,14 @@ class EffectBase : public EffectObject, public EditableObject {
   // keys, lets the derived effect reset its per-run state (ResetRun), then
   // simulates kPreroll steps (frames firstFrame − preroll … firstFrame − 1,
   // updating the emitter shape for each) without drawing; the steps stop
-  // early once kMaxPrerollParticleSteps particles have been stepped.
+  // early once they have done kMaxPrerollWork.
   void Rewind(int32_t firstFrame) override;
   int32_t Simulate(int32_t frame) override;
   int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }
+  // The base reads no frame; effects with an edge map answer for it.
+  bool ReadsFrameAt(int32_t) const override { return false; }
+  // The base draws no sprites: 0.
+  int32_t GetSkippedSprites() const override { return 0; }
 
   // Snapshots of the run state: the population, the emission schedule and
   // birth index, the current values and whatever run state the derived
@@ -181,6 +199,19 @@ class EffectBase : public EffectObject, public EditableObject {
   virtual void WriteRunState(StateWriter& out) const;
   virtual bool StageRunState(StateReader& in);
   virtual void CommitRunState() noexcept {}
+  // Side bytes per record (the record kind's unless the effect sizes them
+  // from a property); Update lays the side array out to it before the
+  // births of a frame.
+  virtual std::size_t ParticleSideBytes() const;
+  // Carries a live record's side bytes over to a new side size (`to` is
+  // zeroed); the default keeps the common prefix.
+  virtual void RelayoutSide(const ParticleBase& record, const unsigned char* from, std::size_t fromBytes,
+                            unsigned char* to, std::size_t toBytes) const;
+  // One more record at the end of the population, constructed but not
+  // spawned (the caller starts it), while the population cap allows; null
+  // otherwise or when memory runs out. Not while the population is being
+  // stepped (Update's sweep).
+  ParticleBase* AddParticle();
 
   // Member-wise copy for clones: values, texts, shape and host references;
   // the copy's population starts empty.
@@ -188,6 +219,9 @@ class EffectBase : public EffectObject, public EditableObject {
   EffectBase& operator=(const EffectBase&) = delete;
 
   void SetHandle(int32_t handle) { handle_ = handle; }
+  // Work done besides births and steps (an edge map refresh), in the units
+  // of kMaxPrerollWork.
+  void CountWork(int64_t units) { work_ += units; }
   void NotifyModified() {
     if (host_ != nullptr) host_->SetModified(1);
   }
@@ -225,11 +259,16 @@ class EffectBase : public EffectObject, public EditableObject {
   // The snapshot in one pass, for counting and for writing.
   // `total` is the snapshot's size, written into its header.
   void WriteState(StateWriter& out, uint32_t total) const;
+  // Brings the pool's side bytes to ParticleSideBytes(); false when the
+  // block could not be had (the old layout stays).
+  bool LayOutSide();
 
   const char* typeName_;
   WideString wideTypeName_;
   int32_t animated_ = 0;
   bool drawing_ = true;
+  // Work units done by updates so far (births, steps, CountWork).
+  int64_t work_ = 0;
   // Frames left until the next emission, and the index of the next birth.
   int32_t emissionCountdown_ = 0;
   int32_t nextBirthIndex_ = 0;

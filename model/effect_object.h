@@ -62,6 +62,16 @@ class EffectObject {
   // The editing interface of the same object.
   virtual EditableObject* GetEditable() = 0;
 
+  // Whether Update(frame), called next, reads the host's frame (an effect
+  // with edge interaction refreshing its edge map). A seek draws the
+  // effects before such an effect only in the frames where it reads.
+  virtual bool ReadsFrameAt(int32_t frame) const = 0;
+
+  // Sprites the last drawn frame left out because drawing them would have
+  // passed the effect's per-frame work bound (0 when every one was drawn);
+  // the reference host warns about such frames.
+  virtual int32_t GetSkippedSprites() const = 0;
+
   // Snapshots of the run state (for the reference host's checkpoints; a
   // real host never calls them). SaveState(null, 0) answers the bytes a
   // snapshot takes; SaveState(buffer, capacity) writes it and answers its

@@ -93,6 +93,11 @@ class GuardedEffect final : public GuardedEditable<Effect> {
   EditableObject* GetEditable() override {
     return Guarded(static_cast<EditableObject*>(nullptr), [&] { return Effect::GetEditable(); });
   }
+  // When the answer cannot be had, "reads": a seek then draws, which costs
+  // time but never changes a frame.
+  bool ReadsFrameAt(int32_t frame) const override {
+    return Guarded(true, [&] { return Effect::ReadsFrameAt(frame); });
+  }
   // 0: no snapshot written; nothing restored.
   int32_t SaveState(void* buffer, int32_t capacity) override {
     return Guarded(int32_t{0}, [&] { return Effect::SaveState(buffer, capacity); });

@@ -49,6 +49,7 @@ void ParticlePool::Swap(ParticlePool& other) noexcept {
   std::swap(head_, other.head_);
   std::swap(count_, other.count_);
   std::swap(capacity_, other.capacity_);
+  std::swap(sideSize_, other.sideSize_);
   std::swap(baseOffset_, other.baseOffset_);
 }
 
@@ -63,20 +64,49 @@ bool ParticlePool::SetKind(const RecordKind* kind) {
   capacity_ = 0;
   baseOffset_ = 0;
   kind_ = kind;
+  sideSize_ = kind != nullptr ? kind->sideSize : 0;
+  return true;
+}
+
+bool ParticlePool::SetSideSize(std::size_t bytes, SideRelayout relayout, void* context) noexcept {
+  if (kind_ == nullptr) return false;
+  if (bytes == sideSize_) return true;
+  unsigned char* side = nullptr;
+  if (bytes > 0 && capacity_ > 0) {
+    side = Allocate(capacity_, bytes);
+    if (side == nullptr) return false;
+    std::memset(side, 0, capacity_ * bytes);
+  }
+  if (side != nullptr && side_ != nullptr) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      // Records stay in their slots; only the side array is laid out anew.
+      const std::size_t slot = Slot(i);
+      const unsigned char* from = side_ + slot * sideSize_;
+      unsigned char* to = side + slot * bytes;
+      if (relayout != nullptr) {
+        relayout(*(*this)[i], from, sideSize_, to, bytes, context);
+      } else {
+        std::memcpy(to, from, bytes < sideSize_ ? bytes : sideSize_);
+      }
+    }
+  }
+  Free(side_);
+  side_ = side;
+  sideSize_ = bytes;
   return true;
 }
 
 std::size_t ParticlePool::BytesHeld() const {
   if (kind_ == nullptr) return 0;
-  return capacity_ * (kind_->size + kind_->sideSize);
+  return capacity_ * (kind_->size + sideSize_);
 }
 
 bool ParticlePool::Reallocate(std::size_t capacity) noexcept {
   unsigned char* records = Allocate(capacity, kind_->size);
   if (records == nullptr && capacity > 0) return false;
   unsigned char* side = nullptr;
-  if (kind_->sideSize > 0 && capacity > 0) {
-    side = Allocate(capacity, kind_->sideSize);
+  if (sideSize_ > 0 && capacity > 0) {
+    side = Allocate(capacity, sideSize_);
     if (side == nullptr) {
       Free(records);
       return false;
@@ -85,7 +115,7 @@ bool ParticlePool::Reallocate(std::size_t capacity) noexcept {
   for (std::size_t i = 0; i < count_; ++i) {
     const std::size_t slot = Slot(i);
     kind_->relocate(records + i * kind_->size, SlotAddress(slot));
-    if (side != nullptr) std::memcpy(side + i * kind_->sideSize, side_ + slot * kind_->sideSize, kind_->sideSize);
+    if (side != nullptr) std::memcpy(side + i * sideSize_, side_ + slot * sideSize_, sideSize_);
   }
   Free(records_);
   Free(side_);
@@ -109,7 +139,7 @@ void ParticlePool::Append(ParticleBase* record) {
   if (count_ == 0) {
     baseOffset_ = reinterpret_cast<unsigned char*>(record) - SlotAddress(head_);
   }
-  if (side_ != nullptr) std::memset(SideAt(count_), 0, kind_->sideSize);
+  if (side_ != nullptr) std::memset(SideAt(count_), 0, sideSize_);
   ++count_;
 }
 

@@ -16,8 +16,11 @@
 // Storage grows by a thirty-second past what is asked for, so a steady
 // population with turnover holds at most a few per cent more records than
 // it has alive, and shrinks when the population falls below a quarter of
-// it. Allocation never throws out of the pool: a block that cannot be had
-// leaves the pool as it was and the caller learns it from the result.
+// it. The side bytes per record start at the kind's and may change while
+// records live (a trail's length is a property): SetSideSize lays every
+// record's bytes out again. Allocation never throws out of the pool: a
+// block that cannot be had leaves the pool as it was and the caller learns
+// it from the result.
 #pragma once
 
 #include <cstddef>
@@ -45,8 +48,21 @@ class ParticlePool {
 
   // The record type; set before the first record and kept from then on.
   const RecordKind* Kind() const { return kind_; }
-  // False when the pool already holds records of another kind.
+  // False when the pool already holds records of another kind. A new kind
+  // starts with its own side bytes (RecordKind::sideSize).
   bool SetKind(const RecordKind* kind);
+
+  // Side bytes per record.
+  std::size_t SideSize() const { return sideSize_; }
+  // Carries one live record's side bytes from its old layout (`from`,
+  // `fromBytes`) to the new one (`to`, `toBytes`, zeroed beforehand).
+  using SideRelayout = void (*)(const ParticleBase& record, const unsigned char* from,
+                                std::size_t fromBytes, unsigned char* to, std::size_t toBytes,
+                                void* context);
+  // Makes the side array `bytes` per record. Live records keep what
+  // `relayout` carries over (null: the common prefix). False, with nothing
+  // changed, without a kind or when the block cannot be had.
+  bool SetSideSize(std::size_t bytes, SideRelayout relayout, void* context) noexcept;
 
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
@@ -62,7 +78,7 @@ class ParticlePool {
   ParticleBase* back() const { return (*this)[count_ - 1]; }
   // The side bytes of record i (< size()); null without a side array.
   unsigned char* SideAt(std::size_t i) const {
-    return side_ == nullptr ? nullptr : side_ + Slot(i) * kind_->sideSize;
+    return side_ == nullptr ? nullptr : side_ + Slot(i) * sideSize_;
   }
   // The index of a record of this pool.
   std::size_t IndexOf(const ParticleBase* record) const {
@@ -150,6 +166,7 @@ class ParticlePool {
   std::size_t head_ = 0;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
+  std::size_t sideSize_ = 0;
   // Where a record's ParticleBase lies in it (0 for every ordinary record
   // type); learnt from the first record appended.
   std::ptrdiff_t baseOffset_ = 0;
@@ -163,7 +180,7 @@ void ParticlePool::Move(std::size_t to, std::size_t from) noexcept {
   Record* source = std::launder(reinterpret_cast<Record*>(SlotAddress(b)));
   new (SlotAddress(a)) Record(std::move(*source));
   source->Record::~Record();
-  if (side_ != nullptr) std::memcpy(side_ + a * kind_->sideSize, side_ + b * kind_->sideSize, kind_->sideSize);
+  if (side_ != nullptr) std::memcpy(side_ + a * sideSize_, side_ + b * sideSize_, sideSize_);
 }
 
 template <class Record, class Ended>

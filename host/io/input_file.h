@@ -35,6 +35,7 @@ class InputFile {
   // of a regular file ("is a folder, not a file").
   bool Open(const std::string& path, std::string* error);
   bool IsOpen() const { return descriptor_ >= 0; }
+  int Descriptor() const { return descriptor_; }
   const Identity& Id() const { return identity_; }
   // Bytes, as the file was when it was opened.
   int64_t Size() const { return size_; }

@@ -1,6 +1,10 @@
 #include "host/io/png_io.h"
 
 #include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <cerrno>
 #include <cstring>
@@ -32,6 +36,64 @@ class PngImage {
  private:
   png_image image_;
 };
+
+// Walks the chunk structure (length, type, data, CRC) of `total` bytes fed
+// in pieces, and finds whether any chunk says it is longer than what is
+// left of the file. libpng takes a chunk's memory as its length says before
+// it reads the data, so a few bytes declaring a chunk of 2 GiB would have
+// it ask for 2 GiB; with every length checked against the real size first,
+// what libpng takes is bounded by the file.
+class ChunkCheck {
+ public:
+  explicit ChunkCheck(uint64_t total) : total_(total) {}
+  // False as soon as a chunk runs past the end.
+  bool Feed(const uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size && !done_;) {
+      if (offset_ < 8) {
+        // Not a PNG at all: libpng says so itself.
+        if (bytes[i] != kSignature[offset_]) done_ = true;
+        ++offset_;
+        ++i;
+        continue;
+      }
+      if (offset_ < next_) {
+        // Inside a chunk's data (or the signature): skip to its end.
+        const uint64_t skip = std::min<uint64_t>(next_ - offset_, size - i);
+        offset_ += skip;
+        i += static_cast<std::size_t>(skip);
+        continue;
+      }
+      header_[headerBytes_++] = bytes[i++];
+      ++offset_;
+      if (headerBytes_ < 8) continue;
+      headerBytes_ = 0;
+      const uint64_t length = (uint64_t{header_[0]} << 24) | (uint64_t{header_[1]} << 16) |
+                              (uint64_t{header_[2]} << 8) | header_[3];
+      // Data and CRC follow the header.
+      if (length > 0x7fffffffu || offset_ + length + 4 > total_) return Fail();
+      next_ = offset_ + length + 4;
+      done_ = std::memcmp(header_ + 4, "IEND", 4) == 0;
+    }
+    return true;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Fail() {
+    failed_ = done_ = true;
+    return false;
+  }
+  uint64_t total_;
+  uint64_t offset_ = 0;
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  uint64_t next_ = 8;  // the first chunk follows the signature
+  uint8_t header_[8] = {};
+  int headerBytes_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+constexpr const char kChunkPastEnd[] = "the PNG data is damaged (a chunk runs past the end of the file)";
 
 // After begin_read: checks the size, asks the target for memory and
 // decodes into it.
@@ -70,6 +132,23 @@ PngIo::PixelTarget OwnedTarget(Bitmap* image) {
 }  // namespace
 
 bool PngIo::Read(InputFile& file, const PixelTarget& target, std::string* error) {
+  // One pass over the file's chunk headers before libpng sees it.
+  ChunkCheck check(static_cast<uint64_t>(std::max<int64_t>(file.Size(), 0)));
+  std::vector<uint8_t> block(64 << 10);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(file.Descriptor(), block.data(), block.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read the image: " + ErrnoText::Of(errno);
+      return false;
+    }
+    if (n == 0 || !check.Feed(block.data(), static_cast<std::size_t>(n))) break;
+    at += n;
+  }
+  if (check.Failed()) {
+    *error = kChunkPastEnd;
+    return false;
+  }
   std::FILE* stream = file.Stream();
   if (stream == nullptr) {
     *error = "cannot read the image: " + ErrnoText::Of(errno);
@@ -100,6 +179,11 @@ bool PngIo::Read(const std::string& path, Bitmap* image, std::string* error) {
 
 bool PngIo::Decode(const void* data, std::size_t size, Bitmap* image, std::string* error) {
   image->Create(0, 0);
+  ChunkCheck check(size);
+  if (!check.Feed(static_cast<const uint8_t*>(data), size)) {
+    *error = kChunkPastEnd;
+    return false;
+  }
   PngImage png;
   if (png_image_begin_read_from_memory(&*png, data, size) == 0) {
     *error = "not a readable PNG image (" + Reason(*png, "unknown format") + ")";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/render/decoded_image_cache.h"
 #include "host/render/seeded_random.h"
 #include "model/bitmap.h"
 #include "model/host_services.h"
@@ -68,8 +69,15 @@ class RenderHost final : public HostServices {
   const std::vector<FailedLoad>& FailedLoads() const { return failedLoads_; }
   std::size_t FailedLoadCount() const { return failedLoads_.size(); }
   // Reads a PNG by name, as the image loads do, without handing it out
-  // (for the scene's background image).
+  // (for the scene's background image): `image` is attached to the shared
+  // read-only pixels, which stay for the host's life.
   bool ReadImage(const std::string& utf8Name, Bitmap* image, std::string* path, std::string* reason);
+
+  // --- decoded images ---
+  // Bytes all decoded images together may take (DecodedImageCache); a load
+  // past it fails, naming the budget.
+  void SetImageMemoryBudget(int64_t bytes) { images_.SetBudget(bytes); }
+  const DecodedImageCache& Images() const { return images_; }
 
   // --- HostServices ---
   void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height, int32_t* stride) override;
@@ -104,10 +112,18 @@ class RenderHost final : public HostServices {
  private:
   enum class Family { kWide, kPlain };
 
-  // Loads a file (through the decoded-image cache) and hands out a copy.
+  // What an image handed out came from.
+  struct Handed {
+    Family family;
+    DecodedImageCache::Image* decoded;
+  };
+
+  // Loads a file through the decoded-image cache and hands out a new image
+  // over its shared pixels.
   Bitmap* LoadFile(const std::string& utf8Name, Family family);
-  Bitmap* Hand(Bitmap* image, Family family);
+  Bitmap* Hand(DecodedImageCache::Image* decoded, Family family);
   void Release(Bitmap* image, Family family);
+  static void Attach(Bitmap* image, const DecodedImageCache::Image& decoded);
 
   Bitmap frame_;
   int32_t frameRate_ = 25;
@@ -122,10 +138,11 @@ class RenderHost final : public HostServices {
   std::string mediaFolderUtf8_;
   WideString mediaFolder_;
 
-  // Decoded files by resolved path: objects reload their images when the
-  // frame size changes, and sequences share frames between effects.
-  std::map<std::string, Bitmap> decoded_;
-  std::map<Bitmap*, Family> live_;
+  // Decoded files and resource images, shared by every object that asks
+  // (objects reload their images when the frame size changes, and effects
+  // share sequence frames), within the budget.
+  DecodedImageCache images_;
+  std::map<Bitmap*, Handed> live_;
   int64_t handedOut_ = 0;
   int64_t givenBack_ = 0;
   int64_t foreignReleases_ = 0;

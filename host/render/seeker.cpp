@@ -51,7 +51,7 @@ bool Seeker::Restore(const Checkpoint& checkpoint) {
   return true;
 }
 
-void Seeker::SeekTo(int32_t frame) {
+void Seeker::SeekTo(int32_t frame, const Renderer::Progress& progress) {
   const int32_t start = scene_.Settings().start;
   if (frame < start) frame = start;
   const bool goOn = known_ && position_ <= frame;
@@ -67,11 +67,13 @@ void Seeker::SeekTo(int32_t frame) {
   } else if (!goOn) {
     Restart();
   }
+  const int32_t from = position_;
   while (position_ < frame) {
     renderer_.Replay(position_);
     ++counts_.replayed;
     ++position_;
     TakeCheckpoint();
+    if (progress) progress(int64_t{position_} - from, int64_t{frame} - from);
   }
 }
 

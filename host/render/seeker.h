@@ -31,7 +31,9 @@ class Seeker {
   Seeker(const Scene& scene, RenderHost& host, Renderer& renderer, CheckpointStore* store = nullptr);
 
   // The objects just before `frame` (from the scene's start on).
-  void SeekTo(int32_t frame);
+  // `progress` (when given) hears of every frame replayed, of how many this
+  // seek replays.
+  void SeekTo(int32_t frame, const Renderer::Progress& progress = nullptr);
   // Frame `frame` drawn into the host's frame, seeking first; the objects
   // then stand just before frame + 1.
   void Render(int32_t frame);

@@ -11,6 +11,7 @@
 #include "host/io/errno_text.h"
 #include "model/dom.h"
 #include "model/keys.h"
+#include "platform/platform.h"
 
 namespace motes::host {
 namespace {
@@ -81,6 +82,34 @@ std::string FormatColour(const uint8_t rgba[4]) {
 }
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// The same text after a trip through the module's narrow file names
+// (Windows-1252): characters it cannot hold come back as '?'.
+std::string ThroughCodePage(const std::string& utf8) { return WideToUtf8(AnsiToWide(WideToAnsi(Utf8ToWide(utf8)))); }
+
+// A value written in the object's element that became `asked` on its way
+// through the code page, so that a message can show the name as the
+// document has it; empty when there is none.
+std::string AsWritten(pugi::xml_node node, const std::string& asked) {
+  std::vector<pugi::xml_node> pending{node};
+  while (!pending.empty()) {
+    const pugi::xml_node n = pending.back();
+    pending.pop_back();
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      const std::string value = a.value();
+      if (value == asked) continue;
+      const std::string narrow = ThroughCodePage(value);
+      if (narrow != value && asked.size() >= narrow.size() &&
+          asked.compare(asked.size() - narrow.size(), narrow.size(), narrow) == 0) {
+        return asked.substr(0, asked.size() - narrow.size()) + value;
+      }
+    }
+    for (pugi::xml_node child = n.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) pending.push_back(child);
+    }
+  }
+  return {};
+}
 
 // "line L, column C: what" from the parser; the line goes into the
 // diagnostic's own place.
@@ -397,9 +426,19 @@ bool Scene::ReadObject(pugi::xml_node node, const std::string& path, Diagnostic*
   if (element != nullptr) element->Release();
   if (host_.FailedLoadCount() > failuresBefore) {
     const RenderHost::FailedLoad& failed = host_.FailedLoads()[failuresBefore];
-    error->message = "object " + Quote(object.name) + ": image " + Quote(failed.name);
+    // A type that keeps its file names in the code page asked for '?' in
+    // place of every character the code page lacks: name the image as
+    // written and say why it was not found under that name.
+    const std::string written = AsWritten(node, failed.name);
+    error->message = "object " + Quote(object.name) + ": image " + Quote(written.empty() ? failed.name : written);
     if (!failed.path.empty()) error->message += " (" + failed.path + ")";
     error->message += ": " + failed.reason;
+    if (!written.empty()) {
+      error->message += "; " + object.type +
+                        " keeps file names in Windows-1252, which cannot hold every character of this "
+                        "one, so it looked for " +
+                        Quote(failed.name);
+    }
     return false;
   }
   return true;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/io/png_io.h"
 #include "host/scene/module_loader.h"
 #include "host/render/render_host.h"
 #include "model/effect_object.h"
@@ -80,6 +82,8 @@ inline std::string ShellQuote(const std::string& s) {
   return q + "'";
 }
 
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 struct RunResult {
   int status = -1;
   std::string out;
@@ -99,6 +103,18 @@ inline RunResult RunMotes(const std::vector<std::string>& args) {
   result.out = ReadFile(capture / "out");
   result.err = ReadFile(capture / "err");
   return result;
+}
+
+// A PNG of width x height: transparent black above row `litFrom`, opaque
+// white from there down. False when it cannot be written.
+inline bool WriteLitImage(const std::string& path, int32_t width, int32_t height, int32_t litFrom = 0) {
+  Bitmap image;
+  if (!image.Create(width, height)) return false;
+  for (int32_t y = std::max(litFrom, 0); y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) std::memset(image.PixelAddress(x, y), 255, 4);
+  }
+  std::string why;
+  return PngIo::Write(path, image, &why);
 }
 
 // Runs `check` as a user without privileges (permission bits only hold

@@ -247,9 +247,12 @@ TEST_F(EffectBaseTest, HugeValuesStayBounded) {
   effect_.Set(kParticlesPerEmission, 1e30f);
   effect_.Set(kLimit, std::numeric_limits<float>::infinity());
   effect_.Set(kLifetime, 1e30f);
+  // One update makes at most kMaxBirthsPerFrame; the cap fills over frames
+  // and holds.
   effect_.Update(0);
-  EXPECT_EQ(effect_.GetLiveCount(), EffectBase::kMaxParticles);
-  effect_.Update(1);
+  EXPECT_EQ(effect_.GetLiveCount(), EffectBase::kMaxBirthsPerFrame);
+  const int32_t fill = EffectBase::kMaxParticles / EffectBase::kMaxBirthsPerFrame;
+  for (int32_t f = 1; f <= fill; ++f) effect_.Update(f);
   EXPECT_EQ(effect_.GetLiveCount(), EffectBase::kMaxParticles);
   effect_.Rewind(0);
   EXPECT_EQ(effect_.GetLiveCount(), 0);
@@ -263,16 +266,38 @@ TEST_F(EffectBaseTest, APrerollOfAFullPopulationEndsWithinItsBudget) {
   effect_.Set(kLifetime, 1e30f);
   effect_.Set(kPreroll, 1e9f);
   effect_.Rewind(0);
-  const auto frames = static_cast<int64_t>(shape_.frames.size());
-  EXPECT_EQ(frames, EffectBase::kMaxPrerollParticleSteps / EffectBase::kMaxParticles);
+  // Each frame counts its births and its steps; the preroll stops with the
+  // frame that reaches the budget.
+  int64_t work = 0, live = 0, expected = 0;
+  while (work < EffectBase::kMaxPrerollWork) {
+    const int64_t births = std::min<int64_t>(EffectBase::kMaxBirthsPerFrame, EffectBase::kMaxParticles - live);
+    live += births;
+    work += births + live;
+    ++expected;
+  }
+  EXPECT_EQ(static_cast<int64_t>(shape_.frames.size()), expected);
   EXPECT_EQ(shape_.frames.front(), -EffectBase::kMaxPreroll);
-  EXPECT_EQ(effect_.GetLiveCount(), EffectBase::kMaxParticles);
+  EXPECT_EQ(effect_.GetLiveCount(), live);
   // A small population still runs the whole preroll.
   effect_.Set(kLimit, 50);
   shape_.frames.clear();
   effect_.Rewind(0);
   EXPECT_EQ(static_cast<int32_t>(shape_.frames.size()), EffectBase::kMaxPreroll);
   EXPECT_EQ(shape_.frames.back(), -1);
+}
+
+// Particles that end in the frame they are born in leave no population, but
+// their births and steps are work: such a preroll ran its 10000 frames of
+// the whole birth bound each (hours) when only survivors were counted.
+TEST_F(EffectBaseTest, APrerollOfShortLivedParticlesEndsWithinItsBudget) {
+  effect_.Set(kParticlesPerEmission, 1e30f);
+  effect_.Set(kLimit, 1e30f);
+  effect_.Set(kLifetime, 1.0f);
+  effect_.Set(kPreroll, 1e9f);
+  effect_.Rewind(0);
+  EXPECT_EQ(static_cast<int64_t>(shape_.frames.size()),
+            EffectBase::kMaxPrerollWork / (2 * EffectBase::kMaxBirthsPerFrame));
+  EXPECT_EQ(effect_.GetLiveCount(), 0);
 }
 
 TEST_F(EffectBaseTest, SimulateStepsWithoutDrawing) {

@@ -183,6 +183,56 @@ TEST_F(ParticlePoolTest, TrimGivesStorageBackBelowAQuarter) {
   EXPECT_EQ(pool.BytesHeld(), 0u);
 }
 
+TEST_F(ParticlePoolTest, ANewSideSizeCarriesEveryLiveRecordsBytesOverAndLaterRecordsUseIt) {
+  Fill(40);
+  // Growing by a relayout: the three ints move behind a marker per record.
+  struct Seen {
+    int32_t calls = 0;
+  } seen;
+  const std::size_t wider = 5 * sizeof(int32_t);
+  ASSERT_TRUE(pool.SetSideSize(
+      wider,
+      [](const ParticleBase& r, const unsigned char* from, std::size_t fromBytes, unsigned char* to,
+         std::size_t toBytes, void* context) {
+        ++static_cast<Seen*>(context)->calls;
+        EXPECT_EQ(fromBytes, 3 * sizeof(int32_t));
+        EXPECT_EQ(toBytes, 5 * sizeof(int32_t));
+        for (std::size_t i = 0; i < toBytes; ++i) EXPECT_EQ(to[i], 0) << "zeroed beforehand";
+        const int32_t marker = static_cast<const CountedRecord&>(r).id + 1000;
+        std::memcpy(to, &marker, sizeof marker);
+        std::memcpy(to + sizeof marker, from, fromBytes);
+      },
+      &seen));
+  EXPECT_EQ(seen.calls, 40);
+  EXPECT_EQ(pool.SideSize(), wider);
+  EXPECT_EQ(pool.BytesHeld(), pool.Capacity() * (sizeof(CountedRecord) + wider));
+  pool.Sweep<CountedRecord>([](CountedRecord&) {}, [](const CountedRecord& p) { return p.id % 2 != 0; });
+  // Growth and births keep the new stride.
+  ASSERT_TRUE(pool.Reserve(pool.Capacity() * 3));
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    const auto* r = static_cast<const CountedRecord*>(pool[i]);
+    int32_t side[5];
+    std::memcpy(side, pool.SideAt(i), sizeof side);
+    EXPECT_EQ(side[0], r->id + 1000);
+    EXPECT_EQ(side[1], r->id);
+    EXPECT_EQ(side[3], r->id * 7);
+    EXPECT_EQ(side[4], 0);
+  }
+  // Without a relayout the common prefix stays; a size of 0 drops the array.
+  ASSERT_TRUE(pool.SetSideSize(sizeof(int32_t), nullptr, nullptr));
+  int32_t first;
+  std::memcpy(&first, pool.SideAt(3), sizeof first);
+  EXPECT_EQ(first, static_cast<const CountedRecord*>(pool[3])->id + 1000);
+  ASSERT_TRUE(pool.SetSideSize(0, nullptr, nullptr));
+  EXPECT_EQ(pool.SideAt(0), nullptr);
+  EXPECT_EQ(pool.size(), 20u);
+  // A new kind starts with its own side bytes.
+  pool.Clear();
+  ASSERT_TRUE(pool.SetKind(nullptr));
+  ASSERT_TRUE(pool.SetKind(&RecordKindOf<CountedRecord>()));
+  EXPECT_EQ(pool.SideSize(), CountedRecord::kSideBytes);
+}
+
 TEST_F(ParticlePoolTest, MovingAPoolMovesItsRecordsAndAKindStaysWhileRecordsLive) {
   Fill(3);
   ParticlePool other(std::move(pool));

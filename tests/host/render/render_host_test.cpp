@@ -39,7 +39,7 @@ TEST_F(RenderHostTest, MediaFolderEndsInASeparatorAndResolvesRelativeNames) {
   EXPECT_EQ(host.Resolve("/abs/a.png"), "/abs/a.png");
 }
 
-TEST_F(RenderHostTest, EveryLoadFormFindsTheFileAndHandsOutItsOwnCopy) {
+TEST_F(RenderHostTest, EveryLoadFormFindsTheFileAndHandsOutItsOwnImageOverSharedPixels) {
   WriteImage(dir / "a.png", 3, 2);
   // Windows-1252 0xE9 is U+00E9; the file name on disk is UTF-8.
   WriteImage(dir / "caf\xc3\xa9.png", 4, 4);
@@ -54,8 +54,10 @@ TEST_F(RenderHostTest, EveryLoadFormFindsTheFileAndHandsOutItsOwnCopy) {
   EXPECT_EQ(wide->GetWidth(), 3);
   EXPECT_EQ(narrow->GetWidth(), 4);
   EXPECT_EQ(wide->PixelAddress(0, 0)[2], 200);
-  EXPECT_NE(wide, again);
-  EXPECT_NE(wide->GetBits(), again->GetBits()) << "no image is shared between objects";
+  EXPECT_NE(wide, again) << "every load gets an image of its own to give back";
+  EXPECT_EQ(wide->GetBits(), again->GetBits()) << "over the same decoded pixels";
+  EXPECT_EQ(wide->GetBits(), plain->GetBits());
+  EXPECT_EQ(host.Images().Decodes(), 2);
   EXPECT_EQ(host.HandedOut(), 4);
   std::string message;
   EXPECT_FALSE(host.CheckBalance(&message));
@@ -65,6 +67,52 @@ TEST_F(RenderHostTest, EveryLoadFormFindsTheFileAndHandsOutItsOwnCopy) {
   host.ReleaseImageWide(again);
   host.ReleaseImageWide(nullptr);
   EXPECT_EQ(host.GivenBack(), 4);
+  EXPECT_TRUE(host.CheckBalance(&message)) << message;
+}
+
+TEST_F(RenderHostTest, AFileIsDecodedOnceWhateverItsNameAndSharedPixelsAreReadOnly) {
+  WriteImage(dir / "m.png", 64, 64);
+  std::filesystem::create_hard_link(dir / "m.png", dir / "link.png");
+  std::filesystem::create_directories(dir / "sub");
+  std::vector<Bitmap*> images;
+  for (const char* name : {"m.png", "./m.png", "././m.png", "sub/../m.png", "link.png", "sub\\..\\m.png"}) {
+    images.push_back(host.LoadImage(name));
+    ASSERT_NE(images.back(), nullptr) << name;
+    EXPECT_EQ(images.back()->GetBits(), images.front()->GetBits()) << name;
+  }
+  images.push_back(host.LoadImage((dir / "m.png").c_str()));
+  EXPECT_EQ(host.Images().Decodes(), 1);
+  EXPECT_EQ(host.Images().Used(), 64 * 64 * 4);
+  // An object writing into what it was given would change every other
+  // object's picture; it faults instead.
+  Bitmap* shared = images.front();
+  EXPECT_DEATH(shared->GetBits()[0] = 1, "");
+  for (Bitmap* image : images) host.ReleaseImage(image);
+  std::string message;
+  EXPECT_TRUE(host.CheckBalance(&message)) << message;
+}
+
+TEST_F(RenderHostTest, AnImageThatWouldPassTheBudgetIsRefusedUntilRoomIsFreed) {
+  WriteImage(dir / "a.png", 100, 100);  // 40,000 bytes, 40,960 mapped
+  WriteImage(dir / "b.png", 100, 100);
+  host.SetImageMemoryBudget(64 << 10);
+  Bitmap* a = host.LoadImage("a.png");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(host.LoadImage("b.png"), nullptr);
+  ASSERT_EQ(host.FailedLoadCount(), 1u);
+  EXPECT_EQ(host.FailedLoads()[0].path, dir / "b.png");
+  EXPECT_NE(host.FailedLoads()[0].reason.find("its 40 KiB of decoded pixels would pass the image memory budget of 64 KiB (40 KiB already held by 1 other image"),
+            std::string::npos)
+      << host.FailedLoads()[0].reason;
+  // Once nothing holds a, its pixels make room for b.
+  host.ReleaseImage(a);
+  Bitmap* b = host.LoadImage("b.png");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(host.Images().Count(), 1u);
+  // Resource images share the budget too.
+  EXPECT_EQ(host.LoadImageResource("dot", 512), nullptr) << "1 MiB";
+  host.ReleaseImage(b);
+  std::string message;
   EXPECT_TRUE(host.CheckBalance(&message)) << message;
 }
 
@@ -175,13 +223,7 @@ class PictureTest : public ::testing::Test {
       if (!TypeBuilt(type)) GTEST_SKIP() << type << " not built yet";
     }
     ASSERT_TRUE(module.Open(testing::ModulePath())) << module.Error();
-    Bitmap square;
-    ASSERT_TRUE(square.Create(16, 16));
-    for (int32_t y = 0; y < 16; ++y) {
-      for (int32_t x = 0; x < 16; ++x) std::memset(square.PixelAddress(x, y), 255, 4);
-    }
-    std::string why;
-    ASSERT_TRUE(PngIo::Write(dir / "square.png", square, &why)) << why;
+    ASSERT_TRUE(testing::WriteLitImage(dir / "square.png", 16, 16));
   }
   // Frame `frame` of the scene, rendered as `motes render` does.
   Bitmap Render(const std::string& text, int32_t frame) {

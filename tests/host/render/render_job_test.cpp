@@ -13,6 +13,7 @@
 
 #include "host/io/output_file.h"
 #include "host/io/output_folder_lock.h"
+#include "host/io/png_io.h"
 #include "tests/host/host_test_support.h"
 
 extern char** environ;
@@ -144,6 +145,76 @@ TEST(RenderJobTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
     EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
     EXPECT_FALSE(fs::exists(dir / "out"));
   }
+}
+
+TEST(RenderJobTest, ImagesPastTheMemoryBudgetFailTheSceneWithTwo) {
+  if (!testing::TypeBuilt("MaskShape")) GTEST_SKIP() << "MaskShape not built yet";
+  TempFolder dir;
+  ASSERT_TRUE(testing::WriteLitImage(dir / "mask.png", 256, 256, 128));
+  WriteFile(dir / "mask.xml",
+            "<scene width=\"16\" height=\"16\" end=\"1\">\n<object type=\"MaskShape\" name=\"m\">"
+            "<shapeElement fileName=\"mask.png\"/></object>\n</scene>\n");
+  const auto over = RunMotes({"render", dir / "mask.xml", "-o", dir / "out", "--max-image-memory", "100K"});
+  EXPECT_EQ(over.status, 2);
+  EXPECT_TRUE(Contains(over.err, dir / "mask.xml:2: object 'm': image 'mask.png' (")) << over.err;
+  EXPECT_TRUE(Contains(over.err, "image memory budget of 100 KiB")) << over.err;
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  const auto within = RunMotes({"render", dir / "mask.xml", "-o", dir / "out", "--max-image-memory", "1M"});
+  EXPECT_EQ(within.status, 0) << within.err;
+  for (const char* bad : {"", "lots", "-1", "5T", "1Q", "99999999999G"}) {
+    EXPECT_EQ(RunMotes({"render", dir / "mask.xml", "-o", dir / "out", "--max-image-memory", bad}).status, 2) << bad;
+  }
+}
+
+TEST(RenderJobTest, MessagesNameTheRealCauseAndNamesAsWritten) {
+  TempFolder dir;
+  fs::create_directories(dir / "locked");
+  WriteFile(dir / "locked/scene.xml", "<scene width=\"16\" height=\"16\" end=\"1\"/>");
+  WriteFile(dir / "media.xml", "<scene width=\"16\" height=\"16\" end=\"1\" media=\"locked/media\"/>");
+  WriteFile(dir / "plain.xml", "<scene width=\"16\" height=\"16\" end=\"1\"/>");
+  ::chmod((dir / "locked").c_str(), 0);
+  // Permission bits hold for an unprivileged user only.
+  const std::string errors = testing::AsUnprivileged([&] {
+    std::string all;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"render", dir / "locked/scene.xml", "-o", dir / "out"},
+             {"render", dir / "media.xml", "-o", dir / "out"},
+             {"render", dir / "plain.xml", "-o", dir / "locked/out"}}) {
+      const auto r = RunMotes(args);
+      all += std::to_string(r.status) + " " + r.err;
+    }
+    return all;
+  });
+  ::chmod((dir / "locked").c_str(), 0755);
+  EXPECT_TRUE(Contains(errors, "2 motes: " + dir / "locked/scene.xml: permission denied")) << errors;
+  EXPECT_TRUE(Contains(errors, "2 motes: " + dir / "media.xml:1: the media folder 'locked/media' (" +
+                                   dir / "locked/media) cannot be used: permission denied"))
+      << errors;
+  EXPECT_TRUE(Contains(errors, "1 motes: " + dir / "locked/out: cannot create the output folder (permission denied)"))
+      << errors;
+
+  // A name the mask keeps in the code page, shown as the document has it.
+  if (!testing::TypeBuilt("MaskShape")) return;
+  WriteFile(dir / "mask.xml",
+            "<scene width=\"16\" height=\"16\" end=\"1\">\n<object type=\"MaskShape\" name=\"m\">"
+            "<shapeElement fileName=\"\xe6\x97\xa5\xe6\x9c\xac.png\"/></object>\n</scene>\n");
+  const auto mask = RunMotes({"render", dir / "mask.xml", "-o", dir / "out"});
+  EXPECT_EQ(mask.status, 2);
+  EXPECT_TRUE(Contains(mask.err, "object 'm': image '\xe6\x97\xa5\xe6\x9c\xac.png' (")) << mask.err;
+  EXPECT_TRUE(Contains(mask.err, "MaskShape keeps file names in Windows-1252, which cannot hold every character of "
+                                 "this one, so it looked for '??.png'"))
+      << mask.err;
+}
+
+TEST(RenderJobTest, ASeekReportsItsReplayAsAPhaseOfItsOwn) {
+  TempFolder dir;
+  WriteFile(dir / "plain.xml", "<scene width=\"16\" height=\"16\" end=\"40\"/>");
+  const auto r = RunMotes({"render", dir / "plain.xml", "-o", dir / "out", "--frames", "30-31"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "motes: 2 frames (30-31) in ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "motes: frames 0-29 replayed first in ")) << r.out;
+  const auto fromStart = RunMotes({"render", dir / "plain.xml", "-o", dir / "out", "--frames", "0-1"});
+  EXPECT_FALSE(Contains(fromStart.out, "replayed")) << fromStart.out;
 }
 
 }  // namespace

@@ -137,8 +137,10 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
   for (int32_t frame = 0; frame < kFrames; ++frame) {
     host.PaintBackdrop();
     shape->Update(frame);
+    const bool reads = effect->ReadsFrameAt(frame);
     effect->Update(frame);
     Hash hash;
+    hash.AddValue(reads);
     hash.Add(host.Frame().data(), host.Frame().size());
     const int32_t live = effect->GetLiveCount();
     hash.AddValue(live);

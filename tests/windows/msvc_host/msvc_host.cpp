@@ -445,9 +445,13 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   EffectImages(effect, editable, host);
 
   host->ClearFrame();
+  int32_t reads = 0;
   for (int32_t frame = 0; frame < 20; ++frame) {
+    // With edge interaction on, some frames read the host's frame first.
+    reads += c_.Member("ReadsFrameAt", effect, &EffectObject::ReadsFrameAt, frame) ? 1 : 0;
     c_.Member("EffectObject::Update", effect, &EffectObject::Update, frame);
   }
+  c_.Check(reads > 0 && reads < 20, "ReadsFrameAt answers for the edge map's frames", type);
   const int32_t live = c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount);
   c_.Check(live > 0, "particles live after 20 frames", type);
   c_.Check(host->DrawnPixels() > 0, "the particles are drawn into the host's frame", type);
@@ -559,6 +563,7 @@ void CheckTableLayout(Checker& c) {
           "EditorCompanion: the destructor slot after Destroy");
   c.Check(ThunkSlot(CodeAddress(&EmitterShape::GetEditable)) == 18 &&
               ThunkSlot(CodeAddress(&EffectObject::GetEditable)) == 24 &&
+              ThunkSlot(CodeAddress(&EffectObject::ReadsFrameAt)) == 25 &&
               ThunkSlot(CodeAddress(&EditableObject::GetImagePath)) == 11,
           "the last slots of the object tables");
   c.Check(ThunkSlot(CodeAddress(&motes::HostServices::GetFrameBuffer)) == 1 &&
