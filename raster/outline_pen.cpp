@@ -1,0 +1,95 @@
+#include "raster/outline_pen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "raster/raster_math.h"
+
+namespace motes::raster {
+
+namespace {
+
+// Arcs up to this radius are flattened in equal steps (at most about 2300
+// per turn); larger ones (only ever met with absurd sizes) by bisection that
+// stays coarse away from the clip.
+constexpr double kStepRadius = 16384.0;
+// Deepest bisection: angles below 2^-60 of a turn mean nothing in double.
+constexpr int32_t kMaxDepth = 60;
+
+// The largest angle a chord of a circle of `radius` may span.
+double StepAngle(double radius) {
+  const double c = 1.0 - kArcTolerance / radius;  // cos(step / 2)
+  constexpr double kCosEighthPi = 0.92387953251128675613;
+  if (!(c > kCosEighthPi)) return kPi / 4.0;
+  return 2.0 * Atan2(std::sqrt(1.0 - c * c), c);
+}
+
+}  // namespace
+
+void OutlinePen::Arc(double cx, double cy, double radius, double fromX, double fromY,
+                     double span) {
+  if (!(radius > 0.0) || span == 0.0 || !std::isfinite(span)) {
+    To(cx + std::max(0.0, radius) * fromX, cy + std::max(0.0, radius) * fromY);
+    return;
+  }
+  if (radius <= kStepRadius) {
+    const int32_t steps =
+        std::max<int32_t>(1, static_cast<int32_t>(std::ceil(std::fabs(span) / StepAngle(radius))));
+    const double step = span / steps;
+    double sine, cosine, halfSine, halfCosine;
+    SinCos(step, &sine, &cosine);
+    SinCos(step / 2.0, &halfSine, &halfCosine);
+    // Vertices half a chord's sagitta outside the circle.
+    const double r = radius + radius * (1.0 - halfCosine) / 2.0;
+    double vx = fromX, vy = fromY;
+    for (int32_t k = 0; k <= steps; ++k) {
+      To(cx + r * vx, cy + r * vy);
+      const double nextX = vx * cosine - vy * sine;
+      vy = vx * sine + vy * cosine;
+      vx = nextX;
+    }
+    return;
+  }
+  // Bisection: a piece is cut until its chord is within tolerance, or until
+  // it and its chord (which stays within the sagitta of the arc) keep clear
+  // of the clip, where the rasteriser only needs the winding right.
+  constexpr double kMargin = 2.0;
+  const double left = left_ - kMargin, top = top_ - kMargin;
+  const double right = right_ + kMargin, bottom = bottom_ + kMargin;
+  const double start = Atan2(fromY, fromX);
+  struct Piece {
+    double from, to, fromX, fromY, toX, toY;
+    int32_t depth;
+  };
+  double endSine, endCosine;
+  SinCos(start + span, &endSine, &endCosine);
+  To(cx + radius * fromX, cy + radius * fromY);
+  // Depth first, the earlier half on top of the stack.
+  Piece stack[kMaxDepth + 2];
+  int32_t size = 0;
+  stack[size++] = {start, start + span, cx + radius * fromX, cy + radius * fromY,
+                   cx + radius * endCosine, cy + radius * endSine, 0};
+  while (size > 0) {
+    const Piece piece = stack[--size];
+    double halfSine, halfCosine;
+    SinCos((piece.to - piece.from) / 2.0, &halfSine, &halfCosine);
+    const double sagitta = radius * (1.0 - halfCosine);
+    const bool fine = sagitta <= kArcTolerance || piece.depth >= kMaxDepth;
+    const bool clear = std::max(piece.fromX, piece.toX) + sagitta < left ||
+                       std::min(piece.fromX, piece.toX) - sagitta > right ||
+                       std::max(piece.fromY, piece.toY) + sagitta < top ||
+                       std::min(piece.fromY, piece.toY) - sagitta > bottom;
+    if (fine || clear) {
+      To(piece.toX, piece.toY);
+      continue;
+    }
+    const double middle = (piece.from + piece.to) / 2.0;
+    double ms, mc;
+    SinCos(middle, &ms, &mc);
+    const double mx = cx + radius * mc, my = cy + radius * ms;
+    stack[size++] = {middle, piece.to, mx, my, piece.toX, piece.toY, piece.depth + 1};
+    stack[size++] = {piece.from, middle, piece.fromX, piece.fromY, mx, my, piece.depth + 1};
+  }
+}
+
+}  // namespace motes::raster
