@@ -31,8 +31,6 @@ class ConeUnionSink : public CoverageSink {
     const bool largest = scratch_.mode_ == ConeUnion::Mode::kLargestAlpha;
     const double feather = scratch_.feather_;
     const bool plain = scratch_.uniform_ && feather <= 0.0;
-    float* deepest = scratch_.inside_.data() + base;
-    uint8_t* colours = scratch_.uniform_ ? nullptr : scratch_.colour_.data() + base * 4;
     const double cy = y + 0.5;
     for (int32_t i = 0; i < count; ++i) {
       const uint8_t c = coverage[i];
@@ -48,13 +46,7 @@ class ConeUnionSink : public CoverageSink {
       const uint8_t m = largest ? SoftEdgeMask(c, inside, feather) : c;
       if (m == 0) continue;
       if (!plain) {
-        const float key = static_cast<float>(inside);
-        if (alpha[i] == 0 || key > deepest[i]) {
-          deepest[i] = key;
-          if (colours != nullptr) {
-            LerpPremultiplied(first_, second_, along, colours + static_cast<std::ptrdiff_t>(i) * 4);
-          }
-        }
+        scratch_.KeepDeepest(base + static_cast<std::size_t>(i), alpha[i] != 0, inside, along, first_, second_);
       }
       alpha[i] = std::max(alpha[i], m);
     }
@@ -139,8 +131,8 @@ bool ConeUnion::Prepare(const PieceSource& pieces, int32_t width, int32_t height
     if (alpha_.size() < cells) alpha_.resize(cells);
     if (inside_.size() < cells) inside_.resize(cells);
     if (!uniform && colour_.size() < cells * 4) colour_.resize(cells * 4);
+    if (mode != Mode::kLargestAlpha && partial_.size() < cells) partial_.resize(cells);
     if (mode == Mode::kCoverage) {
-      if (partial_.size() < cells) partial_.resize(cells);
       if (corner_.size() < cells) corner_.resize(cells);
       if (parts_.size() < cells * kMaxParts) parts_.resize(cells * kMaxParts);
       if (normal_.size() < cells * 3) normal_.resize(cells * 3);
@@ -183,13 +175,37 @@ void ConeUnion::ClearBand() {
     if (end > first) {
       const std::size_t at = static_cast<std::size_t>(row) * boxWidth + first;
       std::memset(alpha_.data() + at, 0, static_cast<std::size_t>(end - first));
-      if (mode_ == Mode::kCoverage) {
-        std::memset(partial_.data() + at, 0, static_cast<std::size_t>(end - first));
-        std::memset(corner_.data() + at, 0, static_cast<std::size_t>(end - first));
-      }
+      if (mode_ != Mode::kLargestAlpha) std::memset(partial_.data() + at, 0, static_cast<std::size_t>(end - first));
+      if (mode_ == Mode::kCoverage) std::memset(corner_.data() + at, 0, static_cast<std::size_t>(end - first));
     }
     rowFirst_[row] = boxWidth;
     rowEnd_[row] = 0;
+  }
+}
+
+void ConeUnion::ScanPiece(const RoundCone& cone, const uint8_t first[4], const uint8_t second[4]) {
+  const double grow = feather_ / 2.0;
+  double l, t, r, b;
+  cone.Bounds(grow, &l, &t, &r, &b);
+  const int32_t rowFrom = std::max(bandTop_, static_cast<int32_t>(std::floor(std::max<double>(t, bandTop_))));
+  const int32_t rowTo = std::min(bandBottom_, static_cast<int32_t>(std::ceil(std::min<double>(b, bandBottom_))));
+  for (int32_t y = rowFrom; y < rowTo; ++y) {
+    if (!cone.Extent(y, y + 1.0, grow, &l, &r)) continue;
+    const int32_t from = std::max(x0_, static_cast<int32_t>(std::floor(std::max<double>(l, x0_))));
+    const int32_t to = std::min(x1_, static_cast<int32_t>(std::ceil(std::min<double>(r, x1_))));
+    if (to <= from) continue;
+    const std::size_t base = Offset(y) + static_cast<std::size_t>(from - x0_);
+    RoundCone::RowWalker walker(cone, from + 0.5, y + 0.5);
+    uint8_t* reached = partial_.data() + base;
+    for (int32_t i = 0; i < to - from; ++i) {
+      double inside, along;
+      walker.At(i, &inside, &along);
+      KeepDeepest(base + static_cast<std::size_t>(i), reached[i] != 0, inside, along, first, second);
+      reached[i] = 1;
+    }
+    const int32_t row = y - bandTop_;
+    rowFirst_[row] = std::min(rowFirst_[row], from - x0_);
+    rowEnd_[row] = std::max(rowEnd_[row], to - x0_);
   }
 }
 
@@ -207,6 +223,10 @@ bool ConeUnion::FillBand(const PieceSource& pieces, int32_t top) {
     cone.Bounds(grow, &l, &t, &r, &b);
     if (b <= bandTop_ || t >= bandBottom_ || r <= x0_ || l >= x1_) return true;
     if (mode_ == Mode::kCoverage) bandPieces_.push_back(index);  // capacity reserved
+    if (mode_ == Mode::kNearest) {
+      ScanPiece(cone, first, second);
+      return true;
+    }
     rasterizer_.Reset(x0_, bandTop_, x1_, bandBottom_);
     cone.AddOutline(rasterizer_, grow, x0_, bandTop_, x1_, bandBottom_);
     ConeUnionSink sink(*this, index, cone, first, second);

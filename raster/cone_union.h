@@ -3,7 +3,11 @@
 // piece gives it and the piece it lies deepest inside with that piece's
 // colour there. The alpha is the coverage times the soft edge
 // (kLargestAlpha), or the bare coverage (kCoverage, for strips, whose soft
-// edge is taken later from the deepest piece). One band of rows at a time, so the memory stays
+// edge is taken later from the deepest piece). In kNearest (strips whose
+// outline gives their coverage) the pieces are not rasterised: each is
+// scanned over the pixels its rows reach, for the deepest piece and its
+// colour only; the outline then writes its coverage as the alpha of the
+// pixels reached. One band of rows at a time, so the memory stays
 // within kScratchBudget pixels (57 bytes each at most) for any size; pieces are taken in the order
 // of their tops, so a long strip costs each band only the pieces it meets.
 #pragma once
@@ -13,6 +17,7 @@
 
 #include "raster/coverage_rasterizer.h"
 #include "raster/round_cone.h"
+#include "raster/soft_edge.h"
 
 namespace motes::raster {
 
@@ -30,7 +35,7 @@ class PieceSource {
 class ConeUnion {
  public:
   static constexpr int64_t kScratchBudget = 1 << 16;
-  enum class Mode : int32_t { kLargestAlpha, kCoverage };
+  enum class Mode : int32_t { kLargestAlpha, kCoverage, kNearest };
 
   // Takes the pieces' bounds (grown by half the feather) within a frame of
   // width x height. False when memory ran out; Empty() when nothing shows.
@@ -61,6 +66,10 @@ class ConeUnion {
   int32_t RowFirst(int32_t y) const { return rowFirst_[y - bandTop_]; }
   int32_t RowEnd(int32_t y) const { return rowEnd_[y - bandTop_]; }
   uint8_t* Alpha(int32_t y) { return alpha_.data() + Offset(y); }
+  // kNearest: whether a piece reached the pixel.
+  bool Reached(int32_t y, int32_t column) const {
+    return partial_[Offset(y) + static_cast<std::size_t>(column)] != 0;
+  }
   // kCoverage only. A pixel where pieces cover it in part with edges that
   // meet at an angle is a corner, whose coverage the largest of theirs
   // understates. CornerPair gives i for a corner of exactly two
@@ -88,6 +97,16 @@ class ConeUnion {
 
  private:
   friend class ConeUnionSink;
+  // The piece a pixel lies deepest inside so far, and its colour there;
+  // `reached` tells whether any piece came before.
+  void KeepDeepest(std::size_t at, bool reached, double inside, double along,
+                   const uint8_t first[4], const uint8_t second[4]) {
+    const float key = static_cast<float>(inside);
+    if (!reached || key > inside_[at]) {
+      inside_[at] = key;
+      if (!uniform_) LerpPremultiplied(first, second, along, colour_.data() + at * 4);
+    }
+  }
   struct Span {
     double top, bottom;
     int32_t index;
@@ -96,6 +115,8 @@ class ConeUnion {
     return static_cast<std::size_t>(y - bandTop_) * static_cast<std::size_t>(x1_ - x0_);
   }
   void ClearBand();
+  // kNearest: one piece over the rows and columns of the band it reaches.
+  void ScanPiece(const RoundCone& cone, const uint8_t first[4], const uint8_t second[4]);
 
   // Pieces remembered per pixel that cover it in part; a count above this
   // means more.

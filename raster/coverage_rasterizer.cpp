@@ -24,6 +24,32 @@ inline int64_t FloorDiv(int64_t n, int64_t d) {
 // n / d rounded to nearest (halves upwards), d > 0.
 inline int64_t RoundDiv(int64_t n, int64_t d) { return FloorDiv(2 * n + d, 2 * d); }
 
+// RoundDiv(n + k * step, d) for k = 0, 1, 2, ...: the quotient and the
+// remainder carried from one to the next, exactly the same values without a
+// division per step.
+class RoundingStepper {
+ public:
+  RoundingStepper(int64_t n, int64_t d, int64_t step) : d_(2 * d) {
+    const int64_t numerator = 2 * n + d;
+    q_ = FloorDiv(numerator, d_);
+    rem_ = numerator - q_ * d_;
+    qs_ = FloorDiv(2 * step, d_);
+    rs_ = 2 * step - qs_ * d_;
+  }
+  int64_t Value() const { return q_; }
+  void Next() {
+    q_ += qs_;
+    rem_ += rs_;
+    if (rem_ >= d_) {
+      rem_ -= d_;
+      ++q_;
+    }
+  }
+
+ private:
+  int64_t d_, q_, rem_, qs_, rs_;
+};
+
 // Coverage in 255ths of a cell whose doubled signed area is `value`
 // (non-zero rule: the magnitude, a full pixel at most).
 inline uint8_t Resolve(uint32_t wrapped) {
@@ -207,23 +233,25 @@ void CoverageRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb
     AddToCell(row, cellA, sign * dy, sign * ((xa & 255) + (xb & 255)) * dy);
     return;
   }
+  // The height where the piece crosses each cell side: ya + (side - xa)
+  // * dy / dx rounded, stepped from side to side.
   const int64_t dx = static_cast<int64_t>(xb) - xa, dy = yb - ya;
   int32_t y = ya;
   if (dx > 0) {
+    RoundingStepper crossing((static_cast<int64_t>(cellA + 1) * kOne - xa) * dy, dx, kOne * dy);
     int32_t enter = xa & 255;
-    for (int32_t cell = cellA; cell < cellB; ++cell) {
-      const int64_t side = static_cast<int64_t>(cell + 1) * kOne;
-      const int32_t ySide = ya + static_cast<int32_t>(RoundDiv((side - xa) * dy, dx));
+    for (int32_t cell = cellA; cell < cellB; ++cell, crossing.Next()) {
+      const int32_t ySide = ya + static_cast<int32_t>(crossing.Value());
       if (ySide != y) AddToCell(row, cell, sign * (ySide - y), sign * (enter + kOne) * (ySide - y));
       y = ySide;
       enter = 0;
     }
     if (yb != y) AddToCell(row, cellB, sign * (yb - y), sign * (xb & 255) * (yb - y));
   } else {
+    RoundingStepper crossing((xa - static_cast<int64_t>(cellA) * kOne) * dy, -dx, kOne * dy);
     int32_t enter = xa & 255;
-    for (int32_t cell = cellA; cell > cellB; --cell) {
-      const int64_t side = static_cast<int64_t>(cell) * kOne;
-      const int32_t ySide = ya + static_cast<int32_t>(RoundDiv((xa - side) * dy, -dx));
+    for (int32_t cell = cellA; cell > cellB; --cell, crossing.Next()) {
+      const int32_t ySide = ya + static_cast<int32_t>(crossing.Value());
       if (ySide != y) AddToCell(row, cell, sign * (ySide - y), sign * enter * (ySide - y));
       y = ySide;
       enter = kOne;
@@ -244,14 +272,19 @@ void CoverageRasterizer::DepositEdge(const Edge& edge, int32_t rowBegin, int32_t
     }
     return;
   }
+  // x on the edge at height y: x0 + (y - y0) * dx / dy rounded; at the
+  // row boundaries stepped from one to the next (the same values, so a band
+  // that starts within an edge agrees with the band before).
   const int64_t dx = static_cast<int64_t>(edge.x1) - edge.x0, dy = edge.y1 - edge.y0;
-  auto xAt = [&](int32_t y) {
-    return edge.x0 + static_cast<int32_t>(RoundDiv((static_cast<int64_t>(y) - edge.y0) * dx, dy));
-  };
-  for (int32_t row = first; row <= last; ++row) {
+  const int32_t firstTop = std::max(edge.y0, first * kOne);
+  int32_t xTop = edge.x0 + static_cast<int32_t>(RoundDiv((static_cast<int64_t>(firstTop) - edge.y0) * dx, dy));
+  RoundingStepper boundary((static_cast<int64_t>(first + 1) * kOne - edge.y0) * dx, dy, kOne * dx);
+  for (int32_t row = first; row <= last; ++row, boundary.Next()) {
     const int32_t yTop = std::max(edge.y0, row * kOne);
     const int32_t yBottom = std::min(edge.y1, (row + 1) * kOne);
-    WalkRow(row, xAt(yTop), yTop - row * kOne, xAt(yBottom), yBottom - row * kOne, edge.sign);
+    const int32_t xBottom = yBottom == edge.y1 ? edge.x1 : edge.x0 + static_cast<int32_t>(boundary.Value());
+    WalkRow(row, xTop, yTop - row * kOne, xBottom, yBottom - row * kOne, edge.sign);
+    xTop = xBottom;
   }
 }
 

@@ -28,13 +28,18 @@ double StepAngle(double radius) {
 
 void OutlinePen::Arc(double cx, double cy, double radius, double fromX, double fromY,
                      double span) {
+  if (rasterizer_ == nullptr) return;
   if (!(radius > 0.0) || span == 0.0 || !std::isfinite(span)) {
     To(cx + std::max(0.0, radius) * fromX, cy + std::max(0.0, radius) * fromY);
     return;
   }
   if (radius <= kStepRadius) {
+    if (radius != stepRadius_) {
+      stepRadius_ = radius;
+      stepAngle_ = StepAngle(radius);
+    }
     const int32_t steps =
-        std::max<int32_t>(1, static_cast<int32_t>(std::ceil(std::fabs(span) / StepAngle(radius))));
+        std::max<int32_t>(1, static_cast<int32_t>(std::ceil(std::fabs(span) / stepAngle_)));
     const double step = span / steps;
     double sine, cosine, halfSine, halfCosine;
     SinCos(step, &sine, &cosine);

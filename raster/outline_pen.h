@@ -17,8 +17,9 @@ inline constexpr double kArcTolerance = 1.0 / 64.0;
 class OutlinePen {
  public:
   // The clip [left, right) x [top, bottom) only guides arc flattening: huge
-  // arcs are flattened finely only near it.
-  OutlinePen(CoverageRasterizer& rasterizer, bool reversed, double left, double top, double right,
+  // arcs are flattened finely only near it. A null rasteriser draws
+  // nothing (a walk that only looks at the geometry).
+  OutlinePen(CoverageRasterizer* rasterizer, bool reversed, double left, double top, double right,
              double bottom)
       : rasterizer_(rasterizer), reversed_(reversed), left_(left), top_(top), right_(right),
         bottom_(bottom) {}
@@ -31,10 +32,11 @@ class OutlinePen {
   }
   void To(double x, double y) {
     if (started_) {
-      if (reversed_) {
-        rasterizer_.AddLine(x, y, x_, y_);
+      if (rasterizer_ == nullptr) {
+      } else if (reversed_) {
+        rasterizer_->AddLine(x, y, x_, y_);
       } else {
-        rasterizer_.AddLine(x_, y_, x, y);
+        rasterizer_->AddLine(x_, y_, x, y);
       }
       x_ = x;
       y_ = y;
@@ -54,11 +56,13 @@ class OutlinePen {
   void Arc(double cx, double cy, double radius, double fromX, double fromY, double span);
 
  private:
-  CoverageRasterizer& rasterizer_;
+  CoverageRasterizer* rasterizer_;
   bool reversed_;
   double left_, top_, right_, bottom_;
   bool started_ = false;
   double x_ = 0.0, y_ = 0.0, firstX_ = 0.0, firstY_ = 0.0;
+  // The step of the last radius flattened (strips repeat their radius).
+  double stepRadius_ = -1.0, stepAngle_ = 0.0;
 };
 
 }  // namespace motes::raster

@@ -41,19 +41,38 @@ double CosSeries(double r) {
   return 1.0 + r2 * p;
 }
 
-// atan z for |z| <= 0.2: the odd series to z^27.
+// atan z for |z| <= 1/16: the odd series to z^13 (the first term left
+// out is below 2^-58 of z).
 double AtanSeries(double z) {
   const double z2 = z * z;
-  double p = SeriesSign(27) / 27.0;
-  for (int n = 25; n >= 1; n -= 2) p = p * z2 + SeriesSign(n) / n;
+  double p = SeriesSign(13) / 13.0;
+  for (int n = 11; n >= 1; n -= 2) p = p * z2 + SeriesSign(n) / n;
   return z * p;
 }
 
-// atan z for |z| <= 1, halving the angle twice: atan z = 2 atan(z / (1 +
-// sqrt(1 + z^2))) brings 1 down to tan(pi/8) and that below 0.2.
+// atan(k / 8) for k = 0 .. 8, from the identity atan c = 2 atan(c / (1 +
+// sqrt(1 + c^2))) applied until the series converges, once, at start-up.
+struct AtanAnchors {
+  double value[9];
+  AtanAnchors() {
+    for (int k = 0; k <= 8; ++k) {
+      double z = k / 8.0, scale = 1.0;
+      while (z > 1.0 / 16.0) {
+        z = z / (1.0 + std::sqrt(1.0 + z * z));
+        scale *= 2.0;
+      }
+      value[k] = scale * AtanSeries(z);
+    }
+  }
+};
+
+// atan z for 0 <= z <= 1: atan z = atan c + atan((z - c) / (1 + z c)) with
+// c the nearest eighth, whose remainder is at most 1/16.
 double AtanUnit(double z) {
-  for (int i = 0; i < 2; ++i) z = z / (1.0 + std::sqrt(1.0 + z * z));
-  return 4.0 * AtanSeries(z);
+  static const AtanAnchors anchors;
+  const int k = static_cast<int>(z * 8.0 + 0.5);
+  const double c = k / 8.0;
+  return anchors.value[k] + AtanSeries((z - c) / (1.0 + z * c));
 }
 
 // ln 2 split so that k * kLn2High (32 significant bits) is exact for
@@ -124,6 +143,7 @@ void SinCos(double radians, double* sine, double* cosine) {
 
 double Atan2(double y, double x) {
   if (!(std::isfinite(x) && std::isfinite(y)) || (x == 0.0 && y == 0.0)) return 0.0;
+  if (y == 0.0) return x > 0.0 ? 0.0 : kPi;
   const double ax = std::fabs(x), ay = std::fabs(y);
   // The angle of (ax, ay) in [0, pi/2].
   const double a = ay <= ax ? AtanUnit(ay / ax) : kPi / 2.0 - AtanUnit(ax / ay);

@@ -51,6 +51,10 @@ bool RoundCone::Set(double ax, double ay, double ra, double bx, double by, doubl
   sinTilt_ = (ra - rb) / length;
   cosTilt_ = std::sqrt(std::max(0.0, 1.0 - sinTilt_ * sinTilt_));
   sideLength_ = length * cosTilt_;
+  plusX_ = sinTilt_ * ux_ + cosTilt_ * nx_;
+  plusY_ = sinTilt_ * uy_ + cosTilt_ * ny_;
+  minusX_ = sinTilt_ * ux_ - cosTilt_ * nx_;
+  minusY_ = sinTilt_ * uy_ - cosTilt_ * ny_;
   return true;
 }
 
@@ -112,6 +116,41 @@ void RoundCone::Evaluate(double x, double y, double* inside, double* along, doub
   }
 }
 
+RoundCone::RowWalker::RowWalker(const RoundCone& cone, double x0, double y)
+    : cone_(cone), x0_(x0), y_(y) {
+  const double qx = x0 - cone.ax_, qy = y - cone.ay_;
+  h0_ = qx * cone.ux_ + qy * cone.uy_;
+  v0_ = qx * cone.nx_ + qy * cone.ny_;
+}
+
+void RoundCone::RowWalker::At(int32_t i, double* inside, double* along) const {
+  const RoundCone& c = cone_;
+  const double x = x0_ + i;
+  if (c.disc_) {
+    const double qx = x - c.ax_, qy = y_ - c.ay_;
+    *inside = c.ra_ - std::sqrt(qx * qx + qy * qy);
+    *along = c.along_;
+    return;
+  }
+  // h and the signed distance from the axis grow by the axis and normal's
+  // x components per pixel.
+  const double h = h0_ + i * c.ux_;
+  const double v = std::fabs(v0_ + i * c.nx_);
+  const double w = h * c.cosTilt_ - v * c.sinTilt_;
+  if (w <= 0.0) {
+    const double qx = x - c.ax_, qy = y_ - c.ay_;
+    *inside = c.ra_ - std::sqrt(qx * qx + qy * qy);
+    *along = 0.0;
+  } else if (w >= c.sideLength_) {
+    const double px = x - c.bx_, py = y_ - c.by_;
+    *inside = c.rb_ - std::sqrt(px * px + py * py);
+    *along = 1.0;
+  } else {
+    *inside = c.ra_ - (h * c.sinTilt_ + v * c.cosTilt_);
+    *along = w / c.sideLength_;
+  }
+}
+
 bool RoundCone::Chord(double y, double grow, double* left, double* right) const {
   double lo = INFINITY, hi = -INFINITY;
   auto disc = [&](double cx, double cy, double r) {
@@ -127,10 +166,8 @@ bool RoundCone::Chord(double y, double grow, double* left, double* right) const 
     const double rb = rb_ + grow;
     disc(bx_, by_, rb);
     // The quadrilateral between the four tangent points.
-    const double mPlusX = sinTilt_ * ux_ + cosTilt_ * nx_, mPlusY = sinTilt_ * uy_ + cosTilt_ * ny_;
-    const double mMinusX = sinTilt_ * ux_ - cosTilt_ * nx_, mMinusY = sinTilt_ * uy_ - cosTilt_ * ny_;
-    const double px[4] = {ax_ + ra * mPlusX, bx_ + rb * mPlusX, bx_ + rb * mMinusX, ax_ + ra * mMinusX};
-    const double py[4] = {ay_ + ra * mPlusY, by_ + rb * mPlusY, by_ + rb * mMinusY, ay_ + ra * mMinusY};
+    const double px[4] = {ax_ + ra * plusX_, bx_ + rb * plusX_, bx_ + rb * minusX_, ax_ + ra * minusX_};
+    const double py[4] = {ay_ + ra * plusY_, by_ + rb * plusY_, by_ + rb * minusY_, ay_ + ra * minusY_};
     for (int k = 0; k < 4; ++k) {
       const int j = (k + 1) % 4;
       if ((py[k] <= y && py[j] > y) || (py[j] <= y && py[k] > y)) {
@@ -145,10 +182,32 @@ bool RoundCone::Chord(double y, double grow, double* left, double* right) const 
   return hi > lo;
 }
 
+bool RoundCone::Extent(double top, double bottom, double grow, double* left, double* right) const {
+  double lo = INFINITY, hi = -INFINITY, l, r;
+  for (const double y : {top, bottom}) {
+    if (Chord(y, grow, &l, &r)) {
+      lo = std::min(lo, l);
+      hi = std::max(hi, r);
+    }
+  }
+  // A convex shape's leftmost and rightmost points are its discs' sides.
+  auto side = [&](double cx, double cy, double radius) {
+    if (cy >= top && cy <= bottom && radius > 0.0) {
+      lo = std::min(lo, cx - radius);
+      hi = std::max(hi, cx + radius);
+    }
+  };
+  side(ax_, ay_, ra_ + grow);
+  if (!disc_) side(bx_, by_, rb_ + grow);
+  *left = lo;
+  *right = hi;
+  return hi > lo;
+}
+
 void RoundCone::AddOutline(CoverageRasterizer& rasterizer, double grow, double left, double top,
                            double right, double bottom) const {
   const double ra = ra_ + grow;
-  OutlinePen pen(rasterizer, false, left, top, right, bottom);
+  OutlinePen pen(&rasterizer, false, left, top, right, bottom);
   if (disc_) {
     if (!(ra > 0.0)) return;
     pen.Arc(ax_, ay_, ra, 1.0, 0.0, 2.0 * kPi);
@@ -157,8 +216,7 @@ void RoundCone::AddOutline(CoverageRasterizer& rasterizer, double grow, double l
   }
   const double rb = rb_ + grow;
   // The sides' outward normals m+ and m- (tilted towards the narrow end).
-  const double mPlusX = sinTilt_ * ux_ + cosTilt_ * nx_, mPlusY = sinTilt_ * uy_ + cosTilt_ * ny_;
-  const double mMinusX = sinTilt_ * ux_ - cosTilt_ * nx_, mMinusY = sinTilt_ * uy_ - cosTilt_ * ny_;
+  const double mPlusX = plusX_, mPlusY = plusY_, mMinusX = minusX_, mMinusY = minusY_;
   const double tilt = Atan2(sinTilt_, cosTilt_);
   // Round a's end from m+ over the back (-axis) to m-, then b's end from m-
   // over the front to m+, and back along the m+ side.

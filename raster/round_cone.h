@@ -38,9 +38,25 @@ class RoundCone {
   // outwards).
   void Evaluate(double x, double y, double* inside, double* along, double normal[2] = nullptr) const;
 
+  // Evaluate along a row: pixel i at (x0 + i, y), its linear parts stepped
+  // rather than recomputed (the same values to within rounding).
+  class RowWalker {
+   public:
+    RowWalker(const RoundCone& cone, double x0, double y);
+    void At(int32_t i, double* inside, double* along) const;
+
+   private:
+    const RoundCone& cone_;
+    double x0_, y_, h0_, v0_;
+  };
+
   // Where the outline grown by `grow` crosses the row at height y: false
   // when it misses it.
   bool Chord(double y, double grow, double* left, double* right) const;
+  // The columns the outline grown by `grow` reaches between heights top and
+  // bottom (its chords there and its leftmost and rightmost points, when
+  // within): false when it misses the rows.
+  bool Extent(double top, double bottom, double grow, double* left, double* right) const;
 
  private:
   double ax_ = 0.0, ay_ = 0.0, ra_ = 0.0, bx_ = 0.0, by_ = 0.0, rb_ = 0.0;
@@ -51,6 +67,8 @@ class RoundCone {
   // sine and cosine of the sides' tilt, and the side length along the cone.
   double ux_ = 1.0, uy_ = 0.0, nx_ = 0.0, ny_ = 1.0;
   double sinTilt_ = 0.0, cosTilt_ = 1.0, sideLength_ = 0.0;
+  // The sides' outward normals.
+  double plusX_ = 0.0, plusY_ = 1.0, minusX_ = 0.0, minusY_ = -1.0;
 };
 
 }  // namespace motes::raster

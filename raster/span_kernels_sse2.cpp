@@ -74,64 +74,89 @@ inline void CompositeOne(uint8_t* d, const uint8_t* colour, uint32_t m) {
   pixels::CompositePixel<kOp>(d, s);
 }
 
+// Four pixels at `d` (16 bytes) with their four mask bytes `m4`; `colour`
+// is the solid colour, or the four pixels' colours.
 template <Op kOp, bool kShaded>
-void Span(uint8_t* target, int32_t count, const uint8_t* mask, const uint8_t* colour) {
+inline void Group(uint8_t* d, uint32_t m4, const uint8_t* mask, const uint8_t* colour,
+                  __m128i solid16, uint32_t solidWord, bool storeOpaque) {
   constexpr bool kAdd = kOp == Op::kAdd || kOp == Op::kAddAlpha;
   constexpr bool kKeepsAlpha = kOp == Op::kOverAlpha || kOp == Op::kAddAlpha;
   const __m128i zero = _mm_setzero_si128();
-  __m128i solid16 = zero;
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  if constexpr (kKeepsAlpha) {
+    // Opaque frame pixels: the plain op gives the same bytes.
+    const __m128i opaque = _mm_cmpeq_epi8(_mm_and_si128(dv, alphaBytes), alphaBytes);
+    if ((_mm_movemask_epi8(opaque) & 0x8888) != 0x8888) {
+      for (int32_t k = 0; k < 4; ++k) CompositeOne<kOp>(d + k * 4, kShaded ? colour + k * 4 : colour, mask[k]);
+      return;
+    }
+  }
+  if (storeOpaque && m4 == 0xFFFFFFFFu) {
+    const __m128i s = _mm_set1_epi32(static_cast<int32_t>(solidWord));
+    const __m128i kept = _mm_or_si128(_mm_andnot_si128(alphaBytes, s), _mm_and_si128(alphaBytes, dv));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), kept);
+    return;
+  }
+  __m128i mLow, mHigh;
+  MaskLanes(m4, &mLow, &mHigh);
+  __m128i sLow, sHigh;
+  if constexpr (kShaded) {
+    const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colour));
+    sLow = Mul255x8(_mm_unpacklo_epi8(cv, zero), mLow);
+    sHigh = Mul255x8(_mm_unpackhi_epi8(cv, zero), mHigh);
+  } else {
+    sLow = Mul255x8(solid16, mLow);
+    sHigh = Mul255x8(solid16, mHigh);
+  }
+  const __m128i rLow = CompositeColour<kAdd>(_mm_unpacklo_epi8(dv, zero), sLow);
+  const __m128i rHigh = CompositeColour<kAdd>(_mm_unpackhi_epi8(dv, zero), sHigh);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(rLow, rHigh));
+}
+
+template <Op kOp, bool kShaded>
+void Span(uint8_t* target, int32_t count, const uint8_t* mask, const uint8_t* colour) {
+  constexpr bool kAdd = kOp == Op::kAdd || kOp == Op::kAddAlpha;
+  __m128i solid16 = _mm_setzero_si128();
   uint32_t solidWord = 0;
   if constexpr (!kShaded) {
     std::memcpy(&solidWord, colour, 4);
     const __m128i one = _mm_cvtsi32_si128(static_cast<int32_t>(solidWord));
-    solid16 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(one, one), zero);
+    solid16 = _mm_unpacklo_epi8(_mm_unpacklo_epi32(one, one), _mm_setzero_si128());
   }
   const bool storeOpaque = !kShaded && !kAdd && colour[3] == 255;
-  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
     uint32_t m4;
     std::memcpy(&m4, mask + i, 4);
     if (m4 == 0) continue;
-    uint8_t* d = target + static_cast<std::ptrdiff_t>(i) * 4;
-    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-    if constexpr (kKeepsAlpha) {
-      // Opaque frame pixels: the plain op gives the same bytes.
-      const __m128i opaque = _mm_cmpeq_epi8(_mm_and_si128(dv, alphaBytes), alphaBytes);
-      if ((_mm_movemask_epi8(opaque) & 0x8888) != 0x8888) {
-        for (int32_t k = 0; k < 4; ++k) {
-          const uint8_t* c = kShaded ? colour + static_cast<std::ptrdiff_t>(i + k) * 4 : colour;
-          CompositeOne<kOp>(d + k * 4, c, mask[i + k]);
-        }
-        continue;
-      }
-    }
-    if (storeOpaque && m4 == 0xFFFFFFFFu) {
-      const __m128i s = _mm_set1_epi32(static_cast<int32_t>(solidWord));
-      const __m128i kept = _mm_or_si128(_mm_andnot_si128(alphaBytes, s), _mm_and_si128(alphaBytes, dv));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), kept);
-      continue;
-    }
-    __m128i mLow, mHigh;
-    MaskLanes(m4, &mLow, &mHigh);
-    __m128i sLow, sHigh;
-    if constexpr (kShaded) {
-      const __m128i cv = _mm_loadu_si128(
-          reinterpret_cast<const __m128i*>(colour + static_cast<std::ptrdiff_t>(i) * 4));
-      sLow = Mul255x8(_mm_unpacklo_epi8(cv, zero), mLow);
-      sHigh = Mul255x8(_mm_unpackhi_epi8(cv, zero), mHigh);
-    } else {
-      sLow = Mul255x8(solid16, mLow);
-      sHigh = Mul255x8(solid16, mHigh);
-    }
-    const __m128i rLow = CompositeColour<kAdd>(_mm_unpacklo_epi8(dv, zero), sLow);
-    const __m128i rHigh = CompositeColour<kAdd>(_mm_unpackhi_epi8(dv, zero), sHigh);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(rLow, rHigh));
+    Group<kOp, kShaded>(target + static_cast<std::ptrdiff_t>(i) * 4, m4, mask + i,
+                        kShaded ? colour + static_cast<std::ptrdiff_t>(i) * 4 : colour, solid16,
+                        solidWord, storeOpaque);
   }
-  for (; i < count; ++i) {
-    const uint8_t* c = kShaded ? colour + static_cast<std::ptrdiff_t>(i) * 4 : colour;
-    CompositeOne<kOp>(target + static_cast<std::ptrdiff_t>(i) * 4, c, mask[i]);
+  if (i == count) return;
+  // The last one to three pixels through a block of four whose other lanes
+  // have a mask of 0 (which leaves them as they are).
+  const int32_t rest = count - i;
+  uint8_t* d = target + static_cast<std::ptrdiff_t>(i) * 4;
+  const uint8_t* c = kShaded ? colour + static_cast<std::ptrdiff_t>(i) * 4 : colour;
+  // The padding lanes are opaque, so that the alpha-keeping ops stay on
+  // the vector path when the frame's pixels are.
+  alignas(16) uint32_t pixels[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+  alignas(16) uint32_t colours[4] = {0, 0, 0, 0};
+  uint8_t masks[4] = {0, 0, 0, 0};
+  for (int32_t k = 0; k < rest; ++k) {
+    std::memcpy(&pixels[k], d + k * 4, 4);
+    if constexpr (kShaded) std::memcpy(&colours[k], c + k * 4, 4);
+    masks[k] = mask[i + k];
   }
+  uint32_t m4;
+  std::memcpy(&m4, masks, 4);
+  if (m4 == 0) return;
+  Group<kOp, kShaded>(reinterpret_cast<uint8_t*>(pixels), m4, masks,
+                      kShaded ? reinterpret_cast<const uint8_t*>(colours) : colour, solid16,
+                      solidWord, storeOpaque);
+  for (int32_t k = 0; k < rest; ++k) std::memcpy(d + k * 4, &pixels[k], 4);
 }
 
 template <Op kOp>

@@ -120,9 +120,11 @@ class SideWalker {
 
 }  // namespace
 
-bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices,
-                     const int32_t* order, int32_t count, double grow, double left, double top,
-                     double right, double bottom, uint8_t* exactJoins) {
+namespace {
+
+bool WalkStrip(CoverageRasterizer* rasterizer, const StripVertex* vertices, const int32_t* order,
+               int32_t count, double grow, double left, double top, double right, double bottom,
+               uint8_t* exactJoins) {
   if (count < 2) return true;
   bool exact = true;
   auto mark = [&](int32_t vertex, bool good) {
@@ -155,6 +157,19 @@ bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices
   forward.To(in.EndX(true), in.EndY(true));
   backward.To(in.EndX(true), in.EndY(true));
   return exact;
+}
+
+}  // namespace
+
+bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices,
+                     const int32_t* order, int32_t count, double grow, double left, double top,
+                     double right, double bottom, uint8_t* exactJoins) {
+  return WalkStrip(&rasterizer, vertices, order, count, grow, left, top, right, bottom, exactJoins);
+}
+
+bool StripJoinsExact(const StripVertex* vertices, const int32_t* order, int32_t count, double grow,
+                     uint8_t* exactJoins) {
+  return WalkStrip(nullptr, vertices, order, count, grow, 0.0, 0.0, 0.0, 0.0, exactJoins);
 }
 
 }  // namespace motes::raster

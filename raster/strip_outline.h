@@ -33,4 +33,9 @@ bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices
                      const int32_t* order, int32_t count, double grow, double left, double top,
                      double right, double bottom, uint8_t* exactJoins = nullptr);
 
+// The exactness of every join (as AddStripOutline reports it) without
+// drawing: true when all are exact.
+bool StripJoinsExact(const StripVertex* vertices, const int32_t* order, int32_t count, double grow,
+                     uint8_t* exactJoins);
+
 }  // namespace motes::raster

@@ -188,29 +188,40 @@ class PainterSinks {
   };
 
   // A strip's outline into the pieces' scratch, at the pixels of inner
-  // corners only: two neighbouring pieces cover such a pixel in part, the
-  // largest of their coverages understates the union there, and where
-  // their join is a corner the outline is the union's edge. A corner the
-  // outline does not raise is left to be measured.
+  // corners only (or everywhere, when every join is exact and no table is
+  // given): two neighbouring pieces cover such a pixel in part, the
+  // largest of their coverages understates the union there, and where the
+  // joins that shape the two pieces (at both ends of each) are arcs or
+  // corners the outline is the union's edge there. Corners it cannot vouch
+  // for are left to be measured.
   class OutlineIntoUnion : public CoverageSink {
    public:
-    OutlineIntoUnion(ConeUnion& scratch, const uint8_t* exactJoins)
-        : scratch_(scratch), exactJoins_(exactJoins) {}
+    OutlineIntoUnion(ConeUnion& scratch, const uint8_t* exactJoins, int32_t joins)
+        : scratch_(scratch), exactJoins_(exactJoins), joins_(joins) {}
     void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override {
       const int32_t column = x - scratch_.Left();
       uint8_t* alpha = scratch_.Alpha(y) + column;
+      if (exactJoins_ == nullptr) {
+        // Every join exact: the outline is the coverage wherever a piece
+        // reached.
+        for (int32_t i = 0; i < count; ++i) {
+          if (scratch_.Reached(y, column + i)) alpha[i] = coverage[i];
+        }
+        return;
+      }
       for (int32_t i = 0; i < count; ++i) {
         const int32_t pair = scratch_.CornerPair(y, column + i);
-        if (pair >= 0 && exactJoins_[pair + 1] != 0 && coverage[i] > alpha[i]) {
-          alpha[i] = coverage[i];
-          scratch_.MarkMended(y, column + i);
-        }
+        if (pair < 0 || pair + 2 >= joins_) continue;
+        if (exactJoins_[pair] == 0 || exactJoins_[pair + 1] == 0 || exactJoins_[pair + 2] == 0) continue;
+        alpha[i] = std::max(alpha[i], coverage[i]);
+        scratch_.MarkMended(y, column + i);
       }
     }
 
-   private:
+  private:
     ConeUnion& scratch_;
     const uint8_t* exactJoins_;
+    int32_t joins_;
   };
 };
 
@@ -329,6 +340,11 @@ bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* ver
   }
   const double soft = SoftEdgeWidth(feather);
   const int32_t kept = static_cast<int32_t>(kept_.size());
+  try {
+    exactJoins_.resize(static_cast<std::size_t>(kept));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (uniform && soft <= 0.0) {
     // One colour, hard edges: the outline alone, when it is exact.
     uint8_t colour[4];
@@ -336,12 +352,13 @@ bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* ver
     if (colour[3] == 0) return true;
     rasterizer_.Reset(0, 0, target.width, target.height);
     if (AddStripOutline(rasterizer_, vertices, kept_.data(), kept, 0.0, 0.0, 0.0, target.width,
-                        target.height)) {
+                        target.height, exactJoins_.data())) {
       PainterSinks::Solid sink(*this, target, colour);
       return rasterizer_.Sweep(sink);
     }
   }
-  const StripShape outline{vertices, kept_.data(), kept};
+  const bool exact = StripJoinsExact(vertices, kept_.data(), kept, soft / 2.0, exactJoins_.data());
+  const StripShape outline{vertices, kept_.data(), kept, exact};
   return DrawUnion(target, pieces, uniform, soft, &outline);
 }
 
@@ -370,20 +387,17 @@ bool VectorPainter::DrawRays(const RasterTarget& target, Point2 centre, int32_t 
 
 bool VectorPainter::DrawUnion(const RasterTarget& target, const PieceSource& pieces, bool uniform,
                               double soft, const StripShape* strip) {
-  // Rays take the largest soft alpha of any piece; a strip the largest
-  // coverage (raised by its outline at inner corners) and the soft edge of
+  // Rays take the largest soft alpha of any piece. A strip takes its
+  // outline's coverage when every join is exact, else the largest coverage
+  // of its pieces mended at their corners; and the colour and soft edge of
   // the piece the pixel lies deepest inside, so that joins stay smooth.
-  const ConeUnion::Mode mode = strip != nullptr ? ConeUnion::Mode::kCoverage : ConeUnion::Mode::kLargestAlpha;
+  const ConeUnion::Mode mode = strip == nullptr ? ConeUnion::Mode::kLargestAlpha
+                               : strip->exact   ? ConeUnion::Mode::kNearest
+                                                : ConeUnion::Mode::kCoverage;
   if (!union_.Prepare(pieces, target.width, target.height, soft, uniform, mode)) return false;
   if (union_.Empty()) return true;
   if (!ReserveRows(target.width)) return false;
-  if (strip != nullptr) {
-    try {
-      exactJoins_.resize(static_cast<std::size_t>(strip->count));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-  }
+
   const SpanKernelTable& kernels = ActiveSpanKernels();
   const int32_t op = OpIndex(target.blend);
   for (int32_t top = union_.Top(); top < union_.Bottom(); top += union_.BandRows()) {
@@ -392,17 +406,18 @@ bool VectorPainter::DrawUnion(const RasterTarget& target, const PieceSource& pie
       const double left = union_.Left(), right = union_.Right();
       rasterizer_.Reset(union_.Left(), union_.BandTop(), union_.Right(), union_.BandBottom());
       AddStripOutline(rasterizer_, strip->vertices, strip->order, strip->count, soft / 2.0, left,
-                      union_.BandTop(), right, union_.BandBottom(), exactJoins_.data());
-      PainterSinks::OutlineIntoUnion sink(union_, exactJoins_.data());
+                      union_.BandTop(), right, union_.BandBottom());
+      PainterSinks::OutlineIntoUnion sink(union_, strip->exact ? nullptr : exactJoins_.data(),
+                                          strip->count);
       if (!rasterizer_.Sweep(sink)) return false;
-      union_.MendCorners(pieces);
+      if (!strip->exact) union_.MendCorners(pieces);
     }
     for (int32_t y = union_.BandTop(); y < union_.BandBottom(); ++y) {
       const int32_t begin = union_.RowFirst(y), end = union_.RowEnd(y);
       if (end <= begin) continue;
       uint8_t* row = RowAddress(target, y) + static_cast<std::ptrdiff_t>(union_.Left() + begin) * 4;
       const uint8_t* mask = union_.Alpha(y) + begin;
-      if (mode == ConeUnion::Mode::kCoverage && soft > 0.0) {
+      if (mode != ConeUnion::Mode::kLargestAlpha && soft > 0.0) {
         const float* inside = union_.Inside(y) + begin;
         for (int32_t i = 0; i < end - begin; ++i) mask_[i] = SoftEdgeMask(mask[i], inside[i], soft);
         mask = mask_.data();

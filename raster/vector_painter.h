@@ -100,6 +100,7 @@ class VectorPainter {
     const StripVertex* vertices;
     const int32_t* order;
     int32_t count;
+    bool exact;  // every join an arc or a corner
   };
 
   bool DrawCone(const RasterTarget& target, const RoundCone& cone, const uint8_t first[4],

@@ -498,7 +498,8 @@ TEST(VectorPainterCairo, TrailsOfShortSegments) {
 TEST(VectorPainterCairo, CurledStrips) {
   Rng rng(17);
   VectorPainter painter;
-  for (int32_t trial = 0; trial < 60; ++trial) {
+  const int32_t trials = getenv("TRIALS") ? atoi(getenv("TRIALS")) : 60;
+  for (int32_t trial = 0; trial < trials; ++trial) {
     TestFrame after(kSize, kSize);
     const double width = rng.Real(1, 10);
     auto strip = RandomWalk(rng, rng.Int(3, 40), 2.8, 0.1, width, width, Rgba8{});
@@ -516,7 +517,7 @@ TEST(VectorPainterCairo, CurledStrips) {
     for (int32_t y = 0; y < kSize; ++y) {
       for (int32_t x = 0; x < kSize; ++x) {
         const double want = coverage[static_cast<std::size_t>(y) * kSize + x] * 255.0;
-        ASSERT_NEAR(after.Pixel(x, y)[1], want, 4.0) << "trial " << trial << " at " << x << "," << y;
+        EXPECT_NEAR(after.Pixel(x, y)[1], want, 4.0) << "trial " << trial << " at " << x << "," << y;
       }
     }
   }
