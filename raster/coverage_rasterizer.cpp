@@ -147,7 +147,11 @@ void CoverageRasterizer::CloseContour() {
 // or below it are dropped (a row's coverage depends only on the edges
 // within the row), parts to its left or right are moved onto its left or
 // right side as vertical edges (which still wind around every point to
-// their right).
+// their right). A crossing is put exactly on the clip's side with its
+// other coordinate from the slope, and each piece's side of the clip
+// follows from the order of the crossings, never from coordinates computed
+// on the way: with ends 1e30 away those carry errors far larger than the
+// clip.
 void CoverageRasterizer::AddClippedEdge(double x0, double y0, double x1, double y1) {
   const double top = top_, bottom = bottom_, left = left_, right = right_;
   if (y0 == y1) return;
@@ -165,27 +169,30 @@ void CoverageRasterizer::AddClippedEdge(double x0, double y0, double x1, double 
     by = std::clamp(by, top, bottom);
     bx = xAt(by);
   }
-  // Split where the edge crosses the clip's left or right side.
-  double splits[2];
-  int32_t splitCount = 0;
-  for (const double side : {left, right}) {
-    if ((ax < side && bx > side) || (ax > side && bx < side)) {
-      splits[splitCount++] = (side - ax) / (bx - ax);
-    }
+  auto region = [&](double x) { return x < left ? -1 : x > right ? 1 : 0; };
+  const int32_t regionA = region(ax), regionB = region(bx);
+  auto onSide = [&](int32_t r, double x) { return r < 0 ? left : r > 0 ? right : x; };
+  if (regionA == regionB) {
+    AddFixedEdge(onSide(regionA, ax), ay, onSide(regionB, bx), by);
+    return;
   }
-  if (splitCount == 2 && splits[0] > splits[1]) std::swap(splits[0], splits[1]);
-  double px = ax, py = ay;
-  for (int32_t i = 0; i <= splitCount; ++i) {
-    double qx = bx, qy = by;
-    if (i < splitCount) {
-      const double t = splits[i];
-      qx = ax + t * (bx - ax);
-      qy = ay + t * (by - ay);
-    }
-    AddFixedEdge(std::clamp(px, left, right), py, std::clamp(qx, left, right), qy);
-    px = qx;
+  // The sides crossed, in order from a to b, and the height at each.
+  const double slope = (by - ay) / (bx - ax);
+  const double lowY = std::min(ay, by), highY = std::max(ay, by);
+  double px = onSide(regionA, ax), py = ay;
+  int32_t current = regionA;
+  const int32_t step = regionB > regionA ? 1 : -1;
+  while (current != regionB) {
+    const int32_t next = current + step;
+    // Leaving region `current` towards `next` crosses this side.
+    const double side = (current < 0 || next < 0) ? left : right;
+    const double qy = std::clamp(ay + (side - ax) * slope, lowY, highY);
+    AddFixedEdge(onSide(current, px), py, side, qy);
+    px = side;
     py = qy;
+    current = next;
   }
+  AddFixedEdge(px, py, onSide(regionB, bx), by);
 }
 
 void CoverageRasterizer::AddFixedEdge(double x0, double y0, double x1, double y1) {
