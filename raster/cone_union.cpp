@@ -222,7 +222,7 @@ bool ConeUnion::FillBand(const PieceSource& pieces, int32_t top) {
     double l, t, r, b;
     cone.Bounds(grow, &l, &t, &r, &b);
     if (b <= bandTop_ || t >= bandBottom_ || r <= x0_ || l >= x1_) return true;
-    if (mode_ == Mode::kCoverage) bandPieces_.push_back(index);  // capacity reserved
+    if (mode_ == Mode::kCoverage) bandPieces_.push_back({l, t, r, b, index});  // capacity reserved
     if (mode_ == Mode::kNearest) {
       ScanPiece(cone, first, second);
       return true;
@@ -269,11 +269,13 @@ void ConeUnion::MendCorners(const PieceSource& pieces) {
           cornerCones_.push_back(cone);  // capacity reserved
         }
       } else {
-        for (const int32_t index : bandPieces_) {
-          if (!pieces.Piece(index, &cone, first, second)) continue;
-          double l, t, r, b;
-          cone.Bounds(grow, &l, &t, &r, &b);
-          if (r > x0 && l < x1 && b > y && t < y + 1.0) cornerCones_.push_back(cone);
+        budget -= static_cast<int64_t>(bandPieces_.size());
+        if (budget < 0) break;
+        for (const BandPiece& piece : bandPieces_) {
+          if (piece.right > x0 && piece.left < x1 && piece.bottom > y && piece.top < y + 1.0 &&
+              pieces.Piece(piece.index, &cone, first, second)) {
+            cornerCones_.push_back(cone);  // capacity reserved
+          }
         }
       }
       const int64_t cost = static_cast<int64_t>(cornerCones_.size()) * kCornerRows;

@@ -89,8 +89,9 @@ class ConeUnion {
   // Measures the union at every other corner of the band on kCornerRows
   // rows of the pixel, each row's chords of the pieces exact: within 2
   // levels. A corner shared by more than kMaxParts pieces takes every piece
-  // of the band whose bounds hold it, while kCornerBudget chords per band
-  // last (the largest coverage stays beyond).
+  // of the band whose bounds hold it, while kCornerBudget steps per band
+  // last (a piece looked at or a chord measured is a step; the largest
+  // coverage stays beyond).
   void MendCorners(const PieceSource& pieces);
   const float* Inside(int32_t y) const { return inside_.data() + Offset(y); }
   const uint8_t* Colour(int32_t y) const { return colour_.data() + Offset(y) * 4; }
@@ -147,9 +148,13 @@ class ConeUnion {
   std::vector<float> normal_;
   std::vector<uint8_t> firstCoverage_;
   std::vector<uint8_t> corner_;
-  // The pieces drawn into the band, and room for a corner's pieces and
-  // chords.
-  std::vector<int32_t> bandPieces_;
+  // The pieces drawn into the band with their bounds, and room for a
+  // corner's pieces and chords.
+  struct BandPiece {
+    double left, top, right, bottom;
+    int32_t index;
+  };
+  std::vector<BandPiece> bandPieces_;
   std::vector<RoundCone> cornerCones_;
   std::vector<double> chords_;
   std::vector<int32_t> rowFirst_, rowEnd_;

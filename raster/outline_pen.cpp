@@ -16,12 +16,14 @@ constexpr double kStepRadius = 16384.0;
 // Deepest bisection: angles below 2^-60 of a turn mean nothing in double.
 constexpr int32_t kMaxDepth = 60;
 
-// The largest angle a chord of a circle of `radius` may span.
+// An angle a chord of a circle of `radius` may span: 2 acos(1 - x) for x =
+// tolerance / radius, whose series sqrt(2x) (1 + x/12 + 3x^2/160 + ...) has
+// only positive terms, so that the first two never overstate it. At most a
+// quarter turn.
 double StepAngle(double radius) {
-  const double c = 1.0 - kArcTolerance / radius;  // cos(step / 2)
-  constexpr double kCosEighthPi = 0.92387953251128675613;
-  if (!(c > kCosEighthPi)) return kPi / 4.0;
-  return 2.0 * Atan2(std::sqrt(1.0 - c * c), c);
+  const double x = kArcTolerance / radius;
+  if (!(x < 0.07)) return kPi / 4.0;
+  return std::min(kPi / 4.0, 2.0 * std::sqrt(2.0 * x) * (1.0 + x / 12.0));
 }
 
 }  // namespace
@@ -41,13 +43,16 @@ void OutlinePen::Arc(double cx, double cy, double radius, double fromX, double f
     const int32_t steps =
         std::max<int32_t>(1, static_cast<int32_t>(std::ceil(std::fabs(span) / stepAngle_)));
     const double step = span / steps;
-    double sine, cosine, halfSine, halfCosine;
-    SinCos(step, &sine, &cosine);
+    double halfSine, halfCosine;
     SinCos(step / 2.0, &halfSine, &halfCosine);
-    // Vertices half a chord's sagitta outside the circle.
-    const double r = radius + radius * (1.0 - halfCosine) / 2.0;
+    const double sine = 2.0 * halfSine * halfCosine;
+    const double cosine = 1.0 - 2.0 * halfSine * halfSine;
+    // Vertices half a chord's sagitta outside the circle, but for the two
+    // ends, which stay on it where they meet a straight side.
+    const double balanced = radius + radius * (1.0 - halfCosine) / 2.0;
     double vx = fromX, vy = fromY;
     for (int32_t k = 0; k <= steps; ++k) {
+      const double r = k == 0 || k == steps ? radius : balanced;
       To(cx + r * vx, cy + r * vy);
       const double nextX = vx * cosine - vy * sine;
       vy = vx * sine + vy * cosine;

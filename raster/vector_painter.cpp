@@ -187,23 +187,33 @@ class PainterSinks {
     SolidSpanFn solid_;
   };
 
-  // A strip's outline into the pieces' scratch, at the pixels of inner
-  // corners only (or everywhere, when every join is exact and no table is
-  // given): two neighbouring pieces cover such a pixel in part, the
-  // largest of their coverages understates the union there, and where the
-  // joins that shape the two pieces (at both ends of each) are arcs or
-  // corners the outline is the union's edge there. Corners it cannot vouch
-  // for are left to be measured.
-  class OutlineIntoUnion : public CoverageSink {
+  // The pieces' union, band by band: each band is filled from the pieces,
+  // takes a strip's outline rows (handed in order by its sweep), has its
+  // corners mended and is composited before the next begins. The outline
+  // gives the coverage where every join is exact; otherwise it mends only
+  // the inner corners of two neighbouring pieces whose joins (at both ends
+  // of each) are arcs or corners, where it is the union's edge, and the
+  // other corners are measured.
+  class UnionBands : public CoverageSink {
    public:
-    OutlineIntoUnion(ConeUnion& scratch, const uint8_t* exactJoins, int32_t joins)
-        : scratch_(scratch), exactJoins_(exactJoins), joins_(joins) {}
+    UnionBands(VectorPainter& painter, const RasterTarget& target, const PieceSource& pieces,
+               bool uniform, double soft, ConeUnion::Mode mode, const uint8_t* exactJoins,
+               int32_t joins)
+        : painter_(painter), scratch_(painter.union_), target_(target), pieces_(pieces),
+          uniform_(uniform), soft_(soft), mode_(mode), exactJoins_(exactJoins), joins_(joins),
+          next_(scratch_.Top()), solid_(ActiveSpanKernels().solid[OpIndex(target.blend)]),
+          shaded_(ActiveSpanKernels().shaded[OpIndex(target.blend)]) {}
+
     void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override {
+      if (failed_) return;
+      while (!open_ || y >= scratch_.BandBottom()) {
+        if (!NextBand()) return;
+      }
       const int32_t column = x - scratch_.Left();
       uint8_t* alpha = scratch_.Alpha(y) + column;
-      if (exactJoins_ == nullptr) {
-        // Every join exact: the outline is the coverage wherever a piece
-        // reached.
+      if (mode_ == ConeUnion::Mode::kNearest) {
+        // Pixels no piece reached are slivers of the outline's own
+        // flattening, with no colour to give them.
         for (int32_t i = 0; i < count; ++i) {
           if (scratch_.Reached(y, column + i)) alpha[i] = coverage[i];
         }
@@ -218,10 +228,65 @@ class PainterSinks {
       }
     }
 
-  private:
+    // Draws the bands the rows did not reach; false when memory ran out.
+    bool Finish() {
+      while (!failed_ && NextBand()) {
+      }
+      return !failed_;
+    }
+
+   private:
+    // Composites the open band and fills the next; false when none is left
+    // (or memory ran out).
+    bool NextBand() {
+      if (open_) Composite();
+      open_ = false;
+      if (next_ >= scratch_.Bottom()) return false;
+      if (!scratch_.FillBand(pieces_, next_)) {
+        failed_ = true;
+        return false;
+      }
+      next_ = scratch_.BandBottom();
+      open_ = true;
+      return true;
+    }
+
+    void Composite() {
+      if (mode_ == ConeUnion::Mode::kCoverage) scratch_.MendCorners(pieces_);
+      uint8_t* mask = painter_.mask_.data();
+      for (int32_t y = scratch_.BandTop(); y < scratch_.BandBottom(); ++y) {
+        const int32_t begin = scratch_.RowFirst(y), end = scratch_.RowEnd(y);
+        if (end <= begin) continue;
+        uint8_t* row = RowAddress(target_, y) + static_cast<std::ptrdiff_t>(scratch_.Left() + begin) * 4;
+        const uint8_t* alpha = scratch_.Alpha(y) + begin;
+        if (mode_ != ConeUnion::Mode::kLargestAlpha && soft_ > 0.0) {
+          const float* inside = scratch_.Inside(y) + begin;
+          for (int32_t i = 0; i < end - begin; ++i) mask[i] = SoftEdgeMask(alpha[i], inside[i], soft_);
+          alpha = mask;
+        }
+        if (uniform_) {
+          solid_(row, end - begin, alpha, scratch_.FirstColour());
+        } else {
+          shaded_(row, end - begin, alpha, scratch_.Colour(y) + static_cast<std::ptrdiff_t>(begin) * 4);
+        }
+        painter_.pixelsDrawn_ += end - begin;
+      }
+    }
+
+    VectorPainter& painter_;
     ConeUnion& scratch_;
+    const RasterTarget& target_;
+    const PieceSource& pieces_;
+    bool uniform_;
+    double soft_;
+    ConeUnion::Mode mode_;
     const uint8_t* exactJoins_;
     int32_t joins_;
+    int32_t next_;
+    bool open_ = false;
+    bool failed_ = false;
+    SolidSpanFn solid_;
+    ShadedSpanFn shaded_;
   };
 };
 
@@ -397,40 +462,17 @@ bool VectorPainter::DrawUnion(const RasterTarget& target, const PieceSource& pie
   if (!union_.Prepare(pieces, target.width, target.height, soft, uniform, mode)) return false;
   if (union_.Empty()) return true;
   if (!ReserveRows(target.width)) return false;
-
-  const SpanKernelTable& kernels = ActiveSpanKernels();
-  const int32_t op = OpIndex(target.blend);
-  for (int32_t top = union_.Top(); top < union_.Bottom(); top += union_.BandRows()) {
-    if (!union_.FillBand(pieces, top)) return false;
-    if (strip != nullptr) {
-      const double left = union_.Left(), right = union_.Right();
-      rasterizer_.Reset(union_.Left(), union_.BandTop(), union_.Right(), union_.BandBottom());
-      AddStripOutline(rasterizer_, strip->vertices, strip->order, strip->count, soft / 2.0, left,
-                      union_.BandTop(), right, union_.BandBottom());
-      PainterSinks::OutlineIntoUnion sink(union_, strip->exact ? nullptr : exactJoins_.data(),
-                                          strip->count);
-      if (!rasterizer_.Sweep(sink)) return false;
-      if (!strip->exact) union_.MendCorners(pieces);
-    }
-    for (int32_t y = union_.BandTop(); y < union_.BandBottom(); ++y) {
-      const int32_t begin = union_.RowFirst(y), end = union_.RowEnd(y);
-      if (end <= begin) continue;
-      uint8_t* row = RowAddress(target, y) + static_cast<std::ptrdiff_t>(union_.Left() + begin) * 4;
-      const uint8_t* mask = union_.Alpha(y) + begin;
-      if (mode != ConeUnion::Mode::kLargestAlpha && soft > 0.0) {
-        const float* inside = union_.Inside(y) + begin;
-        for (int32_t i = 0; i < end - begin; ++i) mask_[i] = SoftEdgeMask(mask[i], inside[i], soft);
-        mask = mask_.data();
-      }
-      if (uniform) {
-        kernels.solid[op](row, end - begin, mask, union_.FirstColour());
-      } else {
-        kernels.shaded[op](row, end - begin, mask, union_.Colour(y) + static_cast<std::ptrdiff_t>(begin) * 4);
-      }
-      pixelsDrawn_ += end - begin;
-    }
+  PainterSinks::UnionBands bands(*this, target, pieces, uniform, soft, mode, exactJoins_.data(),
+                                 strip != nullptr ? strip->count : 0);
+  if (strip != nullptr) {
+    // The outline once for the whole strip, swept top to bottom; the bands
+    // of the pieces are filled and drawn as its rows reach them.
+    rasterizer_.Reset(union_.Left(), union_.Top(), union_.Right(), union_.Bottom());
+    AddStripOutline(rasterizer_, strip->vertices, strip->order, strip->count, soft / 2.0,
+                    union_.Left(), union_.Top(), union_.Right(), union_.Bottom());
+    if (!rasterizer_.Sweep(bands)) return false;
   }
-  return true;
+  return bands.Finish();
 }
 
 const float* VectorPainter::GlowTable(double falloff) {
