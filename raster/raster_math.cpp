@@ -143,7 +143,7 @@ void SinCos(double radians, double* sine, double* cosine) {
 
 double Atan2(double y, double x) {
   if (!(std::isfinite(x) && std::isfinite(y)) || (x == 0.0 && y == 0.0)) return 0.0;
-  if (y == 0.0) return x > 0.0 ? 0.0 : kPi;
+  if (y == 0.0) return x > 0.0 ? 0.0 : std::signbit(y) ? -kPi : kPi;
   const double ax = std::fabs(x), ay = std::fabs(y);
   // The angle of (ax, ay) in [0, pi/2].
   const double a = ay <= ax ? AtanUnit(ay / ax) : kPi / 2.0 - AtanUnit(ax / ay);

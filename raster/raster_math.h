@@ -4,8 +4,10 @@
 // maths libraries round sin, cos, atan2 and pow differently in the last
 // place, and a vertex a last-place apart can change a pixel.
 //
-// Accuracy: within a few units in the last place of double for the ranges
-// drawing uses (angles of a few thousand turns, bases in [0, 1]).
+// Accuracy: sin, cos and atan2 within a few units in the last place of
+// double for the angles drawing uses (up to a few thousand turns); pow
+// within about 8e-16 times (1 + |exponent * ln base|) relative, since it is
+// exp(exponent * ln base) in plain double.
 #pragma once
 
 namespace motes::raster {
