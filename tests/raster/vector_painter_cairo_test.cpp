@@ -491,6 +491,44 @@ TEST(VectorPainterCairo, TrailsOfShortSegments) {
   }
 }
 
+// Strips larger than the union's scratch holds at once, drawn in bands of
+// rows (and their outlines in bands of cells): the bands meet without a
+// seam. Those with exact joins take their outline's coverage, a hook of
+// short segments the pieces' union; all shaded (the last vertex a level apart), so that the
+// union is drawn.
+TEST(VectorPainterCairo, LargeStripsAreDrawnInSeamlessBands) {
+  constexpr int32_t kLarge = 640;
+  for (const double turn : {0.4, 2.4, -1.0}) {
+    std::vector<StripVertex> strip = {{{40, 60}, 70, Rgba8{}}, {{600, 110}, 70, Rgba8{}},
+                                      {{static_cast<float>(600 - 500 * std::cos(turn)), static_cast<float>(110 + 500 * std::sin(turn))}, 70, Rgba8{}},
+                                      {{320, 600}, 70, Rgba8{}}};
+    if (turn < 0) {
+      // A hook of segments shorter than the width: joins that pivot.
+      strip = {{{40, 60}, 70, Rgba8{}}, {{560, 300}, 70, Rgba8{}}, {{580, 270}, 70, Rgba8{}},
+               {{548, 282}, 70, Rgba8{}}, {{100, 580}, 70, Rgba8{}}};
+    }
+    strip.back().colour.alpha = 254;
+    TestFrame frame(kLarge, kLarge);
+    VectorPainter painter;
+    ASSERT_TRUE(painter.DrawStrip(frame.Target(), strip.data(), static_cast<int32_t>(strip.size())));
+    frame.ExpectGuardsIntact();
+    const auto coverage = CairoCoverage(kLarge, kLarge, [&](cairo_t* cr) {
+      cairo_set_line_width(cr, 70);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_move_to(cr, strip[0].position.x, strip[0].position.y);
+      for (const StripVertex& v : strip) cairo_line_to(cr, v.position.x, v.position.y);
+      cairo_stroke(cr);
+    });
+    for (int32_t y = 0; y < kLarge; ++y) {
+      for (int32_t x = 0; x < kLarge; ++x) {
+        const double want = coverage[static_cast<std::size_t>(y) * kLarge + x] * 255.0;
+        ASSERT_NEAR(frame.Pixel(x, y)[1], want, 4.0) << "turn " << turn << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 // Strips that curl over themselves: sharp turns of segments shorter than
 // the width, a part crossing another, abrupt changes of width. Here the
 // union's edge is made of many pieces meeting at corners, which are
