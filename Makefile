@@ -14,7 +14,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize bench fuzz windows windows-smoke clean
+.PHONY: all deps configure build demo test test-plain test-sanitize test-windows bench fuzz windows clean
 
 all: build
 
@@ -33,9 +33,11 @@ build: configure
 demo: build
 	scripts/demo.sh $(BUILD)
 
-# Plain first, then the sanitizer build, also under make -j.
+# Plain first, then the sanitizer build, then the Windows suite under Wine;
+# one after the other, also under make -j.
 test: test-plain
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-windows
 
 test-plain: build
 	cd $(BUILD) && ctest $(CTEST_FLAGS)
@@ -53,7 +55,7 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOTES_BENCH=ON \
 	  -DMOTES_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	scripts/run-benchmarks.sh $(BENCH_BUILD)
+	BENCH_ARGS="$(BENCH_ARGS)" scripts/run-benchmarks.sh $(BENCH_BUILD)
 
 # Not part of test: runs every tests/fuzz target for FUZZ_SECONDS with
 # clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -61,20 +63,25 @@ fuzz:
 	@scripts/ensure-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_FUZZ=ON \
 	  -DMOTES_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz scene_fuzz png_fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_BUILD)
 
 # The module for 32-bit Windows, cross-compiled with MinGW-w64:
-# $(WIN32_BUILD)/motes.dll. Not part of `make test`.
+# $(WIN32_BUILD)/motes.dll.
 windows:
 	@scripts/ensure-deps.sh --windows
 	cmake -S . -B $(WIN32_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_TESTS=OFF \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN32_BUILD) -j $(JOBS) --target motes
 
-# A small host loads the DLL under 32-bit Wine (not installed by deps).
-windows-smoke: windows
-	scripts/windows-smoke.sh $(WIN32_BUILD)
+# The Windows suite under 32-bit Wine: the DLL with the programs that test
+# it (determinism driver, smoke host, header checks; the Microsoft-ABI host
+# with clang and lld-link), and the Linux build for the native half of the
+# determinism test.
+test-windows: windows build
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+	scripts/windows-msvc-host.sh $(WIN32_BUILD)
+	scripts/windows-tests.sh $(WIN32_BUILD) $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) out

@@ -46,11 +46,20 @@ inline constexpr float kCentringDivisor = 2.0f;
 // One frame width: a size beyond two frame widths (a runaway track or a
 // typo) is drawn one frame wide rather than as a huge sprite.
 inline constexpr float kSizeCap = kParticleSpinDefault;
-// A fifth of a particle's life fades in, a fifth fades out.
+// A SpriteParticle fades in over a fifth of its life (lifetime × this, in
+// steps) and out over the last fifth.
 inline constexpr float kFadeFraction = 0.2f;
+// A Particle's fade length is frame rate × (lifetime × this): the fraction is
+// per frame per second, so that one formula gives the same look at every
+// common rate. 1/128 fades a 25 fps particle over 0.195 of its life (0.188
+// at 24 fps, 0.234 at 30), the look of kFadeFraction, and every lifetime of
+// 10 steps or more reaches full alpha between the two fades. A power of two
+// keeps lifetime × this exact. (0.2 here made every fade 5 lifetimes long at
+// 25 fps, capped to 50 steps: a 30-step particle never got past 60% alpha.)
+inline constexpr float kParticleFadeFraction = 1.0f / 128.0f;
 inline constexpr float kFadeCapThreshold = kTimeUnitDivisor;
-// Fades longer than the threshold (ParticleEffect's fade grows with the
-// frame rate) are held to this many steps.
+// Fades longer than the threshold (lives of more than 500 steps at 25 fps)
+// are held to this many steps: two seconds in, two seconds out.
 inline constexpr float kFadeCap = kSwayHalfPeriodDefault;
 // Fade ratios in [0, 1) scale to alpha bytes 0..254.
 inline constexpr float kAlphaScale = 255.0f;
@@ -64,18 +73,20 @@ inline constexpr float kMaxSpriteFrameMultiple = 16.0f;
 // lower resolution and stretched by the blit, so memory stays bounded.
 inline constexpr int64_t kMaxSpriteAreaFrameMultiple = 4;
 inline constexpr int64_t kMinSpritePixelBound = int64_t{1} << 20;
-// One effect spends at most this many times the frame's pixels (and never
-// less than kMinSpritePixelBudget) on the sprites of one drawn frame,
-// counting each sprite's resampled pixels and its blit extent within the
-// frame; later sprites of that frame are not drawn. A thousand frame-sized
-// sprites fit; the largest population of the largest sprites would cost
-// hours per frame.
-inline constexpr int64_t kSpritePixelBudgetFrameMultiple = 1024;
-inline constexpr int64_t kMinSpritePixelBudget = int64_t{1} << 24;
+// The sprite budget of one drawn frame (SpriteBudget) is sized for the
+// largest default sprite on frames up to this size; larger frames get this
+// one's budget, so that no document costs more than a few seconds a frame.
+inline constexpr int32_t kSpriteBudgetFrameWidth = 1920;
+inline constexpr int32_t kSpriteBudgetFrameHeight = 1080;
+// Pixels added to each side of that sprite: the bilinear reach past its
+// edges and the rounding of a blit's footprint.
+inline constexpr double kSpriteBudgetMargin = 4.0;
 // Resampled sprites kept per effect and frame: at most this many images and
-// bytes of pixels (a few sizes per sprite make up most particles; 16 MiB is
-// two sprites the size of a 1920 × 1080 frame).
-inline constexpr int32_t kSpriteCacheMaxEntries = 64;
+// bytes of pixels (a size variation of 50 % gives sprites of about a hundred
+// pixel sizes at 1920 × 1080 for a size of 100, and an image list or a
+// sequence multiplies them; 16 MiB is two sprites the size of a 1920 × 1080
+// frame).
+inline constexpr int32_t kSpriteCacheMaxEntries = 256;
 inline constexpr int64_t kSpriteCacheMaxBytes = int64_t{16} << 20;
 
 // --- edge map ---

@@ -50,10 +50,15 @@ int32_t ImageSequence::Load(const char* path) {
   // Numbered names sort into playing order by their character codes.
   std::sort(names.begin(), names.end());
 
+  // Room for every frame before the first load, so that no image taken
+  // from the host can be dropped on the way into the list.
+  std::vector<Bitmap*> loaded;
+  loaded.reserve(names.size());
   ReleaseFrames();
   for (const WideString& name : names) {
-    if (Bitmap* frame = host_->LoadImageWide(name.c_str())) frames_.push_back(frame);
+    if (Bitmap* frame = host_->LoadImageWide(name.c_str())) loaded.push_back(frame);
   }
+  frames_.swap(loaded);
   return 1;
 }
 

@@ -131,7 +131,7 @@ void Particle::Draw() {
   d.lifetime = lifetime;
   d.age = age;
   d.fadeLength = static_cast<float>(host->GetFrameRate()) *
-                 (static_cast<float>(lifetime) * ec::kFadeFraction);
+                 (static_cast<float>(lifetime) * ec::kParticleFadeFraction);
   d.centered = fx->Integer(Param::Centered) != 0;
   d.additive = fx->Integer(Param::Additive) != 0;
   d.forceTransformed = spin != 0.0f;

@@ -11,7 +11,7 @@ namespace motes {
 
 class ParticleEffect;
 
-class Particle : public ParticleBase {
+class Particle final : public ParticleBase {
  public:
   explicit Particle(ParticleEffect* effect);
   ~Particle() override = default;
@@ -30,6 +30,24 @@ class Particle : public ParticleBase {
 
   ParticleEffect* Effect() const;
 
+  // The run state, for snapshots: every member but the owner.
+  template <class Self, class Visit>
+  static void VisitState(Self& r, Visit& visit) {
+    ParticleBase::VisitBaseState(r, visit);
+    visit(r.spinAtBirth);
+    visit(r.spin);
+    visit(r.angle);
+    visit(r.sizeAtBirth);
+    visit(r.size);
+    visit(r.gravityAtBirth);
+    visit(r.gravity);
+    visit(r.gravitySum);
+    visit(r.velocityAtBirth);
+    visit(r.velocity);
+    visit(r.color);
+    visit(r.spriteSeed);
+  }
+
   // Degrees per step, added to angle each step.
   float spinAtBirth = 0.0f;
   float spin = 0.0f;
@@ -46,7 +64,6 @@ class Particle : public ParticleBase {
   // red, green, blue, alpha
   uint8_t color[4] = {255, 255, 255, 255};
   int32_t spriteSeed = 0;
-
 };
 
 }  // namespace motes

@@ -6,6 +6,7 @@
 #include "effects/particle.h"
 #include "effects/particle_effect_editor.h"
 #include "model/keys.h"
+#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
@@ -83,7 +84,8 @@ ParticleEffect::ParticleEffect(void* hostContext, void* owner)
   ApplyDefaults();
 }
 
-ParticleBase* ParticleEffect::CreateParticle() { return new (std::nothrow) Particle(this); }
+const RecordKind& ParticleEffect::ParticleKind() const { return RecordKindOf<Particle>(); }
+ParticleBase* ParticleEffect::CreateParticle(void* slot) { return new (slot) Particle(this); }
 
 int32_t ParticleEffect::Update(int32_t frame) {
   ForgetResampledSprites();
@@ -98,15 +100,7 @@ int32_t ParticleEffect::Update(int32_t frame) {
   return EffectBase::Update(frame);
 }
 
-EffectObject* ParticleEffect::Clone() const {
-  try {
-    auto* clone = new (std::nothrow) ParticleEffect(*this);
-    if (clone != nullptr) clone->FinishCloneBase();
-    return clone;
-  } catch (...) {
-    return nullptr;
-  }
-}
+EffectObject* ParticleEffect::Clone() const { return CloneOf(*this); }
 
 EditorCompanion* ParticleEffect::CreateEditor(void* context) {
   return new (std::nothrow) ParticleEffectEditor(context, this, 0);

@@ -20,9 +20,9 @@ class ParticleEffect : public ParticleSystemEffect {
   static const EffectTypeTable& TypeTable();
 
  protected:
-  ParticleBase* CreateParticle() override;
-
- private:
+  const RecordKind& ParticleKind() const override;
+  ParticleBase* CreateParticle(void* slot) override;
+  // Clones are copies made by CloneOf (protected for its GuardedEffect).
   ParticleEffect(const ParticleEffect& other) = default;
 };
 

@@ -10,6 +10,8 @@
 #include "model/emitter_shape.h"
 #include "model/keys.h"
 #include "model/numeric.h"
+#include "model/state_reader.h"
+#include "model/state_writer.h"
 #include "model/xml_node.h"
 
 namespace motes {
@@ -17,17 +19,16 @@ namespace {
 
 namespace ec = effect_constants;
 
-bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
-
 const WideChar kEmptyWide[1] = {0};
 
-// written / time-unit divisor × frame rate, formed in double. Products past
-// the float range saturate at ±FLT_MAX instead of leaving the float range
-// (NaN stays NaN), so a huge written value cannot reach undefined behaviour
-// when the result is stored as a float.
+// written / time-unit divisor × frame rate, formed in double. Finite
+// products past the float range saturate at ±FLT_MAX instead of leaving the
+// float range, so a huge written value cannot reach undefined behaviour when
+// the result is stored as a float; an infinity written stays one (it is in
+// the float range) and NaN stays NaN.
 float PerFrameValue(float written, int32_t frameRate) {
   const double d = static_cast<double>(written) / ec::kTimeUnitDivisor * frameRate;
-  if (std::isnan(d)) return static_cast<float>(d);
+  if (!std::isfinite(d)) return static_cast<float>(d);
   return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
@@ -106,7 +107,7 @@ void ParticleSystemEffect::ApplyDefaults() {
 
 const PropertyRow* ParticleSystemEffect::FindRow(const char* key) const {
   for (const PropertyRow& row : table_->properties) {
-    if (Is(key, row.key)) return &row;
+    if (IsKey(key, row.key)) return &row;
   }
   return nullptr;
 }
@@ -174,7 +175,7 @@ void ParticleSystemEffect::ReadProperty(const PropertyRow& row, float* slot) con
 bool ParticleSystemEffect::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
   if (EffectBase::SetProperty(key, value)) return true;
-  if (Is(key, kAttachImage)) {
+  if (IsKey(key, kAttachImage)) {
     // Slots outside 1..10 are accepted and change nothing (SpriteList::Attach).
     AttachImageRecord record;
     std::memcpy(&record, value, sizeof record);
@@ -207,13 +208,13 @@ bool ParticleSystemEffect::GetProperty(const char* key, float* value) {
 int32_t ParticleSystemEffect::DoCommand(const char* key, void* argument) {
   if (key == nullptr || argument == nullptr) return 0;
   if (EffectBase::DoCommand(key, argument) != 0) return 1;
-  if (Is(key, kAddImage)) {
+  if (IsKey(key, kAddImage)) {
     WideChar path[kPathBufferSize];
     AnsiToWide(static_cast<const char*>(argument), path, kPathBufferSize);
     AddImage(path, kEmptyWide);
-  } else if (Is(key, kAddImageWide)) {
+  } else if (IsKey(key, kAddImageWide)) {
     AddImage(static_cast<const WideChar*>(argument), kEmptyWide);
-  } else if (Is(key, kRemoveImage)) {
+  } else if (IsKey(key, kRemoveImage)) {
     int32_t index;
     std::memcpy(&index, argument, sizeof index);
     RemoveImage(index);
@@ -330,22 +331,54 @@ int32_t ParticleSystemEffect::AnalysisCounter(int32_t frame) const {
   return TruncateToInt32(static_cast<float>(frame) / step);
 }
 
+bool ParticleSystemEffect::ReadsFrameAt(int32_t frame) const {
+  if (Integer(Param::EdgeInteraction) == 0) return false;
+  const int32_t period = GetEdgePeriod();
+  if (period == 0 || AnalysisCounter(frame) % period != 0 || !host_->IsAnalysisEnabled()) return false;
+  return edgeMap_.LastEdgeTime() < frame;
+}
+
 void ParticleSystemEffect::RefreshEdgeMap(int32_t frame) {
+  const int32_t before = edgeMap_.LastEdgeTime();
   edgeMap_.Refresh(host_, frame, Integer(Param::KernelOrientation));
+  if (edgeMap_.LastEdgeTime() == before) return;
+  const Bitmap& map = edgeMap_.Image();
+  CountWork(static_cast<int64_t>(map.GetWidth()) * map.GetHeight() / kEdgePixelsPerWork);
 }
 
 void ParticleSystemEffect::ResetSpritePixelBudget() {
   int32_t width = 0;
   int32_t height = 0;
   if (host_ != nullptr) host_->GetFrameSize(&width, &height);
-  const int64_t pixels = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
-  spritePixelBudget_ = std::max(pixels * ec::kSpritePixelBudgetFrameMultiple, ec::kMinSpritePixelBudget);
+  spriteBudget_.Start(width, height);
+}
+
+void ParticleSystemEffect::StartSpriteFrame() {
+  ForgetResampledSprites();
+  ResetSpritePixelBudget();
 }
 
 void ParticleSystemEffect::ResetRun() {
   drawCache_.Clear();
   edgeMap_.Reset();
   for (ParamValue& v : values_) v.current = v.base;
+}
+
+void ParticleSystemEffect::WriteRunState(StateWriter& out) const {
+  for (const ParamValue& v : values_) out.F32(v.current);
+  edgeMap_.WriteState(out);
+}
+
+bool ParticleSystemEffect::StageRunState(StateReader& in) {
+  for (float& current : stagedCurrent_) current = in.F32();
+  stagedEdgeMap_ = EdgeMap();
+  return in.Ok() && stagedEdgeMap_.ReadState(in);
+}
+
+void ParticleSystemEffect::CommitRunState() noexcept {
+  for (std::size_t i = 0; i < values_.size(); ++i) values_[i].current = stagedCurrent_[i];
+  edgeMap_ = std::move(stagedEdgeMap_);
+  stagedEdgeMap_.Reset();
 }
 
 // --- persistence ---
@@ -511,12 +544,12 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
 bool ParticleSystemEffect::SelectTrack(const char* trackKey, ScalarTrack** track, bool* color) {
   *track = nullptr;
   *color = false;
-  if (Is(trackKey, kColorOverLife)) {
+  if (IsKey(trackKey, kColorOverLife)) {
     *color = true;
     return true;
   }
   for (const TrackId id : table_->trackMembers) {
-    if (Is(trackKey, TrackKey(id))) {
+    if (IsKey(trackKey, TrackKey(id))) {
       *track = &tracks_[static_cast<std::size_t>(trackSlot_[static_cast<std::size_t>(id)])];
       return true;
     }

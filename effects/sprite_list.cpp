@@ -1,10 +1,12 @@
 #include "effects/sprite_list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <set>
 #include <string>
+#include <type_traits>
 
 #include "model/keys.h"
 #include "model/xml_node.h"
@@ -48,6 +50,30 @@ const Char* AfterReferencePrefix(const Char* path, const Char* prefix, std::size
   }
   const Char* rest = path + prefixLength;
   return *rest == 0 ? rest : rest + 1;
+}
+
+// The number text of an attached-image reference in either form, or null
+// for a file name. The legacy prefix ends in its separator (the colon).
+const char* ReferenceNumberText(const char* path) {
+  if (const char* rest = AfterReferencePrefix(path, kAttachedImagePrefix, std::strlen(kAttachedImagePrefix))) {
+    return rest;
+  }
+  const std::size_t legacy = std::strlen(kLegacyAttachedImagePrefix);
+  return std::strncmp(path, kLegacyAttachedImagePrefix, legacy) == 0 ? path + legacy : nullptr;
+}
+
+// Wide paths compare with the prefixes converted from the ANSI code page.
+const WideChar* ReferenceNumberText(const WideChar* path) {
+  WideChar prefix[kPathBufferSize];
+  const int32_t length = AnsiToWide(kAttachedImagePrefix, prefix, kPathBufferSize);
+  if (const WideChar* rest = AfterReferencePrefix(path, prefix, static_cast<std::size_t>(length))) {
+    return rest;
+  }
+  const int32_t legacy = AnsiToWide(kLegacyAttachedImagePrefix, prefix, kPathBufferSize);
+  for (int32_t i = 0; i < legacy; ++i) {
+    if (path[i] != prefix[i]) return nullptr;
+  }
+  return path + legacy;
 }
 
 bool IsLoaded(const Bitmap* image) { return image != nullptr && image->GetBits() != nullptr; }
@@ -111,13 +137,23 @@ void SpriteList::ReleaseEntry(const SpriteEntry& entry) {
   if (entry.ownsSecondImage) host_->ReleaseImageWide(entry.secondImage);
 }
 
+// Each add makes every allocation it needs (the entry's texts, room in the
+// list) before it asks the host for an image: once an image is loaded,
+// nothing can fail until the entry that gives it back is in the list.
+static_assert(std::is_nothrow_move_constructible_v<SpriteEntry>);
+
+void SpriteList::MakeRoomForOneMore() {
+  if (entries_.size() == entries_.capacity()) entries_.reserve(std::max<std::size_t>(4, entries_.size() * 2));
+}
+
 int32_t SpriteList::AddImage(const WideChar* path, const WideChar* secondPath) {
   if (path == nullptr || host_ == nullptr) return 0;
+  const bool hasSecond = secondPath != nullptr && secondPath[0] != 0;
   SpriteEntry entry;
-  WideChar prefix[kPathBufferSize];
-  const int32_t prefixLength = AnsiToWide(kAttachedImagePrefix, prefix, kPathBufferSize);
-  if (const WideChar* number =
-          AfterReferencePrefix(path, prefix, static_cast<std::size_t>(prefixLength))) {
+  entry.imagePath = path;
+  if (hasSecond) entry.secondImagePath = secondPath;
+  MakeRoomForOneMore();
+  if (const WideChar* number = ReferenceNumberText(path)) {
     entry.image = AttachedByNumber(ReadReferenceNumber(number));
     // A number outside 1..10 names no image: nothing to add.
     if (entry.image == nullptr) return 0;
@@ -129,7 +165,7 @@ int32_t SpriteList::AddImage(const WideChar* path, const WideChar* secondPath) {
     }
     entry.ownsImage = 1;
   }
-  if (secondPath != nullptr && secondPath[0] != 0) {
+  if (hasSecond) {
     entry.secondImage = host_->LoadImageWide(secondPath);
     if (!IsLoaded(entry.secondImage)) {
       host_->ReleaseImageWide(entry.secondImage);
@@ -137,9 +173,7 @@ int32_t SpriteList::AddImage(const WideChar* path, const WideChar* secondPath) {
       return 0;
     }
     entry.ownsSecondImage = 1;
-    entry.secondImagePath = secondPath;
   }
-  entry.imagePath = path;
   entries_.push_back(std::move(entry));
   return 1;
 }
@@ -147,9 +181,17 @@ int32_t SpriteList::AddImage(const WideChar* path, const WideChar* secondPath) {
 int32_t SpriteList::AddImageNarrow(const char* path, const char* secondPath) {
   if (path == nullptr || host_ == nullptr) return 0;
   if (flavor_ == Flavor::kParticle && path[0] == 0) return 0;
+  const bool hasSecond = secondPath != nullptr && secondPath[0] != 0;
   SpriteEntry entry;
-  if (const char* number = AfterReferencePrefix(path, kAttachedImagePrefix,
-                                                std::strlen(kAttachedImagePrefix))) {
+  WideChar buffer[kPathBufferSize];
+  AnsiToWide(path, buffer, kPathBufferSize);
+  entry.imagePath = buffer;
+  if (hasSecond) {
+    AnsiToWide(secondPath, buffer, kPathBufferSize);
+    entry.secondImagePath = buffer;
+  }
+  MakeRoomForOneMore();
+  if (const char* number = ReferenceNumberText(path)) {
     entry.image = AttachedByNumber(ReadReferenceNumber(number));
     if (entry.image == nullptr) return 0;
   } else {
@@ -160,8 +202,7 @@ int32_t SpriteList::AddImageNarrow(const char* path, const char* secondPath) {
     }
     entry.ownsImage = 1;
   }
-  WideChar buffer[kPathBufferSize];
-  if (secondPath != nullptr && secondPath[0] != 0) {
+  if (hasSecond) {
     entry.secondImage = host_->LoadImageNarrow(secondPath);
     if (!IsLoaded(entry.secondImage)) {
       host_->ReleaseImageWide(entry.secondImage);
@@ -169,11 +210,7 @@ int32_t SpriteList::AddImageNarrow(const char* path, const char* secondPath) {
       return 0;
     }
     entry.ownsSecondImage = 1;
-    AnsiToWide(secondPath, buffer, kPathBufferSize);
-    entry.secondImagePath = buffer;
   }
-  AnsiToWide(path, buffer, kPathBufferSize);
-  entry.imagePath = buffer;
   entries_.push_back(std::move(entry));
   return 1;
 }
@@ -181,6 +218,10 @@ int32_t SpriteList::AddImageNarrow(const char* path, const char* secondPath) {
 int32_t SpriteList::AddResourceImage(const char* name, int32_t id) {
   if (name == nullptr || host_ == nullptr) return 0;
   if (flavor_ == Flavor::kParticle && name[0] == 0) return 0;
+  SpriteEntry entry;
+  entry.resourceName = name;
+  entry.resourceId = id;
+  MakeRoomForOneMore();
   Bitmap* image = host_->LoadImageResource(name, id);
   if (!IsLoaded(image)) {
     host_->ReleaseImageWide(image);
@@ -192,11 +233,8 @@ int32_t SpriteList::AddResourceImage(const char* name, int32_t id) {
     ShowMessageBox(message, "Particle sprite");
     return 0;
   }
-  SpriteEntry entry;
   entry.image = image;
   entry.ownsImage = 1;
-  entry.resourceName = name;
-  entry.resourceId = id;
   entries_.push_back(std::move(entry));
   return 1;
 }

@@ -70,6 +70,8 @@ class SpriteList {
 
  private:
   void ReleaseEntry(const SpriteEntry& entry);
+  // Room for one more entry, so that appending it cannot fail.
+  void MakeRoomForOneMore();
   // Attached image number (1..10), or null for any other number.
   Bitmap* AttachedByNumber(int32_t number);
   // A fresh host load of what an owned entry's image came from.

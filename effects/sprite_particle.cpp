@@ -146,6 +146,9 @@ void SpriteParticle::MoveBy(int32_t amount) {
 void SpriteParticle::Draw() {
   SpriteParticleEffect* fx = Effect();
   const SpriteList& sprites = fx->Sprites();
+  // Read again after the frame-size check below, which reloads both lists:
+  // frames that no longer load leave the sequence empty, and its old
+  // images are already given back.
   const auto& frames = fx->Sequence().Frames();
   if (sprites.GetImageCount() == 0 && frames.empty()) {
     ParticleBase::Draw();
@@ -156,6 +159,10 @@ void SpriteParticle::Draw() {
   d.haveFrame = true;
   host->GetFrameBuffer(&d.frameBits, &d.frameWidth, &d.frameHeight, &d.frameStride);
   fx->CheckFrameSize(d.frameWidth, d.frameHeight);
+  if (sprites.GetImageCount() == 0 && frames.empty()) {
+    ParticleBase::Draw();
+    return;
+  }
 
   const int32_t cycle = fx->Integer(Param::SequenceCycle);
   if (!frames.empty() && cycle > 0) {

@@ -11,7 +11,7 @@ namespace motes {
 
 class SpriteParticleEffect;
 
-class SpriteParticle : public ParticleBase {
+class SpriteParticle final : public ParticleBase {
  public:
   explicit SpriteParticle(SpriteParticleEffect* effect);
   ~SpriteParticle() override = default;
@@ -30,6 +30,30 @@ class SpriteParticle : public ParticleBase {
   ParticleBase* Clone() const override;
 
   SpriteParticleEffect* Effect() const;
+
+  // The run state, for snapshots: every member but the owner.
+  template <class Self, class Visit>
+  static void VisitState(Self& r, Visit& visit) {
+    ParticleBase::VisitBaseState(r, visit);
+    visit(r.size);
+    visit(r.angle);
+    visit(r.color);
+    visit(r.spriteSeed);
+    visit(r.spin);
+    visit(r.spinAtBirth);
+    visit(r.swingLength);
+    visit(r.swingLengthAtBirth);
+    visit(r.swingCountdown);
+    visit(r.sizeAtBirth);
+    visit(r.velocityAtBirth);
+    visit(r.velocity);
+    visit(r.swayVelocity);
+    visit(r.swayAtBirth);
+    visit(r.sway);
+    visit(r.gravityAtBirth);
+    visit(r.gravity);
+    visit(r.gravitySum);
+  }
 
   // Frame widths.
   float size = 0.0f;
@@ -56,7 +80,6 @@ class SpriteParticle : public ParticleBase {
   Point2 gravityAtBirth;
   Point2 gravity;
   Point2 gravitySum;
-
 };
 
 }  // namespace motes

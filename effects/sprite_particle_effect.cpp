@@ -7,6 +7,7 @@
 #include "effects/sprite_particle.h"
 #include "effects/sprite_particle_effect_editor.h"
 #include "model/keys.h"
+#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
@@ -14,8 +15,6 @@ namespace {
 namespace ec = effect_constants;
 using S = Storage;
 using D = DocForm;
-
-bool Is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 
 // In saving order. The half period and the sequence cycle are saved as
 // integers and read back as floats (the setter rounds them toward zero).
@@ -128,7 +127,8 @@ SpriteParticleEffect::~SpriteParticleEffect() {
   ClearParticles();
 }
 
-ParticleBase* SpriteParticleEffect::CreateParticle() { return new (std::nothrow) SpriteParticle(this); }
+const RecordKind& SpriteParticleEffect::ParticleKind() const { return RecordKindOf<SpriteParticle>(); }
+ParticleBase* SpriteParticleEffect::CreateParticle(void* slot) { return new (slot) SpriteParticle(this); }
 
 int32_t SpriteParticleEffect::Update(int32_t frame) {
   ForgetResampledSprites();
@@ -149,11 +149,11 @@ int32_t SpriteParticleEffect::LoadSequence(const char* path) {
 }
 
 bool SpriteParticleEffect::DoTypeCommand(const char* key, void* argument) {
-  if (Is(key, kLoadSequence)) {
+  if (IsKey(key, kLoadSequence)) {
     LoadSequence(static_cast<const char*>(argument));
     return true;
   }
-  if (Is(key, kLoadSequenceWide)) {
+  if (IsKey(key, kLoadSequenceWide)) {
     char path[kPathBufferSize];
     WideToAnsi(static_cast<const WideChar*>(argument), path, kPathBufferSize);
     LoadSequence(path);
@@ -177,15 +177,7 @@ void SpriteParticleEffect::CheckFrameSize(int32_t width, int32_t height) {
   cachedHeight_ = height;
 }
 
-EffectObject* SpriteParticleEffect::Clone() const {
-  try {
-    auto* clone = new (std::nothrow) SpriteParticleEffect(*this);
-    if (clone != nullptr) clone->FinishCloneBase();
-    return clone;
-  } catch (...) {
-    return nullptr;
-  }
-}
+EffectObject* SpriteParticleEffect::Clone() const { return CloneOf(*this); }
 
 EditorCompanion* SpriteParticleEffect::CreateEditor(void* context) {
   return new (std::nothrow) SpriteParticleEffectEditor(context, this, 0);

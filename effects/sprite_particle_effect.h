@@ -38,13 +38,15 @@ class SpriteParticleEffect : public ParticleSystemEffect {
   static const EffectTypeTable& TypeTable();
 
  protected:
-  ParticleBase* CreateParticle() override;
+  const RecordKind& ParticleKind() const override;
+  ParticleBase* CreateParticle(void* slot) override;
   bool DoTypeCommand(const char* key, void* argument) override;
   std::string SequencePathText() const override;
+  // Clones are copies made by CloneOf (protected for its GuardedEffect);
+  // the clone's sequence loads frames of its own.
+  SpriteParticleEffect(const SpriteParticleEffect& other) = default;
 
  private:
-  // The clone's sequence loads frames of its own.
-  SpriteParticleEffect(const SpriteParticleEffect& other) = default;
 
   ImageSequence sequence_;
   int32_t cachedWidth_ = kFallbackFrameWidth;

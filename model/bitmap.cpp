@@ -6,101 +6,123 @@
 
 namespace motes {
 
+namespace {
+
+// Owned pixels of `size` bytes, all 0, or null when they cannot be had.
+uint8_t* AllocatePixels(std::size_t size) { return new (std::nothrow) uint8_t[size](); }
+
+}  // namespace
+
 Bitmap::Bitmap(const Bitmap& other) { *this = other; }
 
 Bitmap& Bitmap::operator=(const Bitmap& other) {
   if (this == &other) return *this;
-  smoothing_ = other.smoothing_;
-  if (other.bits_ == nullptr) {
-    storage_.clear();
-    bits_ = nullptr;
-    width_ = height_ = stride_ = 0;
-  } else if (other.storage_.empty()) {
+  SetSmoothing(other.GetSmoothing());
+  if (other.data_.bits == nullptr) {
+    Free();
+  } else if (!other.OwnsPixels()) {
     // Attached: refer to the same pixels.
-    storage_.clear();
-    bits_ = other.bits_;
-    width_ = other.width_;
-    height_ = other.height_;
-    stride_ = other.stride_;
+    Attach(other.data_.bits, other.data_.width, other.data_.height, other.data_.stride);
   } else {
     CopyFrom(other);
   }
   return *this;
 }
 
+Bitmap::Bitmap(Bitmap&& other) noexcept : data_(other.data_) {
+  other.data_.bits = nullptr;
+  other.data_.width = other.data_.height = other.data_.stride = 0;
+  other.data_.flags &= ~kBitmapOwnsPixels;
+}
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+  if (this == &other) return *this;
+  Free();
+  data_ = other.data_;
+  other.data_.bits = nullptr;
+  other.data_.width = other.data_.height = other.data_.stride = 0;
+  other.data_.flags &= ~kBitmapOwnsPixels;
+  return *this;
+}
+
+void Bitmap::Free() {
+  if (OwnsPixels()) delete[] data_.bits;
+  data_.bits = nullptr;
+  data_.width = data_.height = data_.stride = 0;
+  data_.flags &= ~kBitmapOwnsPixels;
+}
+
+void Bitmap::Adopt(Bitmap& from) {
+  if (&from == this) return;
+  const bool smoothing = GetSmoothing();
+  *this = static_cast<Bitmap&&>(from);
+  SetSmoothing(smoothing);
+}
+
 bool Bitmap::Create(int32_t width, int32_t height) {
-  storage_.clear();
-  bits_ = nullptr;
-  width_ = height_ = stride_ = 0;
+  Free();
   // 4 × width must fit the int32 stride, and the whole image must be
   // addressable.
   if (width < 1 || height < 1 || width > (1 << 28) / 4) return false;
   const std::size_t stride = static_cast<std::size_t>(width) * 4;
   if (static_cast<std::size_t>(height) > (std::size_t{1} << 31) / stride) return false;
-  try {
-    storage_.assign(stride * static_cast<std::size_t>(height), 0);
-  } catch (const std::bad_alloc&) {
-    storage_.clear();
-    return false;
-  }
-  bits_ = storage_.data();
-  width_ = width;
-  height_ = height;
-  stride_ = static_cast<int32_t>(stride);
+  uint8_t* bits = AllocatePixels(stride * static_cast<std::size_t>(height));
+  if (bits == nullptr) return false;
+  data_.bits = bits;
+  data_.width = width;
+  data_.height = height;
+  data_.stride = static_cast<int32_t>(stride);
+  data_.flags |= kBitmapOwnsPixels;
   return true;
 }
 
 void Bitmap::Attach(uint8_t* bits, int32_t width, int32_t height, int32_t stride) {
-  storage_.clear();
-  storage_.shrink_to_fit();
-  if (bits == nullptr || width < 1 || height < 1) {
-    bits_ = nullptr;
-    width_ = height_ = stride_ = 0;
-    return;
-  }
-  bits_ = bits;
-  width_ = width;
-  height_ = height;
-  stride_ = stride;
+  Free();
+  if (bits == nullptr || width < 1 || height < 1) return;
+  data_.bits = bits;
+  data_.width = width;
+  data_.height = height;
+  data_.stride = stride;
 }
 
 bool Bitmap::CopyFrom(const Bitmap& other) {
-  if (this == &other) return bits_ != nullptr;
-  if (other.bits_ == nullptr) {
-    Create(0, 0);
+  if (this == &other) return data_.bits != nullptr;
+  if (other.data_.bits == nullptr) {
+    Free();
     return false;
   }
-  const int32_t w = other.width_, h = other.height_, s = other.stride_;
-  const uint8_t* src = other.bits_;
+  const int32_t w = other.data_.width, h = other.data_.height, s = other.data_.stride;
+  const uint8_t* src = other.data_.bits;
   const std::size_t row = static_cast<std::size_t>(w) * 4;
+  // The source may be a view of our own pixels: the copy then goes into
+  // fresh pixels first, as freeing ours would free the pixels being read.
+  // Owned pixels of the same size are reused otherwise.
   const std::size_t size = row * static_cast<std::size_t>(h);
-  // The source may be attached to our own storage: then the copy goes into
-  // fresh storage first, as reallocating would free the pixels being read.
   const auto address = reinterpret_cast<std::uintptr_t>(src);
-  const auto ours = reinterpret_cast<std::uintptr_t>(storage_.data());
-  const bool aliased = !storage_.empty() && address >= ours && address < ours + storage_.size();
-  if (aliased || storage_.size() != size || width_ != w || height_ != h) {
-    std::vector<uint8_t> fresh;
-    try {
-      fresh.resize(size);
-    } catch (const std::bad_alloc&) {
-      Create(0, 0);
+  const auto ours = reinterpret_cast<std::uintptr_t>(data_.bits);
+  const std::size_t ourSize =
+      OwnsPixels() ? static_cast<std::size_t>(data_.stride) * static_cast<std::size_t>(data_.height)
+                   : 0;
+  const bool aliased = ourSize != 0 && address >= ours && address < ours + ourSize;
+  uint8_t* target = data_.bits;
+  if (aliased || !OwnsPixels() || data_.width != w || data_.height != h) {
+    target = new (std::nothrow) uint8_t[size];
+    if (target == nullptr) {
+      Free();
       return false;
     }
-    for (int32_t y = 0; y < h; ++y) {
-      std::memcpy(fresh.data() + static_cast<std::size_t>(y) * row,
-                  src + static_cast<std::ptrdiff_t>(y) * s, row);
-    }
-    storage_.swap(fresh);
-    bits_ = storage_.data();
-    width_ = w;
-    height_ = h;
-    stride_ = static_cast<int32_t>(row);
-    return true;
   }
   for (int32_t y = 0; y < h; ++y) {
-    std::memcpy(bits_ + static_cast<std::size_t>(y) * row,
+    std::memcpy(target + static_cast<std::size_t>(y) * row,
                 src + static_cast<std::ptrdiff_t>(y) * s, row);
+  }
+  if (target != data_.bits) {
+    Free();
+    data_.bits = target;
+    data_.width = w;
+    data_.height = h;
+    data_.stride = static_cast<int32_t>(row);
+    data_.flags |= kBitmapOwnsPixels;
   }
   return true;
 }

@@ -1,10 +1,19 @@
 // An image of 32-bit pixels, bytes blue, green, red, alpha (straight alpha),
 // with a row stride. It either owns its pixels or is attached to pixels that
 // somebody else (the host) owns.
+//
+// Bitmap is the boundary record (BitmapData) and nothing more: its one data
+// member is that record, so a Bitmap* and the host's BitmapData* name the
+// same bytes, and the images a host hands over are used through this class
+// directly. Operations on an image the module did not make read and write
+// the record's fields only; owned pixels (kBitmapOwnsPixels) are a plain
+// allocation that the destructor frees.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+
+#include "model/bitmap_data.h"
 
 namespace motes {
 
@@ -25,11 +34,14 @@ enum ResampleFilter : int32_t {
 class Bitmap {
  public:
   Bitmap() = default;
-  ~Bitmap() = default;
+  ~Bitmap() { Free(); }
   // Copies own their pixels when the source does; attached copies refer to
-  // the same pixels.
+  // the same pixels. A copy that cannot allocate is empty.
   Bitmap(const Bitmap& other);
   Bitmap& operator=(const Bitmap& other);
+  // Moves take the pixels (owned or attached) and leave `other` empty.
+  Bitmap(Bitmap&& other) noexcept;
+  Bitmap& operator=(Bitmap&& other) noexcept;
 
   // Owned pixels, all bytes 0, stride 4 × width. Sizes below 1 (or too large
   // to allocate) leave an empty image and give false.
@@ -40,18 +52,26 @@ class Bitmap {
   // An owned copy of the other image's pixels (rows packed to 4 × width).
   bool CopyFrom(const Bitmap& other);
 
-  int32_t GetWidth() const { return width_; }
-  int32_t GetHeight() const { return height_; }
-  int32_t GetStride() const { return stride_; }
+  int32_t GetWidth() const { return data_.width; }
+  int32_t GetHeight() const { return data_.height; }
+  int32_t GetStride() const { return data_.stride; }
   // Null when empty.
-  uint8_t* GetBits() const { return bits_; }
+  uint8_t* GetBits() const { return data_.bits; }
   // Address of pixel (x, y); callers keep 0 <= x < width, 0 <= y < height.
   uint8_t* PixelAddress(int32_t x, int32_t y) const {
-    return bits_ + static_cast<std::ptrdiff_t>(y) * stride_ + static_cast<std::ptrdiff_t>(x) * 4;
+    return data_.bits + static_cast<std::ptrdiff_t>(y) * data_.stride +
+           static_cast<std::ptrdiff_t>(x) * 4;
   }
 
-  void SetSmoothing(bool smoothing) { smoothing_ = smoothing; }
-  bool GetSmoothing() const { return smoothing_; }
+  void SetSmoothing(bool smoothing) {
+    data_.flags = smoothing ? data_.flags | kBitmapSmoothing : data_.flags & ~kBitmapSmoothing;
+  }
+  bool GetSmoothing() const { return (data_.flags & kBitmapSmoothing) != 0; }
+  // Whether the pixels belong to this image (Create, CopyFrom, Resample).
+  bool OwnsPixels() const { return (data_.flags & kBitmapOwnsPixels) != 0; }
+
+  // The boundary record, as a host reads it.
+  const BitmapData& Data() const { return data_; }
 
   // Scales this image into `target`, which becomes an owned image of
   // width × height (packed rows). Filter kResampleDefault: nearest (the
@@ -96,12 +116,17 @@ class Bitmap {
                        float width, float height, float scale, float angle, uint8_t alpha);
 
  private:
-  std::vector<uint8_t> storage_;
-  uint8_t* bits_ = nullptr;
-  int32_t width_ = 0;
-  int32_t height_ = 0;
-  int32_t stride_ = 0;
-  bool smoothing_ = false;
+  // Gives owned pixels back and leaves an empty image (smoothing kept).
+  void Free();
+  // Takes the owned pixels of `from` (packed rows), which becomes empty.
+  void Adopt(Bitmap& from);
+
+  BitmapData data_{nullptr, 0, 0, 0, 0};
 };
+
+// A host's BitmapData* is used as a Bitmap*: same size, record at offset 0
+// (a standard-layout class and its first member share their address).
+static_assert(__is_standard_layout(Bitmap), "Bitmap adds no layout to the boundary record");
+static_assert(sizeof(Bitmap) == sizeof(BitmapData));
 
 }  // namespace motes

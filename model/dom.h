@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
+#include "model/interface_destructor.h"
+#include "platform/wide_char.h"
 
 namespace motes {
 
@@ -30,8 +31,9 @@ class DomElement {
   // `buffer` (when it is not null and size >= 1).
   virtual int32_t GetAttribute(const char* name, WideChar* buffer, int32_t size) = 0;
 
- protected:
-  virtual ~DomElement() = default;
+  // The deleting destructor, last. Nothing deletes an element through this
+  // interface: Release ends it.
+  MOTES_INTERFACE_DESTRUCTOR(DomElement)
 };
 
 class DomElementList {
@@ -42,8 +44,8 @@ class DomElementList {
   // The next element (a new reference), or null after the last.
   virtual void NextNode(DomElement** next) = 0;
 
- protected:
-  virtual ~DomElementList() = default;
+  // The deleting destructor, last; Release ends a list.
+  MOTES_INTERFACE_DESTRUCTOR(DomElementList)
 };
 
 // Holds one reference and releases it at the end of its scope.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "model/interface_destructor.h"
+
 namespace motes {
 
 enum class FieldKind : int32_t {
@@ -32,8 +34,8 @@ class EditorCompanion {
   // Frees the companion inside the module.
   virtual void Destroy() = 0;
 
- protected:
-  virtual ~EditorCompanion() = default;
+  // The deleting destructor, last; a host ends a companion with Destroy.
+  MOTES_INTERFACE_DESTRUCTOR(EditorCompanion)
 };
 
 // A companion over a fixed table; each type derives its own small class.
@@ -49,12 +51,15 @@ class TableEditor : public EditorCompanion {
   }
   const char* GetTypeName() const override { return typeName_; }
   void Destroy() override { delete this; }
+  MOTES_DELETING_DESTRUCTOR(TableEditor)
   void* GetContext() const { return context_; }
   void* GetObject() const { return object_; }
   int32_t GetFlags() const { return flags_; }
 
  protected:
-  ~TableEditor() override = default;
+  // Virtual here whatever the interface declares, so that a companion of
+  // any type is ended whole.
+  virtual ~TableEditor() = default;
 
  private:
   void* context_;

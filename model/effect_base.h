@@ -3,19 +3,55 @@
 // kLifetimeVariation (percent), kLimit, kParticleTag, kParticlesPerEmission,
 // kFramesBetweenEmissions and kPreroll, and saves them in its own child
 // element kEffectBase.
+//
+// The population lives in one ParticlePool: records of the effect's one
+// record type side by side in birth order, made in place (no allocation per
+// birth) and packed in order as they end, so the drawing order is the birth
+// order. How a record type plugs in:
+//
+//   1. Derive the record from ParticleBase and give it the record
+//      operations (Spawn, MoveBy, Advance, ApplyLifeTracks, Draw, Clone). It
+//      is a plain value: copyable, movable without throwing, constructible
+//      with a null owner, holding no resources of its own (it moves in
+//      memory whenever the pool grows or closes a gap, so nothing may keep
+//      its address across updates).
+//   2. List its run state for snapshots, base part first:
+//        template <class Self, class Visit>
+//        static void VisitState(Self& r, Visit& visit) {
+//          ParticleBase::VisitBaseState(r, visit);
+//          visit(r.spin);  // ...every member a step reads or writes
+//        }
+//      Members may be int32_t, float, Point2 or four bytes (a colour).
+//   3. Per-particle data too large for the record (a trail's ring of past
+//      positions) goes into the side array: declare
+//        static constexpr std::size_t kSideBytes = 16 * sizeof(Point2) + ...;
+//      and reach the record's bytes with owner->SideData(*this) (zeroed at
+//      birth, moved with the record, saved raw in snapshots; plain bytes
+//      only, and a record holds no pointer into them). An effect whose side
+//      bytes follow a property answers ParticleSideBytes() instead, and
+//      RelayoutSide() carries a live record's bytes over when it changes.
+//   4. In the effect: ParticleKind() answers RecordKindOf<Record>(), and
+//      CreateParticle(slot) constructs the record in the slot:
+//        return new (slot) Record(this);
+//   5. Run state of the effect itself (beyond the base's schedule and
+//      current values) goes through WriteRunState / StageRunState /
+//      CommitRunState, so that SaveState and RestoreState cover it.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "model/editable_object.h"
 #include "model/effect_object.h"
 #include "model/host_services.h"
+#include "model/particle_pool.h"
+#include "platform/platform.h"
 
 namespace motes {
 
 class EmitterShape;
 class ParticleBase;
+class StateReader;
+class StateWriter;
 
 class EffectBase : public EffectObject, public EditableObject {
  public:
@@ -32,11 +68,23 @@ class EffectBase : public EffectObject, public EditableObject {
   // drawing), the largest population we measure and support.
   static constexpr int32_t kMaxParticles = 1 << 20;
   static constexpr int32_t kMaxPreroll = 10000;
-  // A preroll also ends once its frames have stepped this many particles in
-  // all (16 frames at the particle cap, about a second): the frame bound
-  // alone still let one rewind step kMaxPreroll × kMaxParticles particles,
-  // hours of work. Stopping early is deterministic, so seeks stay exact.
-  static constexpr int64_t kMaxPrerollParticleSteps = int64_t{1} << 24;
+  // One update makes at most this many particles, whatever the emission
+  // schedule asks: 410 thousand a second at 25 frames per second, far past
+  // any rate a scene needs (a burst beyond it continues in the next
+  // frames; the particle cap fills in 64 frames). A birth costs several
+  // steps (the shape, up to nine random numbers, the over-life tracks), and
+  // without this bound a schedule of short-lived particles made and ended
+  // the whole cap in every frame.
+  static constexpr int32_t kMaxBirthsPerFrame = 1 << 14;
+  // A preroll also ends once its frames have done this much work in all:
+  // one unit per particle born or stepped, and one per kEdgePixelsPerWork
+  // pixels of edge map refreshed (16 frames at the particle cap, about a
+  // second). The frame bound alone let one rewind step kMaxPreroll ×
+  // kMaxParticles particles, and particles that end in the frame they are
+  // born in leave no population to count at all. Stopping early is
+  // deterministic, so seeks stay exact.
+  static constexpr int64_t kMaxPrerollWork = int64_t{1} << 24;
+  static constexpr int64_t kEdgePixelsPerWork = 16;
 
   // hostContext is the host's HostServices.
   EffectBase(void* hostContext, const char* typeName, void* owner);
@@ -49,7 +97,7 @@ class EffectBase : public EffectObject, public EditableObject {
   int32_t Save(DomElement* node) override;
   int32_t Load(DomElement* node) override;
   // Makes new particles on schedule while the live count is below the
-  // current limit, then in one pass steps every live particle (Advance,
+  // current limit (min(limit, kMaxParticles), the population cap), then in one pass steps every live particle (Advance,
   // ApplyLifeTracks), draws it, and ends it when its age reaches its
   // lifetime. 1.
   int32_t Update(int32_t frame) override;
@@ -84,10 +132,26 @@ class EffectBase : public EffectObject, public EditableObject {
   // keys, lets the derived effect reset its per-run state (ResetRun), then
   // simulates kPreroll steps (frames firstFrame − preroll … firstFrame − 1,
   // updating the emitter shape for each) without drawing; the steps stop
-  // early once kMaxPrerollParticleSteps particles have been stepped.
+  // early once they have done kMaxPrerollWork.
   void Rewind(int32_t firstFrame) override;
   int32_t Simulate(int32_t frame) override;
   int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }
+  // The base reads no frame; effects with an edge map answer for it.
+  bool ReadsFrameAt(int32_t) const override { return false; }
+  // The base draws no sprites: 0.
+  int32_t GetSkippedSprites() const override { return 0; }
+
+  // Snapshots of the run state: the population, the emission schedule and
+  // birth index, the current values and whatever run state the derived
+  // effect adds (WriteRunState). Not in it: properties, tracks, images and
+  // the animated mark, which editing changes and running does not.
+  // SaveState(null, 0) answers the bytes a snapshot needs; with a buffer of
+  // at least that many it writes the snapshot and answers its size, with a
+  // smaller one it answers 0. RestoreState answers 1 when the buffer holds
+  // a whole snapshot of this type and format and 0, changing nothing, for
+  // anything else.
+  int32_t SaveState(void* buffer, int32_t capacity) override;
+  int32_t RestoreState(const void* buffer, int32_t size) override;
 
   HostServices* GetHost() const { return host_; }
   // Kind attribute of the effects' file references.
@@ -105,7 +169,13 @@ class EffectBase : public EffectObject, public EditableObject {
 
   // Whether Update draws (false inside Simulate and the preroll).
   bool IsDrawing() const { return drawing_; }
-  const std::vector<ParticleBase*>& Particles() const { return particles_; }
+  // The live records in drawing order (iterate for ParticleBase*).
+  const ParticlePool& Particles() const { return particles_; }
+  // The side bytes of a live record of this effect (record types with a
+  // side array only; null otherwise).
+  unsigned char* SideData(const ParticleBase& record) const {
+    return particles_.SideAt(particles_.IndexOf(&record));
+  }
 
   // Current values the particles read (the derived update animates them).
   int32_t GetCurrentLifetime() const { return lifetime_; }
@@ -114,11 +184,34 @@ class EffectBase : public EffectObject, public EditableObject {
   int32_t GetParticleTag() const { return particleTag_; }
 
  protected:
-  // A new record of the effect's type owned by this effect, or null.
-  virtual ParticleBase* CreateParticle() = 0;
+  // The effect's record type (RecordKindOf<Record>()).
+  virtual const RecordKind& ParticleKind() const = 0;
+  // A new record of the effect's type owned by this effect, constructed in
+  // `slot` (raw storage of the record's size in the pool), or null.
+  virtual ParticleBase* CreateParticle(void* slot) = 0;
   // Per-run state of the derived effect (edge map time and the like) back to
   // its state before the first frame.
   virtual void ResetRun() {}
+  // The derived effect's run state in snapshots. Stage reads it into
+  // storage of its own without changing what the effect shows (false for a
+  // malformed section; it may allocate and throw); Commit then makes the
+  // staged state current and cannot fail.
+  virtual void WriteRunState(StateWriter& out) const;
+  virtual bool StageRunState(StateReader& in);
+  virtual void CommitRunState() noexcept {}
+  // Side bytes per record (the record kind's unless the effect sizes them
+  // from a property); Update lays the side array out to it before the
+  // births of a frame.
+  virtual std::size_t ParticleSideBytes() const;
+  // Carries a live record's side bytes over to a new side size (`to` is
+  // zeroed); the default keeps the common prefix.
+  virtual void RelayoutSide(const ParticleBase& record, const unsigned char* from, std::size_t fromBytes,
+                            unsigned char* to, std::size_t toBytes) const;
+  // One more record at the end of the population, constructed but not
+  // spawned (the caller starts it), while the population cap allows; null
+  // otherwise or when memory runs out. Not while the population is being
+  // stepped (Update's sweep).
+  ParticleBase* AddParticle();
 
   // Member-wise copy for clones: values, texts, shape and host references;
   // the copy's population starts empty.
@@ -126,10 +219,13 @@ class EffectBase : public EffectObject, public EditableObject {
   EffectBase& operator=(const EffectBase&) = delete;
 
   void SetHandle(int32_t handle) { handle_ = handle; }
+  // Work done besides births and steps (an edge map refresh), in the units
+  // of kMaxPrerollWork.
+  void CountWork(int64_t units) { work_ += units; }
   void NotifyModified() {
     if (host_ != nullptr) host_->SetModified(1);
   }
-  void ClearParticles();
+  void ClearParticles() { particles_.Clear(); }
 
   HostServices* host_;
   void* owner_;
@@ -160,15 +256,23 @@ class EffectBase : public EffectObject, public EditableObject {
   // kMaxParticles, so that no slot or document can make the population
   // allocate or simulate without bound. Notifies once when accepted.
   bool SetInteger(const char* key, int32_t value);
+  // The snapshot in one pass, for counting and for writing.
+  // `total` is the snapshot's size, written into its header.
+  void WriteState(StateWriter& out, uint32_t total) const;
+  // Brings the pool's side bytes to ParticleSideBytes(); false when the
+  // block could not be had (the old layout stays).
+  bool LayOutSide();
 
   const char* typeName_;
   WideString wideTypeName_;
   int32_t animated_ = 0;
   bool drawing_ = true;
+  // Work units done by updates so far (births, steps, CountWork).
+  int64_t work_ = 0;
   // Frames left until the next emission, and the index of the next birth.
   int32_t emissionCountdown_ = 0;
   int32_t nextBirthIndex_ = 0;
-  std::vector<ParticleBase*> particles_;
+  ParticlePool particles_;
 };
 
 }  // namespace motes

@@ -8,7 +8,7 @@
 #include "model/dom.h"
 #include "model/file_exchange.h"
 #include "model/interface_destructor.h"
-#include "platform/platform.h"
+#include "platform/wide_char.h"
 
 namespace motes {
 

@@ -1,7 +1,7 @@
 // Records of the host's file management protocol.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/wide_char.h"
 
 namespace motes {
 

@@ -6,7 +6,16 @@
 #include <cstdint>
 
 #include "model/interface_destructor.h"
-#include "platform/platform.h"
+#include "platform/wide_char.h"
+
+// <windows.h> makes LoadImage a macro (LoadImageA or LoadImageW), which
+// would rename the slot below in some files and not in others. The slot
+// keeps its own name: the macro goes, and Win32's function stays reachable
+// as LoadImageA / LoadImageW. A file that uses both includes <windows.h>
+// first.
+#ifdef LoadImage
+#undef LoadImage
+#endif
 
 namespace motes {
 

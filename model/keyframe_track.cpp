@@ -51,9 +51,24 @@ Value Lerp(const Value& a, const Value& b, float u) {
 
 }  // namespace
 
+namespace {
+
+// Room for one more element, growing geometrically, so that the insert
+// that follows cannot fail.
+template <class T>
+void MakeRoomForOneMore(std::vector<T>& v) {
+  if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(4, v.size() * 2));
+}
+
+}  // namespace
+
 template <class Value>
 bool KeyframeTrack<Value>::Insert(float time, const Value& value) {
   if (std::isnan(time)) return false;
+  // Both lists get their room before either changes: times and values must
+  // stay the same length whatever runs out.
+  MakeRoomForOneMore(times_);
+  MakeRoomForOneMore(values_);
   const auto it = std::lower_bound(times_.begin(), times_.end(), time);
   if (it != times_.end() && *it == time) return false;
   const auto index = it - times_.begin();
@@ -92,12 +107,6 @@ const Value* KeyframeTrack<Value>::FindKey(float time) const {
 }
 
 template <class Value>
-int32_t KeyframeTrack<Value>::SegmentIndex(float t) const {
-  const auto it = std::upper_bound(times_.begin(), times_.end(), t);
-  return static_cast<int32_t>(it - times_.begin()) - 1;
-}
-
-template <class Value>
 void KeyframeTrack<Value>::Save(DomElement* node, const char* trackKey) const {
   if (node == nullptr || trackKey == nullptr || times_.empty()) return;
   XmlNode xml;
@@ -120,9 +129,11 @@ bool KeyframeTrack<Value>::Load(DomElement* node, const char* trackKey) {
   XmlNode xml;
   DomRef<DomElement> track(xml.FindChild(node, trackKey));
   if (!track) return false;
-  Clear();
   DomRef<DomElementList> keys(xml.FindChildren(track.get(), kKey));
-  if (!keys) return true;
+  if (!keys) {
+    Clear();
+    return true;
+  }
   int32_t length = 0;
   keys->GetLength(&length);
   std::vector<std::pair<float, Value>> read;
@@ -145,13 +156,19 @@ bool KeyframeTrack<Value>::Load(DomElement* node, const char* trackKey) {
   // any order loads in n log n; of two keys with one time the first stays.
   std::stable_sort(read.begin(), read.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
-  times_.reserve(read.size());
-  values_.reserve(read.size());
+  // Built apart and swapped in: a load that runs out of memory leaves the
+  // keys as they were.
+  std::vector<float> times;
+  std::vector<Value> values;
+  times.reserve(read.size());
+  values.reserve(read.size());
   for (const auto& [time, value] : read) {
-    if (!times_.empty() && times_.back() == time) continue;
-    times_.push_back(time);
-    values_.push_back(value);
+    if (!times.empty() && times.back() == time) continue;
+    times.push_back(time);
+    values.push_back(value);
   }
+  times_.swap(times);
+  values_.swap(values);
   return true;
 }
 

@@ -61,7 +61,14 @@ class KeyframeTrack {
   const std::vector<Value>& Values() const { return values_; }
 
   // Writes one element named by the track key under the node, holding one
-  // `key` element per key in time order. An empty track writes nothing.
+  // `key` element per key in time order.
+  //
+  // The empty-track rule: a track without keys writes nothing, so a saved
+  // empty track and a track never saved read the same (Load answers false
+  // and keeps the keys; objects load into fresh, empty tracks). Documents
+  // stay free of a dozen empty elements per effect. An element that is
+  // there but holds no keys (written by hand or by another program) is data
+  // for the track: Load answers true and the track is empty.
   void Save(DomElement* node, const char* trackKey) const;
   // True when the node holds an element for the track key; the keys are then
   // exactly those stored (keys without a numeric time are skipped, the
@@ -74,10 +81,6 @@ class KeyframeTrack {
   int32_t GetMode() const { return mode_; }
 
  protected:
-  // Index of the last key whose time is <= t, or -1 when t is before the
-  // first key. Requires at least one key.
-  int32_t SegmentIndex(float t) const;
-
   std::vector<float> times_;
   std::vector<Value> values_;
   bool shapeFlag_;

@@ -6,6 +6,18 @@
 
 namespace motes {
 
+// Keys are compared by exact, case-sensitive equality of their texts; every
+// handler tries its keys one after another with this and the first match
+// wins. Both are zero-terminated. Usable at compile time, where the type
+// tables are checked.
+constexpr bool IsKey(const char* key, const char* name) {
+  while (*key != 0 && *key == *name) {
+    ++key;
+    ++name;
+  }
+  return *key == *name;
+}
+
 // Type names are the class names. The four further effect types are
 // announced in their registry places but not built.
 inline constexpr const char kPathShapeName[] = "PathShape";
@@ -145,9 +157,15 @@ inline constexpr const char kKeyAuxX[] = "ax";
 inline constexpr const char kKeyAuxY[] = "ay";
 
 // Fixed texts that are not keys.
-// An image path "attached:N" (any one separator character, then the number)
-// refers to attached image N of an effect instead of a file.
-inline constexpr const char kAttachedImagePrefix[] = "attached";
+// An image path "<attached N>" (the prefix, any one separator character,
+// then the number) refers to attached image N of an effect instead of a
+// file. '<' is one of the characters Windows forbids in file names, so no
+// real file name begins with the prefix and every real name loads as a file.
+inline constexpr const char kAttachedImagePrefix[] = "<attached";
+// Documents of earlier versions wrote "attached:N". Only that form is still
+// read as a reference: Windows allows a colon only after a drive letter, so
+// no file name begins with it either ("attached_2.png" is a file).
+inline constexpr const char kLegacyAttachedImagePrefix[] = "attached:";
 // Kind attribute of the file reference a mask shape writes.
 inline constexpr const char kMaskFileKind[] = "mask";
 // Kind attribute of the file references the particle effects write.

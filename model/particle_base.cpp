@@ -6,6 +6,7 @@
 #include "model/effect_base.h"
 #include "model/host_services.h"
 #include "model/numeric.h"
+#include "model/portable_math.h"
 
 namespace motes {
 
@@ -37,7 +38,7 @@ void ParticleBase::Draw() {
   const int32_t y1 = std::min(height - 1, TruncateToInt32(std::ceil(cy + kRadius)));
   for (int32_t y = y0; y <= y1; ++y) {
     for (int32_t x = x0; x <= x1; ++x) {
-      const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+      const double d = PortableHypot(x + 0.5 - cx, y + 0.5 - cy);
       const double cover = std::clamp(kRadius - d, 0.0, 1.0) * fade;
       if (cover <= 0.0) continue;
       uint8_t* px = bits + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;

@@ -33,6 +33,20 @@ class ParticleBase {
   void Step() { ++age; }
   HostServices* GetHost() const;
 
+  // The base's part of a record's run state, for the records' VisitState
+  // (model/effect_base.h): every member but the owner, which a restored
+  // record takes from the effect that restores it.
+  template <class Self, class Visit>
+  static void VisitBaseState(Self& record, Visit& visit) {
+    visit(record.lifetime);
+    visit(record.age);
+    visit(record.position);
+    visit(record.tag);
+  }
+  // Whether a restored record is one a run can hold: its age is never
+  // negative and one more step cannot overflow it.
+  bool StateIsSound() const { return age >= 0 && age < INT32_MAX; }
+
   EffectBase* owner;
   // Steps the particle lives, and has lived.
   int32_t lifetime = 0;

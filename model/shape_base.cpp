@@ -6,6 +6,7 @@
 
 #include "model/keys.h"
 #include "model/object_handle.h"
+#include "model/portable_math.h"
 #include "model/xml_node.h"
 
 namespace motes {
@@ -28,13 +29,13 @@ void ShapeBase::FinishClone(const ShapeBase& source) {
 
 bool ShapeBase::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
-  if (std::strcmp(key, kPositionX) == 0) {
+  if (IsKey(key, kPositionX)) {
     basePosition_.x = *value;
-  } else if (std::strcmp(key, kPositionY) == 0) {
+  } else if (IsKey(key, kPositionY)) {
     basePosition_.y = *value;
-  } else if (std::strcmp(key, kEmissionAngle) == 0) {
+  } else if (IsKey(key, kEmissionAngle)) {
     emissionAngle_ = *value;
-  } else if (std::strcmp(key, kSpreadAngle) == 0) {
+  } else if (IsKey(key, kSpreadAngle)) {
     spreadAngle_ = *value;
   } else {
     return false;
@@ -45,13 +46,13 @@ bool ShapeBase::SetProperty(const char* key, const float* value) {
 
 bool ShapeBase::GetProperty(const char* key, float* value) {
   if (key == nullptr || value == nullptr) return false;
-  if (std::strcmp(key, kPositionX) == 0) {
+  if (IsKey(key, kPositionX)) {
     *value = basePosition_.x;
-  } else if (std::strcmp(key, kPositionY) == 0) {
+  } else if (IsKey(key, kPositionY)) {
     *value = basePosition_.y;
-  } else if (std::strcmp(key, kEmissionAngle) == 0) {
+  } else if (IsKey(key, kEmissionAngle)) {
     *value = emissionAngle_;
-  } else if (std::strcmp(key, kSpreadAngle) == 0) {
+  } else if (IsKey(key, kSpreadAngle)) {
     *value = spreadAngle_;
   } else {
     return false;
@@ -111,8 +112,8 @@ void ShapeBase::DirectionFromAngle(float emissionAngle, float offset, Point2* ou
   if (out == nullptr) return;
   const double angle = static_cast<double>(emissionAngle) * (std::numbers::pi / 180.0) + offset;
   // 0 degrees points up the screen, 90 to the right.
-  out->x = static_cast<float>(std::sin(angle));
-  out->y = static_cast<float>(-std::cos(angle));
+  out->x = static_cast<float>(PortableSin(angle));
+  out->y = static_cast<float>(-PortableCos(angle));
 }
 
 }  // namespace motes

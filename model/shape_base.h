@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 
 #include "model/editable_object.h"
 #include "model/emitter_shape.h"
 #include "model/host_services.h"
+#include "platform/platform.h"
 #include "model/point2.h"
 
 namespace motes {
@@ -74,21 +74,6 @@ class ShapeBase : public EmitterShape, public EditableObject {
   ShapeBase(const ShapeBase&) = default;
   ShapeBase& operator=(const ShapeBase&) = delete;
   void FinishClone(const ShapeBase& source);
-  // The clone steps every type shares: a member-wise copy of the source,
-  // handle 0, the base part completed. Null when memory runs out.
-  template <class T>
-  static T* CopyForClone(const T& source) {
-    try {
-      T* copy = new (std::nothrow) T(source);
-      if (copy != nullptr) {
-        copy->SetHandle(0);
-        copy->FinishClone(source);
-      }
-      return copy;
-    } catch (const std::bad_alloc&) {
-      return nullptr;
-    }
-  }
 
   // Writes a birth position or direction to the caller's outputs, either of
   // which may be null.

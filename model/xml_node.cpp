@@ -1,5 +1,6 @@
 #include "model/xml_node.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -204,7 +205,7 @@ void XmlNode::GetInt(const char* key, int32_t* value) {
   std::string text;
   double parsed = 0.0;
   if (value == nullptr || !ReadAttribute(key, &wide) || !NarrowNumberText(wide, &text) ||
-      !ParseNumber(text, &parsed)) {
+      !ParseNumber(text, &parsed) || std::isnan(parsed)) {
     return;
   }
   *value = TruncateToInt32(parsed);
@@ -227,6 +228,10 @@ void XmlNode::GetString(const char* key, char* buffer, int32_t maxLength) {
 void XmlNode::GetWideString(const char* key, WideChar* buffer, int32_t maxLength) {
   WideString text;
   if (buffer == nullptr || maxLength < 0 || !ReadAttribute(key, &text)) return;
+  std::size_t n = std::min(text.size(), static_cast<std::size_t>(maxLength));
+  // A high surrogate whose partner did not fit is no character.
+  if (n < text.size() && n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+  text.resize(n);
   CopyText(buffer, text.c_str(), BufferSize(maxLength));
 }
 

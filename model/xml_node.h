@@ -5,7 +5,9 @@
 // "nan(0xPAYLOAD)" to keep its payload). A getter whose attribute is
 // missing, or present but not a number, leaves its output unchanged.
 // Numbers past the float range read as ±infinity, numbers too small for
-// it as a zero of their sign: the values IEEE rounding gives them.
+// it as a zero of their sign: the values IEEE rounding gives them. Read as
+// an integer, a number saturates at the int32 range (±infinity included)
+// and a NaN, which names no number, leaves the output unchanged.
 #pragma once
 
 #include <cstdint>
@@ -43,11 +45,13 @@ class XmlNode {
   void SetWideString(const char* key, const WideChar* value);
 
   // An integer attribute; a fractional number is truncated toward zero and
-  // saturated.
+  // saturated; a NaN leaves *value unchanged.
   void GetInt(const char* key, int32_t* value);
   void GetFloat(const char* key, float* value);
   // Copies at most maxLength characters and a terminator: the buffer holds
-  // maxLength + 1. Narrow text comes out in the ANSI code page.
+  // maxLength + 1. Narrow text comes out in the ANSI code page. A wide text
+  // cut there is cut before a surrogate pair rather than inside it, as the
+  // Windows conversions cut.
   void GetString(const char* key, char* buffer, int32_t maxLength);
   void GetWideString(const char* key, WideChar* buffer, int32_t maxLength);
 

@@ -1,5 +1,6 @@
 #include "module/entry_points.h"
 
+#include "model/boundary_guard.h"
 #include "module/type_registry.h"
 
 namespace {
@@ -7,8 +8,11 @@ namespace {
 int32_t Announce(std::span<const motes::RegisteredType> types, TypeRegistrar registrar,
                  ObjectFactory factory) {
   if (registrar == nullptr) return MOTES_E_FAIL;
-  for (const motes::RegisteredType& t : types) registrar(t.name, factory);
-  return 0;
+  // The registrar is the host's; whatever it throws stops here.
+  return motes::Guarded(MOTES_E_FAIL, [&] {
+    for (const motes::RegisteredType& t : types) registrar(t.name, factory);
+    return int32_t{0};
+  });
 }
 
 void* Create(std::span<const motes::RegisteredType> types, void* hostContext,

@@ -1,11 +1,12 @@
 #include "module/type_registry.h"
 
-#include <cstring>
 #include <new>
 
 #include "effects/particle_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/emitter_shape.h"
+#include "model/guarded_effect.h"
+#include "model/guarded_shape.h"
 #include "model/keys.h"
 #include "shapes/circle_shape.h"
 #include "shapes/mask_shape.h"
@@ -16,30 +17,34 @@
 namespace motes {
 namespace {
 
-// Allocation failure gives null; nothing escapes the module.
+// The objects handed to the host are the guarded forms of the types: every
+// operation the host calls catches what its body throws. Allocation failure
+// gives null; nothing escapes the module.
 template <class T, class Interface>
 void* Construct(void* hostContext, void* owner) {
-  try {
-    return static_cast<Interface*>(new (std::nothrow) T(hostContext, owner));
-  } catch (...) {
-    return nullptr;
-  }
+  return Guarded(static_cast<void*>(nullptr), [&] {
+    return static_cast<void*>(static_cast<Interface*>(new (std::nothrow) T(hostContext, owner)));
+  });
 }
+template <class Shape>
+constexpr TypeConstructor kShape = &Construct<GuardedShape<Shape>, EmitterShape>;
+template <class Effect>
+constexpr TypeConstructor kEffect = &Construct<GuardedEffect<Effect>, EffectObject>;
 
 constexpr RegisteredType kShapeTypes[] = {
-    {kPathShapeName, &Construct<PathShape, EmitterShape>},
-    {kPointShapeName, &Construct<PointShape, EmitterShape>},
-    {kRectShapeName, &Construct<RectShape, EmitterShape>},
-    {kMaskShapeName, &Construct<MaskShape, EmitterShape>},
-    {kCircleShapeName, &Construct<CircleShape, EmitterShape>},
+    {kPathShapeName, kShape<PathShape>},
+    {kPointShapeName, kShape<PointShape>},
+    {kRectShapeName, kShape<RectShape>},
+    {kMaskShapeName, kShape<MaskShape>},
+    {kCircleShapeName, kShape<CircleShape>},
 };
 
 // The further effect types hold their registry places; this module does
 // not build them, so their factory answers null.
 constexpr RegisteredType kEffectTypes[] = {
-    {kSpriteParticleEffectName, Construct<SpriteParticleEffect, EffectObject>},
+    {kSpriteParticleEffectName, kEffect<SpriteParticleEffect>},
     {kTrailEffectName, nullptr},
-    {kParticleEffectName, Construct<ParticleEffect, EffectObject>},
+    {kParticleEffectName, kEffect<ParticleEffect>},
     {kSparkEffectName, nullptr},
     {kSmokeEffectName, nullptr},
     {kFlareEffectName, nullptr},
@@ -53,7 +58,7 @@ std::span<const RegisteredType> EffectTypes() { return kEffectTypes; }
 const RegisteredType* FindType(std::span<const RegisteredType> types, const char* typeName) {
   if (typeName == nullptr) return nullptr;
   for (const RegisteredType& t : types) {
-    if (std::strcmp(t.name, typeName) == 0) return &t;
+    if (IsKey(typeName, t.name)) return &t;
   }
   return nullptr;
 }

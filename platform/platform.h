@@ -9,21 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/wide_char.h"
+
 namespace motes {
 
-// Wide text is UTF-16 everywhere: the host exchanges file names as UTF-16.
-#ifdef _WIN32
-using WideChar = wchar_t;
-#else
-using WideChar = char16_t;
-#endif
-static_assert(sizeof(WideChar) == 2, "file names are exchanged as UTF-16 units");
 using WideString = std::basic_string<WideChar>;
 using WideStringView = std::basic_string_view<WideChar>;
-
-// Every fixed text buffer exchanged with the host holds 259 characters and
-// the terminator.
-inline constexpr int32_t kPathBufferSize = 260;
 
 // Length of a zero-terminated wide text (0 for null).
 std::size_t WideLength(const WideChar* text);

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -84,7 +85,9 @@ std::vector<WideString> FindFiles(WideStringView pattern) {
     if (c == '\\') c = '/';
   }
   std::vector<WideString> names;
-  DIR* dir = opendir(folder.c_str());
+  // Closed however the listing ends: the names may run out of memory.
+  const std::unique_ptr<DIR, int (*)(DIR*)> open(opendir(folder.c_str()), &closedir);
+  DIR* dir = open.get();
   if (dir == nullptr) return names;
   while (dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
@@ -93,7 +96,6 @@ std::vector<WideString> FindFiles(WideStringView pattern) {
     if (stat((folder + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     names.push_back(Utf8ToWide(name));
   }
-  closedir(dir);
   return platform_detail::SelectMatches(std::move(names), split.wildcard);
 }
 

@@ -123,6 +123,11 @@ std::vector<WideString> FindFiles(WideStringView pattern) {
   WIN32_FIND_DATAW entry;
   const HANDLE find = FindFirstFileW(search.c_str(), &entry);
   if (find == INVALID_HANDLE_VALUE) return names;
+  // Closed however the listing ends: the names may run out of memory.
+  struct Closer {
+    HANDLE handle;
+    ~Closer() { FindClose(handle); }
+  } closer{find};
   do {
     // Regular files: no folders (nor "." and ".."), no devices.
     if ((entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
@@ -130,7 +135,6 @@ std::vector<WideString> FindFiles(WideStringView pattern) {
     }
     names.emplace_back(entry.cFileName);
   } while (FindNextFileW(find, &entry));
-  FindClose(find);
   return platform_detail::SelectMatches(std::move(names), split.wildcard);
 }
 

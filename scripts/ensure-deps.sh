@@ -3,7 +3,9 @@
 #   ensure-deps.sh          what building, the demo and the tests need
 #   ensure-deps.sh --bench  also what the benchmarks need
 #   ensure-deps.sh --fuzz   also clang and its libFuzzer runtime (make fuzz)
-#   ensure-deps.sh --windows  the 32-bit Windows cross compiler (make windows)
+#   ensure-deps.sh --windows  the 32-bit Windows cross compiler, clang and
+#                             lld for the Microsoft-ABI test host, and 32-bit
+#                             Wine to run both (make windows, make test)
 # As root, missing packages are installed with apt-get (nothing happens when
 # all are present); otherwise the missing ones are named and the script fails.
 set -euo pipefail
@@ -14,8 +16,10 @@ packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-d
 case "${1:-}" in
   --bench) packages+=(libbenchmark-dev libopencv-dev) ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
-  # The cross build makes the module alone.
-  --windows) packages=(cmake ninja-build make g++-mingw-w64-i686 binutils-mingw-w64-i686) ;;
+  # The cross build makes the module alone; clang, lld and llvm (llvm-dlltool)
+  # build the Microsoft-ABI test host; Wine runs both 32-bit programs.
+  --windows) packages=(cmake ninja-build make g++-mingw-w64-i686 binutils-mingw-w64-i686
+                       clang lld llvm wine wine32:i386) ;;
 esac
 
 missing=()
@@ -33,6 +37,12 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 echo "motes: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+# 32-bit Wine comes from the i386 architecture.
+for p in "${missing[@]}"; do
+  if [[ $p == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+  fi
+done
 # Several builds may install at once: wait for dpkg's lock rather than fail.
 apt-get -o DPkg::Lock::Timeout=1800 update -qq
 apt-get -o DPkg::Lock::Timeout=1800 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

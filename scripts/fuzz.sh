@@ -2,11 +2,12 @@
 # Runs every libFuzzer program of a fuzz build for a bounded time.
 #   fuzz.sh BUILD_DIR [TARGET...]
 # FUZZ_SECONDS (default 60) per target, FUZZ_JOBS (default 1) processes per
-# target, FUZZ_TIMEOUT (default 60) seconds for one input: the sanitizers
-# make the module about ten times slower, and an input that asks for the
-# largest population the effects allow takes a few seconds without them. The seeds in tests/fuzz/corpus/<name> are copied into
-# BUILD_DIR/corpus/<name>, which grows across runs; crashes, timeouts and
-# out-of-memory inputs land in BUILD_DIR/artifacts/<name>/ and fail the run.
+# target. Every input must run in under FUZZ_SLOW_SECONDS (default 2) under
+# the sanitizers: a slower one is kept as a slow unit and fails the run, as
+# do inputs past FUZZ_TIMEOUT (default 60) seconds. The seeds in
+# tests/fuzz/corpus/<name> are copied into BUILD_DIR/corpus/<name>, which
+# grows across runs; crashes, slow units, timeouts and out-of-memory inputs
+# land in BUILD_DIR/artifacts/<name>/ and fail the run.
 set -euo pipefail
 
 build=${1:?usage: fuzz.sh BUILD_DIR [TARGET...]}
@@ -26,7 +27,8 @@ for target in "${targets[@]}"; do
   artifacts="$build/artifacts/$target"
   mkdir -p "$corpus" "$artifacts"
   [[ -d "$seeds" ]] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-  options=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 -malloc_limit_mb=1024
+  options=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-60}" -report_slow_units="${FUZZ_SLOW_SECONDS:-2}"
+           -rss_limit_mb=2048 -malloc_limit_mb=1024
            -print_final_stats=1 -artifact_prefix="$artifacts/")
   dict="$root/tests/fuzz/${target%_fuzz}.dict"
   [[ -f "$dict" ]] && options+=(-dict="$dict")

@@ -10,26 +10,21 @@
 
 #include "model/keyframe_track.h"
 #include "model/point2.h"
-#include "shapes/shape_constants.h"
 #include "shapes/tracked_shape.h"
 
 namespace motes {
 
 class CircleShape : public TrackedShape {
  public:
+  // Properties (the type's table): kRadius (float), kOrdered, kOutline
+  // (integer bits), kCount (float, 1 to kMaxRingPoints); kRadius, kCount and
+  // kCurrentX / Y are answered.
   CircleShape(void* hostContext, void* owner);
   ~CircleShape() override = default;
 
   void GetBirthPosition(int32_t index, float* x, float* y) override;
   void GetBirthDirection(int32_t index, float* dx, float* dy) override;
-  // kRadius (float), kOrdered, kOutline (integer bits), kCount (float, 1 to
-  // kMaxRingPoints); kCount, kCurrentX / Y and kRadius are answered.
-  bool SetProperty(const char* key, const float* value) override;
-  bool GetProperty(const char* key, float* value) override;
-  int32_t Save(DomElement* node) override;
-  int32_t Load(DomElement* node) override;
   EmitterShape* Clone() const override;
-  EditorCompanion* CreateEditor(void* context) override;
 
   // Absolute ring points as of the last rebuild.
   const std::vector<Point2>& RingPoints() const { return ring_; }
@@ -38,28 +33,32 @@ class CircleShape : public TrackedShape {
   const ScalarTrack& CountTrack() const { return countTrack_; }
 
  protected:
+  // Clones are member-wise copies made by CloneOf (protected for its
+  // GuardedShape).
+  CircleShape(const CircleShape& other);
+
+  // Rebuilds the ring from centre, radius, active count and angles. The new
+  // ring is built aside: when memory runs out the previous one stays.
+  void Rebuild() override;
+  // A new kCount is also the active count; so is one taken back after a
+  // failed rebuild, until the next update evaluates the count track again.
+  void Stored(ShapeParam param) override;
   ScalarTrack* FindScalarTrack(const char* trackKey) override;
   void EvaluateFurtherTracks(float trackTime) override;
   void DoFrameWork() override;
 
  private:
-  // Clones are member-wise copies made by ShapeBase::CopyForClone.
-  friend class ShapeBase;
-  CircleShape(const CircleShape& other);
-
+  int32_t Outline() const { return Integer(ShapeParam::Outline); }
+  float Radius() const { return Float(ShapeParam::Radius); }
+  // kCount as the host set it.
+  int32_t BaseCount() const { return Integer(ShapeParam::Count); }
   // Direction of ring point i of the active count, vertical factor applied.
   Point2 RingDirection(int32_t i);
-  // On allocation failure the previous ring stays.
-  void RebuildRing();
 
   ScalarTrack countTrack_;
   int32_t rememberedAspect_[2] = {0, 0};
   int32_t rememberedHeight_ = 0;
-  int32_t outline_ = 1;
-  int32_t ordered_ = 0;
-  float radius_ = kDefaultRadius;
-  int32_t count_ = 1;
-  int32_t baseCount_ = 1;
+  int32_t count_;
   std::vector<Point2> ring_;
 };
 

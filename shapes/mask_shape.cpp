@@ -1,7 +1,6 @@
 #include "shapes/mask_shape.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <new>
 
@@ -9,12 +8,41 @@
 #include "model/numeric.h"
 #include "model/xml_node.h"
 #include "platform/platform.h"
-#include "shapes/mask_shape_editor.h"
+#include "shapes/shape_constants.h"
+#include "shapes/shape_tables.h"
 
 namespace motes {
 namespace {
 
-bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
+using P = ShapeParam;
+using S = ShapeStorage;
+
+constexpr ShapeRow kPropertyRows[] = {
+    // The size takes no setter on load and rebuilds nothing.
+    {.key = kWidth, .param = P::Width, .storage = S::kFloat, .answered = true, .defaultValue = kAnchorFactor,
+     .loadsIntoField = true},
+    {.key = kHeight, .param = P::Height, .storage = S::kFloat, .answered = true, .defaultValue = kAnchorFactor,
+     .loadsIntoField = true},
+    // Loaded through the command, which loads the image for a new name.
+    {.key = kFileName, .param = P::FileName, .storage = S::kText, .answered = true,
+     .loadCommand = kSetFileName},
+    {.key = kFileNameWide, .param = P::FileNameWide, .storage = S::kDerived, .answered = true},
+    {.key = kCurrentX, .param = P::CurrentX, .storage = S::kDerived, .answered = true},
+    {.key = kCurrentY, .param = P::CurrentY, .storage = S::kDerived, .answered = true},
+};
+constexpr const char* kDocumentOrder[] = {kWidth, kHeight, kFileName};
+constexpr const char* kLoadApplyOrder[] = {kFileName};
+constexpr const char* kTracks[] = {kPositionTrack};
+
+constexpr ShapeTypeTable kTable{
+    .typeName = kMaskShapeName,
+    .rows = kPropertyRows,
+    .saveOrder = kDocumentOrder,
+    .loadReadOrder = kDocumentOrder,
+    .loadApplyOrder = kLoadApplyOrder,
+    .tracks = kTracks,
+};
+static_assert(ValidShapeTable(kTable));
 
 // A bare name resolves against the media folder; a name with a drive or a
 // directory stands as it is.
@@ -42,11 +70,10 @@ void Advance(int32_t* count) {
 
 }  // namespace
 
-MaskShape::MaskShape(void* hostContext, void* owner)
-    : TrackedShape(hostContext, kMaskShapeName, owner) {}
+MaskShape::MaskShape(void* hostContext, void* owner) : TrackedShape(hostContext, owner, kTable) {}
 
 MaskShape::MaskShape(const MaskShape& other)
-    : TrackedShape(other), fileName_(other.fileName_), image_(nullptr), size_(other.size_) {}
+    : TrackedShape(other), fileName_(other.fileName_), image_(nullptr) {}
 
 MaskShape::~MaskShape() {
   if (image_ != nullptr) host_->ReleaseImage(image_);
@@ -58,7 +85,11 @@ void MaskShape::SetFileName(const char* name) {
   CopyText(cut, name, kPathBufferSize);
   if (fileName_ == cut) return;
   fileName_ = cut;
-  if (image_ != nullptr) host_->ReleaseImage(image_);
+  // Given back before the next load is asked for; if that load fails by
+  // throwing, no reference to the given-back image is left behind.
+  Bitmap* previous = image_;
+  image_ = nullptr;
+  if (previous != nullptr) host_->ReleaseImage(previous);
   image_ = host_->LoadImage(fileName_.c_str());
 }
 
@@ -83,13 +114,14 @@ bool MaskShape::IsLit(float u, float v) const {
 void MaskShape::GetBirthPosition(int32_t, float* x, float* y) {
   Point2 candidate(kAnchorFactor, kAnchorFactor);
   if (image_ != nullptr) {
-    const Point2 origin = current_ - kAnchorFactor * size_;
+    const Point2 size(Float(ShapeParam::Width), Float(ShapeParam::Height));
+    const Point2 origin = current_ - kAnchorFactor * size;
     for (int32_t attempt = 0; attempt < kMaxMaskTries; ++attempt) {
       const float r1 = host_->Random();
       const float r2 = host_->Random();
-      candidate = Point2(origin.x + r1 * size_.x, origin.y + r2 * size_.y);
-      const float u = (candidate.x - origin.x) / size_.x;
-      const float v = (candidate.y - origin.y) / size_.y;
+      candidate = Point2(origin.x + r1 * size.x, origin.y + r2 * size.y);
+      const float u = (candidate.x - origin.x) / size.x;
+      const float v = (candidate.y - origin.y) / size.y;
       // [0, 1) on both axes; NaN fails the test.
       if (!(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f)) continue;
       if (IsLit(u, v)) break;
@@ -103,59 +135,30 @@ void MaskShape::GetBirthDirection(int32_t, float* dx, float* dy) {
   WritePoint(direction, dx, dy);
 }
 
-bool MaskShape::SetProperty(const char* key, const float* value) {
-  if (key == nullptr || value == nullptr) return false;
-  if (ShapeBase::SetProperty(key, value)) return true;
-  if (IsKey(key, kWidth)) {
-    size_.x = *value;
-  } else if (IsKey(key, kHeight)) {
-    size_.y = *value;
-  } else {
-    return false;
+void MaskShape::ReadDerived(ShapeParam param, float* slot) const {
+  if (param == ShapeParam::FileNameWide) {
+    // The slot addresses the caller's 260 wide characters.
+    AnsiToWide(fileName_.c_str(), reinterpret_cast<WideChar*>(slot), kPathBufferSize);
+    return;
   }
-  NotifyModified();
-  return true;
+  TrackedShape::ReadDerived(param, slot);
 }
 
-bool MaskShape::GetProperty(const char* key, float* value) {
-  if (key == nullptr || value == nullptr) return false;
-  if (ShapeBase::GetProperty(key, value)) return true;
-  if (IsKey(key, kWidth)) {
-    *value = size_.x;
-  } else if (IsKey(key, kHeight)) {
-    *value = size_.y;
-  } else if (IsKey(key, kFileName)) {
-    // The slot addresses the caller's 260-byte buffer.
-    CopyText(reinterpret_cast<char*>(value), fileName_.c_str(), kPathBufferSize);
-  } else if (IsKey(key, kFileNameWide)) {
-    AnsiToWide(fileName_.c_str(), reinterpret_cast<WideChar*>(value), kPathBufferSize);
-  } else if (IsKey(key, kCurrentX)) {
-    *value = current_.x;
-  } else if (IsKey(key, kCurrentY)) {
-    *value = current_.y;
-  } else {
-    return false;
-  }
-  return true;
-}
+const char* MaskShape::Text(ShapeParam) const { return fileName_.c_str(); }
 
 int32_t MaskShape::DoCommand(const char* key, void* argument) {
   if (key == nullptr || argument == nullptr) return 0;
   if (ShapeBase::DoCommand(key, argument) != 0) return 1;
   bool handled = false;
-  try {
-    if (IsKey(key, kSetFileName)) {
-      SetFileName(static_cast<const char*>(argument));
-      handled = true;
-    }
-    if (IsKey(key, kSetFileNameWide)) {
-      char narrow[kPathBufferSize];
-      WideToAnsi(static_cast<const WideChar*>(argument), narrow, kPathBufferSize);
-      SetFileName(narrow);
-      handled = true;
-    }
-  } catch (const std::bad_alloc&) {
-    return 0;
+  if (IsKey(key, kSetFileName)) {
+    SetFileName(static_cast<const char*>(argument));
+    handled = true;
+  }
+  if (IsKey(key, kSetFileNameWide)) {
+    char narrow[kPathBufferSize];
+    WideToAnsi(static_cast<const WideChar*>(argument), narrow, kPathBufferSize);
+    SetFileName(narrow);
+    handled = true;
   }
   if (!handled) return 0;
   // Also when the name was the stored one and nothing was reloaded.
@@ -163,60 +166,17 @@ int32_t MaskShape::DoCommand(const char* key, void* argument) {
   return 1;
 }
 
-int32_t MaskShape::Save(DomElement* node) {
-  try {
-    ShapeBase::Save(node);
-    {
-      XmlNode xml;
-      DomRef<DomElement> element(xml.CreateChild(node, kShapeElement));
-      if (element) {
-        xml.Select(element.get());
-        xml.SetFloat(kWidth, size_.x);
-        xml.SetFloat(kHeight, size_.y);
-        xml.SetString(kFileName, fileName_.c_str());
-        xml.Finish();
-      }
-    }
-    SavePositionTrack(node);
-  } catch (const std::bad_alloc&) {
-  }
-  return 1;
-}
-
-int32_t MaskShape::Load(DomElement* node) {
-  try {
-    ShapeBase::Load(node);
-    {
-      XmlNode xml;
-      DomRef<DomElement> element(xml.FindChild(node, kShapeElement));
-      if (element) {
-        char name[kPathBufferSize];
-        CopyText(name, fileName_.c_str(), kPathBufferSize);
-        xml.Select(element.get());
-        // The size is read straight into the fields, without the setter.
-        xml.GetFloat(kWidth, &size_.x);
-        xml.GetFloat(kHeight, &size_.y);
-        xml.GetString(kFileName, name, kPathBufferSize - 1);
-        xml.Finish();
-        element.reset();
-        DoCommand(kSetFileName, name);
-      }
-    }
-    LoadPositionTrack(node);
-  } catch (const std::bad_alloc&) {
-  }
-  return 1;
-}
-
 EmitterShape* MaskShape::Clone() const {
-  MaskShape* copy = CopyForClone(*this);
+  MaskShape* copy = CloneOf(*this);
+  if (copy == nullptr) return nullptr;
   // Never shared: the copy gives back only what it loaded itself.
-  if (copy != nullptr) copy->image_ = host_->LoadImage(copy->fileName_.c_str());
+  try {
+    copy->image_ = host_->LoadImage(copy->fileName_.c_str());
+  } catch (...) {
+    copy->Destroy();
+    throw;
+  }
   return copy;
-}
-
-EditorCompanion* MaskShape::CreateEditor(void* context) {
-  return new (std::nothrow) MaskShapeEditor(context, this, 0);
 }
 
 void MaskShape::ListFiles(FileEntry* list, int32_t* count) {
@@ -239,11 +199,7 @@ void MaskShape::ListFullPaths(FileEntry* list, int32_t* count) {
   }
   const WideChar* mediaFolder = host_->GetMediaFolder();
   if (fileName_.empty() || !CanFill(count)) return;
-  try {
-    CopyText(list[*count], FullPath(WideFileName(), mediaFolder).c_str(), kPathBufferSize);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  CopyText(list[*count], FullPath(WideFileName(), mediaFolder).c_str(), kPathBufferSize);
   Advance(count);
 }
 
@@ -251,27 +207,24 @@ void MaskShape::ReplaceFiles(const FileNamePair* pairs, int32_t count) {
   if (pairs == nullptr) return;
   ShapeBase::ReplaceFiles(pairs, count);
   const WideChar* mediaFolder = host_->GetMediaFolder();
-  try {
-    for (int32_t i = 0; i < count; ++i) {
-      if (fileName_.empty()) continue;
-      // Recomputed per pair: a later pair can match what an earlier one set.
-      const WideString wide = WideFileName();
-      // The full path as ListFullPaths hands it out, in one entry.
-      const WideString full = FromBuffer(FullPath(wide, mediaFolder).c_str());
-      const WideString oldPath = FromBuffer(pairs[i].oldName);
-      if (oldPath != wide && oldPath != full) continue;
-      WideChar newPath[kPathBufferSize];
-      CopyText(newPath, pairs[i].newName, kPathBufferSize);
-      char narrow[kPathBufferSize];
-      WideToAnsi(newPath, narrow, kPathBufferSize);
-      fileName_ = narrow;
-    }
-  } catch (const std::bad_alloc&) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (fileName_.empty()) continue;
+    // Recomputed per pair: a later pair can match what an earlier one set.
+    const WideString wide = WideFileName();
+    // The full path as ListFullPaths hands it out, in one entry.
+    const WideString full = FromBuffer(FullPath(wide, mediaFolder).c_str());
+    const WideString oldPath = FromBuffer(pairs[i].oldName);
+    if (oldPath != wide && oldPath != full) continue;
+    WideChar newPath[kPathBufferSize];
+    CopyText(newPath, pairs[i].newName, kPathBufferSize);
+    char narrow[kPathBufferSize];
+    WideToAnsi(newPath, narrow, kPathBufferSize);
+    fileName_ = narrow;
   }
 }
 
 bool MaskShape::WriteFileReferences(DomElement* node) {
-  try {
+  {
     const WideChar* mediaFolder = host_->GetMediaFolder();
     WideString path = mediaFolder != nullptr ? WideString(mediaFolder) : WideString();
     path += WideFileName();
@@ -284,7 +237,6 @@ bool MaskShape::WriteFileReferences(DomElement* node) {
       xml.SetWideString(kFileOwner, GetTypeName());
       xml.Finish();
     }
-  } catch (const std::bad_alloc&) {
   }
   ShapeBase::WriteFileReferences(node);
   return true;

@@ -9,13 +9,16 @@
 
 #include "model/bitmap.h"
 #include "model/point2.h"
-#include "shapes/shape_constants.h"
 #include "shapes/tracked_shape.h"
 
 namespace motes {
 
 class MaskShape : public TrackedShape {
  public:
+  // Properties (the type's table): kWidth, kHeight (floats, read by Load
+  // straight into the size); GetProperty also answers kFileName (into a
+  // 260-byte buffer), kFileNameWide (260 wide characters), kCurrentX / Y.
+  // Load hands the document's file name to kSetFileName.
   MaskShape(void* hostContext, void* owner);
   // Gives the held image back to the host.
   ~MaskShape() override;
@@ -25,17 +28,10 @@ class MaskShape : public TrackedShape {
   // point (anchor factor, anchor factor).
   void GetBirthPosition(int32_t index, float* x, float* y) override;
   void GetBirthDirection(int32_t index, float* dx, float* dy) override;
-  // kWidth, kHeight (floats). GetProperty also answers kFileName (into a
-  // 260-byte buffer), kFileNameWide (260 wide characters), kCurrentX / Y.
-  bool SetProperty(const char* key, const float* value) override;
-  bool GetProperty(const char* key, float* value) override;
   // kSetFileName (narrow name), kSetFileNameWide (wide name).
   int32_t DoCommand(const char* key, void* argument) override;
-  int32_t Save(DomElement* node) override;
-  int32_t Load(DomElement* node) override;
   // The copy loads its own image for its file name.
   EmitterShape* Clone() const override;
-  EditorCompanion* CreateEditor(void* context) override;
 
   void ListFiles(FileEntry* list, int32_t* count) override;
   void ListFullPaths(FileEntry* list, int32_t* count) override;
@@ -47,11 +43,17 @@ class MaskShape : public TrackedShape {
   const std::string& FileName() const { return fileName_; }
   const Bitmap* Image() const { return image_; }
 
- private:
-  // Clones are member-wise copies made by ShapeBase::CopyForClone.
-  friend class ShapeBase;
+ protected:
+  // Clones are member-wise copies made by CloneOf (protected for its
+  // GuardedShape).
   MaskShape(const MaskShape& other);
 
+  // kFileNameWide, then the current position.
+  void ReadDerived(ShapeParam param, float* slot) const override;
+  // The file name.
+  const char* Text(ShapeParam param) const override;
+
+ private:
   // Stores the name (cut to 259 characters, what every 260-character
   // exchange can carry) and loads its image, unless it is the stored name.
   void SetFileName(const char* name);
@@ -62,7 +64,6 @@ class MaskShape : public TrackedShape {
 
   std::string fileName_;
   Bitmap* image_ = nullptr;
-  Point2 size_{kAnchorFactor, kAnchorFactor};
 };
 
 }  // namespace motes

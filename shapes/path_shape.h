@@ -5,17 +5,19 @@
 // commands whose argument is three 32-bit fields.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/point2.h"
-#include "shapes/shape_constants.h"
 #include "shapes/tracked_shape.h"
 
 namespace motes {
 
 // The argument record of the point commands: f0 is x (kAddPoint) or an
-// int32 index in its bits (the others); f1, f2 carry x and y.
+// int32 index in its bits (the others); f1, f2 carry x and y. Each command
+// reads only the fields it takes: kRemovePoint f0, kAddPoint f0 and f1.
 struct PathPointRecord {
   float f0;
   float f1;
@@ -24,30 +26,36 @@ struct PathPointRecord {
 
 class PathShape : public TrackedShape {
  public:
+  // Properties (the type's table): kOrdered (integer bits), kCount (float:
+  // steps per segment, at least 1), both answered.
   PathShape(void* hostContext, void* owner);
   ~PathShape() override = default;
 
   void GetBirthPosition(int32_t index, float* x, float* y) override;
   void GetBirthDirection(int32_t index, float* dx, float* dy) override;
-  // kOrdered (integer bits), kCount (float: steps per segment, at least 1).
-  bool SetProperty(const char* key, const float* value) override;
-  bool GetProperty(const char* key, float* value) override;
   // kAddPoint, kSetPoint, kRemovePoint, kGetPoint over a PathPointRecord.
   int32_t DoCommand(const char* key, void* argument) override;
-  int32_t Save(DomElement* node) override;
+  // Replaces the path by the document's points; a null node keeps it.
   int32_t Load(DomElement* node) override;
   EmitterShape* Clone() const override;
-  EditorCompanion* CreateEditor(void* context) override;
 
   const std::vector<Point2>& Points() const { return points_; }
 
- private:
-  // Clones are member-wise copies made by ShapeBase::CopyForClone.
-  friend class ShapeBase;
+ protected:
+  // Clones are member-wise copies made by CloneOf (protected for its
+  // GuardedShape).
   PathShape(const PathShape&) = default;
 
-  int32_t ordered_ = 0;
-  int32_t steps_ = kDefaultPathSteps;
+  // The points (one kPoint child each), then the position track.
+  void SaveFurther(DomElement* node) override;
+  void LoadFurther(DomElement* node) override;
+
+ private:
+  int32_t Ordered() const { return Integer(ShapeParam::Ordered); }
+  int32_t Steps() const { return Integer(ShapeParam::Count); }
+  // The in-range point index in the record's first field.
+  std::optional<std::size_t> PointIndex(const PathPointRecord& record) const;
+
   std::vector<Point2> points_;
 };
 

@@ -1,106 +1,48 @@
 #include "shapes/point_shape.h"
 
-#include <cstring>
-#include <new>
-
 #include "model/keys.h"
-#include "model/numeric.h"
-#include "model/xml_node.h"
-#include "shapes/point_shape_editor.h"
+#include "shapes/shape_constants.h"
+#include "shapes/shape_tables.h"
 
 namespace motes {
+namespace {
 
-PointShape::PointShape(void* hostContext, void* owner)
-    : TrackedShape(hostContext, kPointShapeName, owner) {}
+using P = ShapeParam;
+using S = ShapeStorage;
 
-void PointShape::GetBirthPosition(int32_t, float* x, float* y) {
-  WritePoint(current_, x, y);
-}
+constexpr ShapeRow kPropertyRows[] = {
+    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .answered = true, .defaultValue = 0},
+    {.key = kCount, .param = P::Count, .storage = S::kCounted, .answered = true,
+     .defaultValue = static_cast<float>(kDefaultPointCount)},
+    {.key = kCurrentX, .param = P::CurrentX, .storage = S::kDerived, .answered = true},
+    {.key = kCurrentY, .param = P::CurrentY, .storage = S::kDerived, .answered = true},
+};
+constexpr const char* kDocumentOrder[] = {kOrdered, kCount};
+constexpr const char* kTracks[] = {kPositionTrack};
+
+constexpr ShapeTypeTable kTable{
+    .typeName = kPointShapeName,
+    .rows = kPropertyRows,
+    .saveOrder = kDocumentOrder,
+    .loadReadOrder = kDocumentOrder,
+    .loadApplyOrder = kDocumentOrder,
+    .tracks = kTracks,
+};
+static_assert(ValidShapeTable(kTable));
+
+}  // namespace
+
+PointShape::PointShape(void* hostContext, void* owner) : TrackedShape(hostContext, owner, kTable) {}
+
+void PointShape::GetBirthPosition(int32_t, float* x, float* y) { WritePoint(current_, x, y); }
 
 void PointShape::GetBirthDirection(int32_t index, float* dx, float* dy) {
-  Point2 direction = ordered_ != 0 ? OrderedDirection(index, count_) : RandomDirection();
+  Point2 direction = Integer(ShapeParam::Ordered) != 0 ? OrderedDirection(index, Integer(ShapeParam::Count))
+                                                       : RandomDirection();
   ScaleVertical(&direction);
   WritePoint(direction, dx, dy);
 }
 
-bool PointShape::SetProperty(const char* key, const float* value) {
-  if (key == nullptr || value == nullptr) return false;
-  if (ShapeBase::SetProperty(key, value)) return true;
-  if (std::strcmp(key, kOrdered) == 0) {
-    ordered_ = SlotBits(value);
-  } else if (std::strcmp(key, kCount) == 0) {
-    count_ = CountFromFloat(*value);
-  } else {
-    return false;
-  }
-  NotifyModified();
-  return true;
-}
-
-bool PointShape::GetProperty(const char* key, float* value) {
-  if (key == nullptr || value == nullptr) return false;
-  if (ShapeBase::GetProperty(key, value)) return true;
-  if (std::strcmp(key, kOrdered) == 0) {
-    SetSlotBits(value, ordered_);
-  } else if (std::strcmp(key, kCount) == 0) {
-    *value = static_cast<float>(count_);
-  } else if (std::strcmp(key, kCurrentX) == 0) {
-    *value = current_.x;
-  } else if (std::strcmp(key, kCurrentY) == 0) {
-    *value = current_.y;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-int32_t PointShape::Save(DomElement* node) {
-  try {
-    ShapeBase::Save(node);
-    {
-      XmlNode xml;
-      DomRef<DomElement> element(xml.CreateChild(node, kShapeElement));
-      if (element) {
-        xml.Select(element.get());
-        xml.SetInt(kOrdered, ordered_);
-        xml.SetInt(kCount, count_);
-        xml.Finish();
-      }
-    }
-    SavePositionTrack(node);
-  } catch (const std::bad_alloc&) {
-  }
-  return 1;
-}
-
-int32_t PointShape::Load(DomElement* node) {
-  try {
-    ShapeBase::Load(node);
-    XmlNode xml;
-    DomRef<DomElement> element(xml.FindChild(node, kShapeElement));
-    if (element) {
-      int32_t ordered = ordered_;
-      float count = static_cast<float>(count_);
-      xml.Select(element.get());
-      xml.GetInt(kOrdered, &ordered);
-      xml.GetFloat(kCount, &count);
-      xml.Finish();
-      element.reset();
-      float slot;
-      SetSlotBits(&slot, ordered);
-      SetProperty(kOrdered, &slot);
-      SetProperty(kCount, &count);
-    }
-    LoadPositionTrack(node);
-  } catch (const std::bad_alloc&) {
-  }
-  return 1;
-}
-
-EmitterShape* PointShape::Clone() const { return CopyForClone(*this); }
-
-EditorCompanion* PointShape::CreateEditor(void* context) {
-  return new (std::nothrow) PointShapeEditor(context, this, 0);
-}
+EmitterShape* PointShape::Clone() const { return CloneOf(*this); }
 
 }  // namespace motes

@@ -1,16 +1,12 @@
 #include "shapes/tracked_shape.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "model/keys.h"
-#include "shapes/angle_offsets.h"
 
 namespace motes {
 namespace {
-
-bool IsKey(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 
 void CopyPointKey(const PointKey& key, float* out) {
   out[0] = key.x;
@@ -25,11 +21,11 @@ PointKey PointKeyFrom(const float* in) { return PointKey{in[0], in[1], in[2], in
 
 }  // namespace
 
-TrackedShape::TrackedShape(void* hostContext, const char* typeName, void* owner)
-    : ShapeBase(hostContext, typeName, owner), positionTrack_(true, this) {}
+TrackedShape::TrackedShape(void* hostContext, void* owner, const ShapeTypeTable& table)
+    : TableShape(hostContext, owner, table), positionTrack_(true, this) {}
 
 TrackedShape::TrackedShape(const TrackedShape& other)
-    : ShapeBase(other), positionTrack_(other.positionTrack_), current_(other.current_) {
+    : TableShape(other), positionTrack_(other.positionTrack_), current_(other.current_) {
   positionTrack_.SetOwner(this);
 }
 
@@ -59,15 +55,11 @@ int32_t TrackedShape::InsertKey(const char* trackKey, float time, const float* v
   // A time that is not a number has no place in the order: refused like a
   // bad argument rather than reported as a kept key.
   if (std::isnan(time)) return 0;
-  try {
-    if (IsKey(trackKey, kPositionTrack)) {
-      positionTrack_.Insert(time, PointKeyFrom(value));
-    } else if (ScalarTrack* track = FindScalarTrack(trackKey)) {
-      track->Insert(time, ScalarKey{value[0]});
-    } else {
-      return 0;
-    }
-  } catch (const std::bad_alloc&) {
+  if (IsKey(trackKey, kPositionTrack)) {
+    positionTrack_.Insert(time, PointKeyFrom(value));
+  } else if (ScalarTrack* track = FindScalarTrack(trackKey)) {
+    track->Insert(time, ScalarKey{value[0]});
+  } else {
     return 0;
   }
   NotifyModified();
@@ -154,24 +146,29 @@ int32_t TrackedShape::EvaluatePositionTrack(float time, float* x, float* y) {
   return 1;
 }
 
-Point2 TrackedShape::RandomDirection() {
-  Point2 direction;
-  DirectionFromAngle(emissionAngle_, RandomAngleOffset(spreadAngle_, host_->Random()), &direction);
-  return direction;
+void TrackedShape::ReadDerived(ShapeParam param, float* slot) const {
+  if (param == ShapeParam::CurrentX) *slot = current_.x;
+  if (param == ShapeParam::CurrentY) *slot = current_.y;
 }
 
-Point2 TrackedShape::OrderedDirection(int32_t i, int32_t n) const {
-  Point2 direction;
-  DirectionFromAngle(emissionAngle_, OrderedAngleOffset(spreadAngle_, i, n), &direction);
-  return direction;
+void TrackedShape::SaveFurther(DomElement* node) {
+  for (const char* key : Table().tracks) {
+    if (IsKey(key, kPositionTrack)) {
+      positionTrack_.Save(node, key);
+    } else if (const ScalarTrack* track = FindScalarTrack(key)) {
+      track->Save(node, key);
+    }
+  }
 }
 
-void TrackedShape::ScaleVertical(Point2* direction) { direction->y *= host_->GetScaleFactor(2); }
-
-void TrackedShape::SavePositionTrack(DomElement* node) const {
-  positionTrack_.Save(node, kPositionTrack);
+void TrackedShape::LoadFurther(DomElement* node) {
+  for (const char* key : Table().tracks) {
+    if (IsKey(key, kPositionTrack)) {
+      positionTrack_.Load(node, key);
+    } else if (ScalarTrack* track = FindScalarTrack(key)) {
+      track->Load(node, key);
+    }
+  }
 }
-
-void TrackedShape::LoadPositionTrack(DomElement* node) { positionTrack_.Load(node, kPositionTrack); }
 
 }  // namespace motes

@@ -1,8 +1,9 @@
 // The part every shape with a position track shares: the track, the current
-// position it yields each frame, the per-frame update, the track operations
-// of the editing interface, and the random and ordered birth directions.
-// Types with further tracks (the circle's count track) hook in through
-// FindScalarTrack and EvaluateFurtherTracks.
+// position it yields each frame (answered under kCurrentX / kCurrentY where
+// the type's table lists them), the per-frame update, the track operations
+// of the editing interface, and saving and loading the tracks in the
+// table's order. Types with further tracks (the circle's count track) hook
+// in through FindScalarTrack and EvaluateFurtherTracks.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,12 @@
 #include "model/dom.h"
 #include "model/keyframe_track.h"
 #include "model/point2.h"
-#include "model/shape_base.h"
+#include "shapes/shape_tables.h"
+#include "shapes/table_shape.h"
 
 namespace motes {
 
-class TrackedShape : public ShapeBase {
+class TrackedShape : public TableShape {
  public:
   // Frame number -> current position (base position + track offset), the
   // type's own per-frame work, then the base update's result.
@@ -37,7 +39,7 @@ class TrackedShape : public ShapeBase {
   Point2 CurrentPosition() const { return current_; }
 
  protected:
-  TrackedShape(void* hostContext, const char* typeName, void* owner);
+  TrackedShape(void* hostContext, void* owner, const ShapeTypeTable& table);
   // Member-wise copy whose track belongs to the copy.
   TrackedShape(const TrackedShape& other);
   TrackedShape& operator=(const TrackedShape&) = delete;
@@ -51,17 +53,11 @@ class TrackedShape : public ShapeBase {
   // The type's own per-frame work, after the current position is set.
   virtual void DoFrameWork();
 
-  // One Random draw turned into a direction within the spread.
-  Point2 RandomDirection();
-  // Direction number i of an ordered fan of n (n >= 1).
-  Point2 OrderedDirection(int32_t i, int32_t n) const;
-  // Multiplies y by the host's vertical direction factor (GetScaleFactor(2)).
-  void ScaleVertical(Point2* direction);
-
-  // The kShapeElement child's attributes are the type's; these two write or
-  // read the position track under kPositionTrack.
-  void SavePositionTrack(DomElement* node) const;
-  void LoadPositionTrack(DomElement* node);
+  // kCurrentX / kCurrentY.
+  void ReadDerived(ShapeParam param, float* slot) const override;
+  // The table's tracks under their keys.
+  void SaveFurther(DomElement* node) override;
+  void LoadFurther(DomElement* node) override;
 
   PointTrack positionTrack_;
   Point2 current_;

@@ -12,11 +12,11 @@ double ProgressBar::Seconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-std::string ProgressBar::Line(int64_t done, int64_t total, double seconds) {
+std::string ProgressBar::Line(int64_t done, int64_t total, double seconds, const std::string& phase) {
   total = std::max<int64_t>(total, 1);
   done = std::clamp<int64_t>(done, 0, total);
   const auto filled = static_cast<int>(done * kBarWidth / total);
-  std::string line = "[";
+  std::string line = phase.empty() ? "[" : phase + " [";
   line.append(static_cast<std::size_t>(filled), '#');
   line.append(static_cast<std::size_t>(kBarWidth - filled), '.');
   line += "] " + std::to_string(done) + "/" + std::to_string(total) + " frames";
@@ -38,7 +38,7 @@ void ProgressBar::Update(int64_t done) {
   if (done < total_ && drawn_ && now - lastDraw_ < kRedrawSeconds) return;
   lastDraw_ = now;
   drawn_ = true;
-  std::fprintf(out_, "\r%s\033[K", Line(done, total_, now).c_str());
+  std::fprintf(out_, "\r%s\033[K", Line(done, total_, now, phase_).c_str());
   std::fflush(out_);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace motes::host {
 
@@ -21,8 +22,10 @@ class ProgressBar {
   // Clears the bar's line.
   void Finish();
   double Seconds() const;
-  // The text of the bar for `done` frames after `seconds`.
-  static std::string Line(int64_t done, int64_t total, double seconds);
+  // The text of the bar for `done` frames after `seconds`; a phase (such
+  // as the replay before the first frame of a seek) leads the line.
+  static std::string Line(int64_t done, int64_t total, double seconds, const std::string& phase = "");
+  void SetPhase(std::string phase) { phase_ = std::move(phase); }
 
  private:
   int64_t total_;
@@ -31,6 +34,7 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start_;
   double lastDraw_ = -1.0;
   bool drawn_ = false;
+  std::string phase_;
 };
 
 }  // namespace motes::host

@@ -3,12 +3,15 @@
 #include <png.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
-#include "host/io/interrupt_guard.h"
+#include <cerrno>
+#include <cstring>
+
+#include "host/io/errno_text.h"
+#include "host/io/input_file.h"
+#include "host/io/output_file.h"
 
 namespace motes::host {
 namespace {
@@ -17,90 +20,211 @@ std::string Reason(const png_image& image, const char* fallback) {
   return image.message[0] != '\0' ? std::string(image.message) : std::string(fallback);
 }
 
-}  // namespace
+// Frees the simplified API's state on every path out.
+class PngImage {
+ public:
+  PngImage() {
+    std::memset(&image_, 0, sizeof image_);
+    image_.version = PNG_IMAGE_VERSION;
+  }
+  ~PngImage() { png_image_free(&image_); }
+  PngImage(const PngImage&) = delete;
+  PngImage& operator=(const PngImage&) = delete;
+  png_image* operator->() { return &image_; }
+  png_image& operator*() { return image_; }
 
-bool PngIo::Read(const std::string& path, Bitmap* image, std::string* error) {
-  image->Create(0, 0);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = std::string("cannot open the image: ") + std::strerror(errno);
+ private:
+  png_image image_;
+};
+
+// Walks the chunk structure (length, type, data, CRC) of `total` bytes fed
+// in pieces, and finds whether any chunk says it is longer than what is
+// left of the file. libpng takes a chunk's memory as its length says before
+// it reads the data, so a few bytes declaring a chunk of 2 GiB would have
+// it ask for 2 GiB; with every length checked against the real size first,
+// what libpng takes is bounded by the file.
+class ChunkCheck {
+ public:
+  explicit ChunkCheck(uint64_t total) : total_(total) {}
+  // False as soon as a chunk runs past the end.
+  bool Feed(const uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size && !done_;) {
+      if (offset_ < 8) {
+        // Not a PNG at all: libpng says so itself.
+        if (bytes[i] != kSignature[offset_]) done_ = true;
+        ++offset_;
+        ++i;
+        continue;
+      }
+      if (offset_ < next_) {
+        // Inside a chunk's data (or the signature): skip to its end.
+        const uint64_t skip = std::min<uint64_t>(next_ - offset_, size - i);
+        offset_ += skip;
+        i += static_cast<std::size_t>(skip);
+        continue;
+      }
+      header_[headerBytes_++] = bytes[i++];
+      ++offset_;
+      if (headerBytes_ < 8) continue;
+      headerBytes_ = 0;
+      const uint64_t length = (uint64_t{header_[0]} << 24) | (uint64_t{header_[1]} << 16) |
+                              (uint64_t{header_[2]} << 8) | header_[3];
+      // Data and CRC follow the header.
+      if (length > 0x7fffffffu || offset_ + length + 4 > total_) return Fail();
+      next_ = offset_ + length + 4;
+      done_ = std::memcmp(header_ + 4, "IEND", 4) == 0;
+    }
+    return true;
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  bool Fail() {
+    failed_ = done_ = true;
     return false;
   }
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_stdio(&png, file) == 0) {
-    *error = "not a readable PNG image (" + Reason(png, "unknown format") + ")";
-    png_image_free(&png);
-    std::fclose(file);
+  uint64_t total_;
+  uint64_t offset_ = 0;
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  uint64_t next_ = 8;  // the first chunk follows the signature
+  uint8_t header_[8] = {};
+  int headerBytes_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+constexpr const char kChunkPastEnd[] = "the PNG data is damaged (a chunk runs past the end of the file)";
+
+// After begin_read: checks the size, asks the target for memory and
+// decodes into it.
+bool Finish(PngImage& png, const PngIo::PixelTarget& target, std::string* error) {
+  if (png->width < 1 || png->height < 1 || png->width > static_cast<uint32_t>(PngIo::kMaxSide) ||
+      png->height > static_cast<uint32_t>(PngIo::kMaxSide) ||
+      static_cast<int64_t>(png->width) * png->height > PngIo::kMaxPixels) {
+    *error = "the image is too large (" + std::to_string(png->width) + " x " + std::to_string(png->height) + ")";
     return false;
   }
-  if (png.width < 1 || png.height < 1 || png.width > static_cast<uint32_t>(kMaxSide) ||
-      png.height > static_cast<uint32_t>(kMaxSide) ||
-      static_cast<int64_t>(png.width) * png.height > kMaxPixels) {
-    *error = "the image is too large (" + std::to_string(png.width) + " x " +
-             std::to_string(png.height) + ")";
-    png_image_free(&png);
-    std::fclose(file);
+  png->format = PNG_FORMAT_BGRA;
+  const auto width = static_cast<int32_t>(png->width);
+  const auto height = static_cast<int32_t>(png->height);
+  int32_t stride = 0;
+  uint8_t* bits = target(width, height, &stride, error);
+  if (bits == nullptr) return false;
+  if (png_image_finish_read(&*png, nullptr, bits, stride, nullptr) == 0) {
+    *error = "the PNG data is damaged (" + Reason(*png, "decoding failed") + ")";
     return false;
   }
-  png.format = PNG_FORMAT_BGRA;
-  if (!image->Create(static_cast<int32_t>(png.width), static_cast<int32_t>(png.height))) {
-    *error = "out of memory for the image";
-    png_image_free(&png);
-    std::fclose(file);
-    return false;
-  }
-  const int ok = png_image_finish_read(&png, nullptr, image->GetBits(), image->GetStride(), nullptr);
-  std::fclose(file);
-  if (ok == 0) {
-    *error = "the PNG data is damaged (" + Reason(png, "decoding failed") + ")";
-    png_image_free(&png);
-    image->Create(0, 0);
-    return false;
-  }
-  png_image_free(&png);
   return true;
 }
 
-bool PngIo::Write(const std::string& path, const Bitmap& image, std::string* error) {
+// A target that makes `image` an owned image of the size.
+PngIo::PixelTarget OwnedTarget(Bitmap* image) {
+  return [image](int32_t width, int32_t height, int32_t* stride, std::string* error) -> uint8_t* {
+    if (!image->Create(width, height)) {
+      *error = "out of memory for the image";
+      return nullptr;
+    }
+    *stride = image->GetStride();
+    return image->GetBits();
+  };
+}
+
+}  // namespace
+
+bool PngIo::Read(InputFile& file, const PixelTarget& target, std::string* error) {
+  // One pass over the file's chunk headers before libpng sees it.
+  ChunkCheck check(static_cast<uint64_t>(std::max<int64_t>(file.Size(), 0)));
+  std::vector<uint8_t> block(64 << 10);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(file.Descriptor(), block.data(), block.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read the image: " + ErrnoText::Of(errno);
+      return false;
+    }
+    if (n == 0 || !check.Feed(block.data(), static_cast<std::size_t>(n))) break;
+    at += n;
+  }
+  if (check.Failed()) {
+    *error = kChunkPastEnd;
+    return false;
+  }
+  std::FILE* stream = file.Stream();
+  if (stream == nullptr) {
+    *error = "cannot read the image: " + ErrnoText::Of(errno);
+    return false;
+  }
+  PngImage png;
+  if (png_image_begin_read_from_stdio(&*png, stream) == 0) {
+    *error = "not a readable PNG image (" + Reason(*png, "unknown format") + ")";
+    return false;
+  }
+  return Finish(png, target, error);
+}
+
+bool PngIo::Read(const std::string& path, Bitmap* image, std::string* error) {
+  image->Create(0, 0);
+  InputFile file;
+  std::string why;
+  if (!file.Open(path, &why)) {
+    *error = "cannot open the image: " + why;
+    return false;
+  }
+  if (!Read(file, OwnedTarget(image), error)) {
+    image->Create(0, 0);
+    return false;
+  }
+  return true;
+}
+
+bool PngIo::Decode(const void* data, std::size_t size, Bitmap* image, std::string* error) {
+  image->Create(0, 0);
+  ChunkCheck check(size);
+  if (!check.Feed(static_cast<const uint8_t*>(data), size)) {
+    *error = kChunkPastEnd;
+    return false;
+  }
+  PngImage png;
+  if (png_image_begin_read_from_memory(&*png, data, size) == 0) {
+    *error = "not a readable PNG image (" + Reason(*png, "unknown format") + ")";
+    return false;
+  }
+  if (!Finish(png, OwnedTarget(image), error)) {
+    image->Create(0, 0);
+    return false;
+  }
+  return true;
+}
+
+bool PngIo::Encode(const Bitmap& image, std::FILE* stream, std::string* error) {
+  if (image.GetBits() == nullptr || image.GetWidth() < 1 || image.GetHeight() < 1) {
+    *error = "there is no image to write";
+    return false;
+  }
+  PngImage png;
+  png->width = static_cast<uint32_t>(image.GetWidth());
+  png->height = static_cast<uint32_t>(image.GetHeight());
+  png->format = PNG_FORMAT_BGRA;
+  errno = 0;
+  if (png_image_write_to_stdio(&*png, stream, 0, image.GetBits(), image.GetStride(), nullptr) == 0) {
+    // A failed write of the stream leaves its errno; libpng's own
+    // message otherwise.
+    *error = errno != 0 ? "cannot write: " + ErrnoText::Of(errno) : "cannot encode: " + Reason(*png, "encoding failed");
+    return false;
+  }
+  return true;
+}
+
+bool PngIo::Write(const std::string& path, const Bitmap& image, std::string* error, std::string* notice) {
   if (image.GetBits() == nullptr) {
     *error = "there is no image to write";
     return false;
   }
-  const std::string temporary = path + ".part";
-  InterruptGuard::Writing(temporary);
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    InterruptGuard::Done();
-    *error = "cannot create " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  png.width = static_cast<uint32_t>(image.GetWidth());
-  png.height = static_cast<uint32_t>(image.GetHeight());
-  png.format = PNG_FORMAT_BGRA;
-  const int ok = png_image_write_to_stdio(&png, file, 0, image.GetBits(), image.GetStride(), nullptr);
-  const std::string why = Reason(png, "encoding failed");
-  png_image_free(&png);
-  const bool flushed = std::fflush(file) == 0;
-  const bool closed = std::fclose(file) == 0;
-  if (ok == 0 || !flushed || !closed) {
-    *error = ok == 0 ? "cannot encode " + path + ": " + why
-                     : "cannot write " + temporary + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
-    InterruptGuard::Done();
-    return false;
-  }
-  const bool renamed = std::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!renamed) {
-    *error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-    ::unlink(temporary.c_str());
-  }
-  InterruptGuard::Done();
-  return renamed;
+  OutputFile file;
+  if (!file.Open(path, error)) return false;
+  if (notice != nullptr) *notice = file.Notice();
+  if (!Encode(image, file.Stream(), error)) return false;
+  return file.Commit(error);
 }
 
 }  // namespace motes::host

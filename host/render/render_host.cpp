@@ -2,11 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <numeric>
 #include <new>
 
-#include "host/io/png_io.h"
-#include "host/render/resource_images.h"
 
 namespace motes::host {
 namespace {
@@ -41,7 +42,7 @@ RenderHost::RenderHost() : simdLevel_(DetectSimdLevel()) {
 }
 
 RenderHost::~RenderHost() {
-  for (auto& [image, family] : live_) delete image;
+  for (auto& [image, handed] : live_) delete image;
 }
 
 bool RenderHost::SetFrameSize(int32_t width, int32_t height) { return frame_.Create(width, height); }
@@ -77,9 +78,18 @@ void RenderHost::GetFrameSize(int32_t* width, int32_t* height) {
   if (height) *height = frame_.GetHeight();
 }
 
+void RenderHost::SetPixelAspect(double aspect) {
+  pixelAspect_ = std::isfinite(aspect) && aspect > 0.0 ? aspect : 1.0;
+}
+
 void RenderHost::GetPixelAspect(int32_t* a, int32_t* b) {
-  if (a) *a = 1;
-  if (b) *b = 1;
+  // The aspect as a reduced fraction over 10000 (objects only compare it).
+  constexpr int32_t kDenominator = 10000;
+  const double scaled = std::round(std::clamp(pixelAspect_, 1e-4, 1e4) * kDenominator);
+  const auto numerator = static_cast<int32_t>(scaled);
+  const int32_t common = std::gcd(numerator, kDenominator);
+  if (a) *a = numerator / common;
+  if (b) *b = kDenominator / common;
 }
 
 void RenderHost::SetModified(int32_t modified) {
@@ -87,55 +97,75 @@ void RenderHost::SetModified(int32_t modified) {
 }
 
 float RenderHost::GetScaleFactor(int32_t index) {
-  (void)index;
-  return 1.0f;
+  // Objects measure x in frame widths and y in frame heights. Index 1 turns
+  // a sprite's image aspect into frame units (height = image aspect × size ×
+  // this), index 2 a direction's vertical component, so both need the frame's
+  // width ÷ height, and the pixel aspect on top for pixels that are not
+  // shown square: then a square image stays square and a circle round on
+  // screen. Index 0 scales sprites as a whole, which this host does not.
+  if (index != 1 && index != 2) return 1.0f;
+  const int32_t width = frame_.GetWidth(), height = frame_.GetHeight();
+  if (width <= 0 || height <= 0) return 1.0f;
+  return static_cast<float>(static_cast<double>(width) / height * pixelAspect_);
 }
 
 bool RenderHost::ReadImage(const std::string& utf8Name, Bitmap* image, std::string* path,
                            std::string* reason) {
+  image->Create(0, 0);
   *path = Resolve(utf8Name);
-  auto cached = decoded_.find(*path);
-  if (cached != decoded_.end()) return image->CopyFrom(cached->second);
   if (utf8Name.empty()) {
     *reason = "no file name given";
     return false;
   }
-  Bitmap decoded;
-  if (!PngIo::Read(*path, &decoded, reason)) return false;
-  auto [slot, inserted] = decoded_.emplace(*path, std::move(decoded));
-  (void)inserted;
-  return image->CopyFrom(slot->second);
+  DecodedImageCache::Image* decoded = images_.File(*path, reason);
+  if (decoded == nullptr) return false;
+  // Read for the whole render, so it stays in the cache.
+  images_.Pin(decoded);
+  Attach(image, *decoded);
+  return true;
+}
+
+void RenderHost::Attach(Bitmap* image, const DecodedImageCache::Image& decoded) {
+  // Read-only pixels: a writer faults (DecodedImageCache).
+  image->Attach(const_cast<uint8_t*>(decoded.bits), decoded.width, decoded.height, decoded.stride);
 }
 
 Bitmap* RenderHost::LoadFile(const std::string& utf8Name, Family family) {
-  auto* image = new (std::nothrow) Bitmap();
-  if (image == nullptr) return nullptr;
-  std::string path, reason;
-  if (!ReadImage(utf8Name, image, &path, &reason)) {
+  const std::string path = Resolve(utf8Name);
+  std::string reason;
+  DecodedImageCache::Image* decoded = nullptr;
+  if (utf8Name.empty()) {
+    reason = "no file name given";
+  } else {
+    decoded = images_.File(path, &reason);
+  }
+  if (decoded == nullptr) {
     failedLoads_.push_back({utf8Name, path, reason});
-    delete image;
     return nullptr;
   }
-  return Hand(image, family);
+  return Hand(decoded, family);
 }
 
-Bitmap* RenderHost::Hand(Bitmap* image, Family family) {
-  live_.emplace(image, family);
+Bitmap* RenderHost::Hand(DecodedImageCache::Image* decoded, Family family) {
+  auto* image = new (std::nothrow) Bitmap();
+  if (image == nullptr) {
+    images_.Drop(decoded);
+    return nullptr;
+  }
+  Attach(image, *decoded);
+  live_.emplace(image, Handed{family, decoded});
   ++handedOut_;
   return image;
 }
 
 Bitmap* RenderHost::LoadImageResource(const char* name, int32_t id) {
-  auto* image = new (std::nothrow) Bitmap();
-  if (image == nullptr) return nullptr;
-  if (!ResourceImages::Make(name, id, image)) {
-    failedLoads_.push_back({name ? name : "", "",
-                            std::string("no built-in image of that name (known: ") +
-                                ResourceImages::Names() + ")"});
-    delete image;
+  std::string reason;
+  DecodedImageCache::Image* drawn = images_.Resource(name, id, &reason);
+  if (drawn == nullptr) {
+    failedLoads_.push_back({name ? name : "", "", reason});
     return nullptr;
   }
-  return Hand(image, Family::kWide);
+  return Hand(drawn, Family::kWide);
 }
 
 Bitmap* RenderHost::LoadImageNarrow(const char* fileName) {
@@ -163,10 +193,11 @@ void RenderHost::Release(Bitmap* image, Family family) {
   // An image we never handed out, one given back twice, or one given back
   // through the other family's release: refuse it (deleting it could
   // corrupt memory) and let the balance report the fault.
-  if (it == live_.end() || it->second != family) {
+  if (it == live_.end() || it->second.family != family) {
     ++foreignReleases_;
     return;
   }
+  images_.Drop(it->second.decoded);
   live_.erase(it);
   ++givenBack_;
   delete image;

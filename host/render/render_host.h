@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "host/render/decoded_image_cache.h"
 #include "host/render/seeded_random.h"
 #include "model/bitmap.h"
 #include "model/host_services.h"
+#include "platform/platform.h"
 
 namespace motes::host {
 
@@ -37,7 +39,15 @@ class RenderHost final : public HostServices {
   void SetFrameRate(int32_t frameRate) { frameRate_ = frameRate; }
   void SetTimeBase(int32_t timeBase) { timeBase_ = timeBase; }
   void SetRenderMode(int32_t mode) { renderMode_ = mode; }
+  // Width ÷ height of one pixel as displayed (1 for square pixels; 2 for
+  // pixels shown twice as wide as high). Values that are not positive and
+  // finite keep square pixels.
+  void SetPixelAspect(double aspect);
+  double PixelAspect() const { return pixelAspect_; }
   void SetSeed(uint32_t seed) { random_.Seed(seed); }
+  // The random stream where it stands, and put back (with checkpoints).
+  const SeededRandom& RandomStream() const { return random_; }
+  void SetRandomStream(const SeededRandom& stream) { random_ = stream; }
   // UTF-8 folder; a trailing '/' is added when missing.
   void SetMediaFolder(const std::string& folder);
   const std::string& MediaFolder() const { return mediaFolderUtf8_; }
@@ -59,8 +69,15 @@ class RenderHost final : public HostServices {
   const std::vector<FailedLoad>& FailedLoads() const { return failedLoads_; }
   std::size_t FailedLoadCount() const { return failedLoads_.size(); }
   // Reads a PNG by name, as the image loads do, without handing it out
-  // (for the scene's background image).
+  // (for the scene's background image): `image` is attached to the shared
+  // read-only pixels, which stay for the host's life.
   bool ReadImage(const std::string& utf8Name, Bitmap* image, std::string* path, std::string* reason);
+
+  // --- decoded images ---
+  // Bytes all decoded images together may take (DecodedImageCache); a load
+  // past it fails, naming the budget.
+  void SetImageMemoryBudget(int64_t bytes) { images_.SetBudget(bytes); }
+  const DecodedImageCache& Images() const { return images_; }
 
   // --- HostServices ---
   void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height, int32_t* stride) override;
@@ -95,15 +112,24 @@ class RenderHost final : public HostServices {
  private:
   enum class Family { kWide, kPlain };
 
-  // Loads a file (through the decoded-image cache) and hands out a copy.
+  // What an image handed out came from.
+  struct Handed {
+    Family family;
+    DecodedImageCache::Image* decoded;
+  };
+
+  // Loads a file through the decoded-image cache and hands out a new image
+  // over its shared pixels.
   Bitmap* LoadFile(const std::string& utf8Name, Family family);
-  Bitmap* Hand(Bitmap* image, Family family);
+  Bitmap* Hand(DecodedImageCache::Image* decoded, Family family);
   void Release(Bitmap* image, Family family);
+  static void Attach(Bitmap* image, const DecodedImageCache::Image& decoded);
 
   Bitmap frame_;
   int32_t frameRate_ = 25;
   int32_t timeBase_ = 25;
   int32_t renderMode_ = 2;
+  double pixelAspect_ = 1.0;
   int32_t simdLevel_ = 0;
   int32_t hostFlags_ = 0;
   std::vector<int32_t> featureRequests_;
@@ -112,10 +138,11 @@ class RenderHost final : public HostServices {
   std::string mediaFolderUtf8_;
   WideString mediaFolder_;
 
-  // Decoded files by resolved path: objects reload their images when the
-  // frame size changes, and sequences share frames between effects.
-  std::map<std::string, Bitmap> decoded_;
-  std::map<Bitmap*, Family> live_;
+  // Decoded files and resource images, shared by every object that asks
+  // (objects reload their images when the frame size changes, and effects
+  // share sequence frames), within the budget.
+  DecodedImageCache images_;
+  std::map<Bitmap*, Handed> live_;
   int64_t handedOut_ = 0;
   int64_t givenBack_ = 0;
   int64_t foreignReleases_ = 0;

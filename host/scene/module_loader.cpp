@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "host/io/input_file.h"
+
 namespace motes::host {
 namespace {
 
@@ -30,6 +32,17 @@ bool ModuleLoader::Open(const std::string& path) {
   types_.clear();
   getVersion_ = nullptr;
   if (handle_ != nullptr) dlclose(handle_);
+  handle_ = nullptr;
+  // A path (not a bare name for the loader's search) must name a regular
+  // file: dlopen would wait forever on a FIFO.
+  if (path.find('/') != std::string::npos) {
+    InputFile file;
+    std::string why;
+    if (!file.Open(path, &why)) {
+      error_ = "cannot open module " + path + ": " + why;
+      return false;
+    }
+  }
   handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* why = dlerror();

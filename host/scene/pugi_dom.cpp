@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
-#include <fstream>
 #include <sstream>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
+#include "host/io/input_file.h"
 #include "platform/platform.h"
 
 namespace motes::host {
@@ -95,11 +97,11 @@ pugi::xml_node UnwrapElement(DomElement* element) {
 
 namespace {
 
-// "line L, column C: description" for a byte offset into the text.
-ParseResult Failure(const std::string& text, std::size_t offset, const std::string& description) {
+// "line L, column C: description" for a byte offset on the given line.
+ParseResult Failure(const std::string& text, std::size_t offset, int line, const std::string& description) {
   offset = std::min(offset, text.size());
   ParseResult result;
-  result.line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+  result.line = line;
   // Column of the offset within its line, 1-based.
   const std::size_t lineStart = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
   const std::size_t column = offset - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
@@ -117,15 +119,17 @@ std::size_t OffsetOf(pugi::xml_node node) {
 // attribute given twice in one element. The first offender, or null.
 pugi::xml_node FindDuplicateAttribute(pugi::xml_node root, std::string* name) {
   std::vector<pugi::xml_node> pending{root};
+  std::unordered_set<std::string_view> seen;
   while (!pending.empty()) {
     const pugi::xml_node node = pending.back();
     pending.pop_back();
+    // A set of the names seen, so that an element of many attributes costs
+    // no more than their number.
+    seen.clear();
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-      for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
-        if (std::strcmp(a.name(), b.name()) == 0) {
-          *name = a.name();
-          return node;
-        }
+      if (!seen.insert(std::string_view(a.name())).second) {
+        *name = a.name();
+        return node;
       }
     }
     for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
@@ -139,13 +143,17 @@ pugi::xml_node FindDuplicateAttribute(pugi::xml_node root, std::string* name) {
 
 ParseResult XmlDocument::Parse(const std::string& text) {
   text_ = text;
+  lineStarts_.clear();
+  for (std::size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1)) {
+    lineStarts_.push_back(at + 1);
+  }
   const pugi::xml_parse_result parsed =
       document_.load_buffer(text_.data(), text_.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
                             pugi::encoding_utf8);
   ParseResult result;
   if (!parsed) {
-    result = Failure(text_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0)),
-                     parsed.description());
+    const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));
+    result = Failure(text_, offset, LineAt(offset), parsed.description());
   } else {
     pugi::xml_node second;
     int roots = 0;
@@ -154,9 +162,9 @@ ParseResult XmlDocument::Parse(const std::string& text) {
     }
     std::string name;
     if (second) {
-      result = Failure(text_, OffsetOf(second), "more than one root element");
+      result = Failure(text_, OffsetOf(second), LineAt(OffsetOf(second)), "more than one root element");
     } else if (pugi::xml_node offender = FindDuplicateAttribute(document_.document_element(), &name)) {
-      result = Failure(text_, OffsetOf(offender), "attribute '" + name + "' given twice");
+      result = Failure(text_, OffsetOf(offender), LineAt(OffsetOf(offender)), "attribute '" + name + "' given twice");
     } else {
       result.ok = true;
       return result;
@@ -168,21 +176,25 @@ ParseResult XmlDocument::Parse(const std::string& text) {
 }
 
 ParseResult XmlDocument::LoadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  InputFile file;
+  std::string text, why;
+  if (!file.Open(path, &why) || !file.ReadAll(&text, kMaxFileBytes, &why)) {
+    document_.reset();
     ParseResult r;
-    r.message = "cannot read the file";
+    r.message = why;
     return r;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  return Parse(text);
+}
+
+int XmlDocument::LineAt(std::size_t offset) const {
+  return 1 + static_cast<int>(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin());
 }
 
 int XmlDocument::LineOf(pugi::xml_node node) const {
   const std::ptrdiff_t offset = node.offset_debug();
   if (offset < 0 || static_cast<std::size_t>(offset) > text_.size()) return 0;
-  return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + offset, '\n'));
+  return LineAt(static_cast<std::size_t>(offset));
 }
 
 std::string XmlDocument::ToString() const {

@@ -1,8 +1,10 @@
 // The reference host's document object model: model/dom.h over pugixml.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -25,18 +27,30 @@ struct ParseResult {
 
 class XmlDocument {
  public:
+  // Longer files are refused before they are read.
+  static constexpr int64_t kMaxFileBytes = int64_t{256} << 20;
+
   // Parses text; on failure the result names the line and the problem.
   ParseResult Parse(const std::string& text);
+  // Reads a regular file (InputFile: a FIFO or device is refused, nothing
+  // blocks) and parses it; a file that cannot be read gives line 0 and the
+  // reason ("no such file or directory", "permission denied").
   ParseResult LoadFile(const std::string& path);
   pugi::xml_document& Document() { return document_; }
-  // Line (1-based) of a node of this document, 0 when unknown.
+  // Line (1-based) of a node of this document, 0 when unknown. A binary
+  // search over the line starts found in one pass by Parse, so asking for
+  // every node of a large document stays linear overall.
   int LineOf(pugi::xml_node node) const;
   // Two-space indented text, attributes in the order written.
   std::string ToString() const;
 
  private:
+  int LineAt(std::size_t offset) const;
+
   pugi::xml_document document_;
   std::string text_;
+  // Offset of the first byte of every line after the first.
+  std::vector<std::size_t> lineStarts_;
 };
 
 }  // namespace motes::host

@@ -6,8 +6,12 @@
 #include <set>
 #include <system_error>
 
+#include <sys/stat.h>
+
+#include "host/io/errno_text.h"
 #include "model/dom.h"
 #include "model/keys.h"
+#include "platform/platform.h"
 
 namespace motes::host {
 namespace {
@@ -23,7 +27,7 @@ constexpr const char kShapeAttribute[] = "shape";
 
 constexpr const char* kSceneAttributes[] = {"width", "height", "frameRate", "timeBase",
                                             "start", "end", "seed", "background",
-                                            "backgroundImage", "media", "renderMode"};
+                                            "backgroundImage", "media", "renderMode", "pixelAspect"};
 
 std::string KnownSceneAttributes() {
   std::string list;
@@ -79,6 +83,34 @@ std::string FormatColour(const uint8_t rgba[4]) {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
+// The same text after a trip through the module's narrow file names
+// (Windows-1252): characters it cannot hold come back as '?'.
+std::string ThroughCodePage(const std::string& utf8) { return WideToUtf8(AnsiToWide(WideToAnsi(Utf8ToWide(utf8)))); }
+
+// A value written in the object's element that became `asked` on its way
+// through the code page, so that a message can show the name as the
+// document has it; empty when there is none.
+std::string AsWritten(pugi::xml_node node, const std::string& asked) {
+  std::vector<pugi::xml_node> pending{node};
+  while (!pending.empty()) {
+    const pugi::xml_node n = pending.back();
+    pending.pop_back();
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+      const std::string value = a.value();
+      if (value == asked) continue;
+      const std::string narrow = ThroughCodePage(value);
+      if (narrow != value && asked.size() >= narrow.size() &&
+          asked.compare(asked.size() - narrow.size(), narrow.size(), narrow) == 0) {
+        return asked.substr(0, asked.size() - narrow.size()) + value;
+      }
+    }
+    for (pugi::xml_node child = n.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) pending.push_back(child);
+    }
+  }
+  return {};
+}
+
 // "line L, column C: what" from the parser; the line goes into the
 // diagnostic's own place.
 std::string ParserMessage(const ParseResult& parsed) {
@@ -102,6 +134,7 @@ void Scene::DestroyAll() {
     o.shape = nullptr;
   }
   objects_.clear();
+  byName_.clear();
   shapes_.clear();
   effects_.clear();
 }
@@ -115,15 +148,6 @@ bool Scene::LoadFile(const std::string& path, Diagnostic* error) {
   DestroyAll();
   error->file = path;
   error->line = 0;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    error->message = "no such file";
-    return false;
-  }
-  if (fs::is_directory(path, ec)) {
-    error->message = "is a folder, not a scene document";
-    return false;
-  }
   const ParseResult parsed = document_.LoadFile(path);
   if (!parsed.ok) {
     error->line = parsed.line;
@@ -239,6 +263,16 @@ bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnosti
       settings_.media = value;
     } else if (name == "renderMode") {
       if (!integer(0, 3, &settings_.renderMode)) return false;
+    } else if (name == "pixelAspect") {
+      double aspect = 0.0;
+      const char* end = value + std::strlen(value);
+      const auto [ptr, ec] = std::from_chars(value, end, aspect);
+      if (ec != std::errc() || ptr != end || ptr == value || !(aspect >= SceneSettings::kMinPixelAspect) ||
+          !(aspect <= SceneSettings::kMaxPixelAspect)) {
+        error->message = "attribute pixelAspect=\"" + std::string(value) + "\" must be a number from 0.1 to 10";
+        return false;
+      }
+      settings_.pixelAspect = aspect;
     } else {
       error->message = "unknown attribute " + Quote(name) + " of <scene> (known: " +
                        KnownSceneAttributes() + ")";
@@ -257,9 +291,16 @@ bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnosti
   fs::path media(settings_.media);
   if (media.is_relative()) media = sceneFolder / media;
   media = media.lexically_normal();
-  if (!fs::is_directory(media, ec)) {
+  struct stat folder {};
+  if (::stat(media.c_str(), &folder) != 0) {
+    // The system's reason: a missing folder, or one on the way that may
+    // not be entered ("permission denied").
     error->message = "the media folder " + Quote(settings_.media) + " (" + media.string() +
-                     ") is not a folder";
+                     ") cannot be used: " + ErrnoText::Of(errno);
+    return false;
+  }
+  if (!S_ISDIR(folder.st_mode)) {
+    error->message = "the media folder " + Quote(settings_.media) + " (" + media.string() + ") is not a folder";
     return false;
   }
   settings_.mediaFolder = media.string();
@@ -277,7 +318,8 @@ bool Scene::ConfigureHost(const std::string& path, int line, Diagnostic* error) 
   }
   host_.SetFrameRate(settings_.frameRate);
   host_.SetTimeBase(settings_.timeBase);
-  host_.SetRenderMode(settings_.renderMode);
+  host_.SetRenderMode(settings_.EffectiveRenderMode());
+  host_.SetPixelAspect(settings_.pixelAspect);
   host_.SetSeed(settings_.seed);
   host_.SetMediaFolder(settings_.mediaFolder);
   backgroundImage_.Create(0, 0);
@@ -342,12 +384,10 @@ bool Scene::ReadObject(pugi::xml_node node, const std::string& path, Diagnostic*
     error->message = "<object type=\"" + std::string(type.value()) + "\"> without a name";
     return false;
   }
-  for (const SceneObject& o : objects_) {
-    if (o.name == name.value()) {
-      error->message = "duplicate object name " + Quote(name.value()) + " (first used on line " +
-                       std::to_string(o.line) + ")";
-      return false;
-    }
+  if (const auto found = byName_.find(name.value()); found != byName_.end()) {
+    error->message = "duplicate object name " + Quote(name.value()) + " (first used on line " +
+                     std::to_string(objects_[found->second].line) + ")";
+    return false;
   }
   SceneObject object;
   object.name = name.value();
@@ -359,6 +399,7 @@ bool Scene::ReadObject(pugi::xml_node node, const std::string& path, Diagnostic*
   }
   const pugi::xml_attribute shape = node.attribute(kShapeAttribute);
   // Kept in the list at once so that a failure below still destroys it.
+  byName_.emplace(object.name, objects_.size());
   objects_.push_back(object);
   if (object.effect != nullptr) {
     effects_.push_back(object.effect);
@@ -385,9 +426,19 @@ bool Scene::ReadObject(pugi::xml_node node, const std::string& path, Diagnostic*
   if (element != nullptr) element->Release();
   if (host_.FailedLoadCount() > failuresBefore) {
     const RenderHost::FailedLoad& failed = host_.FailedLoads()[failuresBefore];
-    error->message = "object " + Quote(object.name) + ": image " + Quote(failed.name);
+    // A type that keeps its file names in the code page asked for '?' in
+    // place of every character the code page lacks: name the image as
+    // written and say why it was not found under that name.
+    const std::string written = AsWritten(node, failed.name);
+    error->message = "object " + Quote(object.name) + ": image " + Quote(written.empty() ? failed.name : written);
     if (!failed.path.empty()) error->message += " (" + failed.path + ")";
     error->message += ": " + failed.reason;
+    if (!written.empty()) {
+      error->message += "; " + object.type +
+                        " keeps file names in Windows-1252, which cannot hold every character of this "
+                        "one, so it looked for " +
+                        Quote(failed.name);
+    }
     return false;
   }
   return true;
@@ -398,10 +449,8 @@ bool Scene::AttachShapes(const std::string& path, Diagnostic* error) {
   for (SceneObject& o : objects_) {
     if (o.effect == nullptr) continue;
     error->line = o.line;
-    const SceneObject* target = nullptr;
-    for (const SceneObject& s : objects_) {
-      if (s.name == o.shapeName) target = &s;
-    }
+    const auto found = byName_.find(o.shapeName);
+    const SceneObject* target = found == byName_.end() ? nullptr : &objects_[found->second];
     if (target == nullptr) {
       error->message = "effect " + Quote(o.name) + ": no object named " + Quote(o.shapeName) +
                        " for its shape";
@@ -456,12 +505,15 @@ bool Scene::CreateDefault(const std::string& typeName, Diagnostic* error) {
     object.name = "effect";
     object.shapeName = emitter.name;
     object.effect->SetShape(emitter.shape);
+    byName_.emplace(emitter.name, objects_.size());
     objects_.push_back(emitter);
     shapes_.push_back(emitter.shape);
+    byName_.emplace(object.name, objects_.size());
     objects_.push_back(object);
     effects_.push_back(object.effect);
   } else {
     object.name = "shape";
+    byName_.emplace(object.name, objects_.size());
     objects_.push_back(object);
     shapes_.push_back(object.shape);
   }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -44,6 +45,16 @@ struct SceneSettings {
   std::string media = ".";      // as written, relative to the scene's folder
   std::string mediaFolder;      // absolute, with a trailing '/'
   int32_t renderMode = 2;
+  // Width ÷ height of a pixel as displayed: 1 for square pixels, other
+  // values for anamorphic output.
+  double pixelAspect = 1.0;
+  static constexpr double kMinPixelAspect = 0.1;
+  static constexpr double kMaxPixelAspect = 10.0;
+
+  // The mode the objects are told: a background with alpha below 255 asks
+  // for the modes that composite alpha (1 and 3), so the frames stay
+  // transparent where nothing is drawn.
+  int32_t EffectiveRenderMode() const { return background[3] < 255 ? (renderMode | 1) : renderMode; }
 };
 
 struct SceneObject {
@@ -106,6 +117,8 @@ class Scene {
   SceneSettings settings_;
   std::vector<std::pair<std::string, std::string>> rootAttributes_;
   std::vector<SceneObject> objects_;
+  // Index into objects_ by name.
+  std::unordered_map<std::string, std::size_t> byName_;
   std::vector<EmitterShape*> shapes_;
   std::vector<EffectObject*> effects_;
   Bitmap backgroundImage_;

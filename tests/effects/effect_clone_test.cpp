@@ -35,7 +35,7 @@ TEST_F(CloneTest, CloneLoadsItsOwnImagesAndBalancesEveryRelease) {
   uint8_t pixels[4 * 4 * 4] = {};
   AttachImageRecord record{3, pixels, 4, 4, 16};
   source->SetProperty(kAttachImage, reinterpret_cast<const float*>(&record));
-  source->AddImage(u"attached:3", nullptr);
+  source->AddImage(u"<attached 3>", nullptr);
   const int32_t loads = host.loadCount;
   auto clone = CloneOf(*source);
   EXPECT_EQ(host.loadCount - loads, 3);

@@ -203,6 +203,31 @@ TEST_F(PersistenceTest, LoadingOneDocumentTwiceAppendsTheSprites) {
   EXPECT_FALSE(host.badRelease);
 }
 
+// A track without keys is saved as nothing, so a saved empty track and no
+// track read alike; an element that holds no keys is data for its track.
+TEST_F(PersistenceTest, EmptyTracksSaveNothingAndAnEmptyElementLoadsAsEmpty) {
+  auto fresh = Make<ParticleEffect>();
+  Document saved;
+  fresh->Save(saved.node());
+  for (const char* key : TrackKeys(fresh->Table())) EXPECT_FALSE(saved.xml().child(key)) << key;
+
+  host::XmlDocument doc;
+  doc.Parse("<object><colorOverLife/><sizeOverLife/></object>");
+  DomElement* node = host::WrapElement(doc.Document().child("object"));
+  auto effect = Make<ParticleEffect>();
+  const float key[4] = {1, 1, 1, 1};
+  effect->InsertKey(kColorOverLife, 0.5f, key);
+  effect->InsertKey(kSizeOverLife, 0.5f, key);
+  effect->InsertKey(kRateTrack, 0.5f, key);
+  host.featureRequests.clear();
+  effect->Load(node);
+  node->Release();
+  EXPECT_EQ(effect->GetKeyCount(kColorOverLife), 0);
+  EXPECT_EQ(effect->GetKeyCount(kSizeOverLife), 0);
+  EXPECT_EQ(effect->GetKeyCount(kRateTrack), 1);  // not in the document: kept
+  EXPECT_EQ(host.featureRequests, std::vector<int32_t>({3, 2}));
+}
+
 TEST_F(PersistenceTest, FileReferencesPreferTheResourceAndSkipEmptyOnes) {
   Bitmap image;
   image.Create(2, 2);

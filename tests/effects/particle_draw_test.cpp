@@ -132,13 +132,19 @@ TEST_F(ParticleDrawTest, FadeLengthsDifferBetweenTheRecords) {
   sprite->AddImage(u"white.png", nullptr);
   SetBits(*sprite, kCentered, 0);
   // Lifetime 25: the sprite particle fades over 25 × 0.2 = 5 steps; the
-  // particle over 25 fps × 5 = 125, held to the cap of 50.
+  // particle over 25 fps × 25 / 128 = 4.88 steps, and at 50 fps over twice
+  // that.
   Particle p(particle.get());
   Place(p, 0.5f, 0.5f);
   p.lifetime = 25;
-  p.age = 10;
+  p.age = 2;
   p.Draw();
-  EXPECT_NEAR(Pixel(54, 54)[0], 51, 1);  // 10 / 50 × 255
+  EXPECT_NEAR(Pixel(54, 54)[0], 104, 1);  // 2 / 4.88 × 255
+  Clear();
+  host.frameRate = 50;
+  p.Draw();
+  EXPECT_NEAR(Pixel(54, 54)[0], 52, 1);  // 2 / 9.77 × 255
+  host.frameRate = 25;
   Clear();
   SpriteParticle s(sprite.get());
   Place(s, 0.5f, 0.5f);
@@ -150,6 +156,61 @@ TEST_F(ParticleDrawTest, FadeLengthsDifferBetweenTheRecords) {
   s.age = 10;
   s.Draw();
   EXPECT_EQ(Pixel(54, 54)[0], 255);
+}
+
+// Both records fade in and out over about a fifth of the life at the usual
+// frame rates and reach full alpha in between for any lifetime of ten steps
+// or more; the fade is held to 50 steps for very long lives.
+TEST_F(ParticleDrawTest, ParticlesReachFullAlphaBetweenShortFades) {
+  host.AddImage("white.png", 4, 4, 0xffffffffu);
+  auto particle = Make<ParticleEffect>();
+  auto sprite = Make<SpriteParticleEffect>();
+  particle->AddImage(u"white.png", nullptr);
+  sprite->AddImage(u"white.png", nullptr);
+  SetBits(*particle, kCentered, 0);
+  SetBits(*sprite, kCentered, 0);
+  struct Look {
+    int32_t peak = 0;
+    int32_t firstFull = -1;  // first age drawn at full alpha
+    int32_t lastFull = -1;
+  };
+  // The effect base draws ages 1 to the lifetime.
+  auto drawn = [&](auto& record, int32_t lifetime) {
+    Look look;
+    Place(record, 0.5f, 0.5f);
+    record.lifetime = lifetime;
+    for (int32_t age = 1; age <= lifetime; ++age) {
+      Clear();
+      record.age = age;
+      record.Draw();
+      const int32_t v = Pixel(54, 54)[0];
+      look.peak = std::max(look.peak, v);
+      if (v == 255 && look.firstFull < 0) look.firstFull = age;
+      if (v == 255) look.lastFull = age;
+    }
+    return look;
+  };
+  for (const int32_t fps : {24, 25, 30}) {
+    host.frameRate = fps;
+    for (const int32_t lifetime : {10, 11, 30, 100, 400}) {
+      SCOPED_TRACE(::testing::Message() << fps << " fps, lifetime " << lifetime);
+      Particle p(particle.get());
+      SpriteParticle s(sprite.get());
+      for (const Look& look : {drawn(p, lifetime), drawn(s, lifetime)}) {
+        EXPECT_EQ(look.peak, 255);
+        // Fades of 0.18 to 0.25 of the life, rounded up to whole steps.
+        EXPECT_GE(look.firstFull, lifetime * 18 / 100);
+        EXPECT_LE(look.firstFull, lifetime / 4 + 1);
+        EXPECT_GE(lifetime - look.lastFull, lifetime * 18 / 100);
+        EXPECT_LE(lifetime - look.lastFull, lifetime / 4 + 1);
+      }
+    }
+  }
+  host.frameRate = 25;
+  Particle p(particle.get());
+  const Look longLife = drawn(p, 2000);
+  EXPECT_EQ(longLife.firstFull, 50);
+  EXPECT_EQ(longLife.lastFull, 1950);
 }
 
 TEST_F(ParticleDrawTest, SequenceFramesFollowTheAge) {
@@ -182,42 +243,38 @@ TEST_F(ParticleDrawTest, SequenceFramesFollowTheAge) {
   std::filesystem::remove_all(folder);
 }
 
-// The sprites of one frame share a pixel budget: a record draws nothing once
-// it is spent, and every update starts a full one. Without it the largest
-// population of frame-sized sprites costs hours per frame.
-template <class Effect, class Record>
-void CheckSpriteBudget(EffectTest& fixture, std::unique_ptr<Effect> effect, RecordingHost& host) {
-  host.AddImage("a.png", 4, 4, 0xffffffffu);
-  ASSERT_EQ(effect->AddImage(u"a.png", nullptr), 1);
-  const int64_t full = std::max<int64_t>(100 * 100 * motes::effect_constants::kSpritePixelBudgetFrameMultiple,
-                                         motes::effect_constants::kMinSpritePixelBudget);
-  // The update's own sprites spend from a full budget.
-  effect->Update(0);
-  EXPECT_LT(*effect->SpritePixelBudget(), full);
-  EXPECT_GT(*effect->SpritePixelBudget(), full / 2);
+// A frame-size change reloads the sequence; when its files no longer load
+// the sequence is empty and the record, with no sprite entries either, draws
+// the base dot instead of a frame the host has already been given back.
+TEST_F(ParticleDrawTest, SequenceThatNoLongerLoadsDrawsTheBaseDot) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("motes_reload_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "leaf_1.png") << "x";
+  std::ofstream(folder / "leaf_2.png") << "x";
+  host.AddImage("leaf_1.png", 4, 4, 0xffff0000u);
+  host.AddImage("leaf_2.png", 4, 4, 0xffff0000u);
+  host.mediaFolder = Utf8ToWide(folder.string() + "/");
+  auto effect = Make<SpriteParticleEffect>();
+  effect->DoCommand(kLoadSequence, const_cast<char*>("leaf_1.png"));
+  ASSERT_EQ(effect->Sequence().Frames().size(), 2u);
+  SpriteParticle s(effect.get());
+  Place(s, 0.5f, 0.5f);
+  s.Draw();
+  EXPECT_EQ(Pixel(50, 50)[2], 255);
+  EXPECT_EQ(Pixel(50, 50)[0], 0);  // red sprite
 
-  Record r(effect.get());
-  r.position = {0.5f, 0.5f};
-  r.size = 0.1f;
-  r.lifetime = 0;
-  *effect->SpritePixelBudget() = 0;
-  r.Draw();
-  EXPECT_EQ(host.Frame().PixelAddress(50, 50)[0], 0);
-  // A 10 × 10 sprite within the frame: 100 resampled and 100 blitted.
-  *effect->SpritePixelBudget() = 1000;
-  r.Draw();
-  EXPECT_GT(host.Frame().PixelAddress(50, 50)[0], 0);
-  EXPECT_EQ(*effect->SpritePixelBudget(), 800);
-  *effect->SpritePixelBudget() = 0;
-  effect->Update(1);
-  EXPECT_GT(*effect->SpritePixelBudget(), full / 2);
-  (void)fixture;
-}
-
-TEST_F(ParticleDrawTest, TheSpritesOfAFrameShareAPixelBudget) {
-  CheckSpriteBudget<ParticleEffect, Particle>(*this, Make<ParticleEffect>(), host);
-  Clear();
-  CheckSpriteBudget<SpriteParticleEffect, SpriteParticle>(*this, Make<SpriteParticleEffect>(), host);
+  host.ForgetImage("leaf_1.png");
+  host.ForgetImage("leaf_2.png");
+  host.SetFrameSize(80, 60);
+  s.Draw();
+  EXPECT_TRUE(effect->Sequence().Frames().empty());
+  EXPECT_EQ(host.Outstanding(), 0);
+  // The white dot at (40, 30), no red sprite.
+  EXPECT_GT(Pixel(40, 30)[0], 0);
+  EXPECT_EQ(Pixel(40, 30)[0], Pixel(40, 30)[2]);
+  EXPECT_FALSE(host.badRelease);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -74,10 +74,18 @@ TEST_F(ParticleEffectTest, FloatPropertiesReadBackWithTheirPerFrameValues) {
   EXPECT_FLOAT_EQ(effect->PerFrame(Param::Speed), 10.0f);
   SetFloat(*effect, kSpeed, 40.0f);
   EXPECT_FLOAT_EQ(effect->PerFrame(Param::Speed), 20.0f);
-  // Huge values saturate in the float range; NaN stays NaN.
+  // Finite values whose per-frame value leaves the float range saturate in
+  // it; infinities stay infinite and NaN stays NaN.
   host.frameRate = 1000;
+  const float inf = std::numeric_limits<float>::infinity();
   SetFloat(*effect, kSpeed, 3e38f);
   EXPECT_EQ(effect->PerFrame(Param::Speed), std::numeric_limits<float>::max());
+  SetFloat(*effect, kSpeed, -3e38f);
+  EXPECT_EQ(effect->PerFrame(Param::Speed), -std::numeric_limits<float>::max());
+  SetFloat(*effect, kSpeed, inf);
+  EXPECT_EQ(effect->PerFrame(Param::Speed), inf);
+  SetFloat(*effect, kSpin, -inf);
+  EXPECT_EQ(effect->PerFrame(Param::Spin), -inf);
   SetFloat(*effect, kGravity, std::numeric_limits<float>::quiet_NaN());
   EXPECT_TRUE(std::isnan(effect->PerFrame(Param::Gravity)));
 }
@@ -139,7 +147,7 @@ TEST_F(ParticleEffectTest, AttachImageAcceptsEverySlotAndAttachesOnlyOneToTen) {
     EXPECT_EQ(host.modifiedCount, before + 1);
   }
   EXPECT_EQ(effect->Sprites().GetImageCount(), 0);
-  ASSERT_EQ(effect->AddImage(u"attached:10", nullptr), 1);
+  ASSERT_EQ(effect->AddImage(u"<attached 10>", nullptr), 1);
   EXPECT_EQ(effect->Sprites().Entries()[0].image->GetBits(), pixels);
   EXPECT_EQ(host.loadCount, 0);
 }

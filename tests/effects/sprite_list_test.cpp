@@ -141,14 +141,19 @@ TEST_F(SpriteListTest, ResourceImagesAndTheirFailureMessage) {
 
 TEST_F(SpriteListTest, AttachedReferencesFollowTheAttachedPixels) {
   SpriteList list(&host, SpriteList::Flavor::kParticle);
-  EXPECT_EQ(list.AddImage(W("attached:3").c_str(), nullptr), 1);
-  EXPECT_EQ(list.AddImageNarrow("attached# +10xyz", nullptr), 1);  // any separator, blanks, sign
+  EXPECT_EQ(list.AddImage(W("<attached 3>").c_str(), nullptr), 1);
+  EXPECT_EQ(list.AddImageNarrow("<attached# +10xyz", nullptr), 1);  // any separator, blanks, sign
+  // Documents of earlier versions: "attached:N", in both widths.
+  EXPECT_EQ(list.AddImage(W("attached:5").c_str(), nullptr), 1);
+  EXPECT_EQ(list.AddImageNarrow("attached:6", nullptr), 1);
   EXPECT_TRUE(host.loadLog.empty());
-  ASSERT_EQ(list.GetImageCount(), 2);
+  ASSERT_EQ(list.GetImageCount(), 4);
   EXPECT_EQ(list.Entries()[0].image, &list.AttachedImage(2));
   EXPECT_EQ(list.Entries()[1].image, &list.AttachedImage(9));
+  EXPECT_EQ(list.Entries()[2].image, &list.AttachedImage(4));
+  EXPECT_EQ(list.Entries()[3].image, &list.AttachedImage(5));
   EXPECT_EQ(list.Entries()[0].ownsImage, 0);
-  EXPECT_EQ(Narrow(list.GetImagePath(0)), "attached:3");
+  EXPECT_EQ(Narrow(list.GetImagePath(0)), "<attached 3>");
 
   // Pixels attached later are what the entry draws.
   EXPECT_EQ(list.Entries()[0].image->GetBits(), nullptr);
@@ -163,8 +168,8 @@ TEST_F(SpriteListTest, AttachedReferencesFollowTheAttachedPixels) {
 
 TEST_F(SpriteListTest, AttachedNumbersOutsideOneToTenAddNothing) {
   SpriteList list(&host, SpriteList::Flavor::kParticle);
-  for (const char* path : {"attached:0", "attached:11", "attached:-1", "attached:", "attached",
-                           "attached:x3", "attached:99999999999999"}) {
+  for (const char* path : {"<attached 0>", "<attached 11>", "<attached -1>", "<attached ", "<attached",
+                           "<attached x3>", "<attached 99999999999999>", "attached:0", "attached:"}) {
     EXPECT_EQ(list.AddImage(W(path).c_str(), nullptr), 0) << path;
     EXPECT_EQ(list.AddImageNarrow(path, nullptr), 0) << path;
   }
@@ -172,9 +177,23 @@ TEST_F(SpriteListTest, AttachedNumbersOutsideOneToTenAddNothing) {
   EXPECT_TRUE(host.loadLog.empty());
 
   // The second image of an attached entry is still a file.
-  EXPECT_EQ(list.AddImage(W("attached:1").c_str(), W("missing.png").c_str()), 0);
-  EXPECT_EQ(list.AddImage(W("attached:1").c_str(), W("second.png").c_str()), 1);
+  EXPECT_EQ(list.AddImage(W("<attached 1>").c_str(), W("missing.png").c_str()), 0);
+  EXPECT_EQ(list.AddImage(W("<attached 1>").c_str(), W("second.png").c_str()), 1);
   EXPECT_EQ(list.Entries()[0].ownsSecondImage, 1);
+}
+
+// Names that merely begin like a reference are files: no real file name can
+// begin with the marker.
+TEST_F(SpriteListTest, FileNamesThatLookLikeReferencesLoadAsFiles) {
+  SpriteList list(&host, SpriteList::Flavor::kParticle);
+  const std::vector<std::string> names = {"attachedphoto.png", "attached_2.png", "attached 3.png", "attached"};
+  for (const std::string& name : names) host.AddImage(name, 2, 2, 0xffffffffu);
+  for (const std::string& name : names) {
+    EXPECT_EQ(list.AddImage(W(name).c_str(), nullptr), 1) << name;
+    EXPECT_EQ(list.AddImageNarrow(name.c_str(), nullptr), 1) << name;
+  }
+  EXPECT_EQ(host.loadCount, 8);
+  for (const SpriteEntry& entry : list.Entries()) EXPECT_EQ(entry.ownsImage, 1);
 }
 
 TEST_F(SpriteListTest, AttachTakesSlotsOneToTenOnly) {

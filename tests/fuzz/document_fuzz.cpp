@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   DomRef<DomElement> root(host::WrapElement(document.Document().document_element()));
   if (!root) return 0;
 
-  testing::RecordingHost& host = fuzz::FreshHost();
+  const std::unique_ptr<testing::RecordingHost> hostOwner = fuzz::FreshHost();
+  testing::RecordingHost& host = *hostOwner;
   // Scene-like attributes of the root set what the host answers.
   const pugi::xml_node top = document.Document().document_element();
   host.frameRate = top.attribute("frameRate").as_int(host.frameRate);
@@ -58,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     EffectObject* effect = fuzz::NewEffect(host, name);
     if (effect == nullptr) continue;
     effect->Load(root.get());
+    fuzz::LimitPreroll(*effect);
     effect->Rewind(0);
-    for (int32_t f = 0; f < kFrames; ++f) {
+    for (int32_t f = 0; f < kFrames && !fuzz::Busy(*effect); ++f) {
       EmitterShape* shape = shapes.empty() ? nullptr : shapes[static_cast<std::size_t>(f) % shapes.size()];
       if (shape != nullptr) shape->Update(f);
       effect->SetShape(shape);

@@ -52,18 +52,40 @@ void AddImages(testing::RecordingHost& host, const std::string& prefix) {
   }
 }
 
+// The recording host with a cheap random stream: a birth asks for nine
+// numbers, and the standard distribution's per-call logarithm made the
+// host the larger part of a birth's cost under the sanitizers.
+class FuzzHost final : public testing::RecordingHost {
+ public:
+  float Random() override { return static_cast<float>(Next() >> 40) * 0x1p-24f; }
+  float RandomBelowOne() override { return Random(); }
+  void ResetRandom() override { state_ = kSeed; }
+
+ private:
+  static constexpr uint64_t kSeed = 0x9E3779B97F4A7C15u;
+  // xorshift64*: 24 bits of each output make a float in [0, 1).
+  uint64_t Next() {
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 0x2545F4914F6CDD1Du;
+  }
+  uint64_t state_ = kSeed;
+};
+
 }  // namespace
 
-testing::RecordingHost& FreshHost() {
-  static std::unique_ptr<testing::RecordingHost> host;
-  // A new host per input: no images or counts carry over.
-  host = std::make_unique<testing::RecordingHost>();
+std::unique_ptr<testing::RecordingHost> FreshHost() {
+  // A new host per input: no images or counts carry over, and nothing of
+  // one input outlives it (libFuzzer runs an input again, looking for a
+  // leak, whenever its allocations outnumber its frees).
+  auto host = std::make_unique<FuzzHost>();
   host->SetFrameSize(64, 48);
   host->Seed(7);
   AddImages(*host, "");
   // Image sequences are found by listing this folder (spark_01.png ...).
   host->mediaFolder = AnsiToWide(MOTES_SOURCE_DIR "/examples/media/");
-  return *host;
+  return host;
 }
 
 const std::vector<std::string>& ShapeTypeNames() {
@@ -82,6 +104,16 @@ EmitterShape* NewShape(testing::RecordingHost& host, const std::string& name) {
 
 EffectObject* NewEffect(testing::RecordingHost& host, const std::string& name) {
   return static_cast<EffectObject*>(CreateEffect(&host, name.c_str(), testing::TestOwner()));
+}
+
+bool Busy(const EffectObject& effect) { return effect.GetLiveCount() >= kBusyPopulation; }
+
+void LimitPreroll(EffectObject& effect) {
+  float preroll = 0.0f;
+  if (effect.GetProperty(kPreroll, &preroll) && preroll > static_cast<float>(kHarnessPreroll)) {
+    const float limited = static_cast<float>(kHarnessPreroll);
+    effect.SetProperty(kPreroll, &limited);
+  }
 }
 
 }  // namespace motes::fuzz

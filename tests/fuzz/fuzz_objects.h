@@ -4,18 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/effect_object.h"
+#include "model/keys.h"
 #include "model/emitter_shape.h"
 #include "tests/support/recording_host.h"
 
 namespace motes::fuzz {
 
-// The host every object of one input talks to. Its random stream restarts
-// for each input, so that a crash reproduces from the input alone.
-testing::RecordingHost& FreshHost();
+// The host every object of one input talks to, made for that input alone,
+// so that a crash reproduces from the input alone. It must outlive the
+// input's objects.
+std::unique_ptr<testing::RecordingHost> FreshHost();
 
 // Type names the module announces and builds (types it announces without
 // building are left out after one try).
@@ -24,6 +27,19 @@ const std::vector<std::string>& EffectTypeNames();
 
 EmitterShape* NewShape(testing::RecordingHost& host, const std::string& name);
 EffectObject* NewEffect(testing::RecordingHost& host, const std::string& name);
+
+// What one input asks of an effect stays within a second or so under the
+// sanitizers, which make the module ten to twenty times slower: frames of
+// a population near the cap and prerolls that spend their whole work
+// budget are legitimate and take seconds there (the unit tests cover those
+// bounds). Once an effect holds kBusyPopulation particles it runs no
+// further frames of the input, and a rewind prerolls at most
+// kHarnessPreroll frames; every path still runs with the input's values.
+inline constexpr int32_t kBusyPopulation = 1 << 13;
+inline constexpr int32_t kHarnessPreroll = 2;
+bool Busy(const EffectObject& effect);
+// Lowers the effect's preroll to kHarnessPreroll when it asks for more.
+void LimitPreroll(EffectObject& effect);
 
 // Reads input bytes in order; past the end every read gives zeros.
 class ByteReader {

@@ -221,7 +221,8 @@ class Driver {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::ByteReader in(data, size);
-  testing::RecordingHost& host = fuzz::FreshHost();
+  const std::unique_ptr<testing::RecordingHost> hostOwner = fuzz::FreshHost();
+  testing::RecordingHost& host = *hostOwner;
   Buffers buffers;
 
   std::vector<EmitterShape*> shapes;
@@ -246,13 +247,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (int32_t f = 0; f < 4; ++f) {
     for (EmitterShape* shape : shapes) shape->Update(f);
     for (std::size_t e = 0; e < effects.size(); ++e) {
+      if (fuzz::Busy(*effects[e])) continue;
       effects[e]->SetShape(shapes.empty() ? nullptr : shapes[(e + static_cast<std::size_t>(f)) % shapes.size()]);
       effects[e]->Update(f);
     }
   }
   for (EffectObject* effect : effects) {
+    fuzz::LimitPreroll(*effect);
     effect->Rewind(2);
-    effect->Update(2);
+    // A busy population was drawn in the frames above already.
+    if (fuzz::Busy(*effect)) {
+      effect->Simulate(2);
+    } else {
+      effect->Update(2);
+    }
     effect->Destroy();
   }
   for (EmitterShape* shape : shapes) shape->Destroy();

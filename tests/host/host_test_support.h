@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
+#include <functional>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/io/png_io.h"
 #include "host/scene/module_loader.h"
 #include "host/render/render_host.h"
 #include "model/effect_object.h"
@@ -79,6 +82,8 @@ inline std::string ShellQuote(const std::string& s) {
   return q + "'";
 }
 
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 struct RunResult {
   int status = -1;
   std::string out;
@@ -98,6 +103,43 @@ inline RunResult RunMotes(const std::vector<std::string>& args) {
   result.out = ReadFile(capture / "out");
   result.err = ReadFile(capture / "err");
   return result;
+}
+
+// A PNG of width x height: transparent black above row `litFrom`, opaque
+// white from there down. False when it cannot be written.
+inline bool WriteLitImage(const std::string& path, int32_t width, int32_t height, int32_t litFrom = 0) {
+  Bitmap image;
+  if (!image.Create(width, height)) return false;
+  for (int32_t y = std::max(litFrom, 0); y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) std::memset(image.PixelAddress(x, y), 255, 4);
+  }
+  std::string why;
+  return PngIo::Write(path, image, &why);
+}
+
+// Runs `check` as a user without privileges (permission bits only hold
+// for those): in a child process that drops to "nobody" when the tests run
+// as root, in this process otherwise. Its text is returned.
+inline std::string AsUnprivileged(const std::function<std::string()>& check) {
+  if (::geteuid() != 0) return check();
+  int channel[2];
+  if (::pipe(channel) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    constexpr uid_t kNobody = 65534;
+    std::string text = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? check() : "cannot drop privileges";
+    (void)!::write(channel[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
 }
 
 // Whether the module builds objects of the type. The shapes and effects

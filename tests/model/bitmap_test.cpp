@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace motes {
@@ -116,6 +117,73 @@ TEST(BitmapTest, CopyFromAViewOfItsOwnPixels) {
   ASSERT_TRUE(owned.CopyFrom(view));
   EXPECT_EQ(owned.GetWidth(), 4);
   EXPECT_TRUE(SamePixels(owned, expected));
+}
+
+// What a host hands over is the bare record, made by a program that knows
+// nothing of Bitmap: every operation the module runs on it reads and writes
+// the record's fields and nothing past them.
+TEST(BitmapTest, AHostsRecordIsUsedInPlace) {
+  struct HostImage {
+    BitmapData record;
+    uint8_t guard[32];
+  };
+  std::vector<uint8_t> pixels(3 * 2 * 4 + 8, 0);
+  HostImage host{{pixels.data(), 3, 2, 16, 0}, {}};
+  std::memset(host.guard, 0xA5, sizeof host.guard);
+  auto* image = reinterpret_cast<Bitmap*>(&host.record);
+  Fill(*image, 20);
+  EXPECT_EQ(image->GetBits(), pixels.data());
+  EXPECT_EQ(image->GetWidth(), 3);
+  EXPECT_EQ(image->GetHeight(), 2);
+  EXPECT_EQ(image->GetStride(), 16);
+  EXPECT_FALSE(image->OwnsPixels());
+  image->SetSmoothing(true);
+  EXPECT_EQ(host.record.flags, kBitmapSmoothing);
+  image->SetSmoothing(false);
+  EXPECT_EQ(host.record.flags, 0u);
+
+  Bitmap scaled;
+  ASSERT_TRUE(image->Resample(scaled, 3, 2, kResampleDefault));
+  EXPECT_TRUE(SamePixels(scaled, *image));
+  Bitmap frame;
+  ASSERT_TRUE(frame.Create(3, 2));
+  frame.Blit(*image, kBlendNormalKeepAlpha, 0, 0, 3, 2, 255);
+  EXPECT_EQ(frame.PixelAddress(1, 1)[3], image->PixelAddress(1, 1)[3]);
+  // A copy of a host's image refers to the host's pixels; ending it frees
+  // nothing.
+  {
+    Bitmap copy(*image);
+    EXPECT_EQ(copy.GetBits(), pixels.data());
+    EXPECT_FALSE(copy.OwnsPixels());
+  }
+  for (uint8_t byte : host.guard) ASSERT_EQ(byte, 0xA5);
+  EXPECT_EQ(host.record.bits, pixels.data());
+  EXPECT_EQ(host.record.width, 3);
+}
+
+TEST(BitmapTest, MovesTakeThePixels) {
+  Bitmap owned;
+  ASSERT_TRUE(owned.Create(4, 4));
+  owned.SetSmoothing(true);
+  uint8_t* bits = owned.GetBits();
+  Bitmap moved(std::move(owned));
+  EXPECT_EQ(moved.GetBits(), bits);
+  EXPECT_TRUE(moved.OwnsPixels());
+  EXPECT_TRUE(moved.GetSmoothing());
+  EXPECT_EQ(owned.GetBits(), nullptr);  // NOLINT(bugprone-use-after-move)
+  EXPECT_FALSE(owned.OwnsPixels());
+  Bitmap assigned;
+  ASSERT_TRUE(assigned.Create(2, 2));
+  assigned = std::move(moved);
+  EXPECT_EQ(assigned.GetBits(), bits);
+  EXPECT_EQ(assigned.GetWidth(), 4);
+  // Resampling an image into itself replaces its pixels and keeps its
+  // smoothing.
+  ASSERT_TRUE(assigned.Resample(assigned, 2, 3, kResampleDefault));
+  EXPECT_EQ(assigned.GetWidth(), 2);
+  EXPECT_EQ(assigned.GetStride(), 8);
+  EXPECT_TRUE(assigned.GetSmoothing());
+  EXPECT_TRUE(assigned.OwnsPixels());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,6 +11,7 @@
 #include "host/scene/pugi_dom.h"
 #include "model/keys.h"
 #include "model/particle_base.h"
+#include "model/record_kind_of.h"
 #include "model/shape_base.h"
 #include "tests/support/recording_host.h"
 
@@ -49,6 +51,14 @@ class TinyRecord final : public ParticleBase {
   void Draw() override;
   ParticleBase* Clone() const override { return new TinyRecord(*this); }
 
+  template <class Self, class Visit>
+  static void VisitState(Self& r, Visit& visit) {
+    ParticleBase::VisitBaseState(r, visit);
+    visit(r.birthFrame);
+    visit(r.birthIndex);
+    visit(r.lifeTrackCalls);
+  }
+
   int32_t birthFrame = -1;
   int32_t birthIndex = -1;
   int32_t lifeTrackCalls = 0;
@@ -87,10 +97,11 @@ class TinyEffect final : public EffectBase {
   int32_t drawsWhileNotDrawing = 0;
 
  protected:
-  ParticleBase* CreateParticle() override {
+  const RecordKind& ParticleKind() const override { return RecordKindOf<TinyRecord>(); }
+  ParticleBase* CreateParticle(void* slot) override {
     if (created >= refuseAfter) return nullptr;
     ++created;
-    return new TinyRecord(this);
+    return new (slot) TinyRecord(this);
   }
   void ResetRun() override { ++resets; }
 };
@@ -236,9 +247,12 @@ TEST_F(EffectBaseTest, HugeValuesStayBounded) {
   effect_.Set(kParticlesPerEmission, 1e30f);
   effect_.Set(kLimit, std::numeric_limits<float>::infinity());
   effect_.Set(kLifetime, 1e30f);
+  // One update makes at most kMaxBirthsPerFrame; the cap fills over frames
+  // and holds.
   effect_.Update(0);
-  EXPECT_EQ(effect_.GetLiveCount(), EffectBase::kMaxParticles);
-  effect_.Update(1);
+  EXPECT_EQ(effect_.GetLiveCount(), EffectBase::kMaxBirthsPerFrame);
+  const int32_t fill = EffectBase::kMaxParticles / EffectBase::kMaxBirthsPerFrame;
+  for (int32_t f = 1; f <= fill; ++f) effect_.Update(f);
   EXPECT_EQ(effect_.GetLiveCount(), EffectBase::kMaxParticles);
   effect_.Rewind(0);
   EXPECT_EQ(effect_.GetLiveCount(), 0);
@@ -252,16 +266,38 @@ TEST_F(EffectBaseTest, APrerollOfAFullPopulationEndsWithinItsBudget) {
   effect_.Set(kLifetime, 1e30f);
   effect_.Set(kPreroll, 1e9f);
   effect_.Rewind(0);
-  const auto frames = static_cast<int64_t>(shape_.frames.size());
-  EXPECT_EQ(frames, EffectBase::kMaxPrerollParticleSteps / EffectBase::kMaxParticles);
+  // Each frame counts its births and its steps; the preroll stops with the
+  // frame that reaches the budget.
+  int64_t work = 0, live = 0, expected = 0;
+  while (work < EffectBase::kMaxPrerollWork) {
+    const int64_t births = std::min<int64_t>(EffectBase::kMaxBirthsPerFrame, EffectBase::kMaxParticles - live);
+    live += births;
+    work += births + live;
+    ++expected;
+  }
+  EXPECT_EQ(static_cast<int64_t>(shape_.frames.size()), expected);
   EXPECT_EQ(shape_.frames.front(), -EffectBase::kMaxPreroll);
-  EXPECT_EQ(effect_.GetLiveCount(), EffectBase::kMaxParticles);
+  EXPECT_EQ(effect_.GetLiveCount(), live);
   // A small population still runs the whole preroll.
   effect_.Set(kLimit, 50);
   shape_.frames.clear();
   effect_.Rewind(0);
   EXPECT_EQ(static_cast<int32_t>(shape_.frames.size()), EffectBase::kMaxPreroll);
   EXPECT_EQ(shape_.frames.back(), -1);
+}
+
+// Particles that end in the frame they are born in leave no population, but
+// their births and steps are work: such a preroll ran its 10000 frames of
+// the whole birth bound each (hours) when only survivors were counted.
+TEST_F(EffectBaseTest, APrerollOfShortLivedParticlesEndsWithinItsBudget) {
+  effect_.Set(kParticlesPerEmission, 1e30f);
+  effect_.Set(kLimit, 1e30f);
+  effect_.Set(kLifetime, 1.0f);
+  effect_.Set(kPreroll, 1e9f);
+  effect_.Rewind(0);
+  EXPECT_EQ(static_cast<int64_t>(shape_.frames.size()),
+            EffectBase::kMaxPrerollWork / (2 * EffectBase::kMaxBirthsPerFrame));
+  EXPECT_EQ(effect_.GetLiveCount(), 0);
 }
 
 TEST_F(EffectBaseTest, SimulateStepsWithoutDrawing) {
@@ -377,7 +413,7 @@ TEST_F(EffectBaseTest, LoadBoundsValuesAndKeepsMissingOnes) {
   EXPECT_EQ(effect_.Get(kLimit), 0);
   EXPECT_EQ(effect_.Get(kPreroll), EffectBase::kMaxPreroll);
   EXPECT_EQ(effect_.Get(kParticlesPerEmission), EffectBase::kDefaultParticlesPerEmission);
-  EXPECT_EQ(effect_.Get(kFramesBetweenEmissions), 0);
+  EXPECT_EQ(effect_.Get(kFramesBetweenEmissions), EffectBase::kDefaultFramesBetweenEmissions);  // NaN: kept
   EXPECT_EQ(effect_.Get(kLifetimeVariation), EffectBase::kDefaultLifetimeVariation);
   const int32_t before = host_.modifiedCount;
   auto bare = Document("<e/>");
@@ -387,6 +423,73 @@ TEST_F(EffectBaseTest, LoadBoundsValuesAndKeepsMissingOnes) {
   EXPECT_EQ(effect_.Save(nullptr), 1);
   EXPECT_EQ(host_.modifiedCount, before);
   EXPECT_EQ(effect_.Get(kLifetime), 12);
+}
+
+// A record with a side array, as a trail keeps its past positions: each
+// step appends its age to its own ring in the side bytes.
+class RingRecord final : public ParticleBase {
+ public:
+  static constexpr int32_t kRing = 4;
+  static constexpr std::size_t kSideBytes = (kRing + 1) * sizeof(int32_t);
+  explicit RingRecord(EffectBase* effect) : ParticleBase(effect) {}
+  void Spawn(int32_t, int32_t index) override {
+    birthIndex = index;
+    // Lives of 2 to 5 steps, so that records end out of birth order.
+    lifetime = 2 + (index * 7) % 4;
+    Side()[0] = index;
+  }
+  void MoveBy(int32_t) override {}
+  void Advance() override {
+    Step();
+    int32_t* side = Side();
+    if (side[0] != birthIndex) ++mismatches;
+    side[1 + (age - 1) % kRing] = age;
+  }
+  void ApplyLifeTracks(int32_t) override {}
+  ParticleBase* Clone() const override { return new RingRecord(*this); }
+  template <class Self, class Visit>
+  static void VisitState(Self& r, Visit& visit) {
+    ParticleBase::VisitBaseState(r, visit);
+    visit(r.birthIndex);
+  }
+  int32_t* Side() const { return reinterpret_cast<int32_t*>(owner->SideData(*this)); }
+
+  int32_t birthIndex = -1;
+  static int32_t mismatches;
+};
+int32_t RingRecord::mismatches = 0;
+
+class RingEffect final : public EffectBase {
+ public:
+  explicit RingEffect(void* host) : EffectBase(host, "RingEffect", testing::TestOwner()) {}
+  EffectObject* Clone() const override { return nullptr; }
+  EditorCompanion* CreateEditor(void*) override { return nullptr; }
+
+ protected:
+  const RecordKind& ParticleKind() const override { return RecordKindOf<RingRecord>(); }
+  ParticleBase* CreateParticle(void* slot) override { return new (slot) RingRecord(this); }
+};
+
+TEST_F(EffectBaseTest, SideBytesStayWithTheirRecordAsOthersEnd) {
+  RingRecord::mismatches = 0;
+  RingEffect effect(&host_);
+  effect.SetShape(&shape_);
+  const float three = 3;
+  effect.SetProperty(kParticlesPerEmission, &three);
+  for (int32_t frame = 0; frame < 40; ++frame) effect.Update(frame);
+  EXPECT_EQ(RingRecord::mismatches, 0);
+  ASSERT_GT(effect.GetLiveCount(), 0);
+  int32_t previous = -1;
+  for (const ParticleBase* p : effect.Particles()) {
+    const auto* r = static_cast<const RingRecord*>(p);
+    EXPECT_GT(r->birthIndex, previous) << "birth order";
+    previous = r->birthIndex;
+    const int32_t* side = r->Side();
+    EXPECT_EQ(side[0], r->birthIndex);
+    for (int32_t a = std::max(1, r->age - RingRecord::kRing + 1); a <= r->age; ++a) {
+      EXPECT_EQ(side[1 + (a - 1) % RingRecord::kRing], a);
+    }
+  }
 }
 
 TEST(ParticleBaseTest, DefaultDrawIsAWhiteDotInsideTheFrame) {

@@ -115,7 +115,8 @@ TEST_F(XmlNodeTest, HandWrittenNumbersAreTolerated) {
   const float inf = std::numeric_limits<float>::infinity();
   for (const Case c : {Case{" 2.5 ", 2.5f, 2}, Case{"+3", 3.0f, 3}, Case{"-7.9", -7.9f, -7},
                        Case{"1e3", 1000.0f, 1000}, Case{"inf", inf, INT32_MAX},
-                       Case{"-infinity", -inf, INT32_MIN}, Case{"nan", NAN, 0},
+                       // A NaN is no integer: GetInt leaves its output (1).
+                       Case{"-infinity", -inf, INT32_MIN}, Case{"nan", NAN, 1}, Case{"-nan(0x1)", NAN, 1},
                        Case{"3e9", 3e9f, INT32_MAX}}) {
     SetRaw("n", c.text);
     float f = 0;
@@ -226,6 +227,11 @@ TEST_F(XmlNodeTest, StringsAreCutAtMaxLength) {
   EXPECT_EQ(WideString(wide), u"\u00E9t\u00E9 ");
   EXPECT_EQ(wide[5], u'X');
   xml_.GetWideString("w", wide, 15);
+  EXPECT_EQ(WideString(wide), u"\u00E9t\u00E9 \u4E2D\U0001F600");
+  // A cut that would split the surrogate pair goes before it.
+  xml_.GetWideString("w", wide, 6);
+  EXPECT_EQ(WideString(wide), u"\u00E9t\u00E9 \u4E2D");
+  xml_.GetWideString("w", wide, 7);
   EXPECT_EQ(WideString(wide), u"\u00E9t\u00E9 \u4E2D\U0001F600");
   // Null texts write empty attributes; a negative length reads nothing.
   xml_.SetString("empty", nullptr);

@@ -277,6 +277,34 @@ TEST(CircleShapeTest, LoadWithoutShapeElementStillLoadsBothTracks) {
   EXPECT_EQ(Get(*shape, kRadius), 0.3f);
 }
 
+TEST(CircleShapeTest, ASettingWhoseRebuildFailsIsTakenBack) {
+  // The ring's rebuild asks the host for the vertical factor of every
+  // point; a host that throws there stands for running out of memory.
+  ThrowingHost host;
+  ShapePtr shape = MakeShape(host, kCircleShapeName);
+  auto* circle = static_cast<CircleShape*>(shape.get());
+  Set(*shape, kCount, 3.0f);
+  const std::vector<Point2> ring = circle->RingPoints();
+  const int32_t notified = host.modifiedCount;
+  host.throwOnScaleFactor = true;
+  EXPECT_FALSE(Set(*shape, kRadius, 0.3f));
+  EXPECT_FALSE(Set(*shape, kCount, 8.0f));
+  EXPECT_FALSE(SetBits(*shape, kOutline, 1));
+  host.throwOnScaleFactor = false;
+  EXPECT_EQ(Get(*shape, kRadius), kDefaultRadius);
+  EXPECT_EQ(Get(*shape, kCount), 3.0f);
+  EXPECT_EQ(circle->ActiveCount(), 3);
+  EXPECT_EQ(circle->RingPoints(), ring);
+  EXPECT_EQ(host.modifiedCount, notified);
+
+  // A base position is taken back too (the base had already notified).
+  host.throwOnScaleFactor = true;
+  EXPECT_FALSE(Set(*shape, kPositionX, 0.9f));
+  host.throwOnScaleFactor = false;
+  EXPECT_EQ(Get(*shape, kPositionX), ShapeBase::kDefaultPosition.x);
+  EXPECT_EQ(circle->RingPoints(), ring);
+}
+
 TEST(CircleShapeTest, CloneOwnsItsTracksAndRing) {
   RecordingHost host;
   auto source = Make<CircleShape>(host);

@@ -180,6 +180,32 @@ TEST(MaskShapeTest, FileNameCommandsLoadOnlyForANewName) {
   EXPECT_FALSE(host.badRelease);
 }
 
+TEST(MaskShapeTest, ALoadThatThrowsKeepsNoImageAlreadyGivenBack) {
+  ThrowingHost host;
+  host.AddImage("a.png", 1, 1, 0xFFFFFFFFu);
+  host.AddImage("b.png", 1, 1, 0xFFFFFFFFu);
+  // As the factory builds it: what the shape throws ends at its boundary.
+  ShapePtr shape = MakeShape(host, kMaskShapeName);
+  ASSERT_EQ(shape->DoCommand(kSetFileName, const_cast<char*>("a.png")), 1);
+  ASSERT_EQ(host.Outstanding(), 1);
+
+  host.throwOnLoad = true;
+  EXPECT_EQ(shape->DoCommand(kSetFileName, const_cast<char*>("b.png")), 0);
+  EXPECT_EQ(host.Outstanding(), 0);
+  // A clone whose own load throws is not made, and nothing of it is left.
+  EXPECT_EQ(shape->Clone(), nullptr);
+  host.throwOnLoad = false;
+
+  // Without an image the shape is born at the anchor point.
+  Point2 p;
+  shape->Update(0);
+  shape->GetBirthPosition(0, &p.x, &p.y);
+  EXPECT_EQ(p, Point2(kAnchorFactor, kAnchorFactor));
+  shape.reset();
+  EXPECT_EQ(host.Outstanding(), 0);
+  EXPECT_FALSE(host.badRelease);
+}
+
 TEST(MaskShapeTest, WideNamesTravelThroughTheAnsiCodePage) {
   RecordingHost host;
   auto shape = Make<MaskShape>(host);

@@ -1,6 +1,8 @@
 #include "shapes/path_shape.h"
 
+#include <algorithm>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -168,6 +170,36 @@ TEST(PathShapeTest, PointCommandsAndTheirIndexChecks) {
   EXPECT_EQ(shape->DoCommand(nullptr, &add), 0);
   EXPECT_EQ(host.modifiedCount, 3 + 4);
   EXPECT_EQ(shape->Points(), expected);
+}
+
+TEST(PathShapeTest, CommandsReadNoMoreOfTheArgumentThanTheyTake) {
+  // Arguments in heap buffers of exactly their own size, so that the
+  // sanitizer build catches a read past the end: a text given to whatever
+  // shape is attached, and the point commands that take fewer than three
+  // fields.
+  RecordingHost host;
+  auto shape = Make<PathShape>(host);
+  const std::vector<Point2> before = shape->Points();
+  for (const char* key : {kSetFileName, "unknownCommand"}) {
+    for (const std::size_t size : {1u, 2u, 3u}) {
+      auto exact = std::make_unique<char[]>(size);
+      std::fill_n(exact.get(), size - 1, 'a');
+      EXPECT_EQ(shape->DoCommand(key, exact.get()), 0) << key << " " << size;
+    }
+  }
+  EXPECT_EQ(host.modifiedCount, 0);
+  EXPECT_EQ(shape->Points(), before);
+
+  // kRemovePoint takes the index alone, kAddPoint x and y.
+  auto index = std::make_unique<int32_t>(0);
+  EXPECT_EQ(shape->DoCommand(kRemovePoint, index.get()), 1);
+  auto xy = std::make_unique<float[]>(2);
+  xy[0] = 0.5f;
+  xy[1] = 0.25f;
+  EXPECT_EQ(shape->DoCommand(kAddPoint, xy.get()), 1);
+  const std::vector<Point2> edited = {before[1], {0.5f, 0.25f}};
+  EXPECT_EQ(shape->Points(), edited);
+  EXPECT_EQ(host.modifiedCount, 2);
 }
 
 TEST(PathShapeTest, SaveThenLoadReplacesTheDefaultPointsAndReproducesBirths) {

@@ -138,6 +138,25 @@ TEST(RectShapeTest, RebuildsFollowOutlineFlagAndBasePosition) {
   EXPECT_FLOAT_EQ(Birth(*shape, 0).y, 0.25f);
 }
 
+TEST(RectShapeTest, TurningTheOutlineOnRebuildsFromWhereThePositionMovedMeanwhile) {
+  RecordingHost host;
+  auto shape = Make<RectShape>(host);
+  const std::vector<Point2> cached = shape->OutlinePoints();
+  // A document's base part moves the position without a rebuild; the
+  // cached outline stays behind until something rebuilds it.
+  ShapeDocument doc;
+  doc.Parse("<object><shapeBase positionX='0.8' positionY='0.6'/></object>");
+  doc.Load(*shape);
+  EXPECT_EQ(shape->OutlinePoints(), cached);
+  // Switching the outline off keeps the list, switching it on rebuilds it
+  // at the moved position (origin corner = position - 0.5 x size).
+  SetBits(*shape, kOutline, 0);
+  EXPECT_EQ(shape->OutlinePoints(), cached);
+  SetBits(*shape, kOutline, 1);
+  ExpectPoints(shape->OutlinePoints(), {{0.55f, 0.35f}, {0.55f, 0.85f}, {1.05f, 0.85f}, {1.05f, 0.35f}});
+  EXPECT_FLOAT_EQ(Birth(*shape, 0).x, 0.55f);
+}
+
 TEST(RectShapeTest, OnlyWidthAndHeightAreAnsweredAndTracksAreRefused) {
   RecordingHost host;
   auto shape = Make<RectShape>(host);

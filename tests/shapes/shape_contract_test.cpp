@@ -116,6 +116,9 @@ TEST_P(ShapeContractTest, BadArgumentsAndUnknownKeysChangeNothingAndNotifyNothin
   int argument = 0;
   EXPECT_EQ(shape_->DoCommand(nullptr, &argument), 0);
   EXPECT_EQ(shape_->DoCommand("unknownCommand", &argument), 0);
+  // No document node: nothing is read or written, and nothing is emptied.
+  EXPECT_EQ(shape_->Save(nullptr), 1);
+  EXPECT_EQ(shape_->Load(nullptr), 1);
   const auto key = PointKeyValue(1, 2);
   float time = 0;
   float record[6] = {};
@@ -197,6 +200,19 @@ TEST_P(ShapeContractTest, CloneHasHandleZeroAndAnswersBirthsLikeTheSource) {
   EXPECT_EQ(BirthRun(*copy, 8, 5), fromSource);
 }
 
+TEST_P(ShapeContractTest, AClonesFailuresEndAtItsOwnBoundary) {
+  ThrowingHost host;
+  ShapePtr shape = MakeShape(host, GetParam().name);
+  ShapePtr copy(shape->Clone());
+  ASSERT_NE(copy, nullptr);
+  host.throwOnModified = true;
+  const float x = 0.75f;
+  EXPECT_FALSE(copy->SetProperty(kPositionX, &x));
+  EXPECT_FALSE(copy->GetEditable()->SetProperty(kSpreadAngle, &x));
+  host.throwOnModified = false;
+  EXPECT_EQ(copy->Update(1), 1);
+}
+
 TEST_P(ShapeContractTest, DefaultObjectSurvivesSaveAndLoad) {
   ShapeDocument doc;
   doc.Save(*shape_);
@@ -206,6 +222,54 @@ TEST_P(ShapeContractTest, DefaultObjectSurvivesSaveAndLoad) {
   ShapeDocument again;
   again.Save(*loaded);
   EXPECT_EQ(again.Text(), doc.Text());
+}
+
+// The saved layout of every type, with every attribute away from its
+// default and every track keyed: element order, attribute order, integer and
+// float forms. Scene documents hold exactly this, so loading it and saving
+// again must give the same bytes.
+TEST(ShapeDocumentLayoutTest, EveryTypeResavesItsFullDocumentByteForByte) {
+  struct Layout {
+    const char* type;
+    const char* body;
+  };
+  const char* const kBase =
+      "  <shapeBase positionX=\"0.25\" positionY=\"0.75\" emissionAngle=\"-45\" spreadAngle=\"12.5\" />\n";
+  const char* const kPositionTrack =
+      "  <positionTrack>\n"
+      "    <key t=\"0\" x=\"0.125\" y=\"-0.5\" tx=\"0\" ty=\"0\" ax=\"0\" ay=\"0\" />\n"
+      "    <key t=\"2\" x=\"1\" y=\"3\" tx=\"0.25\" ty=\"0.5\" ax=\"7\" ay=\"8\" />\n"
+      "  </positionTrack>\n";
+  const Layout layouts[] = {
+      {kPathShapeName,
+       "  <shapeElement ordered=\"1\" count=\"7\" />\n"
+       "  <point pointX=\"-0.3\" pointY=\"0.1\" />\n"
+       "  <point pointX=\"0\" pointY=\"-0.2\" />\n"
+       "  <point pointX=\"0.3\" pointY=\"0.15\" />\n"},
+      {kPointShapeName, "  <shapeElement ordered=\"1\" count=\"4\" />\n"},
+      {kRectShapeName, "  <shapeElement width=\"0.3\" height=\"0.2\" outline=\"0\" ordered=\"1\" columns=\"3\" rows=\"2\" />\n"},
+      {kMaskShapeName, "  <shapeElement width=\"0.6\" height=\"0.4\" fileName=\"mask.png\" />\n"},
+      {kCircleShapeName,
+       "  <shapeElement radius=\"0.2\" outline=\"0\" ordered=\"1\" count=\"48\" />\n"},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.type);
+    std::string text = std::string("<?xml version=\"1.0\"?>\n<object>\n") + kBase + layout.body;
+    if (std::string(layout.type) != kRectShapeName) text += kPositionTrack;
+    if (std::string(layout.type) == kCircleShapeName) {
+      text += "  <countTrack>\n    <key t=\"0\" v=\"0.25\" />\n    <key t=\"1.5\" v=\"2\" />\n  </countTrack>\n";
+    }
+    text += "</object>\n";
+    RecordingHost host;
+    ShapePtr shape = MakeShape(host, layout.type);
+    ASSERT_NE(shape, nullptr);
+    ShapeDocument doc;
+    doc.Parse(text);
+    doc.Load(*shape);
+    ShapeDocument again;
+    again.Save(*shape);
+    EXPECT_EQ(again.Text(), text);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllShapes, ShapeContractTest, ::testing::ValuesIn(kTypes),

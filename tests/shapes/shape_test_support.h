@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,29 @@ template <class T>
 Owned<T> Make(RecordingHost& host) {
   return Owned<T>(new T(static_cast<HostServices*>(&host), TestOwner()));
 }
+
+// A host whose chosen services throw std::bad_alloc, as running out of
+// memory inside the host would: the shapes the factories build answer the
+// operation's failure value and stay whole.
+class ThrowingHost : public RecordingHost {
+ public:
+  bool throwOnLoad = false;
+  bool throwOnScaleFactor = false;
+  bool throwOnModified = false;
+
+  Bitmap* LoadImage(const char* name) override {
+    if (throwOnLoad) throw std::bad_alloc();
+    return RecordingHost::LoadImage(name);
+  }
+  float GetScaleFactor(int32_t index) override {
+    if (throwOnScaleFactor) throw std::bad_alloc();
+    return RecordingHost::GetScaleFactor(index);
+  }
+  void SetModified(int32_t modified) override {
+    if (throwOnModified) throw std::bad_alloc();
+    RecordingHost::SetModified(modified);
+  }
+};
 
 inline float FloatSlot(float value) { return value; }
 inline float BitsSlot(int32_t bits) {

@@ -1,5 +1,5 @@
 // A smoke test of the Windows build, run under Wine by
-// scripts/windows-smoke.sh: it plays a small host that loads motes.dll,
+// scripts/windows-tests.sh: it plays a small host that loads motes.dll,
 // and checks the platform layer's Win32 half directly.
 //
 // The host calls the objects' deleting destructor the way a program built

@@ -60,6 +60,28 @@ TEST(PngIoTest, ReadFailuresSayWhy) {
   }
 }
 
+TEST(PngIoTest, AChunkLongerThanTheFileIsRefusedBeforeLibpngAllocatesIt) {
+  TempFolder dir;
+  Bitmap image;
+  ASSERT_TRUE(image.Create(4, 4));
+  std::string why;
+  ASSERT_TRUE(PngIo::Write(dir / "good.png", image, &why)) << why;
+  const std::string good = testing::ReadFile(dir / "good.png");
+  // After the signature and IHDR (8 + 25 bytes): a text chunk that says it
+  // holds 1.5 GiB, in a file of a few dozen bytes.
+  std::string bad = good.substr(0, 33) + std::string("\x60\x00\x00\x00tEXt", 8) + "only a few bytes";
+  WriteFile(dir / "bad.png", bad);
+  Bitmap out;
+  EXPECT_FALSE(PngIo::Read(dir / "bad.png", &out, &why));
+  EXPECT_NE(why.find("a chunk runs past the end of the file"), std::string::npos) << why;
+  EXPECT_FALSE(PngIo::Decode(bad.data(), bad.size(), &out, &why));
+  EXPECT_NE(why.find("a chunk runs past the end of the file"), std::string::npos) << why;
+  // The whole file still decodes both ways.
+  EXPECT_TRUE(PngIo::Read(dir / "good.png", &out, &why)) << why;
+  EXPECT_TRUE(PngIo::Decode(good.data(), good.size(), &out, &why)) << why;
+  EXPECT_EQ(out.GetWidth(), 4);
+}
+
 TEST(PngIoTest, WriteFailureLeavesNothingBehind) {
   TempFolder dir;
   Bitmap image;

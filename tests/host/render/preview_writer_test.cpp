@@ -27,55 +27,104 @@ Bitmap Solid(int32_t width, int32_t height, uint8_t red, uint8_t green, uint8_t 
   return image;
 }
 
+// Every frame of an animated WebP: its RGBA pixels' centre and its end time.
+struct DecodedFrame {
+  uint8_t centre[4];
+  int endMs;
+};
+
+std::vector<DecodedFrame> DecodeAll(const std::string& bytes, WebPAnimInfo* info) {
+  std::vector<DecodedFrame> frames;
+  WebPData data = {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) return frames;
+  options.color_mode = MODE_RGBA;
+  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+  if (decoder == nullptr) return frames;
+  WebPAnimDecoderGetInfo(decoder, info);
+  while (WebPAnimDecoderHasMoreFrames(decoder)) {
+    uint8_t* rgba = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder, &rgba, &timestamp)) break;
+    DecodedFrame f;
+    const std::size_t centre = (std::size_t{info->canvas_height} / 2 * info->canvas_width + info->canvas_width / 2) * 4;
+    std::copy(rgba + centre, rgba + centre + 4, f.centre);
+    f.endMs = timestamp;
+    frames.push_back(f);
+  }
+  WebPAnimDecoderDelete(decoder);
+  return frames;
+}
+
 TEST(PreviewWriterTest, DecodesAsALoopingAnimationAtTheFrameRate) {
   TempFolder dir;
   PreviewWriter preview;
   std::string why;
   // Wider than the preview's limit: scaled down, the aspect kept.
-  ASSERT_TRUE(preview.Begin(600, 100, 25, &why)) << why;
-  EXPECT_EQ(preview.Width(), PreviewWriter::kMaxWidth);
-  EXPECT_EQ(preview.Height(), 80);
+  ASSERT_TRUE(preview.Begin(1920, 200, 25, 3, &why)) << why;
+  EXPECT_EQ(preview.Width(), PreviewWriter::kMaxLongSide);
+  EXPECT_EQ(preview.Height(), 100);
   const uint8_t colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-  for (const auto& c : colours) ASSERT_TRUE(preview.Add(Solid(600, 100, c[0], c[1], c[2]), &why)) << why;
+  for (const auto& c : colours) ASSERT_TRUE(preview.Add(Solid(1920, 200, c[0], c[1], c[2]), &why)) << why;
   EXPECT_FALSE(preview.Add(Solid(10, 10, 0, 0, 0), &why)) << "a frame of another size";
   ASSERT_TRUE(preview.Finish(dir / "p.webp", &why)) << why;
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"p.webp"});
 
-  const std::string bytes = ReadFile(dir / "p.webp");
-  WebPData data = {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-  WebPAnimDecoderOptions options;
-  ASSERT_TRUE(WebPAnimDecoderOptionsInit(&options));
-  options.color_mode = MODE_RGBA;
-  WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
-  ASSERT_NE(decoder, nullptr);
-  WebPAnimInfo info;
-  ASSERT_TRUE(WebPAnimDecoderGetInfo(decoder, &info));
-  EXPECT_EQ(info.canvas_width, 480u);
-  EXPECT_EQ(info.canvas_height, 80u);
-  EXPECT_EQ(info.frame_count, 3u);
+  WebPAnimInfo info{};
+  const std::vector<DecodedFrame> frames = DecodeAll(ReadFile(dir / "p.webp"), &info);
+  EXPECT_EQ(info.canvas_width, 960u);
+  EXPECT_EQ(info.canvas_height, 100u);
   EXPECT_EQ(info.loop_count, 0u) << "loops forever";
-  int frame = 0;
-  while (WebPAnimDecoderHasMoreFrames(decoder)) {
-    uint8_t* rgba = nullptr;
-    int timestamp = 0;
-    ASSERT_TRUE(WebPAnimDecoderGetNext(decoder, &rgba, &timestamp));
-    EXPECT_EQ(timestamp, 40 * (frame + 1)) << "each frame shows for 1/25 s";
-    const uint8_t* centre = rgba + (40 * 480 + 240) * 4;
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(centre[c], colours[frame][c], 12) << "frame " << frame << " channel " << c;
-    ++frame;
+  ASSERT_EQ(frames.size(), 3u);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    EXPECT_EQ(frames[i].endMs, 40 * static_cast<int>(i + 1)) << "each frame shows for 1/25 s";
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(frames[i].centre[c], colours[i][c], 12) << "frame " << i << " channel " << c;
   }
-  EXPECT_EQ(frame, 3);
-  WebPAnimDecoderDelete(decoder);
+}
+
+TEST(PreviewWriterTest, ALongRenderIsSampledEvenlyAndStillPlaysInRealTime) {
+  TempFolder dir;
+  PreviewWriter preview;
+  std::string why;
+  // A tall frame: its long side is the height.
+  constexpr int64_t kCount = 100000;
+  ASSERT_TRUE(preview.Begin(40, 4000, 25, kCount, &why)) << why;
+  EXPECT_EQ(preview.Width(), 9);
+  EXPECT_EQ(preview.Height(), PreviewWriter::kMaxLongSide);
+  std::vector<int64_t> taken;
+  Bitmap frame;
+  for (int64_t i = 0; i < kCount; ++i) {
+    const bool wanted = preview.WantsNext();
+    if (wanted) taken.push_back(i);
+    // Neighbours differ, so the encoder merges none of them.
+    if (wanted || i == 0) frame = Solid(40, 4000, static_cast<uint8_t>(i / 400), static_cast<uint8_t>(taken.size() % 2 * 200), 0);
+    ASSERT_TRUE(preview.Add(frame, &why)) << why;
+  }
+  EXPECT_EQ(preview.EncodedFrames(), PreviewWriter::kMaxFrames);
+  ASSERT_EQ(taken.size(), static_cast<std::size_t>(PreviewWriter::kMaxFrames));
+  EXPECT_EQ(taken.front(), 0);
+  for (std::size_t k = 1; k < taken.size(); ++k) {
+    const int64_t step = taken[k] - taken[k - 1];
+    EXPECT_TRUE(step == kCount / PreviewWriter::kMaxFrames || step == kCount / PreviewWriter::kMaxFrames + 1) << k;
+  }
+  ASSERT_TRUE(preview.Finish(dir / "p.webp", &why)) << why;
+  WebPAnimInfo info{};
+  const std::vector<DecodedFrame> frames = DecodeAll(ReadFile(dir / "p.webp"), &info);
+  ASSERT_EQ(frames.size(), static_cast<std::size_t>(PreviewWriter::kMaxFrames));
+  // Each sampled frame lasts until the next one is due: the whole preview
+  // takes as long as the render plays, 100,000 frames at 25 per second.
+  EXPECT_EQ(frames.back().endMs, kCount * 40);
+  for (std::size_t k = 0; k + 1 < taken.size(); ++k) EXPECT_EQ(frames[k].endMs, taken[k + 1] * 40) << k;
 }
 
 TEST(PreviewWriterTest, AFailedWriteLeavesNothing) {
   TempFolder dir;
   PreviewWriter preview;
   std::string why;
-  ASSERT_TRUE(preview.Begin(8, 8, 25, &why));
+  ASSERT_TRUE(preview.Begin(8, 8, 25, 1, &why));
   ASSERT_TRUE(preview.Add(Solid(8, 8, 1, 2, 3), &why));
   EXPECT_FALSE(preview.Finish(dir / "missing/p.webp", &why));
-  EXPECT_NE(why.find("missing/p.webp"), std::string::npos) << why;
+  EXPECT_NE(why.find("missing: no such file"), std::string::npos) << why;
   EXPECT_TRUE(FilesIn(dir.Path()).empty());
   PreviewWriter unstarted;
   EXPECT_FALSE(unstarted.Finish(dir / "q.webp", &why));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "host/io/png_io.h"
 #include "tests/host/host_test_support.h"
 
 namespace motes::host {
@@ -63,6 +64,109 @@ TEST_F(RendererTest, EveryFrameStartsFromTheBackgroundAndParticlesDrawOverIt) {
   }
   EXPECT_GT(background, 40 * 30 / 2);
   EXPECT_GT(other, 0) << "particles are drawn";
+}
+
+// Frame-wide sprites by the hundred thousand: the effect leaves out what its
+// per-frame work bound cannot pay for, and the renderer names it once.
+TEST_F(RendererTest, AnEffectThatLeavesSpritesOutIsNamedInAWarning) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a frame cut at its budget blends 10^8 pixels: minutes without optimisation; "
+                  "the plain build runs it";
+#endif
+  Scene scene(module, host);
+  Diagnostic problem;
+  const std::string media = testing::ExamplesDir() + "/media";
+  ASSERT_TRUE(scene.LoadText(
+      "<scene width=\"32\" height=\"24\" end=\"21\" media=\"" + media + "\">\n"
+      "  <object type=\"PointShape\" name=\"p\"/>\n"
+      "  <object type=\"SpriteParticleEffect\" name=\"quiet\" shape=\"p\">\n"
+      "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n"
+      "  <object type=\"SpriteParticleEffect\" name=\"storm\" shape=\"p\">\n"
+      "    <effectBase lifetime=\"1000\" limit=\"400000\" particlesPerEmission=\"16384\"/>\n"
+      "    <effectElement size=\"1500\" sizeVariation=\"0\" speed=\"0\" centered=\"1\"/>\n"
+      "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n</scene>\n",
+      dir / "s.xml", &problem))
+      << problem.Format();
+  Renderer renderer(scene, host);
+  ASSERT_TRUE(renderer.Prepare());
+  // Twenty frames of births (an update makes at most 16384) before the two
+  // drawn ones: more frame-wide sprites than the budget of this frame pays.
+  renderer.SeekTo(20);
+  EXPECT_TRUE(renderer.CutWarnings("s.xml").empty());
+  renderer.Render(20);
+  renderer.Render(21);
+  const std::vector<std::string> warnings = renderer.CutWarnings("s.xml");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("s.xml: warning: effect 'storm': 2 frames (first 20)"), std::string::npos)
+      << warnings[0];
+}
+
+// Effects for the seek tests: `edges` 1 reads the frame into an edge map
+// every third frame; big additive dots make edges for later effects.
+std::string Effect(const char* name, int edges) {
+  return std::string("  <object type=\"ParticleEffect\" name=\"") + name +
+         "\" shape=\"p\"><effectBase lifetime=\"40\" particlesPerEmission=\"3\"/>"
+         "<effectElement size=\"40\" speed=\"60\" bounce=\"0.8\" edgeInteraction=\"" +
+         std::to_string(edges) + "\"/></object>\n";
+}
+
+// Frame `frame` as a seek renders it, and as a render from the start does.
+struct Rendered {
+  std::vector<uint8_t> seeked, full;
+  int64_t replayFramesDrawn = 0;
+  std::vector<std::pair<int64_t, int64_t>> progress;
+};
+
+Rendered RenderBothWays(ModuleLoader& module, const std::string& text, const std::string& path, int32_t frame) {
+  Rendered out;
+  auto bytes = [](const Bitmap& b) {
+    return std::vector<uint8_t>(b.GetBits(), b.GetBits() + static_cast<std::ptrdiff_t>(b.GetStride()) * b.GetHeight());
+  };
+  for (bool seek : {true, false}) {
+    RenderHost host;
+    Scene scene(module, host);
+    Diagnostic problem;
+    EXPECT_TRUE(scene.LoadText(text, path, &problem)) << problem.Format();
+    Renderer renderer(scene, host);
+    EXPECT_TRUE(renderer.Prepare());
+    if (seek) {
+      renderer.SeekTo(frame, [&](int64_t done, int64_t total) { out.progress.emplace_back(done, total); });
+      out.replayFramesDrawn = renderer.ReplayFramesDrawn();
+    } else {
+      renderer.SeekTo(0);
+      for (int32_t f = 0; f < frame; ++f) renderer.Render(f);
+    }
+    renderer.Render(frame);
+    (seek ? out.seeked : out.full) = bytes(host.Frame());
+  }
+  return out;
+}
+
+TEST_F(RendererTest, ASeekDrawsOnlyInTheFramesAnEdgeMapReadsAndGivesTheSameBytes) {
+  ASSERT_TRUE(testing::WriteLitImage(dir / "sky.png", 8, 8, 4));
+  const std::string head = "<scene width=\"48\" height=\"48\" end=\"99\" backgroundImage=\"sky.png\">\n"
+                           "  <object type=\"PointShape\" name=\"p\"/>\n";
+  struct Case {
+    const char* name;
+    std::string objects;
+    int64_t drawnFrames;  // of the 40 replayed
+  } cases[] = {
+      // b reads in frames 0, 3, ..., 39: a is drawn in those 14 only.
+      {"a before a reader", Effect("a", 0) + Effect("b", 1) + Effect("c", 0), 14},
+      // The first effect reads the background alone: nothing is drawn, but
+      // the background is there for it (and for b after it).
+      {"readers only", Effect("a", 1) + Effect("b", 1), 14},
+      {"no reader", Effect("a", 0) + Effect("b", 0), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = RenderBothWays(module, head + c.objects + "</scene>\n", dir / "s.xml", 40);
+    EXPECT_TRUE(r.seeked == r.full) << "a seek gives the bytes of a render from the start";
+    EXPECT_EQ(r.replayFramesDrawn, c.drawnFrames);
+    ASSERT_EQ(r.progress.size(), 40u) << "every replayed frame is reported";
+    EXPECT_EQ(r.progress.front(), std::make_pair(int64_t{1}, int64_t{40}));
+    EXPECT_EQ(r.progress.back(), std::make_pair(int64_t{40}, int64_t{40}));
+  }
 }
 
 }  // namespace

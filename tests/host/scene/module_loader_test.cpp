@@ -1,7 +1,10 @@
 #include "host/scene/module_loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,7 +40,14 @@ TEST(ModuleLoaderTest, CollectsBothFamiliesInOrder) {
 TEST(ModuleLoaderTest, ReportsWhatCannotBeOpened) {
   ModuleLoader module;
   EXPECT_FALSE(module.Open("/nonexistent/libmotes.so"));
-  EXPECT_NE(module.Error().find("/nonexistent/libmotes.so"), std::string::npos) << module.Error();
+  EXPECT_NE(module.Error().find("/nonexistent/libmotes.so: no such file or directory"), std::string::npos)
+      << module.Error();
+  // A FIFO in the module's place would make dlopen wait for a writer.
+  const std::string fifo = std::filesystem::temp_directory_path() / ("motes_module_fifo_" + std::to_string(::getpid()));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_FALSE(module.Open(fifo));
+  EXPECT_NE(module.Error().find("is a FIFO (named pipe), not a regular file"), std::string::npos) << module.Error();
+  ::unlink(fifo.c_str());
   EXPECT_TRUE(module.Types().empty());
   EXPECT_EQ(module.Version(), 0);
   // A library without the entry points.

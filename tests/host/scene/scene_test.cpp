@@ -142,6 +142,44 @@ TEST_F(SceneTest, AMaskImageThatFailsToLoadIsAnError) {
   EXPECT_NE(problem.message.find(dir / "nothing.png"), std::string::npos) << problem.Format();
 }
 
+// Twenty mask shapes naming one image, each by another spelling of its
+// path: one decode, one set of pixels for all of them.
+std::string TwentyMasks(const std::string& imageName) {
+  std::string text = "<scene width=\"64\" height=\"64\" end=\"1\">\n";
+  std::string prefix;
+  for (int i = 0; i < 20; ++i) {
+    text += "<object type=\"MaskShape\" name=\"m" + std::to_string(i) +
+            "\"><shapeElement width=\"0.5\" height=\"0.5\" fileName=\"" + prefix + imageName + "\"/></object>\n";
+    prefix += "./";
+  }
+  return text + "</scene>\n";
+}
+
+TEST_F(SceneTest, MasksNamingOneImageShareOneDecodeWithinTheBudget) {
+  if (!TypeBuilt("MaskShape")) GTEST_SKIP() << "MaskShape not built yet";
+  ASSERT_TRUE(testing::WriteLitImage(dir / "mask.png", 256, 256, 128));
+  ASSERT_TRUE(Load(TwentyMasks("mask.png"))) << problem.Format();
+  EXPECT_EQ(host.Images().Decodes(), 1);
+  EXPECT_EQ(host.Images().Used(), 256 * 256 * 4);
+  EXPECT_EQ(host.HandedOut(), 20);
+  scene.reset();
+
+  // A budget smaller than the image: the first mask cannot load it, and the
+  // message names the object, the image and the budget.
+  RenderHost small;
+  small.SetImageMemoryBudget(100 << 10);
+  scene = std::make_unique<Scene>(module, small);
+  EXPECT_FALSE(scene->LoadText(TwentyMasks("mask.png"), dir / "scene.xml", &problem));
+  EXPECT_EQ(problem.line, 2) << problem.Format();
+  EXPECT_NE(problem.message.find("object 'm0': image 'mask.png' (" + dir / "mask.png" +
+                                 "): its 256 KiB of decoded pixels would pass the image memory budget of 100 KiB"),
+            std::string::npos)
+      << problem.Format();
+  scene.reset();
+  std::string balance;
+  EXPECT_TRUE(small.CheckBalance(&balance)) << balance;
+}
+
 TEST_F(SceneTest, ObjectsAreCreatedLoadedAndLinked) {
   if (!TypeBuilt("PointShape") || !TypeBuilt("ParticleEffect")) GTEST_SKIP() << "types not built yet";
   // The effect may name a shape that comes after it.

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The Windows suite, run by `make test` after the Linux suites (make
+# test-windows alone): under 32-bit Wine,
+#   1. dll_smoke.exe: a small host that loads motes.dll, and the Win32 half
+#      of the platform layer;
+#   2. the cross-build determinism test: determinism_driver run natively
+#      against libmotes.so and under Wine against motes.dll must print the
+#      same lines;
+#   3. the Microsoft-ABI host (scripts/windows-msvc-host.sh builds it) drives
+#      every slot of every boundary interface from each stack alignment.
+#   scripts/windows-tests.sh [WIN32_BUILD] [LINUX_BUILD]
+# Wine's prefix lives in WIN32_BUILD/wine and is made on the first run
+# (no window, no network: Mono and Gecko are not asked for).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+win=${1:-build-win32}
+linux=${2:-build}
+for f in "$win/motes.dll" "$win/dll_smoke.exe" "$win/determinism_driver.exe" \
+         "$win/msvc_host.exe" "$linux/libmotes.so" "$linux/determinism_driver"; do
+  if [[ ! -f $f ]]; then
+    echo "motes: $f is missing; run make test-windows" >&2
+    exit 1
+  fi
+done
+if ! command -v wine >/dev/null; then
+  echo "motes: wine is not installed (scripts/ensure-deps.sh --windows installs it)" >&2
+  exit 1
+fi
+
+export WINEPREFIX="$PWD/$win/wine" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "motes: making the Wine prefix $WINEPREFIX" >&2
+  mkdir -p "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1
+  wineserver --wait
+fi
+
+status=0
+step() { echo "== $*"; }
+
+step "DLL smoke host"
+(cd "$win" && wine dll_smoke.exe motes.dll) | tr -d '\r' || status=1
+
+step "cross-build determinism"
+native="$win/determinism-linux.txt"
+windows="$win/determinism-windows.txt"
+"$linux/determinism_driver" "$linux/libmotes.so" "$linux/determinism-media" >"$native" || status=1
+(cd "$win" && wine determinism_driver.exe motes.dll determinism-media) | tr -d '\r' >"$windows" ||
+  status=1
+if cmp -s "$native" "$windows"; then
+  echo "$(grep -c ' frame ' "$native") frame hashes and $(grep -c ' saved ' "$native") saved" \
+       "documents identical in both builds ($(tail -n 1 "$native"))"
+else
+  echo "FAILED: the builds differ (< Linux, > Windows):"
+  diff "$native" "$windows" | head -n 20
+  status=1
+fi
+
+step "Microsoft-ABI host"
+(cd "$win" && wine msvc_host.exe) | tr -d '\r' || status=1
+exit $status

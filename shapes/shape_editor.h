@@ -1,0 +1,30 @@
+// The editor companion of every emitter shape, read from the type's table:
+// the base's position and angles, then the properties in the order the type
+// saves them, then its tracks. Defaults are those of a new object of the type.
+#pragma once
+
+#include <cstdint>
+
+#include "model/editor_companion.h"
+#include "shapes/shape_tables.h"
+
+namespace motes {
+
+class TableShape;
+
+class ShapeEditor : public TableEditor {
+ public:
+  // Room for the four base fields and every property and track of a type.
+  static constexpr int32_t kMaxFields = 4 + kShapeParamCount + static_cast<int32_t>(kMaxShapeTracks);
+
+  ShapeEditor(void* context, TableShape* shape, int32_t flags);
+
+ protected:
+  ~ShapeEditor() override = default;
+
+ private:
+  // Filled by the constructor; the base reads them through its pointer.
+  FieldDescription fields_[kMaxFields];
+};
+
+}  // namespace motes

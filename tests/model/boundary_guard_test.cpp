@@ -1,0 +1,143 @@
+// The objects the factories build catch whatever their operations throw and
+// answer the operation's failure value: here every host service the
+// operations reach throws, as an allocation inside the module would.
+#include "model/boundary_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "host/scene/pugi_dom.h"
+#include "model/editable_object.h"
+#include "model/effect_object.h"
+#include "model/emitter_shape.h"
+#include "model/keys.h"
+#include "module/entry_points.h"
+#include "tests/support/recording_host.h"
+
+namespace motes::testing {
+namespace {
+
+class ThrowingHost : public RecordingHost {
+ public:
+  bool throwing = false;
+
+  void SetModified(int32_t m) override {
+    Throw();
+    RecordingHost::SetModified(m);
+  }
+  int32_t GetFrameRate() override { return Throw(), RecordingHost::GetFrameRate(); }
+  int32_t GetDefaultTimeBase() override { return Throw(), RecordingHost::GetDefaultTimeBase(); }
+  int32_t GetTimeBase() override { return Throw(), RecordingHost::GetTimeBase(); }
+  Bitmap* LoadImageWide(const WideChar* name) override { return Throw(), RecordingHost::LoadImageWide(name); }
+  Bitmap* LoadImageNarrow(const char* name) override { return Throw(), RecordingHost::LoadImageNarrow(name); }
+  Bitmap* LoadImageResource(const char* name, int32_t id) override {
+    return Throw(), RecordingHost::LoadImageResource(name, id);
+  }
+  const WideChar* GetMediaFolder() override { return Throw(), RecordingHost::GetMediaFolder(); }
+
+ private:
+  void Throw() const {
+    if (throwing) throw std::bad_alloc();
+  }
+};
+
+struct Case {
+  std::string name;
+  // True when the call answered its failure value.
+  std::function<bool()> call;
+};
+
+class BoundaryGuardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host.AddImage("a.png", 4, 4, 0xffffffffu);
+    host.AddResource("res", 1, host.Frame());
+    ASSERT_TRUE(document.Parse("<object/>").ok);
+    node = host::WrapElement(document.Document().child("object"));
+  }
+  void TearDown() override {
+    node->Release();
+    EXPECT_EQ(host.Outstanding(), 0);
+    EXPECT_FALSE(host.badRelease);
+  }
+
+  ThrowingHost host;
+  host::XmlDocument document;
+  DomElement* node = nullptr;
+};
+
+TEST_F(BoundaryGuardTest, EffectOperationsAnswerTheirFailureValue) {
+  for (const char* type : {kParticleEffectName, kSpriteParticleEffectName}) {
+    auto* effect = static_cast<EffectObject*>(CreateEffect(&host, type, TestOwner()));
+    ASSERT_NE(effect, nullptr);
+    EditableObject* edit = effect->GetEditable();
+    ASSERT_EQ(effect->AddImage(u"a.png", nullptr), 1);
+    ASSERT_EQ(effect->Save(node), 1);
+    const float value = 10.0f;
+    const float key[4] = {1, 1, 1, 1};
+    WideString wide = u"a.png";
+    FileEntry files[2];
+    int32_t count = 0;
+    const std::vector<Case> cases = {
+        {"SetProperty", [&] { return !effect->SetProperty(kSpeed, &value); }},
+        {"DoCommand", [&] { return effect->DoCommand(kAddImageWide, wide.data()) == 0; }},
+        {"Update", [&] { return effect->Update(0) == 0; }},
+        {"Simulate", [&] { return effect->Simulate(1) == 0; }},
+        {"Load", [&] { return effect->Load(node) == 0; }},
+        {"Clone", [&] { return effect->Clone() == nullptr; }},
+        {"AddImage", [&] { return effect->AddImage(u"a.png", nullptr) == 0; }},
+        {"AddImageNarrow", [&] { return effect->AddImageNarrow("a.png", nullptr) == 0; }},
+        {"AddResourceImage", [&] { return effect->AddResourceImage("res", 1) == 0; }},
+        {"WriteFileReferences", [&] { return !effect->WriteFileReferences(node); }},
+        {"ListFullPaths", [&] { return effect->ListFullPaths(files, &count), true; }},
+        {"InsertKey", [&] { return edit->InsertKey(kColorOverLife, 0.5f, key) == 0; }},
+        {"ClearKeys", [&] { return edit->ClearKeys(kSizeOverLife) == 0; }},
+        {"Rewind", [&] { return effect->Rewind(0), true; }},
+    };
+    for (const Case& c : cases) {
+      host.throwing = true;
+      EXPECT_TRUE(c.call()) << type << " " << c.name;
+      host.throwing = false;
+    }
+    // Still whole: it runs, saves and goes.
+    EXPECT_EQ(effect->Update(1), 1);
+    EXPECT_EQ(effect->Save(node), 1);
+    EXPECT_EQ(edit->GetImageCount(), 1) << type;
+    effect->Destroy();
+  }
+}
+
+TEST_F(BoundaryGuardTest, ShapeOperationsAnswerTheirFailureValue) {
+  for (const char* type : {kPathShapeName, kPointShapeName, kRectShapeName, kMaskShapeName, kCircleShapeName}) {
+    auto* shape = static_cast<EmitterShape*>(CreateShape(&host, type, TestOwner()));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->Save(node), 1);
+    const float value = 0.25f;
+    const std::vector<Case> cases = {
+        {"SetProperty", [&] { return !shape->SetProperty(kPositionX, &value); }},
+        // Whether these reach the host depends on the type; they return.
+        {"Update", [&] { return shape->Update(0), true; }},
+        {"Load", [&] { return shape->Load(node), true; }},
+    };
+    for (const Case& c : cases) {
+      host.throwing = true;
+      EXPECT_TRUE(c.call()) << type << " " << c.name;
+      host.throwing = false;
+    }
+    EXPECT_EQ(shape->Update(1), 1);
+    shape->Destroy();
+  }
+}
+
+TEST(BoundaryGuard, EnumerationsCatchWhatTheRegistrarThrows) {
+  const TypeRegistrar throwing = [](const char*, ObjectFactory) { throw std::bad_alloc(); };
+  EXPECT_EQ(EnumerateShapeTypes(throwing), MOTES_E_FAIL);
+  EXPECT_EQ(EnumerateEffectTypes(throwing), MOTES_E_FAIL);
+}
+
+}  // namespace
+}  // namespace motes::testing

@@ -1,0 +1,97 @@
+// The document as the sweep's objects see it: the reference host's DOM,
+// with every call marked as host work (HostScope), so that the document's
+// own allocations never fail.
+#pragma once
+
+#include <cstdint>
+
+#include "model/dom.h"
+#include "tests/sweep/allocation_control.h"
+
+namespace motes::sweep {
+
+class ScopedElementList;
+
+class ScopedElement final : public DomElement {
+ public:
+  // Takes over the reference; null stays null.
+  static DomElement* Wrap(DomElement* inner) {
+    HostScope scope;
+    return inner != nullptr ? new ScopedElement(inner) : nullptr;
+  }
+  void AddRef() override {
+    HostScope scope;
+    ++refs_;
+  }
+  void Release() override {
+    HostScope scope;
+    if (--refs_ == 0) {
+      inner_->Release();
+      delete this;
+    }
+  }
+  DomElement* AppendChild(const char* name) override {
+    HostScope scope;
+    return Wrap(inner_->AppendChild(name));
+  }
+  DomElement* FindChild(const char* name) override {
+    HostScope scope;
+    return Wrap(inner_->FindChild(name));
+  }
+  DomElementList* FindChildren(const char* name) override;
+  void SetAttribute(const char* name, const WideChar* value) override {
+    HostScope scope;
+    inner_->SetAttribute(name, value);
+  }
+  int32_t GetAttribute(const char* name, WideChar* buffer, int32_t size) override {
+    HostScope scope;
+    return inner_->GetAttribute(name, buffer, size);
+  }
+
+ private:
+  explicit ScopedElement(DomElement* inner) : inner_(inner) {}
+  ~ScopedElement() override = default;
+  DomElement* inner_;
+  int32_t refs_ = 1;
+};
+
+class ScopedElementList final : public DomElementList {
+ public:
+  static DomElementList* Wrap(DomElementList* inner) {
+    HostScope scope;
+    return inner != nullptr ? new ScopedElementList(inner) : nullptr;
+  }
+  void AddRef() override {
+    HostScope scope;
+    ++refs_;
+  }
+  void Release() override {
+    HostScope scope;
+    if (--refs_ == 0) {
+      inner_->Release();
+      delete this;
+    }
+  }
+  void GetLength(int32_t* length) override {
+    HostScope scope;
+    inner_->GetLength(length);
+  }
+  void NextNode(DomElement** next) override {
+    HostScope scope;
+    inner_->NextNode(next);
+    if (next != nullptr) *next = ScopedElement::Wrap(*next);
+  }
+
+ private:
+  explicit ScopedElementList(DomElementList* inner) : inner_(inner) {}
+  ~ScopedElementList() override = default;
+  DomElementList* inner_;
+  int32_t refs_ = 1;
+};
+
+inline DomElementList* ScopedElement::FindChildren(const char* name) {
+  HostScope scope;
+  return ScopedElementList::Wrap(inner_->FindChildren(name));
+}
+
+}  // namespace motes::sweep

@@ -1,0 +1,245 @@
+// The cross-build determinism driver: loads the module through its five
+// entry points, runs every scene of the table for 60 frames with a fixed
+// random stream and prints one hash per frame, then the hash of the saved
+// objects. Built natively against libmotes.so and with MinGW against
+// motes.dll (run under Wine), the two outputs must be the same bytes.
+//   determinism_driver MODULE [MEDIA_FOLDER]
+// The media folder (default "determinism-media") is made and filled with
+// the image sequence's files. Exit status 1 when the module misbehaves in a
+// way the output alone would not show (an object that cannot be made, an
+// image or document reference not given back).
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/editable_object.h"
+#include "model/effect_object.h"
+#include "model/emitter_shape.h"
+#include "tests/windows/determinism/determinism_scenes.h"
+#include "tests/windows/determinism/driver_host.h"
+#include "tests/windows/determinism/memory_dom.h"
+#include "tests/windows/determinism/module_library.h"
+
+namespace motes_driver {
+namespace {
+
+constexpr int32_t kFrames = 60;
+// Birth queries per frame whose float bits go into the frame's hash: the
+// pixels alone would hide a difference in the last bit of a position.
+constexpr int32_t kBirthSamples = 4;
+
+int gFailures = 0;
+
+void Fail(const std::string& what) {
+  ++gFailures;
+  std::printf("FAILED: %s\n", what.c_str());
+}
+
+// FNV-1a, 64 bits.
+class Hash {
+ public:
+  void Add(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void AddValue(const T& v) {
+    Add(&v, sizeof v);
+  }
+  std::string Hex() const {
+    char text[17];
+    for (int i = 0; i < 16; ++i) text[i] = "0123456789abcdef"[(value_ >> (60 - 4 * i)) & 15];
+    text[16] = 0;
+    return text;
+  }
+
+ private:
+  uint64_t value_ = 14695981039346656037ull;
+};
+
+std::vector<std::string> gTypeNames;
+void CollectType(const char* name, ObjectFactory) { gTypeNames.push_back(name ? name : "<null>"); }
+
+// The property slot as the host fills it.
+float SlotOf(const Setting& setting) {
+  float slot = 0.0f;
+  switch (setting.slot) {
+    case Slot::kFloat:
+      slot = setting.value;
+      break;
+    case Slot::kBits: {
+      const auto bits = static_cast<int32_t>(setting.value);
+      std::memcpy(&slot, &bits, sizeof bits);
+      break;
+    }
+    case Slot::kByte: {
+      const auto byte = static_cast<unsigned char>(setting.value);
+      std::memcpy(&slot, &byte, 1);
+      break;
+    }
+  }
+  return slot;
+}
+
+template <class Object>
+void Apply(Object* object, const std::string& scene, const std::vector<Setting>& settings,
+           const std::vector<Command>& commands, const std::vector<TrackKey>& keys) {
+  for (const Setting& setting : settings) {
+    const float slot = SlotOf(setting);
+    if (!object->SetProperty(setting.key, &slot)) Fail(scene + ": property " + setting.key);
+  }
+  for (const Command& command : commands) {
+    float record[3] = {command.record[0], command.record[1], command.record[2]};
+    void* argument = command.text ? const_cast<char*>(command.text) : static_cast<void*>(record);
+    if (object->DoCommand(command.key, argument) == 0) Fail(scene + ": command " + command.key);
+  }
+  motes::EditableObject* editable = object->GetEditable();
+  for (const TrackKey& key : keys) {
+    if (editable->InsertKey(key.track, key.time, key.value) == 0) {
+      Fail(scene + ": track key " + key.track);
+    }
+  }
+}
+
+std::string Saved(motes::EmitterShape* shape, motes::EffectObject* effect, MemoryElement* root) {
+  motes::DomElement* shapeNode = root->AppendChild("shape");
+  motes::DomElement* effectNode = root->AppendChild("effect");
+  shape->Save(shapeNode);
+  effect->Save(effectNode);
+  shapeNode->Release();
+  effectNode->Release();
+  std::string text;
+  root->Write(&text);
+  return text;
+}
+
+void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFolder) {
+  const std::string name = scene.name;
+  DriverHost host(scene.host, mediaFolder.c_str());
+  int owner = 0;
+  auto* shape = static_cast<motes::EmitterShape*>(module.createShape(&host, scene.shapeType, &owner));
+  auto* effect =
+      static_cast<motes::EffectObject*>(module.createEffect(&host, scene.effectType, &owner));
+  if (shape == nullptr || effect == nullptr) {
+    Fail(name + ": the module made no " + (shape ? scene.effectType : scene.shapeType));
+    if (shape) shape->Destroy();
+    if (effect) effect->Destroy();
+    return;
+  }
+  Apply(shape, name, scene.shapeSettings, scene.shapeCommands, scene.shapeKeys);
+  shape->RecomputeTangents();
+  effect->SetShape(shape);
+  Apply(effect, name, scene.effectSettings, scene.effectCommands, scene.effectKeys);
+
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    host.PaintBackdrop();
+    shape->Update(frame);
+    const bool reads = effect->ReadsFrameAt(frame);
+    effect->Update(frame);
+    Hash hash;
+    hash.AddValue(reads);
+    hash.Add(host.Frame().data(), host.Frame().size());
+    const int32_t live = effect->GetLiveCount();
+    hash.AddValue(live);
+    for (int32_t i = 0; i < kBirthSamples; ++i) {
+      float x = 0, y = 0, dx = 0, dy = 0;
+      shape->GetBirthPosition(i, &x, &y);
+      shape->GetBirthDirection(i, &dx, &dy);
+      hash.AddValue(x);
+      hash.AddValue(y);
+      hash.AddValue(dx);
+      hash.AddValue(dy);
+    }
+    std::printf("%s frame %d live %d %s\n", name.c_str(), frame, live, hash.Hex().c_str());
+  }
+
+  // The saved document, and the same document after loading it into new
+  // objects: number texts, keys and tracks read back as written.
+  MemoryElement saved("scene");
+  const std::string text = Saved(shape, effect, &saved);
+  Hash savedHash;
+  savedHash.Add(text.data(), text.size());
+  auto* shape2 = static_cast<motes::EmitterShape*>(module.createShape(&host, scene.shapeType, &owner));
+  auto* effect2 =
+      static_cast<motes::EffectObject*>(module.createEffect(&host, scene.effectType, &owner));
+  std::string reloaded;
+  if (shape2 != nullptr && effect2 != nullptr) {
+    motes::DomElement* shapeNode = saved.FindChild("shape");
+    motes::DomElement* effectNode = saved.FindChild("effect");
+    shape2->Load(shapeNode);
+    effect2->Load(effectNode);
+    effect2->SetShape(shape2);
+    shapeNode->Release();
+    effectNode->Release();
+    MemoryElement again("scene");
+    reloaded = Saved(shape2, effect2, &again);
+    if (again.OutstandingReferences() != 0 || again.BadReleases() != 0) {
+      Fail(name + ": document references of the reloaded save");
+    }
+  }
+  if (shape2) shape2->Destroy();
+  if (effect2) effect2->Destroy();
+  std::printf("%s saved %s (%s bytes), reloaded %s\n", name.c_str(), savedHash.Hex().c_str(),
+              std::to_string(text.size()).c_str(), reloaded == text ? "the same" : "differently");
+  if (reloaded != text) Fail(name + ": a reloaded save differs:\n" + text + "---\n" + reloaded);
+
+  effect->Destroy();
+  shape->Destroy();
+  if (saved.OutstandingReferences() != 0 || saved.BadReleases() != 0) {
+    Fail(name + ": document references not given back exactly once");
+  }
+  if (host.LiveImages() != 0 || host.BadReleases() != 0) {
+    Fail(name + ": " + std::to_string(host.LiveImages()) + " images kept, " +
+         std::to_string(host.BadReleases()) + " bad releases");
+  }
+}
+
+bool MakeMediaFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  for (const char* file : SequenceFiles()) {
+    std::ofstream out(folder + "/" + file, std::ios::binary);
+    out << "image " << file << "\n";
+    if (!out) return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace motes_driver
+
+int main(int argc, char** argv) {
+  using namespace motes_driver;
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: determinism_driver MODULE [MEDIA_FOLDER]\n");
+    return 2;
+  }
+  const std::string folder = argc > 2 ? argv[2] : "determinism-media";
+  if (!MakeMediaFolder(folder)) {
+    std::fprintf(stderr, "determinism_driver: cannot fill %s\n", folder.c_str());
+    return 2;
+  }
+  ModuleLibrary module;
+  std::string reason;
+  if (!module.Open(argv[1], &reason)) {
+    std::fprintf(stderr, "determinism_driver: %s: %s\n", argv[1], reason.c_str());
+    return 2;
+  }
+  std::printf("version %d\n", module.getPluginVersion());
+  module.enumerateShapeTypes(&CollectType);
+  module.enumerateEffectTypes(&CollectType);
+  std::printf("types");
+  for (const std::string& type : gTypeNames) std::printf(" %s", type.c_str());
+  std::printf("\n");
+
+  const WideText media = Widen(folder + "/");
+  for (const Scene& scene : Scenes()) RunScene(module, scene, media);
+  std::printf("%d scenes, %d frames each, %d failures\n", static_cast<int>(Scenes().size()),
+              kFrames, gFailures);
+  std::fflush(stdout);
+  return gFailures == 0 ? 0 : 1;
+}

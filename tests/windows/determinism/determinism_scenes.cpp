@@ -1,0 +1,142 @@
+#include "tests/windows/determinism/determinism_scenes.h"
+
+#include <cstring>
+
+#include "model/keys.h"
+
+namespace motes_driver {
+
+using namespace motes;
+
+const std::vector<const char*>& SequenceFiles() {
+  static const std::vector<const char*> files = {"spark_01.png", "spark_02.png", "spark_03.png",
+                                                 "spark_04.png", "spark_05.png"};
+  return files;
+}
+
+namespace {
+
+// A scene of the list again, on another host (the scalar paths, say).
+Scene Variant(const std::vector<Scene>& list, const char* of, const char* name, HostSetup host) {
+  for (const Scene& scene : list) {
+    if (std::strcmp(scene.name, of) == 0) {
+      Scene variant = scene;
+      variant.name = name;
+      variant.host = host;
+      return variant;
+    }
+  }
+  return Scene{.name = name};
+}
+
+std::vector<Scene> MakeScenes() {
+  // Frame-unit positions, degrees, frames; flags as integer bits.
+  std::vector<Scene> scenes = {
+      {.name = "path-particles-tracks",
+       .shapeType = kPathShapeName,
+       .effectType = kParticleEffectName,
+       .host = {.backdrop = Backdrop::kDark},
+       .shapeSettings = {{kPositionX, 0.5f}, {kPositionY, 0.45f}, {kEmissionAngle, 20.0f},
+                         {kSpreadAngle, 35.0f}, {kOrdered, 1, Slot::kBits}, {kCount, 7}},
+       .shapeCommands = {{kAddPoint, nullptr, {-0.35f, 0.2f, 0}},
+                         {kAddPoint, nullptr, {-0.1f, -0.25f, 0}},
+                         {kAddPoint, nullptr, {0.15f, 0.1f, 0}},
+                         {kAddPoint, nullptr, {0.33f, -0.2f, 0}}},
+       .shapeKeys = {{kPositionTrack, 0.0f, {0, 0, 0, 0, 0, 0}},
+                     {kPositionTrack, 1.0f, {0.05f, 0.1f, 0, 0, 0.5f, -0.5f}},
+                     {kPositionTrack, 2.4f, {-0.1f, 0.03f, 0, 0, 0, 0}}},
+       .effectSettings = {{kLifetime, 45}, {kLifetimeVariation, 20}, {kLimit, 400},
+                          {kParticlesPerEmission, 3}, {kFramesBetweenEmissions, 1},
+                          {kSize, 18}, {kSizeVariation, 60}, {kSpeed, 30}, {kSpeedVariation, 40},
+                          {kGravity, 7.5f}, {kSpin, 3.3f}, {kSpinVariation, 45}},
+       .effectKeys = {{kSizeOverLife, 0.0f, {0.3f}}, {kSizeOverLife, 0.4f, {1.2f}},
+                      {kSizeOverLife, 1.0f, {0.1f}}, {kVelocityOverLife, 0.0f, {1.0f}},
+                      {kVelocityOverLife, 1.0f, {0.35f}}, {kRateTrack, 0.0f, {40.0f}},
+                      {kRateTrack, 1.5f, {90.0f}}, {kSpinOverLife, 0.5f, {2.0f}}}},
+
+      {.name = "point-sprites-sway",
+       .shapeType = kPointShapeName,
+       .effectType = kSpriteParticleEffectName,
+       .host = {.renderMode = 3, .backdrop = Backdrop::kDark, .seed = 7},
+       .shapeSettings = {{kPositionX, 0.3f}, {kPositionY, 0.8f}, {kEmissionAngle, 10.0f},
+                         {kSpreadAngle, 50.0f}, {kCount, 5}},
+       .effectSettings = {{kLifetime, 50}, {kLimit, 300}, {kParticlesPerEmission, 2},
+                          {kSize, 40}, {kSizeVariation, 30}, {kSpeed, 45}, {kSwayHalfPeriod, 12},
+                          {kSwayAmplitude, 6}, {kSwayAmplitudeVariation, 40}, {kSwayJitter, 0.3f},
+                          {kSpin, 4}, {kSpinVariation, 70},
+                          {kRandomSpinDirection, 1, Slot::kByte}, {kCentered, 0, Slot::kBits}},
+       .effectCommands = {{kAddImage, "flake.png"}, {kAddImage, "dot.png"}},
+       .effectKeys = {{kColorOverLife, 0.0f, {1.0f, 0.6f, 0.2f, 0.9f}},
+                      {kColorOverLife, 1.0f, {0.2f, 0.4f, 1.0f, 0.3f}},
+                      {kSwayOverLife, 0.3f, {1.5f}}, {kAngleOverLife, 0.7f, {30.0f}}}},
+
+      {.name = "rect-outline-edges-sse",
+       .shapeType = kRectShapeName,
+       .effectType = kParticleEffectName,
+       .host = {.seed = 3},
+       .shapeSettings = {{kPositionX, 0.5f}, {kPositionY, 0.12f}, {kEmissionAngle, 180.0f},
+                         {kSpreadAngle, 20.0f}, {kWidth, 0.7f}, {kHeight, 0.1f},
+                         {kOutline, 1, Slot::kBits}, {kColumns, 6}, {kRows, 2}},
+       .effectSettings = {{kLifetime, 70}, {kLimit, 500}, {kParticlesPerEmission, 4},
+                          {kSize, 12}, {kSpeed, 35}, {kGravity, 20}, {kBounce, 0.6f},
+                          {kEdgeInteraction, 1, Slot::kBits}}},
+
+      {.name = "mask-sequence-edges-sse",
+       .shapeType = kMaskShapeName,
+       .effectType = kSpriteParticleEffectName,
+       .host = {.width = 200, .height = 100, .seed = 11},
+       .shapeSettings = {{kPositionX, 0.5f}, {kPositionY, 0.3f}, {kWidth, 0.8f},
+                         {kHeight, 0.4f}, {kSpreadAngle, 25.0f}},
+       .shapeCommands = {{kSetFileName, "mask.png"}},
+       .effectSettings = {{kLifetime, 60}, {kLimit, 600}, {kParticlesPerEmission, 3},
+                          {kSize, 22}, {kSpeed, 28}, {kGravity, 12}, {kSequenceCycle, 20},
+                          {kEdgeInteraction, 1, Slot::kBits}, {kKernelOrientation, 1, Slot::kBits}},
+       .effectCommands = {{kLoadSequence, "spark_01.png"}},
+       .effectKeys = {{kSizeTrack, 0.0f, {14.0f}}, {kSizeTrack, 2.0f, {30.0f}},
+                      {kGravityOverLife, 0.0f, {0.5f}}, {kGravityOverLife, 1.0f, {1.5f}}}},
+
+      {.name = "circle-count-track-additive",
+       .shapeType = kCircleShapeName,
+       .effectType = kParticleEffectName,
+       .host = {.width = 120, .height = 200, .renderMode = 1, .backdrop = Backdrop::kDark,
+                .seed = 5},
+       .shapeSettings = {{kPositionX, 0.5f}, {kPositionY, 0.5f}, {kRadius, 0.25f},
+                         {kCount, 9}, {kOrdered, 1, Slot::kBits}, {kSpreadAngle, 5.0f}},
+       .shapeKeys = {{kCountTrack, 0.0f, {3.0f}}, {kCountTrack, 2.0f, {16.0f}},
+                     {kPositionTrack, 0.0f, {-0.1f, 0, 0, 0, 0, 0}},
+                     {kPositionTrack, 1.2f, {0.1f, 0.05f, 0, 0, 0, 0}}},
+       .effectSettings = {{kLifetime, 40}, {kLifetimeVariation, 35}, {kLimit, 800},
+                          {kParticlesPerEmission, 5}, {kSize, 25}, {kSpeed, 15},
+                          {kAdditive, 1, Slot::kBits}, {kCentered, 1, Slot::kBits}},
+       .effectKeys = {{kLimitTrack, 0.0f, {120.0f}}, {kLimitTrack, 2.0f, {400.0f}},
+                      {kLifetimeTrack, 1.0f, {30.0f}}, {kSpeedVariationTrack, 0.5f, {60.0f}}}},
+
+      {.name = "circle-large-sprites-edges",
+       .shapeType = kCircleShapeName,
+       .effectType = kSpriteParticleEffectName,
+       .host = {.quality = 2, .seed = 9},
+       .shapeSettings = {{kPositionX, 0.4f}, {kPositionY, 0.2f}, {kRadius, 0.08f},
+                         {kEmissionAngle, 200.0f}, {kSpreadAngle, 40.0f}},
+       .effectSettings = {{kLifetime, 80}, {kLimit, 700}, {kParticlesPerEmission, 2},
+                          {kSize, 90}, {kSizeVariation, 20}, {kSpeed, 22}, {kGravity, 15},
+                          {kEdgeInteraction, 1, Slot::kBits}, {kPreroll, 10}},
+       .effectCommands = {{kAddImage, "flake.png"}},
+       .effectKeys = {{kSizeVariationTrack, 0.0f, {10.0f}}, {kSizeVariationTrack, 2.0f, {80.0f}},
+                      {kSwayHalfPeriodOverLife, 0.5f, {0.5f}}}},
+  };
+  // The scalar edge filter and pixel paths, and drawing without smoothing.
+  scenes.push_back(Variant(scenes, "rect-outline-edges-sse", "rect-outline-edges-scalar",
+                           {.simdLevel = 0, .seed = 3}));
+  scenes.push_back(Variant(scenes, "mask-sequence-edges-sse", "mask-sequence-edges-scalar-nearest",
+                           {.width = 200, .height = 100, .simdLevel = 0, .renderMode = 0, .seed = 11}));
+  return scenes;
+}
+
+}  // namespace
+
+const std::vector<Scene>& Scenes() {
+  static const std::vector<Scene> scenes = MakeScenes();
+  return scenes;
+}
+
+}  // namespace motes_driver
