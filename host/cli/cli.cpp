@@ -73,7 +73,8 @@ constexpr const char kDescribeHelp[] =
 
 constexpr const char kRenderHelp[] =
     "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--no-sheet]\n"
-    "                    [--no-preview] [--max-image-memory SIZE] [--module PATH]\n"
+    "                    [--no-preview] [--jobs N] [--png-compression N]\n"
+    "                    [--max-image-memory SIZE] [--module PATH]\n"
     "\n"
     "Renders the scene's frames (all of start..end, or A..B) into\n"
     "DIR/frame_NNNNN.png, a contact sheet of up to 12 evenly spaced frames into\n"
@@ -86,6 +87,14 @@ constexpr const char kRenderHelp[] =
     "  --seed N           the random seed instead of the scene's\n"
     "  --no-sheet         no contact sheet\n"
     "  --no-preview       no animated preview\n"
+    "  --jobs N           threads that render and encode frames (default: one\n"
+    "                     per core); each holds its own copy of the scene's\n"
+    "                     objects and a frame, and the frames are still written\n"
+    "                     in order with the same bytes as --jobs 1\n"
+    "  --png-compression N\n"
+    "                     zlib's effort for the PNG files, 0 (none) to 9\n"
+    "                     (smallest files, slowest); the default 2 is fast,\n"
+    "                     6 is what most programs write\n"
     "  --max-image-memory SIZE\n"
     "                     what the decoded images together may take (default\n"
     "                     2G; K, M, G for binary units); a scene whose images\n"
@@ -389,6 +398,18 @@ int Cli::Render(const std::vector<std::string>& args) {
       options.sheet = false;
     } else if (a == "--no-preview") {
       options.preview = false;
+    } else if (a == "--jobs") {
+      uint32_t jobs = 0;
+      if (!value(&v) || !ParseUnsigned(v, &jobs) || jobs < 1 || jobs > static_cast<uint32_t>(RenderJob::kMaxJobs)) {
+        return Usage("render", "--jobs needs a number from 1 to " + std::to_string(RenderJob::kMaxJobs));
+      }
+      options.jobs = static_cast<int32_t>(jobs);
+    } else if (a == "--png-compression") {
+      uint32_t level = 0;
+      if (!value(&v) || !ParseUnsigned(v, &level) || level > static_cast<uint32_t>(PngIo::kMaxCompression)) {
+        return Usage("render", "--png-compression needs a number from 0 to 9");
+      }
+      options.pngCompression = static_cast<int>(level);
     } else if (a == "--max-image-memory") {
       if (!value(&v) || !ParseByteCount(v, &options.maxImageMemory)) {
         return Usage("render", "--max-image-memory needs a size such as 512M or 2G");

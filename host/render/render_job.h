@@ -8,8 +8,10 @@
 #include <string>
 #include <utility>
 
+#include "host/io/png_io.h"
 #include "host/render/decoded_image_cache.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/scene.h"
 
 namespace motes::host {
 
@@ -26,6 +28,11 @@ struct RenderOptions {
   bool preview = true;
   // What the decoded images together may take (--max-image-memory).
   int64_t maxImageMemory = DecodedImageCache::kDefaultBudget;
+  // Threads that render and encode the frames (--jobs); 0 for one per core
+  // this process may run on.
+  int32_t jobs = 0;
+  // zlib's level for the frames and the sheet (--png-compression).
+  int pngCompression = PngIo::kDefaultCompression;
 };
 
 class RenderJob {
@@ -34,6 +41,11 @@ class RenderJob {
   static constexpr int kOk = 0;
   static constexpr int kRenderFailure = 1;
   static constexpr int kBadInput = 2;
+
+  // --jobs takes 1 to this many.
+  static constexpr int32_t kMaxJobs = 256;
+  // The cores this process may run on (at least 1, at most kMaxJobs).
+  static int32_t DefaultJobs();
 
   RenderJob(const ModuleLoader& module, RenderOptions options, std::FILE* out = stdout,
             std::FILE* err = stderr)
@@ -44,6 +56,10 @@ class RenderJob {
 
  private:
   void Error(const std::string& text) const;
+  // Renders the frames of a loaded scene on the workers and writes them,
+  // the sheet and the preview; an exit status, and the summary's lines.
+  int RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images, int32_t first, int32_t last,
+                   std::string* summary);
 
   const ModuleLoader& module_;
   RenderOptions options_;

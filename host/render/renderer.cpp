@@ -37,8 +37,21 @@ void Renderer::SeekTo(int32_t frame, const Progress& progress) {
   background_.Fill(host_.Frame());
   for (EffectObject* e : effects) e->Rewind(start);
   replayFramesDrawn_ = 0;
-  const int64_t total = int64_t{frame} - start;
-  for (int32_t f = start; f < frame; ++f) {
+  Replay(start, frame, progress);
+}
+
+void Renderer::AdvanceTo(int32_t frame) {
+  if (!positioned_ || frame < next_) {
+    SeekTo(frame);
+    return;
+  }
+  Replay(next_, frame, nullptr);
+}
+
+void Renderer::Replay(int32_t from, int32_t to, const Progress& progress) {
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  const int64_t total = int64_t{to} - from;
+  for (int32_t f = from; f < to; ++f) {
     // The last effect that reads this frame; those before it draw. Asked
     // before any effect updates: an effect's answer depends on its own
     // state only.
@@ -64,14 +77,18 @@ void Renderer::SeekTo(int32_t frame, const Progress& progress) {
         effects[i]->Simulate(f);
       }
     }
-    if (progress) progress(int64_t{f} - start + 1, total);
+    if (progress) progress(int64_t{f} - from + 1, total);
   }
+  positioned_ = true;
+  next_ = to;
 }
 
 void Renderer::Render(int32_t frame) {
   background_.Fill(host_.Frame());
   for (EmitterShape* s : scene_.Shapes()) s->Update(frame);
   for (EffectObject* e : scene_.Effects()) e->Update(frame);
+  positioned_ = true;
+  next_ = frame + 1;
 }
 
 int64_t Renderer::LiveCount() const {

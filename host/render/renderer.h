@@ -34,6 +34,12 @@ class Renderer {
   // every other effect is simulated without drawing. `progress` (when given)
   // hears of every replayed frame.
   void SeekTo(int32_t frame, const Progress& progress = nullptr);
+  // The same state reached from where the renderer stands: when `frame`
+  // is not before the frame after the last one rendered or sought to, only
+  // the frames between are replayed (the same replay as SeekTo's, so the
+  // state is exactly the one a seek gives); otherwise, or before any seek,
+  // this is SeekTo.
+  void AdvanceTo(int32_t frame);
 
   // One frame: background, every shape's Update, then every effect's Update
   // (they draw into the frame), in document order.
@@ -48,6 +54,9 @@ class Renderer {
   int64_t ReplayFramesDrawn() const { return replayFramesDrawn_; }
 
  private:
+  // Replays frames from..to-1 from the current state.
+  void Replay(int32_t from, int32_t to, const Progress& progress);
+
   const Scene& scene_;
   RenderHost& host_;
   Background background_;
@@ -55,6 +64,10 @@ class Renderer {
   std::vector<bool> readsEdges_;
   bool anyEdges_ = false;
   int64_t replayFramesDrawn_ = 0;
+  // The frame the objects' state is just before; none before the first
+  // seek or render.
+  bool positioned_ = false;
+  int32_t next_ = 0;
 };
 
 }  // namespace motes::host
