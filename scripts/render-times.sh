@@ -21,8 +21,8 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
 for scene in examples/*.xml bench/scenes/*.xml; do
   name=$(basename "$scene" .xml)
   json="$out/$name.json"
-  hyperfine --runs "$runs" --warmup 0 --style none --export-json "$json" \
-    "$(printf '%q ' "$motes" --module "$module" render "$scene" -o "$out/$name" "${extra[@]}")" >/dev/null
+  hyperfine --runs "$runs" --warmup 0 --style none --export-json "$json" 2>"$out/$name.log" \
+    "$(printf '%q ' "$motes" --module "$module" render "$scene" -o "$out/$name" "${extra[@]}")" >/dev/null  || { cat "$out/$name.log" >&2; exit 1; }
   min=$(python3 -c 'import json,sys; print("%.3f" % min(json.load(open(sys.argv[1]))["results"][0]["times"]))' "$json")
   frames=$(ls "$out/$name" | grep -c '^frame_.*\.png$' || true)
   printf '%-24s %8s s  %4s frames\n' "$name" "$min" "$frames"

@@ -110,11 +110,14 @@ int RenderJob::Run() {
     if (status == kOk) status = RenderFrames(scene, host, images, first, last, &summary);
   }
   // Every object is gone now; whatever image is still out was lost.
+  std::vector<std::string> problems;
   std::string balance;
-  if (!host.CheckBalance(&balance)) {
-    Error(options_.scenePath + ": " + balance);
-    if (status == kOk) status = kRenderFailure;
+  if (!host.CheckBalance(&balance)) problems.push_back(options_.scenePath + ": " + balance);
+  for (const std::string& problem : workerProblems_) {
+    if (std::find(problems.begin(), problems.end(), problem) == problems.end()) problems.push_back(problem);
   }
+  for (const std::string& problem : problems) Error(problem);
+  if (!problems.empty() && status == kOk) status = kRenderFailure;
   if (status == kOk) std::fputs(summary.c_str(), out_);
   return status;
 }
@@ -228,10 +231,9 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   // The workers still at work after a failure stop at their next frame.
   window.Stop();
   pool.Join();
-  for (const std::string& problem : pool.Problems()) {
-    Error(problem);
-    status = kRenderFailure;
-  }
+  // Reported with the first scene's account, once the objects are gone;
+  // they fail the run then, as the first scene's account does.
+  workerProblems_ = pool.Problems();
   if (status != kOk) return status;
 
   const std::string sheetFile = (folder / "sheet.png").string();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/io/png_io.h"
 #include "host/render/decoded_image_cache.h"
@@ -63,6 +64,9 @@ class RenderJob {
 
   const ModuleLoader& module_;
   RenderOptions options_;
+  // What went wrong in the workers' own image accounts (each worker's copy
+  // of a faulty object loses the same images: told once).
+  std::vector<std::string> workerProblems_;
   std::FILE* out_;
   std::FILE* err_;
 };
