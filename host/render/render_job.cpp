@@ -18,6 +18,8 @@
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
 #include "host/render/frame_window.h"
+#include "host/render/earlier_frames.h"
+#include "host/render/frame_pattern.h"
 #include "host/render/preview_writer.h"
 #include "host/render/render_host.h"
 #include "host/render/render_worker.h"
@@ -27,11 +29,6 @@
 namespace motes::host {
 namespace {
 
-std::string FrameFileName(int32_t frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%05" PRId32 ".png", frame);
-  return name;
-}
 
 // How often the bars are redrawn while the next frame is awaited.
 constexpr std::chrono::milliseconds kPollInterval{50};
@@ -48,6 +45,26 @@ int32_t RenderJob::DefaultJobs() {
 }
 
 void RenderJob::Error(const std::string& text) const { std::fprintf(err_, "motes: %s\n", text.c_str()); }
+
+int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const {
+  const std::vector<int32_t> earlier = EarlierFrames::Find(options_.outputFolder, pattern);
+  if (options_.clean) {
+    std::string why;
+    if (!EarlierFrames::Remove(options_.outputFolder, pattern, earlier, &why)) {
+      Error(why);
+      return kRenderFailure;
+    }
+    return kOk;
+  }
+  const std::vector<int32_t> left = EarlierFrames::Outside(earlier, first, last);
+  if (!left.empty()) {
+    Error("warning: " + options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
+          (left.size() == 1 ? "" : "s") + " of an earlier render that this one leaves as they are: " +
+          EarlierFrames::Ranges(left) + " (" + pattern.Name(left.front()) +
+          (left.size() > 1 ? " to " + pattern.Name(left.back()) : "") + "); --clean removes them first");
+  }
+  return kOk;
+}
 
 int RenderJob::Run() {
   namespace fs = std::filesystem;
@@ -107,7 +124,17 @@ int RenderJob::Run() {
         lock.RemoveStaleTemporaries();
       }
     }
-    if (status == kOk) status = RenderFrames(scene, host, images, first, last, &summary);
+    FramePattern pattern;
+    if (status == kOk) {
+      std::string why;
+      if (!pattern.Set(options_.pattern, &why)) {
+        Error(why);
+        status = kBadInput;
+      }
+    }
+    // Under the lock, so that no other render is writing frames meanwhile.
+    if (status == kOk) status = SettleEarlierFrames(pattern, first, last);
+    if (status == kOk) status = RenderFrames(scene, host, images, pattern, first, last, &summary);
   }
   // Every object is gone now; whatever image is still out was lost.
   std::vector<std::string> problems;
@@ -122,8 +149,8 @@ int RenderJob::Run() {
   return status;
 }
 
-int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images, int32_t first,
-                            int32_t last, std::string* summary) {
+int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images,
+                            const FramePattern& pattern, int32_t first, int32_t last, std::string* summary) {
   namespace fs = std::filesystem;
   const SceneSettings& s = scene.Settings();
   const fs::path folder(options_.outputFolder);
@@ -132,7 +159,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   PreviewWriter preview;
   FrameOutput output;
   output.scenePath = options_.scenePath;
-  output.fileOf = [&folder](int32_t frame) { return (folder / FrameFileName(frame)).string(); };
+  output.fileOf = [&folder, &pattern](int32_t frame) { return (folder / pattern.Name(frame)).string(); };
   output.first = first;
   output.pngCompression = options_.pngCompression;
   output.sheet = options_.sheet ? &sheet : nullptr;
@@ -231,6 +258,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   // The workers still at work after a failure stop at their next frame.
   window.Stop();
   pool.Join();
+  for (const std::string& warning : pool.CutWarnings()) Error(warning);
   // Reported with the first scene's account, once the objects are gone;
   // they fail the run then, as the first scene's account does.
   workerProblems_ = pool.Problems();

@@ -11,6 +11,7 @@
 
 #include "host/io/png_io.h"
 #include "host/render/decoded_image_cache.h"
+#include "host/render/frame_pattern.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/scene.h"
 
@@ -27,6 +28,11 @@ struct RenderOptions {
   bool progress = false;  // draw the progress bar on stderr
   bool sheet = true;
   bool preview = true;
+  // Frame file names; a pattern FramePattern accepts.
+  std::string pattern = "frame_%05d.png";
+  // Remove the frames an earlier render left in the folder first (else
+  // those outside this render's range are named in a warning).
+  bool clean = false;
   // What the decoded images together may take (--max-image-memory).
   int64_t maxImageMemory = DecodedImageCache::kDefaultBudget;
   // Threads that render and encode the frames (--jobs); 0 for one per core
@@ -57,10 +63,13 @@ class RenderJob {
 
  private:
   void Error(const std::string& text) const;
+  // Removes (with --clean) or names the frames an earlier render left in the
+  // output folder; an exit status.
+  int SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const;
   // Renders the frames of a loaded scene on the workers and writes them,
   // the sheet and the preview; an exit status, and the summary's lines.
-  int RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images, int32_t first, int32_t last,
-                   std::string* summary);
+  int RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images, const FramePattern& pattern,
+                   int32_t first, int32_t last, std::string* summary);
 
   const ModuleLoader& module_;
   RenderOptions options_;

@@ -10,6 +10,7 @@ namespace motes::host {
 
 RenderWorker::RenderWorker(const Scene& scene, RenderHost& host, const FrameOutput& output)
     : output_(output), scene_(&scene), host_(&host), renderer_(std::make_unique<Renderer>(scene, host)) {
+  seeker_ = std::make_unique<Seeker>(scene, host, *renderer_);
   failuresBefore_ = host.FailedLoadCount();
 }
 
@@ -17,6 +18,7 @@ RenderWorker::RenderWorker(const ModuleLoader& module, DecodedImageCache& images
     : output_(output), module_(&module), ownHost_(std::make_unique<RenderHost>(images)), host_(ownHost_.get()) {}
 
 RenderWorker::~RenderWorker() {
+  seeker_.reset();
   renderer_.reset();
   ownScene_.reset();
   ownHost_.reset();
@@ -37,6 +39,7 @@ bool RenderWorker::Load(const Scene& model, std::string* error) {
   if (ownScene_->Settings().seed != model.Settings().seed) ownScene_->OverrideSeed(model.Settings().seed);
   scene_ = ownScene_.get();
   renderer_ = std::make_unique<Renderer>(*scene_, *host_);
+  seeker_ = std::make_unique<Seeker>(*scene_, *host_, *renderer_);
   failuresBefore_ = host_->FailedLoadCount();
   return true;
 }
@@ -56,13 +59,8 @@ EncodedFrame RenderWorker::Make(int32_t frame, const Renderer::Progress& seekPro
 }
 
 void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgress, EncodedFrame* out) {
-  if (!sought_) {
-    renderer_->SeekTo(frame, seekProgress);
-    sought_ = true;
-  } else {
-    renderer_->AdvanceTo(frame);
-  }
-  renderer_->Render(frame);
+  seeker_->SeekTo(frame, seekProgress);
+  seeker_->Render(frame);
   out->liveCount = renderer_->LiveCount();
   if (host_->FailedLoadCount() > failuresBefore_) {
     const RenderHost::FailedLoad& failed = host_->FailedLoads()[failuresBefore_];
@@ -87,8 +85,9 @@ void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgres
 }
 
 bool RenderWorker::Finish(std::string* problem) {
-  renderer_.reset();
   if (ownScene_ == nullptr) return true;
+  seeker_.reset();
+  renderer_.reset();
   ownScene_.reset();
   return ownHost_->CheckBalance(problem);
 }

@@ -17,6 +17,7 @@
 #include "host/render/frame_window.h"
 #include "host/render/render_host.h"
 #include "host/render/renderer.h"
+#include "host/render/seeker.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/scene.h"
 
@@ -61,10 +62,12 @@ class RenderWorker {
   // be made comes back failed with the message.
   EncodedFrame Make(int32_t frame, const Renderer::Progress& seekProgress);
   // Destroys its own objects and checks its own image account: false with
-  // the problem. A worker over the render's first scene has nothing to do.
+  // the problem. A worker over the render's first scene keeps its renderer
+  // (for the cut warnings) and has nothing else to do.
   bool Finish(std::string* problem);
 
-  const Renderer& GetRenderer() const { return *renderer_; }
+  // Null when Load failed.
+  Renderer* GetRenderer() { return renderer_.get(); }
 
  private:
   void MakeInto(int32_t frame, const Renderer::Progress& seekProgress, EncodedFrame* out);
@@ -76,7 +79,9 @@ class RenderWorker {
   const Scene* scene_ = nullptr;
   RenderHost* host_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
-  bool sought_ = false;
+  // From where the objects stand when the frame is ahead (always, after the
+  // first), else from the start.
+  std::unique_ptr<Seeker> seeker_;
   // Failed image loads before the first frame (loading reports its own).
   std::size_t failuresBefore_ = 0;
 };

@@ -41,8 +41,17 @@ void WorkerPool::Join() {
     if (t.joinable()) t.join();
   }
   threads_.clear();
-  problems_.clear();
+  if (joined_) return;
+  joined_ = true;
+  // The first worker's renderer counts every worker's cut frames.
+  Renderer* first = slots_.empty() ? nullptr : slots_.front()->worker->GetRenderer();
+  for (std::size_t i = 1; first != nullptr && i < slots_.size(); ++i) {
+    if (const Renderer* other = slots_[i]->worker->GetRenderer()) first->AddCuts(*other);
+  }
+  if (first != nullptr) cutWarnings_ = first->CutWarnings(scenePath_);
   for (const std::unique_ptr<Slot>& slot : slots_) {
+    std::string problem;
+    if (!slot->worker->Finish(&problem)) slot->problem = scenePath_ + ": " + problem;
     if (!slot->problem.empty()) problems_.push_back(slot->problem);
   }
 }
@@ -57,12 +66,6 @@ void WorkerPool::Run(Slot& slot, const Scene& model) {
     window_.Stop();
   }
   slot.sought.store(true);
-  try {
-    std::string problem;
-    if (!slot.worker->Finish(&problem)) slot.problem = scenePath_ + ": " + problem;
-  } catch (...) {
-    slot.problem = scenePath_ + ": a render worker ran out of memory";
-  }
 }
 
 void WorkerPool::Work(Slot& slot, const Scene& model) {

@@ -34,11 +34,13 @@ class WorkerPool {
   // Frames the slowest worker still seeking to its first frame has
   // replayed; INT64_MAX once every worker is past its first seek.
   int64_t SlowestReplay() const;
-  // Waits for every thread (stop the window first to end early). Then
-  // Problems() names what went wrong in the workers' own image accounts or
-  // outside any frame.
+  // Waits for every thread (stop the window first to end early), then
+  // destroys the workers' own objects. Problems() names what went wrong in
+  // their image accounts or outside any frame; CutWarnings() the effects
+  // that left sprites out of frames, over all workers.
   void Join();
   const std::vector<std::string>& Problems() const { return problems_; }
+  const std::vector<std::string>& CutWarnings() const { return cutWarnings_; }
   std::size_t Size() const { return slots_.size(); }
 
  private:
@@ -60,6 +62,8 @@ class WorkerPool {
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::thread> threads_;
   std::vector<std::string> problems_;
+  std::vector<std::string> cutWarnings_;
+  bool joined_ = false;
 };
 
 }  // namespace motes::host

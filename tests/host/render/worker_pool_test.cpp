@@ -135,6 +135,29 @@ TEST_F(WorkerPoolTest, AFrameThatCannotBeWrittenEndsTheRenderThere) {
   }
 }
 
+TEST_F(WorkerPoolTest, FramesCutAtTheirBudgetAreCountedOverAllWorkers) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a frame cut at its budget blends 10^8 pixels: minutes without optimisation; "
+                  "the plain build runs it";
+#endif
+  // More frame-wide sprites than a frame's budget pays, from frame 20 on;
+  // two workers render one frame each.
+  const std::string media = testing::ExamplesDir() + "/media";
+  WriteFile(dir / "storm.xml",
+            "<scene width=\"32\" height=\"24\" end=\"21\" media=\"" + media + "\">\n"
+            "  <object type=\"PointShape\" name=\"p\"/>\n"
+            "  <object type=\"SpriteParticleEffect\" name=\"storm\" shape=\"p\">\n"
+            "    <effectBase lifetime=\"1000\" limit=\"400000\" particlesPerEmission=\"16384\"/>\n"
+            "    <effectElement size=\"1500\" sizeVariation=\"0\" speed=\"0\" centered=\"1\"/>\n"
+            "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n</scene>\n");
+  const Rendered r = Render(module, dir / "storm.xml", dir / "out", 2, 20, 21);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string warning = "warning: effect 'storm': 2 frames (first 20)";
+  const std::size_t at = r.err.find(warning);
+  EXPECT_NE(at, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("warning: effect", at + 1), std::string::npos) << "one line: " << r.err;
+}
+
 TEST(WorkerPoolFaultyTest, ALostImageIsToldOnceHoweverManyWorkersLoseIt) {
   ModuleLoader faulty;
   ASSERT_TRUE(faulty.Open(testing::BuildDir() + "/libmotes_faulty_module.so")) << faulty.Error();
