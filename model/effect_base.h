@@ -22,15 +22,20 @@
 //          visit(r.spin);  // ...every member a step reads or writes
 //        }
 //      Members may be int32_t, float, Point2 or four bytes (a colour).
-//   3. Per-particle data too large for the record (a trail's ring of up to
-//      256 past positions) goes into the side array: declare
-//        static constexpr std::size_t kSideBytes = 256 * sizeof(Point2) + ...;
+//   3. Per-particle data too large for the record (a trail's ring of past
+//      positions) goes into the side array: declare
+//        static constexpr std::size_t kSideBytes = 16 * sizeof(Point2) + ...;
 //      and reach the record's bytes with owner->SideData(*this) (zeroed at
 //      birth, moved with the record, saved raw in snapshots; plain bytes
-//      only, and a record holds no pointer into them).
+//      only, and a record holds no pointer into them). An effect whose side
+//      bytes follow a property answers ParticleSideBytes() instead, and
+//      RelayoutSide() carries a live record's bytes over when it changes.
 //   4. In the effect: ParticleKind() answers RecordKindOf<Record>(), and
 //      CreateParticle(slot) constructs the record in the slot:
 //        return new (slot) Record(this);
+//   5. Run state of the effect itself (beyond the base's schedule and
+//      current values) goes through WriteRunState / StageRunState /
+//      CommitRunState, so that SaveState and RestoreState cover it.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +50,8 @@ namespace motes {
 
 class EmitterShape;
 class ParticleBase;
+class StateReader;
+class StateWriter;
 
 class EffectBase : public EffectObject, public EditableObject {
  public:
@@ -90,7 +97,7 @@ class EffectBase : public EffectObject, public EditableObject {
   int32_t Save(DomElement* node) override;
   int32_t Load(DomElement* node) override;
   // Makes new particles on schedule while the live count is below the
-  // current limit, then in one pass steps every live particle (Advance,
+  // current limit (min(limit, kMaxParticles), the population cap), then in one pass steps every live particle (Advance,
   // ApplyLifeTracks), draws it, and ends it when its age reaches its
   // lifetime. 1.
   int32_t Update(int32_t frame) override;
@@ -131,6 +138,20 @@ class EffectBase : public EffectObject, public EditableObject {
   int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }
   // The base reads no frame; effects with an edge map answer for it.
   bool ReadsFrameAt(int32_t) const override { return false; }
+  // The base draws no sprites: 0.
+  int32_t GetSkippedSprites() const override { return 0; }
+
+  // Snapshots of the run state: the population, the emission schedule and
+  // birth index, the current values and whatever run state the derived
+  // effect adds (WriteRunState). Not in it: properties, tracks, images and
+  // the animated mark, which editing changes and running does not.
+  // SaveState(null, 0) answers the bytes a snapshot needs; with a buffer of
+  // at least that many it writes the snapshot and answers its size, with a
+  // smaller one it answers 0. RestoreState answers 1 when the buffer holds
+  // a whole snapshot of this type and format and 0, changing nothing, for
+  // anything else.
+  int32_t SaveState(void* buffer, int32_t capacity) override;
+  int32_t RestoreState(const void* buffer, int32_t size) override;
 
   HostServices* GetHost() const { return host_; }
   // Kind attribute of the effects' file references.
@@ -171,6 +192,26 @@ class EffectBase : public EffectObject, public EditableObject {
   // Per-run state of the derived effect (edge map time and the like) back to
   // its state before the first frame.
   virtual void ResetRun() {}
+  // The derived effect's run state in snapshots. Stage reads it into
+  // storage of its own without changing what the effect shows (false for a
+  // malformed section; it may allocate and throw); Commit then makes the
+  // staged state current and cannot fail.
+  virtual void WriteRunState(StateWriter& out) const;
+  virtual bool StageRunState(StateReader& in);
+  virtual void CommitRunState() noexcept {}
+  // Side bytes per record (the record kind's unless the effect sizes them
+  // from a property); Update lays the side array out to it before the
+  // births of a frame.
+  virtual std::size_t ParticleSideBytes() const;
+  // Carries a live record's side bytes over to a new side size (`to` is
+  // zeroed); the default keeps the common prefix.
+  virtual void RelayoutSide(const ParticleBase& record, const unsigned char* from, std::size_t fromBytes,
+                            unsigned char* to, std::size_t toBytes) const;
+  // One more record at the end of the population, constructed but not
+  // spawned (the caller starts it), while the population cap allows; null
+  // otherwise or when memory runs out. Not while the population is being
+  // stepped (Update's sweep).
+  ParticleBase* AddParticle();
 
   // Member-wise copy for clones: values, texts, shape and host references;
   // the copy's population starts empty.
@@ -215,6 +256,12 @@ class EffectBase : public EffectObject, public EditableObject {
   // kMaxParticles, so that no slot or document can make the population
   // allocate or simulate without bound. Notifies once when accepted.
   bool SetInteger(const char* key, int32_t value);
+  // The snapshot in one pass, for counting and for writing.
+  // `total` is the snapshot's size, written into its header.
+  void WriteState(StateWriter& out, uint32_t total) const;
+  // Brings the pool's side bytes to ParticleSideBytes(); false when the
+  // block could not be had (the old layout stays).
+  bool LayOutSide();
 
   const char* typeName_;
   WideString wideTypeName_;

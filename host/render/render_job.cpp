@@ -10,24 +10,42 @@
 #include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
+#include "host/render/earlier_frames.h"
+#include "host/render/frame_pattern.h"
 #include "host/render/preview_writer.h"
 #include "host/cli/progress_bar.h"
 #include "host/render/render_host.h"
 #include "host/render/renderer.h"
+#include "host/render/seeker.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
 namespace {
 
-std::string FrameFileName(int32_t frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%05" PRId32 ".png", frame);
-  return name;
-}
 
 }  // namespace
 
 void RenderJob::Error(const std::string& text) const { std::fprintf(err_, "motes: %s\n", text.c_str()); }
+
+int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const {
+  const std::vector<int32_t> earlier = EarlierFrames::Find(options_.outputFolder, pattern);
+  if (options_.clean) {
+    std::string why;
+    if (!EarlierFrames::Remove(options_.outputFolder, pattern, earlier, &why)) {
+      Error(why);
+      return kRenderFailure;
+    }
+    return kOk;
+  }
+  const std::vector<int32_t> left = EarlierFrames::Outside(earlier, first, last);
+  if (!left.empty()) {
+    Error("warning: " + options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
+          (left.size() == 1 ? "" : "s") + " of an earlier render that this one leaves as they are: " +
+          EarlierFrames::Ranges(left) + " (" + pattern.Name(left.front()) +
+          (left.size() > 1 ? " to " + pattern.Name(left.back()) : "") + "); --clean removes them first");
+  }
+  return kOk;
+}
 
 int RenderJob::Run() {
   namespace fs = std::filesystem;
@@ -84,6 +102,16 @@ int RenderJob::Run() {
         lock.RemoveStaleTemporaries();
       }
     }
+    FramePattern pattern;
+    if (status == kOk) {
+      std::string why;
+      if (!pattern.Set(options_.pattern, &why)) {
+        Error(why);
+        status = kBadInput;
+      }
+    }
+    // Under the lock, so that no other render is writing frames meanwhile.
+    if (status == kOk) status = SettleEarlierFrames(pattern, first, last);
     Renderer renderer(scene, host);
     if (status == kOk && !renderer.Prepare()) {
       Error(options_.scenePath + ": cannot build the background");
@@ -101,18 +129,22 @@ int RenderJob::Run() {
       // A seek replays the frames before the first without writing them:
       // a phase of its own on the bar, so a long one does not look hung.
       const std::size_t failuresBefore = host.FailedLoadCount();
+      // The first frame is reached through the checkpoints, which the
+      // render keeps making (the same path a live preview seeks by).
+      CheckpointStore checkpoints(s.start);
+      Seeker seeker(scene, host, renderer, &checkpoints);
       double replaySeconds = 0;
       const int64_t replayed = int64_t{first} - s.start;
       if (status == kOk) {
         ProgressBar replay(replayed, options_.progress && replayed > 0, err_);
         replay.SetPhase("replaying frames " + std::to_string(s.start) + "-" + std::to_string(first - 1));
-        renderer.SeekTo(first, [&replay](int64_t done, int64_t) { replay.Update(done); });
+        seeker.SeekTo(first, [&replay](int64_t done, int64_t) { replay.Update(done); });
         replay.Finish();
         replaySeconds = replay.Seconds();
       }
       ProgressBar bar(total, options_.progress, err_);
       for (int32_t f = first; status == kOk && f <= last; ++f) {
-        renderer.Render(f);
+        seeker.Render(f);
         if (host.FailedLoadCount() > failuresBefore) {
           const RenderHost::FailedLoad& failed = host.FailedLoads()[failuresBefore];
           bar.Finish();
@@ -121,7 +153,7 @@ int RenderJob::Run() {
           status = kRenderFailure;
           break;
         }
-        const std::string file = (folder / FrameFileName(f)).string();
+        const std::string file = (folder / pattern.Name(f)).string();
         if (!PngIo::Write(file, host.Frame(), &why, &notice)) {
           bar.Finish();
           Error(file + ": " + why);
@@ -139,6 +171,7 @@ int RenderJob::Run() {
         bar.Update(int64_t{f} - first + 1);
       }
       bar.Finish();
+      for (const std::string& warning : renderer.CutWarnings(options_.scenePath)) Error(warning);
       const std::string sheetFile = (folder / "sheet.png").string();
       const std::string previewFile = (folder / "preview.webp").string();
       if (status == kOk && options_.sheet) {

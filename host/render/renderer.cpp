@@ -1,5 +1,7 @@
 #include "host/render/renderer.h"
 
+#include <algorithm>
+
 #include "model/keys.h"
 #include "model/numeric.h"
 
@@ -30,48 +32,83 @@ bool Renderer::Prepare() {
 
 void Renderer::SeekTo(int32_t frame, const Progress& progress) {
   const int32_t start = scene_.Settings().start;
+  Restart();
+  const int64_t total = int64_t{frame} - start;
+  for (int32_t f = start; f < frame; ++f) {
+    Replay(f);
+    if (progress) progress(int64_t{f} - start + 1, total);
+  }
+}
+
+void Renderer::Restart() {
   host_.ResetRandom();
-  const std::vector<EffectObject*>& effects = scene_.Effects();
   // The preroll inside Rewind may refresh edge maps from the frame: let it
   // see the background, not whatever the frame held before.
   background_.Fill(host_.Frame());
-  for (EffectObject* e : effects) e->Rewind(start);
+  for (EffectObject* e : scene_.Effects()) e->Rewind(scene_.Settings().start);
   replayFramesDrawn_ = 0;
-  const int64_t total = int64_t{frame} - start;
-  for (int32_t f = start; f < frame; ++f) {
-    // The last effect that reads this frame; those before it draw. Asked
-    // before any effect updates: an effect's answer depends on its own
-    // state only.
-    bool read = false;
-    std::size_t drawBefore = 0;
-    if (anyEdges_) {
-      for (std::size_t i = effects.size(); i-- > 0;) {
-        if (readsEdges_[i] && effects[i]->ReadsFrameAt(f)) {
-          read = true;
-          drawBefore = i;
-          break;
-        }
+}
+
+void Renderer::Replay(int32_t frame) {
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  // The last effect that reads this frame; those before it draw. Asked
+  // before any effect updates: an effect's answer depends on its own state
+  // only.
+  bool read = false;
+  std::size_t drawBefore = 0;
+  if (anyEdges_) {
+    for (std::size_t i = effects.size(); i-- > 0;) {
+      if (readsEdges_[i] && effects[i]->ReadsFrameAt(frame)) {
+        read = true;
+        drawBefore = i;
+        break;
       }
     }
-    // Even the first effect's map sees the background.
-    if (read) background_.Fill(host_.Frame());
-    if (drawBefore > 0) ++replayFramesDrawn_;
-    for (EmitterShape* s : scene_.Shapes()) s->Update(f);
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-      if (i < drawBefore) {
-        effects[i]->Update(f);
-      } else {
-        effects[i]->Simulate(f);
-      }
+  }
+  // Even the first effect's map sees the background.
+  if (read) background_.Fill(host_.Frame());
+  if (drawBefore > 0) ++replayFramesDrawn_;
+  for (EmitterShape* s : scene_.Shapes()) s->Update(frame);
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    if (i < drawBefore) {
+      effects[i]->Update(frame);
+    } else {
+      effects[i]->Simulate(frame);
     }
-    if (progress) progress(int64_t{f} - start + 1, total);
   }
 }
 
 void Renderer::Render(int32_t frame) {
   background_.Fill(host_.Frame());
   for (EmitterShape* s : scene_.Shapes()) s->Update(frame);
-  for (EffectObject* e : scene_.Effects()) e->Update(frame);
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  cuts_.resize(effects.size());
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    effects[i]->Update(frame);
+    const int32_t skipped = effects[i]->GetSkippedSprites();
+    if (skipped <= 0) continue;
+    Cut& cut = cuts_[i];
+    if (cut.frames++ == 0) cut.firstFrame = frame;
+    cut.mostSkipped = std::max(cut.mostSkipped, skipped);
+  }
+}
+
+std::vector<std::string> Renderer::CutWarnings(const std::string& scenePath) const {
+  std::vector<std::string> lines;
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  for (std::size_t i = 0; i < cuts_.size() && i < effects.size(); ++i) {
+    const Cut& cut = cuts_[i];
+    if (cut.frames == 0) continue;
+    std::string name;
+    for (const SceneObject& object : scene_.Objects()) {
+      if (object.effect == effects[i]) name = object.name;
+    }
+    lines.push_back(scenePath + ": warning: effect '" + name + "': " + std::to_string(cut.frames) +
+                    (cut.frames == 1 ? " frame" : " frames") + " (first " + std::to_string(cut.firstFrame) +
+                    ") drawn without some of their sprites, up to " + std::to_string(cut.mostSkipped) +
+                    " a frame: drawing them all would pass the effect's per-frame work bound");
+  }
+  return lines;
 }
 
 int64_t Renderer::LiveCount() const {
