@@ -330,11 +330,14 @@ async function showObject() {
     if (field.kind === 'track') tracks.push(field);
     else rows.push(fieldRow(view.name, field));
   }
-  const nodes = [...rows];
+  // The colour over life first: what an animator tunes most.
+  const nodes = [];
   const color = tracks.find((t) => t.floats === 4);
-  if (color) nodes.push(group('colour over life'), colorKeys(view.name, color));
-  if (tracks.length) nodes.push(group('tracks'));
-  for (const track of tracks) {
+  if (color) nodes.push(group('colour over life'), colorKeys(view.name, color), group('properties'));
+  nodes.push(...rows);
+  const others = tracks.filter((t) => t !== color);
+  if (others.length) nodes.push(group('tracks'));
+  for (const track of others) {
     const line = document.createElement('div');
     line.className = 'track-summary';
     const n = track.keys.length;
