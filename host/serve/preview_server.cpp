@@ -67,6 +67,11 @@ PreviewServer::~PreviewServer() {
 }
 
 bool PreviewServer::Bind(std::string* error) {
+  // An answer is written as head and body: without this, Nagle's algorithm
+  // holds the body until the client's delayed acknowledgement of the head,
+  // 40 ms an answer. Set before the listening socket is made, which the
+  // accepted ones take it from.
+  server_->set_tcp_nodelay(true);
   if (options_.port == 0) {
     port_ = server_->bind_to_any_port(options_.bind);
   } else {
