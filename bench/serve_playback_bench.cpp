@@ -117,8 +117,10 @@ void BM_ServeHttp(benchmark::State& state) {
   if (frames > 0) Report(state, frames, seconds);
 }
 
-BENCHMARK(BM_ServeDirect)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ServeHttp)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+// Wall time: the HTTP case waits on the server thread, whose time the
+// client thread's CPU clock would not see.
+BENCHMARK(BM_ServeDirect)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServeHttp)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace motes::host

@@ -25,12 +25,8 @@ inline std::string ExampleText(const std::string& name) {
   return text;
 }
 
-// The pixels (BGRA rows, stride dropped) of a PNG in memory; empty when it
-// does not decode.
-inline std::vector<uint8_t> Pixels(const std::string& png) {
-  Bitmap image;
-  std::string why;
-  if (!PngIo::Decode(png.data(), png.size(), &image, &why)) return {};
+// An image's pixels, BGRA rows without the stride's padding.
+inline std::vector<uint8_t> Pixels(const Bitmap& image) {
   std::vector<uint8_t> pixels;
   for (int32_t y = 0; y < image.GetHeight(); ++y) {
     const uint8_t* row = image.PixelAddress(0, y);
@@ -39,13 +35,12 @@ inline std::vector<uint8_t> Pixels(const std::string& png) {
   return pixels;
 }
 
-inline std::vector<uint8_t> Pixels(const Bitmap& image) {
-  std::vector<uint8_t> pixels;
-  for (int32_t y = 0; y < image.GetHeight(); ++y) {
-    const uint8_t* row = image.PixelAddress(0, y);
-    pixels.insert(pixels.end(), row, row + 4 * image.GetWidth());
-  }
-  return pixels;
+// The pixels of a PNG in memory; empty when it does not decode.
+inline std::vector<uint8_t> Pixels(const std::string& png) {
+  Bitmap image;
+  std::string why;
+  if (!PngIo::Decode(png.data(), png.size(), &image, &why)) return {};
+  return Pixels(image);
 }
 
 // Frames first..last of a scene file rendered in order from the scene's
