@@ -15,7 +15,8 @@ packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-d
           libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev
           libcpp-httplib-dev nlohmann-json3-dev chromium)
 case "${1:-}" in
-  --bench) packages+=(libbenchmark-dev libopencv-dev) ;;
+  # hyperfine: end-to-end render times (scripts/render-times.sh).
+  --bench) packages+=(libbenchmark-dev libopencv-dev hyperfine) ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # The cross build makes the module alone; clang, lld and llvm (llvm-dlltool)
   # build the Microsoft-ABI test host; Wine runs both 32-bit programs.
