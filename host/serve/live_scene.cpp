@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -131,8 +132,6 @@ LiveScene::LiveScene(const ModuleLoader& module, std::string path, int64_t image
 
 LiveScene::~LiveScene() = default;
 
-int64_t LiveScene::Seeks() const { return seeksBefore_ + (live_ ? live_->cursor->Seeks() : 0); }
-
 bool LiveScene::Build(const std::string& text, std::unique_ptr<Loaded>* loaded, std::string* error) const {
   auto next = std::make_unique<Loaded>();
   next->host = std::make_unique<RenderHost>();
@@ -148,13 +147,13 @@ bool LiveScene::Build(const std::string& text, std::unique_ptr<Loaded>* loaded, 
     *error = path_ + ": cannot build the background";
     return false;
   }
-  next->cursor = std::make_unique<FrameCursor>(*next->renderer);
+  next->checkpoints = std::make_unique<CheckpointStore>();
+  next->seeker = std::make_unique<Seeker>(*next->scene, *next->host, *next->renderer, next->checkpoints.get());
   *loaded = std::move(next);
   return true;
 }
 
 void LiveScene::Install(std::unique_ptr<Loaded> loaded, const std::string& text) {
-  if (live_) seeksBefore_ += live_->cursor->Seeks();
   live_ = std::move(loaded);
   text_ = text;
   ++version_;
@@ -216,8 +215,22 @@ json LiveScene::Summary() const {
       {"canUndo", history_.CanUndo()},
       {"canRedo", history_.CanRedo()},
       {"diskProblem", diskProblem_},
+      {"imageProblems", ImageProblems()},
       {"objects", std::move(objects)},
   };
+}
+
+json LiveScene::ImageProblems() const {
+  // An image an object asked for and did not get (a file name typed on the
+  // page that names no image): named, as a render would name it.
+  json problems = json::array();
+  for (const RenderHost::FailedLoad& f : live_->host->FailedLoads()) {
+    std::string text = "image '" + f.name + "'";
+    if (!f.path.empty()) text += " (" + f.path + ")";
+    text += ": " + f.reason;
+    if (std::find(problems.begin(), problems.end(), text) == problems.end()) problems.push_back(text);
+  }
+  return problems;
 }
 
 const SceneObject* LiveScene::FindObject(const std::string& name, ApiError* error) const {
@@ -332,7 +345,7 @@ bool LiveScene::Frame(int32_t frame, std::string* png, ApiError* error) {
     *png = framePng_;
     return true;
   }
-  live_->cursor->Show(frame);
+  live_->seeker->Render(frame);
   ++framesRendered_;
   std::string why;
   if (!FrameEncoder::Encode(live_->host->Frame(), &framePng_, &why)) {
@@ -363,7 +376,9 @@ bool LiveScene::Change(const std::string& what, bool (*change)(LiveScene&, const
   history_.Record(before, after, what);
   text_ = after;
   ++version_;
-  live_->cursor->Invalidate();
+  // The objects changed: where they stand and every checkpoint are stale.
+  live_->seeker->Invalidate();
+  live_->checkpoints->Clear();
   return true;
 }
 
@@ -646,7 +661,8 @@ json LiveScene::Findings() {
   for (const Finding& f : checker.CheckText(text, path_, SceneChecker::Scope::kWholeScene)) {
     list.push_back({{"line", f.line}, {"object", f.object}, {"message", f.message}, {"text", f.Format()}});
   }
-  findings_ = {{"findings", std::move(list)}, {"diskProblem", diskProblem_}, {"version", version_},
+  findings_ = {{"findings", std::move(list)}, {"diskProblem", diskProblem_}, {"imageProblems", ImageProblems()},
+               {"version", version_},
                {"checked", Dirty() ? "the edited scene, as Save would write it" : "the file"}};
   findingsVersion_ = version_;
   return findings_;

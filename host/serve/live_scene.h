@@ -23,11 +23,12 @@
 
 #include "host/check/type_catalog.h"
 #include "host/render/render_host.h"
+#include "host/render/checkpoint_store.h"
 #include "host/render/renderer.h"
+#include "host/render/seeker.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/scene.h"
 #include "host/serve/edit_history.h"
-#include "host/serve/frame_cursor.h"
 
 namespace motes::host {
 
@@ -84,19 +85,23 @@ class LiveScene {
   // is reported. True when the version moved.
   bool CheckDisk();
 
-  // Frames rendered and seeks done, for the tests and the page.
+  // Frames rendered, and what the seeks of the scene as loaded now did
+  // (for the tests and the benchmark).
   int64_t FramesRendered() const { return framesRendered_; }
-  int64_t Seeks() const;
+  const Seeker::Counts& SeekCounts() const { return live_->seeker->Stats(); }
 
  private:
   // One loaded scene with everything that renders it; members end in
-  // reverse order: the cursor and renderer before the objects, the
-  // objects before the host whose images they hold.
+  // reverse order: the seeker and renderer before the objects, the
+  // objects before the host whose images they hold. Playing on goes on
+  // from the frame before; any other frame starts from the nearest
+  // checkpoint, so a scrub costs the same wherever it lands.
   struct Loaded {
     std::unique_ptr<RenderHost> host;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<FrameCursor> cursor;
+    std::unique_ptr<CheckpointStore> checkpoints;
+    std::unique_ptr<Seeker> seeker;
   };
   // What identifies the file's contents on the disk without reading it.
   struct DiskStamp {
@@ -121,6 +126,8 @@ class LiveScene {
   bool Change(const std::string& what, bool (*change)(LiveScene&, const void*, ApiError*), const void* argument,
               ApiError* error);
   const SceneObject* FindObject(const std::string& name, ApiError* error) const;
+  // Every image the live objects asked for and did not get, as texts.
+  nlohmann::json ImageProblems() const;
   // The saved element of an object in the parsed text.
   pugi::xml_node SavedElement(const std::string& name);
   DiskStamp Stamp() const;
@@ -154,7 +161,6 @@ class LiveScene {
   int32_t frameShown_ = -1;
   int64_t frameVersion_ = 0;
   int64_t framesRendered_ = 0;
-  int64_t seeksBefore_ = 0;
   TypeCatalog catalog_;
   nlohmann::json findings_;
   int64_t findingsVersion_ = 0;

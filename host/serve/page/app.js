@@ -251,15 +251,15 @@ async function showFindings() {
   const answer = await api('/api/check');
   const list = $('finding-list');
   list.replaceChildren();
-  if (answer.findings.length === 0) {
+  if (answer.findings.length === 0 && answer.imageProblems.length === 0) {
     const clean = document.createElement('li');
     clean.className = 'clean';
     clean.textContent = `no problems found in ${answer.checked}`;
     list.append(clean);
   }
-  for (const finding of answer.findings) {
+  for (const text of [...answer.findings.map((f) => f.text), ...answer.imageProblems]) {
     const item = document.createElement('li');
-    item.textContent = finding.text;
+    item.textContent = text;
     list.append(item);
   }
   showDiskProblem(answer.diskProblem);

@@ -38,9 +38,12 @@ TEST_F(LiveSceneTest, FramesInAnyOrderAreTheFramesOfARenderFromTheStart) {
       ASSERT_TRUE(live.Frame(f, &png, &failure)) << failure.message;
       ASSERT_EQ(Pixels(png), reference[static_cast<std::size_t>(f)]) << example << " frame " << f;
     }
-    // Straight on and short jumps need no seek: 50, 10, 70, 69, 0 and 40
-    // do (0 again is the frame already shown).
-    EXPECT_EQ(live.Seeks(), 6) << example;
+    // Only the first seek began at the start. Playing on and short jumps
+    // went on from where the objects stood; 10, 70, 69, 0 and 40 began at
+    // the checkpoint the frames before had left nearest below them (0
+    // again is the frame already shown).
+    EXPECT_EQ(live.SeekCounts().restarts, 1) << example;
+    EXPECT_EQ(live.SeekCounts().restored, 5) << example;
   }
 }
 

@@ -244,6 +244,19 @@ TEST(LiveSceneFileNameTest, FileNamesStayInsideTheMediaFolder) {
   }
   ApiError failure;
   EXPECT_TRUE(live.SetField(effect, "sequencePath", "spark_01.png", &failure)) << failure.message;
+
+  // A mask named on the page that is not there: named among the problems,
+  // as a render names it.
+  const std::string masked = dir / "mask.xml";
+  WriteFile(masked, ExampleText("mask.xml"));
+  LiveScene mask(module, masked);
+  ASSERT_TRUE(mask.Open(&error)) << error;
+  EXPECT_EQ(mask.Summary()["imageProblems"], json::array());
+  EXPECT_TRUE(mask.SetField("heart", "fileName", "nothere.png", &failure)) << failure.message;
+  const json problems = mask.Summary()["imageProblems"];
+  ASSERT_EQ(problems.size(), 1u) << problems.dump();
+  EXPECT_TRUE(Contains(problems[0].get<std::string>(), "nothere.png")) << problems.dump();
+  EXPECT_EQ(mask.Findings()["imageProblems"], problems);
 }
 
 TEST_F(PreviewServerTest, RequestsNotForThisServerAreRefused) {
