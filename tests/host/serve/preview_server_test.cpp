@@ -39,7 +39,10 @@ class PreviewServerTest : public ::testing::Test {
     ASSERT_TRUE(server->Bind(&error)) << error;
     thread = std::thread([this] { server->Run(); });
   }
-  void TearDown() override {
+  void TearDown() override { StopServer(); }
+  // Before the test reads the scene itself: the server's threads use it
+  // under the server's lock only.
+  void StopServer() {
     if (server) server->Stop();
     if (thread.joinable()) thread.join();
   }
@@ -152,6 +155,7 @@ TEST_F(PreviewServerTest, EveryRouteAnswers) {
   // resaved, and the frames the page showed.
   const json saved = Post("/api/save", json::object());
   EXPECT_EQ(saved["dirty"], false);
+  StopServer();
   const std::string text = ReadFile(path);
   EXPECT_EQ(text, scene->Text());
   TypeCatalog catalog(module);
@@ -286,6 +290,7 @@ TEST_F(PreviewServerTest, RequestsNotForThisServerAreRefused) {
     }
   }
   // Only the accepted writes changed the scene.
+  StopServer();
   EXPECT_EQ(scene->Text().find("gravity=\"8\""), std::string::npos);
 }
 
@@ -379,8 +384,7 @@ TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
   WriteFile(path, original);
   waitForVersion(version);
   Post("/api/field", {{"object", "water"}, {"key", "speed"}, {"value", 70}});
-  server->Stop();
-  thread.join();
+  StopServer();
   WriteFile(path, changed);
   ApiError failure;
   EXPECT_FALSE(scene->Save(&failure));
