@@ -60,6 +60,7 @@ EncodedFrame RenderWorker::Make(int32_t frame, const Renderer::Progress& seekPro
 
 void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgress, EncodedFrame* out) {
   seeker_->SeekTo(frame, seekProgress);
+  out->sought = std::chrono::steady_clock::now();
   seeker_->Render(frame);
   out->liveCount = renderer_->LiveCount();
   if (host_->FailedLoadCount() > failuresBefore_) {

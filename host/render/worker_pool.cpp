@@ -7,7 +7,7 @@
 namespace motes::host {
 
 WorkerPool::WorkerPool(FrameWindow& window, int32_t first, int32_t last, std::string scenePath)
-    : window_(window), last_(last), scenePath_(std::move(scenePath)), nextClaim_(first) {}
+    : window_(window), first_(first), last_(last), scenePath_(std::move(scenePath)), nextClaim_(first) {}
 
 WorkerPool::~WorkerPool() {
   window_.Stop();
@@ -28,12 +28,9 @@ void WorkerPool::Start(const Scene& model) {
   }
 }
 
-int64_t WorkerPool::SlowestReplay() const {
-  int64_t slowest = INT64_MAX;
-  for (const std::unique_ptr<Slot>& slot : slots_) {
-    if (!slot->sought.load()) slowest = std::min(slowest, slot->replayed.load());
-  }
-  return slowest;
+int64_t WorkerPool::FirstFrameReplay() const {
+  const Slot* slot = firstClaimer_.load();
+  return slot != nullptr ? slot->replayed.load() : 0;
 }
 
 void WorkerPool::Join() {
@@ -65,7 +62,6 @@ void WorkerPool::Run(Slot& slot, const Scene& model) {
     slot.problem = scenePath_ + ": a render worker ran out of memory";
     window_.Stop();
   }
-  slot.sought.store(true);
 }
 
 void WorkerPool::Work(Slot& slot, const Scene& model) {
@@ -83,6 +79,7 @@ void WorkerPool::Work(Slot& slot, const Scene& model) {
     const int64_t claimed = nextClaim_.fetch_add(1);
     if (claimed > last_) break;
     const auto frame = static_cast<int32_t>(claimed);
+    if (frame == first_) firstClaimer_.store(&slot);
     if (!ready) {
       // The copy loaded from the same text as the first: only a shortage
       // (memory, images) gets here, and it ends the render at this frame.
@@ -95,7 +92,6 @@ void WorkerPool::Work(Slot& slot, const Scene& model) {
     }
     if (!window_.WaitForRoom(frame)) return;
     EncodedFrame made = slot.worker->Make(frame, progress);
-    slot.sought.store(true);
     const bool failed = made.failed;
     window_.Put(std::move(made));
     if (failed) return;

@@ -31,9 +31,9 @@ class WorkerPool {
   void Add(std::unique_ptr<RenderWorker> worker, bool loads);
   // One thread per worker from now on.
   void Start(const Scene& model);
-  // Frames the slowest worker still seeking to its first frame has
-  // replayed; INT64_MAX once every worker is past its first seek.
-  int64_t SlowestReplay() const;
+  // Frames replayed so far by the worker seeking to the first frame of the
+  // range (the one the render waits for first).
+  int64_t FirstFrameReplay() const;
   // Waits for every thread (stop the window first to end early), then
   // destroys the workers' own objects. Problems() names what went wrong in
   // their image accounts or outside any frame; CutWarnings() the effects
@@ -48,7 +48,6 @@ class WorkerPool {
     std::unique_ptr<RenderWorker> worker;
     bool loads = false;
     std::atomic<int64_t> replayed{0};
-    std::atomic<bool> sought{false};
     std::string problem;  // written by the slot's thread, read after Join
   };
 
@@ -56,9 +55,12 @@ class WorkerPool {
   void Work(Slot& slot, const Scene& model);
 
   FrameWindow& window_;
+  const int32_t first_;
   const int32_t last_;
   const std::string scenePath_;
   std::atomic<int64_t> nextClaim_;
+  // The slot that claimed the first frame, once one has.
+  std::atomic<const Slot*> firstClaimer_{nullptr};
   std::vector<std::unique_ptr<Slot>> slots_;
   std::vector<std::thread> threads_;
   std::vector<std::string> problems_;
