@@ -1,7 +1,9 @@
 #include "host/render/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <new>
 #include <utility>
 
 namespace motes::host {
@@ -22,6 +24,7 @@ void WorkerPool::Add(std::unique_ptr<RenderWorker> worker, bool loads) {
 }
 
 void WorkerPool::Start(const Scene& model) {
+  start_.waiting = slots_.empty() ? 0 : slots_.size() - 1;
   threads_.reserve(slots_.size());
   for (const std::unique_ptr<Slot>& slot : slots_) {
     threads_.emplace_back([this, s = slot.get(), &model] { Run(*s, model); });
@@ -53,6 +56,42 @@ void WorkerPool::Join() {
   }
 }
 
+void WorkerPool::Settle(bool usable, Checkpoint checkpoint) {
+  std::lock_guard<std::mutex> lock(start_.mutex);
+  if (start_.done) return;
+  start_.done = true;
+  start_.usable = usable && start_.waiting > 0;
+  if (start_.usable) start_.checkpoint = std::move(checkpoint);
+  start_.settled.notify_all();
+}
+
+void WorkerPool::SeekForAll(Slot& slot) {
+  firstClaimer_.store(&slot);
+  Checkpoint checkpoint;
+  bool captured = false;
+  if (slots_.size() > 1) {
+    const Renderer::Progress progress = [&slot](int64_t done, int64_t) { slot.replayed.store(done); };
+    try {
+      captured = slot.worker->SeekAndCapture(first_, progress, &checkpoint);
+    } catch (const std::bad_alloc&) {
+      // No room for the checkpoint: every worker seeks on its own.
+    }
+  }
+  Settle(captured, std::move(checkpoint));
+}
+
+bool WorkerPool::StartFromFirst(Slot& slot, bool loaded) {
+  std::unique_lock<std::mutex> lock(start_.mutex);
+  // Polled, so that a render ended meanwhile stops the wait too.
+  while (!start_.settled.wait_for(lock, std::chrono::milliseconds(50), [&] { return start_.done; })) {
+    if (window_.Stopped()) return false;
+  }
+  if (loaded && start_.usable && slot.worker->StartFrom(start_.checkpoint)) ++startedFromFirst_;
+  // The last one to take it frees it.
+  if (start_.waiting > 0 && --start_.waiting == 0) start_.checkpoint = Checkpoint();
+  return true;
+}
+
 void WorkerPool::Run(Slot& slot, const Scene& model) {
   try {
     Work(slot, model);
@@ -61,6 +100,8 @@ void WorkerPool::Run(Slot& slot, const Scene& model) {
     // frame this thread held will not come, so the render ends.
     slot.problem = scenePath_ + ": a render worker ran out of memory";
     window_.Stop();
+    // No worker waits for a start that will not come.
+    Settle(false, Checkpoint());
   }
 }
 
@@ -73,6 +114,11 @@ void WorkerPool::Work(Slot& slot, const Scene& model) {
       ready = false;
       why = scenePath_ + ": cannot build the background";
     }
+  }
+  if (&slot == slots_.front().get()) {
+    SeekForAll(slot);
+  } else if (!StartFromFirst(slot, ready)) {
+    return;
   }
   const Renderer::Progress progress = [&slot](int64_t done, int64_t) { slot.replayed.store(done); };
   for (;;) {
