@@ -87,18 +87,7 @@ ParticleEffect::ParticleEffect(void* hostContext, void* owner)
 const RecordKind& ParticleEffect::ParticleKind() const { return RecordKindOf<Particle>(); }
 ParticleBase* ParticleEffect::CreateParticle(void* slot) { return new (slot) Particle(this); }
 
-int32_t ParticleEffect::Update(int32_t frame) {
-  ForgetResampledSprites();
-  UpdateOverTime(frame);
-  ResetSpritePixelBudget();
-  const int32_t counter = AnalysisCounter(frame);
-  const int32_t period = GetEdgePeriod();
-  if (Integer(Param::EdgeInteraction) != 0 && period != 0 && host_->IsAnalysisEnabled() &&
-      counter % period == 0) {
-    RefreshEdgeMap(frame);
-  }
-  return EffectBase::Update(frame);
-}
+int32_t ParticleEffect::Update(int32_t frame) { return UpdateFrame(frame); }
 
 EffectObject* ParticleEffect::Clone() const { return CloneOf(*this); }
 
