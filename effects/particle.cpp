@@ -81,14 +81,9 @@ void Particle::ApplyLifeTracks(int32_t) {
 
 void Particle::MoveBy(int32_t amount) {
   const ParticleEffect* fx = Effect();
-  // Without a frame rate there is no fraction of a step to move by.
-  const int32_t rate = fx->GetHost()->GetFrameRate();
-  if (rate == 0) return;
-  const float t = static_cast<float>(amount) / static_cast<float>(rate);
-  position += velocity * t;
-  angle += spin;
-  if (fx->Value(Param::Bounce).base != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) {
-    position.y = 1.0f;
+  if (particle_rules::MoveByFraction(position, velocity, amount, fx->GetHost()->GetFrameRate(),
+                                     fx->Value(Param::Bounce).base)) {
+    angle += spin;
   }
 }
 

@@ -81,9 +81,21 @@ inline void FloorBounce(Point2& position, Point2& velocity, float bounce) {
   }
 }
 
+// MoveBy of the records that fly: `amount` ÷ frame rate of a step along
+// the velocity, landing on (not bouncing off) the floor when there is a
+// bounce factor. False, with nothing moved, without a frame rate.
+inline bool MoveByFraction(Point2& position, const Point2& velocity, int32_t amount, int32_t frameRate,
+                           float bounce) {
+  if (frameRate == 0) return false;
+  position += velocity * (static_cast<float>(amount) / static_cast<float>(frameRate));
+  if (bounce != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) position.y = 1.0f;
+  return true;
+}
+
 // The over-life tracks of the records that fly under gravity, at u = age /
 // lifetime, in this order: colour, size, velocity, gravity (each only when
-// the type has the track and it yields a value). A record that has turned
+// the type has the track and it yields a value; the velocity only for
+// records that keep their velocity at birth). A record that has turned
 // vertically since birth (a bounce) keeps the reflection when the velocity
 // track sets its velocity.
 template <class Record>
@@ -99,11 +111,13 @@ void ApplyFlightLifeTracks(Record& r, const ParticleSystemEffect& fx, float u, f
   };
   float v;
   if (evaluate(TrackId::SizeOverLife, &v)) r.size = r.sizeAtBirth * v;
-  if (evaluate(TrackId::VelocityOverLife, &v)) {
-    const bool sameSign = (r.velocity.y > 0.0f && r.velocityAtBirth.y > 0.0f) ||
-                          (r.velocity.y < 0.0f && r.velocityAtBirth.y < 0.0f);
-    r.velocity = r.velocityAtBirth * v;
-    if (!sameSign) r.velocity.y = -bounce * r.velocity.y;
+  if constexpr (requires { r.velocityAtBirth; }) {
+    if (evaluate(TrackId::VelocityOverLife, &v)) {
+      const bool sameSign = (r.velocity.y > 0.0f && r.velocityAtBirth.y > 0.0f) ||
+                            (r.velocity.y < 0.0f && r.velocityAtBirth.y < 0.0f);
+      r.velocity = r.velocityAtBirth * v;
+      if (!sameSign) r.velocity.y = -bounce * r.velocity.y;
+    }
   }
   if (evaluate(TrackId::GravityOverLife, &v)) r.gravity = r.gravityAtBirth * v;
 }

@@ -338,6 +338,7 @@ int32_t ParticleSystemEffect::UpdateFrame(int32_t frame) {
       counter % period == 0) {
     RefreshEdgeMap(frame);
   }
+  BeginParticles();
   return EffectBase::Update(frame);
 }
 

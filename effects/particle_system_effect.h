@@ -117,8 +117,11 @@ class ParticleSystemEffect : public EffectBase {
   void ApplyDefaults();
   // The update of a type with an edge map: the over-time tracks, the edge
   // map every edge period (the flag, then the host's consent, then the
-  // period are asked), then the base update.
+  // period are asked), BeginParticles, then the base update.
   int32_t UpdateFrame(int32_t frame);
+  // What a type prepares for its particles' steps and drawing, once the
+  // frame's current values are known.
+  virtual void BeginParticles() {}
   // Over-time tracks at frame / default time base: the emission schedule
   // and the current values (nothing when the time base is not positive).
   void UpdateOverTime(int32_t frame);
