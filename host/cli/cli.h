@@ -1,6 +1,8 @@
-// The `motes` command line: types, new, describe, render, resave, make-images and
-// their help texts. Exit status 0 on success, 2 for a bad command line or
-// document, 1 for a failure while working.
+// The `motes` command line: global options (--module, --version, --help),
+// the commands (types, new, describe, check, render, resave, make-images,
+// help), "did you mean" for a mistyped command, and the exit status: 0 done,
+// 1 a failure while working (writing standard output included), 2 a bad
+// command line or document.
 #pragma once
 
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <vector>
 
 namespace motes::host {
-
-class ModuleLoader;
 
 class Cli {
  public:
@@ -22,21 +22,10 @@ class Cli {
   int Run(const std::vector<std::string>& args);
 
  private:
-  int Help(const std::string& command);
-  int Types();
-  int New(const std::vector<std::string>& args);
-  int Describe(const std::vector<std::string>& args);
-  int Render(const std::vector<std::string>& args);
-  int Resave(const std::vector<std::string>& args);
-  int MakeImages(const std::vector<std::string>& args);
-
-  // Opens the module once; false after printing why.
-  bool OpenModule(ModuleLoader* module);
-  int Usage(const std::string& command, const std::string& problem);
+  int Dispatch(const std::vector<std::string>& args, const std::string& modulePath);
 
   std::FILE* out_;
   std::FILE* err_;
-  std::string modulePath_;
 };
 
 }  // namespace motes::host

@@ -10,6 +10,8 @@
 #include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
+#include "host/render/earlier_frames.h"
+#include "host/render/frame_pattern.h"
 #include "host/render/preview_writer.h"
 #include "host/cli/progress_bar.h"
 #include "host/render/render_host.h"
@@ -19,15 +21,30 @@
 namespace motes::host {
 namespace {
 
-std::string FrameFileName(int32_t frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "frame_%05" PRId32 ".png", frame);
-  return name;
-}
 
 }  // namespace
 
 void RenderJob::Error(const std::string& text) const { std::fprintf(err_, "motes: %s\n", text.c_str()); }
+
+int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const {
+  const std::vector<int32_t> earlier = EarlierFrames::Find(options_.outputFolder, pattern);
+  if (options_.clean) {
+    std::string why;
+    if (!EarlierFrames::Remove(options_.outputFolder, pattern, earlier, &why)) {
+      Error(why);
+      return kRenderFailure;
+    }
+    return kOk;
+  }
+  const std::vector<int32_t> left = EarlierFrames::Outside(earlier, first, last);
+  if (!left.empty()) {
+    Error("warning: " + options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
+          (left.size() == 1 ? "" : "s") + " of an earlier render that this one leaves as they are: " +
+          EarlierFrames::Ranges(left) + " (" + pattern.Name(left.front()) +
+          (left.size() > 1 ? " to " + pattern.Name(left.back()) : "") + "); --clean removes them first");
+  }
+  return kOk;
+}
 
 int RenderJob::Run() {
   namespace fs = std::filesystem;
@@ -84,6 +101,16 @@ int RenderJob::Run() {
         lock.RemoveStaleTemporaries();
       }
     }
+    FramePattern pattern;
+    if (status == kOk) {
+      std::string why;
+      if (!pattern.Set(options_.pattern, &why)) {
+        Error(why);
+        status = kBadInput;
+      }
+    }
+    // Under the lock, so that no other render is writing frames meanwhile.
+    if (status == kOk) status = SettleEarlierFrames(pattern, first, last);
     Renderer renderer(scene, host);
     if (status == kOk && !renderer.Prepare()) {
       Error(options_.scenePath + ": cannot build the background");
@@ -121,7 +148,7 @@ int RenderJob::Run() {
           status = kRenderFailure;
           break;
         }
-        const std::string file = (folder / FrameFileName(f)).string();
+        const std::string file = (folder / pattern.Name(f)).string();
         if (!PngIo::Write(file, host.Frame(), &why, &notice)) {
           bar.Finish();
           Error(file + ": " + why);

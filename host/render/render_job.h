@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "host/render/decoded_image_cache.h"
+#include "host/render/frame_pattern.h"
 #include "host/scene/module_loader.h"
 
 namespace motes::host {
@@ -24,6 +25,11 @@ struct RenderOptions {
   bool progress = false;  // draw the progress bar on stderr
   bool sheet = true;
   bool preview = true;
+  // Frame file names; a pattern FramePattern accepts.
+  std::string pattern = "frame_%05d.png";
+  // Remove the frames an earlier render left in the folder first (else
+  // those outside this render's range are named in a warning).
+  bool clean = false;
   // What the decoded images together may take (--max-image-memory).
   int64_t maxImageMemory = DecodedImageCache::kDefaultBudget;
 };
@@ -44,6 +50,9 @@ class RenderJob {
 
  private:
   void Error(const std::string& text) const;
+  // Removes (with --clean) or names the frames an earlier render left in the
+  // output folder; an exit status.
+  int SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const;
 
   const ModuleLoader& module_;
   RenderOptions options_;

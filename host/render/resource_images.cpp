@@ -80,6 +80,17 @@ float Flake(float x, float y) {
   return 1.0f - SmoothStep(kHalfWidth * 0.5f, kHalfWidth * 1.6f, d);
 }
 
+// A falling drop drawn long and thin, its tail fading upwards: rain.
+float Streak(float x, float y) {
+  constexpr float kHalfWidth = 0.14f;
+  const float across = 1.0f - (x / kHalfWidth) * (x / kHalfWidth);
+  if (across <= 0.0f || y <= -1.0f || y >= 1.0f) return 0.0f;
+  // Brightest in the lower half (y grows downwards), the tail fading
+  // upwards, the head rounding off.
+  const float along = std::clamp(y + 1.0f, 0.0f, 1.0f) * std::clamp((1.0f - y) / 0.5f, 0.0f, 1.0f);
+  return across * across * along;
+}
+
 struct Entry {
   const char* name;
   Coverage coverage;
@@ -90,6 +101,7 @@ constexpr Entry kEntries[] = {
     {"dot", &Dot, 1},
     {"star", &Star, 4},
     {"flake", &Flake, 2},
+    {"streak", &Streak, 2},
 };
 
 const Entry* Find(const char* name) {

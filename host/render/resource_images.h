@@ -24,7 +24,7 @@ class ResourceImages {
   // Whether the name is one of ours.
   static bool Knows(const char* name);
   // The names, comma separated, for messages.
-  static const char* Names() { return "dot, star, flake"; }
+  static const char* Names() { return "dot, star, flake, streak"; }
 };
 
 }  // namespace motes::host

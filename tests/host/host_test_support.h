@@ -82,6 +82,8 @@ inline std::string ShellQuote(const std::string& s) {
   return q + "'";
 }
 
+inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 struct RunResult {
   int status = -1;
   std::string out;

@@ -22,48 +22,69 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 TEST(CliTest, HelpDescribesEveryCommand) {
   const auto help = RunMotes({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* command :
-       {"types", "new TYPE", "describe TYPE", "render SCENE -o DIR", "resave IN OUT", "make-images DIR"}) {
+  for (const char* command : {"types", "new TYPE", "describe TYPE", "check SCENE", "render SCENE -o DIR",
+                              "resave IN OUT", "make-images DIR", "--version"}) {
     EXPECT_TRUE(Contains(help.out, command)) << command;
   }
-  for (const char* command : {"types", "new", "describe", "render", "resave", "make-images"}) {
+  for (const char* command : {"types", "new", "describe", "check", "render", "resave", "make-images"}) {
     const auto one = RunMotes({command, "--help"});
     EXPECT_EQ(one.status, 0) << command;
     EXPECT_TRUE(Contains(one.out, std::string("usage: motes ") + command)) << one.out;
+    EXPECT_EQ(RunMotes({"help", command}).out, one.out);
   }
-  EXPECT_TRUE(Contains(RunMotes({"render", "--help"}).out, "--frames A-B"));
-  EXPECT_TRUE(Contains(RunMotes({"new", "--help"}).out, "FlareEffect  (announced but not built)"));
+  const auto render = RunMotes({"render", "--help"}).out;
+  EXPECT_TRUE(Contains(render, "--frames A-B"));
+  EXPECT_TRUE(Contains(render, "alpha composited")) << "the help says when frames are transparent";
+  const auto made = RunMotes({"new", "--help"}).out;
+  EXPECT_TRUE(Contains(made, "FlareEffect  (announced but not built)"));
+  for (const char* preset : {"fireworks", "smoke", "rain", "snow", "sparkles"}) EXPECT_TRUE(Contains(made, preset));
 }
 
-TEST(CliTest, TypesListsTheAnnouncedTypesInOrder) {
+TEST(CliTest, TypesListsTheAnnouncedTypesInOrderAndMarksTheUnbuilt) {
   const auto r = RunMotes({"types"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "shape PathShape\nshape PointShape\nshape RectShape\nshape MaskShape\nshape CircleShape\n"
-            "effect SpriteParticleEffect\neffect TrailEffect\neffect ParticleEffect\neffect SparkEffect\n"
-            "effect SmokeEffect\neffect FlareEffect\n");
+            "effect SpriteParticleEffect\neffect TrailEffect  (announced but not built)\neffect ParticleEffect\n"
+            "effect SparkEffect  (announced but not built)\neffect SmokeEffect  (announced but not built)\n"
+            "effect FlareEffect  (announced but not built)\n");
 }
 
-TEST(CliTest, DescribeListsTheEditorCompanionsFields) {
+// What describe prints is learned from the module; the host adds units,
+// ranges and meanings.
+TEST(CliTest, DescribeShowsEveryElementWithKindDefaultUnitRangeAndMeaning) {
   const auto circle = RunMotes({"describe", "CircleShape"});
   EXPECT_EQ(circle.status, 0) << circle.err;
   EXPECT_TRUE(circle.out.rfind("shape CircleShape\n", 0) == 0) << circle.out;
-  for (const char* line : {"positionX", "radius", "count", "positionTrack", "countTrack"}) {
-    EXPECT_TRUE(Contains(circle.out, std::string("  ") + line + " ")) << line;
+  for (const char* part : {"<shapeBase>", "<shapeElement>", "  radius", "frame widths", "count",
+                           "useful: 1 or more", "positionTrack", "countTrack", "over time (seconds)",
+                           "key t x y tx ty ax ay"}) {
+    EXPECT_TRUE(Contains(circle.out, part)) << part << "\n" << circle.out;
   }
-  EXPECT_TRUE(Contains(circle.out, "outline                        flag     1"));
+  const auto path = RunMotes({"describe", "PathShape"});
+  EXPECT_TRUE(Contains(path.out, "<point>, one per item")) << path.out;
+  EXPECT_TRUE(Contains(path.out, "pointX")) << path.out;
   if (TypeBuilt("ParticleEffect")) {
     const auto effect = RunMotes({"describe", "ParticleEffect"});
     EXPECT_EQ(effect.status, 0) << effect.err;
-    EXPECT_TRUE(Contains(effect.out, "colorOverLife                  track    4")) << effect.out;
-    EXPECT_TRUE(Contains(effect.out, "lifetime                       integer  100")) << effect.out;
+    for (const char* part : {"<fileReference>, one per item", "imagePath", "resourceName", "secondImagePath",
+                             "lifetime                  whole number  100       frames; useful: 1 or more",
+                             "colorOverLife", "over life (0 to 1)", "key t r g b a"}) {
+      EXPECT_TRUE(Contains(effect.out, part)) << part << "\n" << effect.out;
+    }
+    EXPECT_FALSE(Contains(effect.out, "read only")) << "file names are set by scenes";
+  }
+  if (TypeBuilt("MaskShape")) {
+    EXPECT_FALSE(Contains(RunMotes({"describe", "MaskShape"}).out, "read only"));
   }
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"describe"}, {"describe", "NoSuchType"}, {"describe", "FlareEffect"}, {"describe", "A", "B"}}) {
+           {"describe"}, {"describe", "NoSuchType"}, {"describe", "FlareEffect"}, {"describe", "A", "B"},
+           {"describe", "--markdown", "PathShape"}}) {
     const auto r = RunMotes(bad);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_FALSE(r.err.empty());
   }
+  EXPECT_TRUE(Contains(RunMotes({"describe", "CircleShap"}).err, "did you mean 'CircleShape'?"));
 }
 
 TEST(CliTest, BadCommandLinesExitWithTwo) {
@@ -91,9 +112,53 @@ TEST(CliTest, BadCommandLinesExitWithTwo) {
     EXPECT_EQ(r.status, 2) << line << "\n" << r.err;
     EXPECT_FALSE(r.err.empty()) << line;
   }
-  const auto module = RunMotes({"types", "--module", "/no/such/libmotes.so"});
-  EXPECT_EQ(module.status, 1);
-  EXPECT_TRUE(Contains(module.err, "/no/such/libmotes.so"));
+  // A module that is not there is a mistake on the command line; one that
+  // does not load is a failure.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"types", "--module", "/no/such/libmotes.so"}, {"--module=/no/such/libmotes.so", "types"}}) {
+    const auto module = RunMotes(args);
+    EXPECT_EQ(module.status, 2);
+    EXPECT_TRUE(Contains(module.err, "/no/such/libmotes.so: no such file")) << module.err;
+  }
+  TempFolder dir;
+  WriteFile(dir / "libfake.so", "not a library");
+  const auto fake = RunMotes({"types", "--module", dir / "libfake.so"});
+  EXPECT_EQ(fake.status, 1);
+  EXPECT_TRUE(Contains(fake.err, "cannot open module")) << fake.err;
+}
+
+TEST(CliTest, MistypedCommandsAndOptionsGetADidYouMean) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"rendr", "x.xml"}, "motes: unknown command 'rendr'; did you mean 'render'?"},
+      {{"chek"}, "did you mean 'check'?"},
+      {{"--verison"}, "unknown option '--verison'; did you mean '--version'?"},
+      {{"render", "x.xml", "-o", "out", "--frame", "3"}, "unknown option '--frame'; did you mean '--frames'?"},
+      {{"help", "resav"}, "did you mean 'resave'?"},
+  };
+  for (const auto& [args, message] : cases) {
+    const auto r = RunMotes(args);
+    EXPECT_EQ(r.status, 2) << message;
+    EXPECT_TRUE(Contains(r.err, message)) << r.err;
+  }
+}
+
+TEST(CliTest, VersionNamesTheHostBuildAndTheModule) {
+  const auto r = RunMotes({"--version"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("motes ", 0), 0u) << r.out;
+  EXPECT_TRUE(Contains(r.out, "(commit ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "libmotes.so: plug-in interface version 1000")) << r.out;
+}
+
+// A full disk must not turn into a file of 0 bytes and exit 0.
+TEST(CliTest, OutputThatCannotBeWrittenFailsWithOne) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string program = testing::BuildDir() + "/motes";
+  for (const char* args : {"new PointShape", "describe --markdown", "types"}) {
+    const std::string command = testing::ShellQuote(program) + " " + args + " >/dev/full 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
+  }
 }
 
 struct BadScene {
@@ -179,10 +244,17 @@ TEST(CliTest, AFrameThatCannotBeWrittenFailsWithOneAndLeavesNoPartialFile) {
   const auto blocked = RunMotes({"render", dir / "plain.xml", "-o", dir / "file/out"});
   EXPECT_EQ(blocked.status, 1);
   EXPECT_TRUE(Contains(blocked.err, "cannot create the output folder")) << blocked.err;
-  // Nor can a resave into a missing folder; nothing is left.
-  const auto resave = RunMotes({"resave", dir / "plain.xml", dir / "missing/out.xml"});
+  // Nor can a resave under a file; nothing is left, and the message names
+  // OUT, not a temporary file.
+  const auto resave = RunMotes({"resave", dir / "plain.xml", dir / "file/out.xml"});
   EXPECT_EQ(resave.status, 1);
-  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+  EXPECT_TRUE(Contains(resave.err, dir / "file/out.xml")) << resave.err;
+  EXPECT_FALSE(Contains(resave.err, ".part")) << resave.err;
+  std::filesystem::create_directories(dir / "taken.xml");
+  const auto onFolder = RunMotes({"resave", dir / "plain.xml", dir / "taken.xml"});
+  EXPECT_EQ(onFolder.status, 1);
+  EXPECT_FALSE(Contains(onFolder.err, ".part")) << onFolder.err;
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"file", "out", "plain.xml", "taken.xml"}));
 }
 
 TEST(CliTest, MakeImagesWritesTheExampleImages) {

@@ -6,7 +6,7 @@ namespace motes::host {
 namespace {
 
 TEST(ResourceImagesTest, EveryNameDrawsAWhiteFormInItsAlpha) {
-  for (const char* name : {"dot", "star", "flake"}) {
+  for (const char* name : {"dot", "star", "flake", "streak"}) {
     Bitmap image;
     ASSERT_TRUE(ResourceImages::Make(name, 0, &image)) << name;
     const int32_t side = ResourceImages::kDefaultSide;

@@ -1,0 +1,347 @@
+#include "host/check/key_descriptions.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace motes::host {
+namespace {
+
+constexpr double kOpen = std::numeric_limits<double>::quiet_NaN();
+// The lower end of a range that must be above 0: values at or below 0 fall
+// out of it, the smallest positive float stays in.
+constexpr double kAboveZero = 1e-30;
+
+// Shape and effect family members, for rows shared by a family.
+constexpr const char kShapes[] = "PathShape PointShape RectShape MaskShape CircleShape";
+constexpr const char kParticleEffects[] = "ParticleEffect SpriteParticleEffect";
+constexpr const char kPercent[] = "percent";
+constexpr const char kTimesRateUnit[] = "thousandths of the frame width per frame, × frame rate ÷ 100";
+
+const std::vector<KeyDescription>& Rows() {
+  static const std::vector<KeyDescription> rows = {
+      // --- every shape: <shapeBase> ---
+      {"positionX", kShapes, "", "frame widths", "where the shape sits across the frame: 0 the left edge, 1 the right",
+       kOpen, "", kOpen, "", nullptr},
+      {"positionY", kShapes, "", "frame heights", "where the shape sits down the frame: 0 the top edge, 1 the bottom",
+       kOpen, "", kOpen, "", nullptr},
+      {"emissionAngle", kShapes, "", "degrees",
+       "the direction particles start in: 0 up, 90 right, 180 down, clockwise", kOpen, "", kOpen, "", nullptr},
+      {"spreadAngle", kShapes, "", "degrees",
+       "random directions spread up to this far to either side of the emission angle (an ordered PointShape fan "
+       "steps from the emission angle over twice this angle, to one side)",
+       kOpen, "", kOpen, "", nullptr},
+      // --- shape elements ---
+      {"radius", "CircleShape", "", "frame widths", "the ring's radius; the ring is round on screen", kOpen, "", kOpen,
+       "", nullptr},
+      {"outline", "CircleShape", "", "",
+       "1: births on the ring's points in turn, each moving straight outwards; 0: every birth at (x + radius, "
+       "y + radius) in a random direction within the spread",
+       kOpen, "", kOpen, "", nullptr},
+      {"outline", "RectShape", "", "",
+       "1: births in turn on points round the outline; 0: at random places inside the rectangle", kOpen, "", kOpen,
+       "", nullptr},
+      {"ordered", "CircleShape RectShape", "", "", "kept and saved; it changes nothing for this shape", kOpen, "",
+       kOpen, "", nullptr},
+      {"ordered", "PathShape", "", "",
+       "1: births walk the path in order, count steps per segment; 0: at random places along it", kOpen, "", kOpen, "",
+       nullptr},
+      {"ordered", "PointShape", "", "",
+       "1: directions step through a fan of count directions; 0: random within the spread", kOpen, "", kOpen, "",
+       nullptr},
+      {"count", "CircleShape", "", "points", "points on the ring", kOpen, "", kOpen, "", nullptr},
+      {"count", "PathShape", "", "steps", "births per path segment in ordered mode", kOpen, "", kOpen, "", nullptr},
+      {"count", "PointShape", "", "directions", "directions in the ordered fan", kOpen, "", kOpen, "", nullptr},
+      {"width", "RectShape", "", "frame widths", "the rectangle's width, centred on the position", kOpen, "", kOpen, "",
+       nullptr},
+      {"height", "RectShape", "", "frame heights", "the rectangle's height, centred on the position", kOpen, "", kOpen,
+       "", nullptr},
+      {"width", "MaskShape", "", "frame widths",
+       "width of the rectangle the mask image is stretched over, centred on the position", kOpen, "", kOpen, "",
+       nullptr},
+      {"height", "MaskShape", "", "frame heights",
+       "height of the rectangle the mask image is stretched over, centred on the position", kOpen, "", kOpen, "",
+       nullptr},
+      {"columns", "RectShape", "", "points", "outline points along the top and along the bottom edge", kOpen, "",
+       kOpen, "", nullptr},
+      {"rows", "RectShape", "", "points", "outline points along the left and along the right edge", kOpen, "", kOpen,
+       "", nullptr},
+      {"fileName", "MaskShape", "", "",
+       "the mask image (PNG), relative to the media folder: particles are born only where its pixels are not "
+       "black; without one every birth is at the frame's centre",
+       kOpen, "", kOpen, "", nullptr},
+      {"pointX", "PathShape", "point", "frame widths", "the point's place across, relative to the shape's position",
+       kOpen, "", kOpen, "", nullptr},
+      {"pointY", "PathShape", "point", "frame heights", "the point's place down, relative to the shape's position",
+       kOpen, "", kOpen, "", nullptr},
+      // --- every particle effect: <effectBase> ---
+      {"lifetime", kParticleEffects, "", "frames", "how long a particle lives, before lifetimeVariation", 1,
+       "a particle with a lifetime below 1 is drawn once, without fading, and ends", kOpen, "", nullptr},
+      {"lifetimeVariation", kParticleEffects, "", kPercent, "each lifetime is up to this much longer, at random",
+       kOpen, "", kOpen, "", nullptr},
+      {"limit", kParticleEffects, "", "particles", "at most this many particles alive at once", 1,
+       "no particle can be born", kOpen, "", nullptr},
+      {"particleTag", kParticleEffects, "", "",
+       "a number copied into every particle for the host's own use; nothing in the picture changes", kOpen, "", kOpen,
+       "", nullptr},
+      {"particlesPerEmission", kParticleEffects, "", "particles",
+       "particles born at each emission (rateTrack, when it has keys, sets the rate instead)", 1,
+       "no particle is ever born", kOpen, "", "rateTrack"},
+      {"framesBetweenEmissions", kParticleEffects, "", "frames", "frames from one emission to the next", 1,
+       "no particle is ever born", kOpen, "", "rateTrack"},
+      {"preroll", kParticleEffects, "", "frames",
+       "frames simulated before the first frame, so that the effect starts in full flow", 0,
+       "a negative preroll simulates nothing", kOpen, "", nullptr},
+      // --- <effectElement> ---
+      {"size", kParticleEffects, "", "thousandths of the frame width",
+       "the sprite's width at birth, before sizeVariation; its height follows the image's aspect", kAboveZero,
+       "a sprite of size 0 or below is not drawn", 2000, "sizes above 2000 are drawn 1000 wide", nullptr},
+      {"sizeVariation", kParticleEffects, "", kPercent, "each size is up to this much larger, at random", kOpen, "",
+       kOpen, "", nullptr},
+      {"speed", kParticleEffects, "", kTimesRateUnit,
+       "the starting speed along the shape's direction, before speedVariation (100 at 25 fps: 2.5% of the frame "
+       "width per frame)",
+       kOpen, "", kOpen, "", nullptr},
+      {"speedVariation", kParticleEffects, "", kPercent, "each speed is up to this much faster, at random", kOpen, "",
+       kOpen, "", nullptr},
+      {"spin", kParticleEffects, "", "degrees per frame, × frame rate ÷ 100",
+       "how fast a particle turns, clockwise, before spinVariation (4 at 25 fps: one degree per frame)", kOpen, "",
+       kOpen, "", nullptr},
+      {"spinVariation", kParticleEffects, "", kPercent, "each spin is up to this much faster, at random", kOpen, "",
+       kOpen, "", nullptr},
+      {"gravity", kParticleEffects, "", "thousandths of the frame height per frame, per frame, × frame rate ÷ 100",
+       "pull towards the bottom of the frame, added to the speed every frame; negative values pull up", kOpen, "",
+       kOpen, "", nullptr},
+      {"bounce", "ParticleEffect", "", "factor",
+       "0: particles fall through the bottom edge; above 0 they bounce off it keeping this share of their speed "
+       "(with edgeInteraction also off the edges of the picture)",
+       0, "a negative bounce lets particles fall on through the bottom edge", kOpen, "", nullptr},
+      {"additive", kParticleEffects, "", "",
+       "1: the particles' colour is added to the picture (light: fire, sparks, glows); 0: painted over it", kOpen, "",
+       kOpen, "", nullptr},
+      {"centered", kParticleEffects, "", "", "1: the sprite is centred on the particle; 0: its top-left corner is",
+       kOpen, "", kOpen, "", nullptr},
+      {"edgeInteraction", kParticleEffects, "", "",
+       "1: particles react to the edges in the picture under the effect (the background and the effects drawn "
+       "before it, looked at every third frame): ParticleEffect particles bounce off them (with bounce above 0), "
+       "SpriteParticleEffect particles come to rest on them",
+       kOpen, "", kOpen, "", nullptr},
+      {"kernelOrientation", kParticleEffects, "", "",
+       "which edges edgeInteraction finds: 0 edges that run across the picture (roofs, floors), 1 edges that run "
+       "up and down (walls)",
+       kOpen, "", kOpen, "", nullptr},
+      {"swayJitter", "SpriteParticleEffect", "", kPercent,
+       "each swing of the sway lasts up to this much longer or shorter, at random", 0,
+       "a negative jitter works as its opposite", 100, "above 100 some swings never end and particles drift off",
+       nullptr},
+      {"swayHalfPeriod", "SpriteParticleEffect", "", "frames, × frame rate",
+       "the sway swings from one side to the other in 2 × (this ÷ frame rate, whole) frames (50 at 25 fps: 4 "
+       "frames), before swayHalfPeriodVariation; below the frame rate there is no sway",
+       kOpen, "", kOpen, "", nullptr},
+      {"swayHalfPeriodVariation", "SpriteParticleEffect", "", kPercent,
+       "each half period is up to this much longer, at random", kOpen, "", kOpen, "", nullptr},
+      {"swayAmplitude", "SpriteParticleEffect", "", kTimesRateUnit,
+       "how strongly particles sway sideways, across their direction of travel (added to the sideways speed "
+       "every frame, reversed every half period)",
+       kOpen, "", kOpen, "", nullptr},
+      {"swayAmplitudeVariation", "SpriteParticleEffect", "", kPercent,
+       "each sway amplitude is up to this much larger, at random", kOpen, "", kOpen, "", nullptr},
+      {"randomSpinDirection", "SpriteParticleEffect", "", "",
+       "1 (any byte but 0): each particle spins one way or the other at random; 0: all spin as spin says", kOpen,
+       "", kOpen, "", nullptr},
+      {"sequencePath", "SpriteParticleEffect", "", "",
+       "the first image of a sequence in the media folder: the name up to its first '_' and the extension pick "
+       "every image of the sequence, loaded in name order (spark_01.png loads spark_*.png); \"none\" for no "
+       "sequence",
+       kOpen, "", kOpen, "", nullptr},
+      {"sequenceCycle", "SpriteParticleEffect", "", "frames",
+       "frames over which each particle plays the sequence once from its birth, over and over; 0 or below: the "
+       "particles use the sprite list (or the sequence's first image)",
+       kOpen, "", kOpen, "", nullptr},
+      // --- <fileReference> ---
+      {"imagePath", kParticleEffects, "fileReference", "",
+       "an image file (PNG) relative to the media folder, or \"attached:N\" for image N (1 to 10) attached by the "
+       "host",
+       kOpen, "", kOpen, "", nullptr},
+      {"secondImagePath", kParticleEffects, "fileReference", "", "a second image kept with the sprite; never drawn",
+       kOpen, "", kOpen, "", nullptr},
+      {"resourceName", kParticleEffects, "fileReference", "",
+       "a built-in image instead of a file: dot (soft and round), star, flake or streak (a falling drop); when given, imagePath is not read",
+       kOpen, "", kOpen, "", nullptr},
+      {"resourceId", kParticleEffects, "fileReference", "pixels", "side of the built-in image", 8,
+       "sides below 8 give the built-in size of 64", 512, "sides above 512 give the built-in size of 64", nullptr},
+      // --- the keys of every track ---
+      {"t", "", "key", "seconds, or 0 to 1 of the life",
+       "the key's time: seconds of the scene (frame ÷ timeBase) for tracks over time, the share of the particle's "
+       "life (0 birth, 1 end) for tracks over life",
+       kOpen, "", kOpen, "", nullptr},
+      {"v", "", "key", "", "the key's value (the track says what it does)", kOpen, "", kOpen, "", nullptr},
+      {"r", "", "key", "colour byte", "red of the particle's tint", 0, "only the low 8 bits are kept (-1 is 255)", 255,
+       "only the low 8 bits are kept (256 is 0)", nullptr},
+      {"g", "", "key", "colour byte", "green of the particle's tint", 0, "only the low 8 bits are kept (-1 is 255)",
+       255, "only the low 8 bits are kept (256 is 0)", nullptr},
+      {"b", "", "key", "colour byte", "blue of the particle's tint", 0, "only the low 8 bits are kept (-1 is 255)",
+       255, "only the low 8 bits are kept (256 is 0)", nullptr},
+      {"a", "", "key", "colour byte", "the particle's opacity (255 opaque)", 0,
+       "only the low 8 bits are kept (-1 is 255)", 255, "only the low 8 bits are kept (256 is 0)", nullptr},
+      {"x", "", "key", "frame widths", "offset across, added to the shape's position", kOpen, "", kOpen, "", nullptr},
+      {"y", "", "key", "frame heights", "offset down, added to the shape's position", kOpen, "", kOpen, "", nullptr},
+      {"tx", "", "key", "", "tangent across; computed from the neighbouring keys when the scene loads", kOpen, "",
+       kOpen, "", nullptr},
+      {"ty", "", "key", "", "tangent down; computed from the neighbouring keys when the scene loads", kOpen, "", kOpen,
+       "", nullptr},
+      {"ax", "", "key", "", "kept with the key and saved; unused", kOpen, "", kOpen, "", nullptr},
+      {"ay", "", "key", "", "kept with the key and saved; unused", kOpen, "", kOpen, "", nullptr},
+  };
+  return rows;
+}
+
+const std::vector<TrackDescription>& Tracks() {
+  static const std::vector<TrackDescription> tracks = {
+      {"positionTrack", "PathShape PointShape MaskShape CircleShape", false, "x, y: an offset added to the shape's position",
+       "moves the shape over time along a smooth curve through the keys", 6, {0, 0, 0, 0, 0, 0}},
+      {"countTrack", "CircleShape", false, "factor on count", "grows or shrinks the ring's number of points", 1, {1}},
+      {"colorOverLife", kParticleEffects, true, "r, g, b, a: the particle's tint and opacity",
+       "the particle's colour over its life", 4, {255, 255, 255, 255}},
+      {"sizeOverLife", kParticleEffects, true, "factor on the size at birth", "grows or shrinks particles as they age",
+       1, {1}},
+      {"velocityOverLife", kParticleEffects, true, "factor on the speed at birth",
+       "speeds particles up or slows them down as they age", 1, {1}},
+      {"gravityOverLife", kParticleEffects, true, "factor on gravity", "strengthens or weakens gravity as they age", 1,
+       {1}},
+      {"spinOverLife", kParticleEffects, true, "factor on the spin at birth", "spins particles faster or slower as they age",
+       1, {1}},
+      {"angleOverLife", "SpriteParticleEffect", true, "the particle's angle in degrees, clockwise (instead of spin)",
+       "turns particles to set angles as they age", 0, {0}},
+      {"swayOverLife", "SpriteParticleEffect", true, "factor on the sway at birth", "more or less sway as they age", 1,
+       {1}},
+      {"swayHalfPeriodOverLife", "SpriteParticleEffect", true, "factor on the swing length at birth",
+       "faster or slower swings as they age", 1, {1}},
+      {"sizeTrack", kParticleEffects, false, "factor on size", "the size of new particles over time", 1, {1}},
+      {"sizeVariationTrack", kParticleEffects, false, "factor on sizeVariation", "the size variation over time", 1, {1}},
+      {"speedVariationTrack", kParticleEffects, false, "factor on speedVariation", "the speed variation over time", 1,
+       {1}},
+      {"swayHalfPeriodVariationTrack", "SpriteParticleEffect", false, "factor on swayHalfPeriodVariation",
+       "the half-period variation over time", 1, {1}},
+      {"rateTrack", kParticleEffects, false,
+       "particles per second, whole (0 or below: none); replaces particlesPerEmission and framesBetweenEmissions",
+       "the emission rate over time", 0, {0}},
+      {"lifetimeTrack", kParticleEffects, false, "factor on lifetime", "the lifetime of new particles over time", 1,
+       {1}},
+      {"lifetimeVariationTrack", kParticleEffects, false, "factor on lifetimeVariation",
+       "the lifetime variation over time", 1, {1}},
+      {"limitTrack", kParticleEffects, false, "factor on limit", "the particle limit over time", 1, {1}},
+  };
+  return tracks;
+}
+
+const std::vector<ElementDescription>& Elements() {
+  static const std::vector<ElementDescription> elements = {
+      {"shapeBase", kShapes, "what every shape has: its position and its emission directions"},
+      {"shapeElement", kShapes, "the shape's own settings"},
+      {"point", "PathShape", "one point of the path, relative to the shape's position; the points in order make an "
+                             "open path"},
+      {"effectBase", kParticleEffects, "lifetime and emission: how many particles are born, how often, for how long"},
+      {"effectElement", kParticleEffects, "the look and the motion of the particles"},
+      {"fileReference", kParticleEffects,
+       "one sprite image; each particle picks one of the list at random and keeps it"},
+  };
+  return elements;
+}
+
+template <class Row>
+const Row* Find(const std::vector<Row>& rows, std::string_view type, std::string_view key) {
+  for (const Row& r : rows) {
+    if (key == r.key && KeyDescriptions::ServesType(r.types, type)) return &r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string KeyDescriptions::RangeText(const KeyDescription& row) {
+  auto number = [](double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", v);
+    return std::string(buffer);
+  };
+  const bool low = !std::isnan(row.low), high = !std::isnan(row.high);
+  if (low && row.low == kAboveZero) return high ? "above 0, at most " + number(row.high) : "above 0";
+  if (low && high) return number(row.low) + " to " + number(row.high);
+  if (low) return number(row.low) + " or more";
+  if (high) return "at most " + number(row.high);
+  return "";
+}
+
+bool KeyDescriptions::ServesType(const char* types, std::string_view type) {
+  const std::string_view list(types);
+  if (list.empty()) return true;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(' ', start), list.size());
+    if (list.substr(start, end - start) == type) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+const KeyDescription* KeyDescriptions::Attribute(std::string_view type, std::string_view element, std::string_view key) {
+  const bool inKey = element == "key";
+  for (const KeyDescription& r : Rows()) {
+    if (key != r.key || !ServesType(r.types, type)) continue;
+    const std::string_view scope(r.element);
+    if (inKey ? scope == "key" : (scope.empty() || scope == element)) return &r;
+  }
+  return nullptr;
+}
+
+const TrackDescription* KeyDescriptions::Track(std::string_view type, std::string_view key) {
+  return Find(Tracks(), type, key);
+}
+
+const ElementDescription* KeyDescriptions::Element(std::string_view type, std::string_view key) {
+  return Find(Elements(), type, key);
+}
+
+const std::vector<KeyDescription>& KeyDescriptions::AttributeRows() { return Rows(); }
+const std::vector<TrackDescription>& KeyDescriptions::TrackRows() { return Tracks(); }
+const std::vector<ElementDescription>& KeyDescriptions::ElementRows() { return Elements(); }
+
+const std::vector<HostAttribute>& KeyDescriptions::SceneAttributes() {
+  static const std::vector<HostAttribute> attributes = {
+      {"width", "whole number 1 to 8192", "720", "frame width in pixels"},
+      {"height", "whole number 1 to 8192", "480", "frame height in pixels"},
+      {"frameRate", "whole number 1 to 1000", "25",
+       "frames per second; the effects' speeds, spins and fades are set per frame and scale with it"},
+      {"timeBase", "whole number 1 to 1000", "frameRate",
+       "frames per second of track time: tracks over time are keyed at frame ÷ timeBase seconds"},
+      {"start", "whole number 0 to 99999", "0", "the first frame"},
+      {"end", "whole number 0 to 99999", "99", "the last frame (not before start)"},
+      {"seed", "whole number 0 to 4294967295", "1",
+       "the random seed: the same scene and seed give the same frames, byte for byte"},
+      {"background", "colour #rrggbb or #rrggbbaa", "#000000",
+       "the frame's colour under everything; an alpha below ff gives transparent frames (see Transparent output)"},
+      {"backgroundImage", "text", "(none)",
+       "a PNG in the media folder, stretched over the frame on top of the background colour"},
+      {"media", "text", ".", "the folder of the scene's images, relative to the scene file"},
+      {"renderMode", "whole number 0 to 3", "2",
+       "how the effects blend: 0 without smoothing, 1 without smoothing and with alpha composited, 2 with "
+       "smoothing, 3 with smoothing and alpha composited; a background with alpha below ff turns 0 into 1 and 2 "
+       "into 3"},
+      {"pixelAspect", "number 0.1 to 10", "1",
+       "width ÷ height of a pixel as displayed, for anamorphic output: sprites and directions are stretched so "
+       "that they look right on that display"},
+  };
+  return attributes;
+}
+
+const std::vector<HostAttribute>& KeyDescriptions::ObjectAttributes() {
+  static const std::vector<HostAttribute> attributes = {
+      {"type", "text", "", "the object's type, one the module announces and builds"},
+      {"name", "text", "", "the object's name, unique in the scene"},
+      {"shape", "text", "", "effects only: the name of the emitter shape the particles are born from"},
+  };
+  return attributes;
+}
+
+}  // namespace motes::host

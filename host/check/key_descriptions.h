@@ -1,0 +1,86 @@
+// The host's descriptions of what the module's keys mean: unit, useful
+// range and meaning of every attribute, and the time and value of every
+// track. Which keys a type reads, their kinds and defaults come from the
+// module itself (TypeLayout); this table adds only what the module cannot
+// say. A new type needs rows here for the keys that are new to it; a row
+// with an empty type list serves every type that reads its key.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace motes::host {
+
+struct KeyDescription {
+  const char* key;
+  // Space-separated type names the row is for; empty for every type.
+  const char* types;
+  // "" for any element of the type, or the one element the row is for
+  // ("key": an attribute of a track's keys).
+  const char* element;
+  const char* unit;
+  const char* meaning;
+  // The useful range, both ends inclusive (NaN: open), and why a value below
+  // or above it does nothing useful.
+  double low;
+  const char* belowLow;
+  double high;
+  const char* aboveHigh;
+  // A track that, when it has keys, replaces the value (so the range is not
+  // checked then), or null.
+  const char* replacedBy;
+};
+
+struct TrackDescription {
+  const char* key;
+  const char* types;
+  // Over life: keyed at a particle's age ÷ its lifetime, 0 to 1. Otherwise
+  // over time: keyed in seconds of the scene (frame ÷ time base).
+  bool overLife;
+  // What the key's value does.
+  const char* value;
+  const char* meaning;
+  // A key value that leaves the picture as the type's defaults draw it, for
+  // templates; `exampleCount` floats (0: the track gets no example key).
+  int exampleCount;
+  float example[6];
+};
+
+// An element that is not a track: what it holds.
+struct ElementDescription {
+  const char* key;
+  const char* types;
+  const char* meaning;
+};
+
+// An attribute of the scene's own elements (<scene>, <object>).
+struct HostAttribute {
+  const char* name;
+  const char* kind;
+  const char* defaultText;
+  const char* meaning;
+};
+
+class KeyDescriptions {
+ public:
+  // The row for an attribute of the type in the element (a track's keys:
+  // element "key"), or null.
+  static const KeyDescription* Attribute(std::string_view type, std::string_view element, std::string_view key);
+  static const TrackDescription* Track(std::string_view type, std::string_view key);
+  static const ElementDescription* Element(std::string_view type, std::string_view key);
+
+  static const std::vector<HostAttribute>& SceneAttributes();
+  static const std::vector<HostAttribute>& ObjectAttributes();
+
+  // Every row, for the checks that rows and module agree.
+  static const std::vector<KeyDescription>& AttributeRows();
+  static const std::vector<TrackDescription>& TrackRows();
+  static const std::vector<ElementDescription>& ElementRows();
+  // The useful range in words ("1 or more", "0 to 255"), empty when open.
+  static std::string RangeText(const KeyDescription& row);
+  // Whether the row's type list includes the type.
+  static bool ServesType(const char* types, std::string_view type);
+};
+
+}  // namespace motes::host

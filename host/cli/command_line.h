@@ -1,0 +1,36 @@
+// One command's arguments: options from a table of the options the command
+// takes, as "--name value", "--name=value" or a flag "--name", short
+// aliases ("-o DIR"), and the positional arguments in order. "--" ends the
+// options. An unknown option is an error with the nearest known one as a
+// suggestion.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace motes::host {
+
+struct OptionSpec {
+  const char* name;   // "--frames"
+  const char* alias;  // "-o", or null
+  bool takesValue;
+};
+
+class CommandLine {
+ public:
+  // False with a message (without the program's name) when an option is
+  // unknown, lacks its value or has a value it does not take.
+  bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& options, std::string* error);
+
+  bool Has(const std::string& option) const { return values_.count(option) != 0; }
+  // The option's last value, or empty.
+  std::string Value(const std::string& option) const;
+  const std::vector<std::string>& Positionals() const { return positionals_; }
+
+ private:
+  std::map<std::string, std::string> values_;
+  std::vector<std::string> positionals_;
+};
+
+}  // namespace motes::host

@@ -1,0 +1,19 @@
+// motes describe TYPE: every element, attribute and track a type reads, with
+// kind, default, unit, range and meaning; --markdown: the whole scene format
+// as docs/scene-format.md holds it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/cli/command_context.h"
+
+namespace motes::host {
+
+class DescribeCommand {
+ public:
+  static const char* Help();
+  static int Run(const CommandContext& context, const std::vector<std::string>& args);
+};
+
+}  // namespace motes::host

@@ -1,0 +1,17 @@
+// motes make-images DIR: the images the examples use, drawn by our own code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/cli/command_context.h"
+
+namespace motes::host {
+
+class MakeImagesCommand {
+ public:
+  static const char* Help();
+  static int Run(const CommandContext& context, const std::vector<std::string>& args);
+};
+
+}  // namespace motes::host

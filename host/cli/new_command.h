@@ -1,0 +1,20 @@
+// motes new TYPE: a template scene of one default object of the type;
+// motes new --preset NAME: one of the ready effects.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/cli/command_context.h"
+
+namespace motes::host {
+
+class NewCommand {
+ public:
+  static const char* Help();
+  // The help's list of types (from the module) and presets.
+  static std::string TypeAndPresetList(const CommandContext& context);
+  static int Run(const CommandContext& context, const std::vector<std::string>& args);
+};
+
+}  // namespace motes::host

@@ -1,0 +1,170 @@
+#include "host/cli/render_command.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
+#include "host/check/scene_checker.h"
+#include "host/check/type_catalog.h"
+#include "host/cli/command_line.h"
+#include "host/render/frame_pattern.h"
+#include "host/render/render_job.h"
+#include "host/scene/scene.h"
+
+namespace motes::host {
+namespace {
+
+bool ParseUnsigned(const std::string& text, uint32_t* value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, *value);
+  return ec == std::errc() && ptr == end && ptr != begin;
+}
+
+// Bytes, with an optional binary unit: 1048576, 512K, 64M, 2G (or 2GiB).
+bool ParseByteCount(const std::string& text, int64_t* bytes) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  uint64_t count = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, count);
+  if (ec != std::errc() || ptr == begin) return false;
+  std::string unit(ptr, end);
+  if (unit.size() == 3 && unit.compare(1, 2, "iB") == 0) unit.resize(1);
+  int shift = 0;
+  if (unit == "K" || unit == "k") {
+    shift = 10;
+  } else if (unit == "M" || unit == "m") {
+    shift = 20;
+  } else if (unit == "G" || unit == "g") {
+    shift = 30;
+  } else if (!unit.empty()) {
+    return false;
+  }
+  if (count > (static_cast<uint64_t>(INT64_MAX) >> shift)) return false;
+  *bytes = static_cast<int64_t>(count << shift);
+  return true;
+}
+
+bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
+  const std::size_t dash = text.find('-');
+  uint32_t a = 0, b = 0;
+  if (dash == std::string::npos) {
+    if (!ParseUnsigned(text, &a)) return false;
+    b = a;
+  } else if (!ParseUnsigned(text.substr(0, dash), &a) || !ParseUnsigned(text.substr(dash + 1), &b)) {
+    return false;
+  }
+  const auto max = static_cast<uint32_t>(SceneSettings::kMaxFrame);
+  if (a > max || b > max || a > b) return false;
+  *first = static_cast<int32_t>(a);
+  *last = static_cast<int32_t>(b);
+  return true;
+}
+
+}  // namespace
+
+const char* RenderCommand::Help() {
+  return "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
+         "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
+         "                    [--max-image-memory SIZE] [--module PATH]\n"
+         "\n"
+         "Renders the scene's frames (all of start..end, or A..B) into DIR, named\n"
+         "frame_NNNNN.png, a contact sheet of up to 12 evenly spaced frames into\n"
+         "DIR/sheet.png and an animated preview into DIR/preview.webp. DIR is created\n"
+         "when missing. Rendering frame N alone gives the same picture as frame N of a\n"
+         "render from the start: the frames before it are simulated, not drawn.\n"
+         "\n"
+         "The scene is checked first, as motes check does; what it finds is printed as\n"
+         "warnings and the scene renders as the objects read it.\n"
+         "\n"
+         "  -o, --output DIR   the output folder\n"
+         "  --frames A-B       the frames to render (or --frames N for one)\n"
+         "  --seed N           the random seed instead of the scene's\n"
+         "  --pattern NAME     frame file names, %d the frame number (default\n"
+         "                     frame_%05d.png; %05d pads it to 5 digits)\n"
+         "  --clean            remove the frames an earlier render left in DIR first;\n"
+         "                     without it, earlier frames outside A..B are named in a\n"
+         "                     warning and left as they are\n"
+         "  --strict           the check's findings are errors: exit 2, nothing written\n"
+         "  --no-sheet         no contact sheet\n"
+         "  --no-preview       no animated preview\n"
+         "  --max-image-memory SIZE\n"
+         "                     what the decoded images together may take (default\n"
+         "                     2G; K, M, G for binary units); a scene whose images\n"
+         "                     need more fails with status 2, naming the image\n"
+         "\n"
+         "Frames are 8-bit RGBA PNG images with straight (not premultiplied) alpha.\n"
+         "A scene whose background has an alpha below ff (background=\"#rrggbbaa\")\n"
+         "renders with alpha composited (render mode 1, or 3 with smoothing, instead\n"
+         "of 0 or 2), so its frames are transparent where nothing is drawn and\n"
+         "composite over any picture; opaque backgrounds give opaque frames.\n"
+         "\n"
+         "A progress bar is shown while stderr is a terminal. At the end a summary\n"
+         "names the frames, the seconds taken and the particles alive at the last\n"
+         "frame.\n";
+}
+
+int RenderCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
+  CommandLine line;
+  std::string error;
+  const std::vector<OptionSpec> options = {
+      {"--output", "-o", true},  {"--frames", nullptr, true},     {"--seed", nullptr, true},
+      {"--pattern", nullptr, true}, {"--clean", nullptr, false},  {"--strict", nullptr, false},
+      {"--no-sheet", nullptr, false}, {"--no-preview", nullptr, false}, {"--max-image-memory", nullptr, true},
+  };
+  if (!line.Parse(args, options, &error)) return context.Usage("render", error);
+  RenderOptions render;
+  const std::vector<std::string>& positionals = line.Positionals();
+  if (positionals.empty()) return context.Usage("render", "which scene?");
+  if (positionals.size() > 1) return context.Usage("render", "unexpected argument '" + positionals[1] + "'");
+  render.scenePath = positionals[0];
+  render.outputFolder = line.Value("--output");
+  if (render.outputFolder.empty()) {
+    return context.Usage("render", line.Has("--output") ? "--output needs a folder" : "where to? (-o DIR)");
+  }
+  if (line.Has("--frames")) {
+    if (!ParseFrames(line.Value("--frames"), &render.first, &render.last)) {
+      return context.Usage("render", "--frames needs A-B (0 <= A <= B <= 99999) or N");
+    }
+    render.hasRange = true;
+  }
+  if (line.Has("--seed")) {
+    if (!ParseUnsigned(line.Value("--seed"), &render.seed)) {
+      return context.Usage("render", "--seed needs a number from 0 to 4294967295");
+    }
+    render.hasSeed = true;
+  }
+  if (line.Has("--pattern")) {
+    FramePattern pattern;
+    if (!pattern.Set(line.Value("--pattern"), &error)) return context.Usage("render", error);
+    render.pattern = pattern.Text();
+  }
+  if (line.Has("--max-image-memory") && !ParseByteCount(line.Value("--max-image-memory"), &render.maxImageMemory)) {
+    return context.Usage("render", "--max-image-memory needs a size such as 512M or 2G");
+  }
+  render.clean = line.Has("--clean");
+  render.sheet = !line.Has("--no-sheet");
+  render.preview = !line.Has("--no-preview");
+  render.progress = ::isatty(::fileno(context.Err())) != 0;
+  const bool strict = line.Has("--strict");
+
+  ModuleLoader module;
+  if (!context.OpenModule(&module)) return CommandContext::kFailure;
+  // What loading stops at, RenderJob reports; the check adds what loading
+  // lets pass.
+  TypeCatalog catalog(module);
+  SceneChecker checker(module, catalog);
+  const std::vector<Finding> findings = checker.CheckFile(render.scenePath, SceneChecker::Scope::kObjectContent);
+  for (const Finding& f : findings) context.Error(std::string(strict ? "" : "warning: ") + f.Format());
+  if (strict && !findings.empty()) {
+    context.Error(render.scenePath + ": " + std::to_string(findings.size()) +
+                  (findings.size() == 1 ? " problem" : " problems") + "; nothing rendered (--strict)");
+    return CommandContext::kUsage;
+  }
+  RenderJob job(module, render, context.Out(), context.Err());
+  return job.Run();
+}
+
+}  // namespace motes::host

@@ -1,0 +1,19 @@
+// What `motes --version` says: the host's version and build, and the
+// module's interface version.
+#pragma once
+
+#include <string>
+
+#include "host/cli/command_context.h"
+
+namespace motes::host {
+
+class Version {
+ public:
+  static constexpr const char kHostVersion[] = "0.3.0";
+  // "motes 0.3.0 (commit ..., GCC ..., optimised)".
+  static std::string HostLine();
+  static int Run(const CommandContext& context);
+};
+
+}  // namespace motes::host

@@ -1,0 +1,139 @@
+// The checker reports what the objects' lenient loading would swallow: each
+// case is one line inside an effect or a shape, and the finding it gives.
+#include "host/check/scene_checker.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/host/host_test_support.h"
+
+namespace motes::host {
+namespace {
+
+using testing::ExamplesDir;
+using testing::FilesIn;
+using testing::TypeBuilt;
+
+class SceneCheckerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TypeBuilt("ParticleEffect") || !TypeBuilt("PointShape")) GTEST_SKIP() << "types not built yet";
+    ASSERT_TRUE(module.Open(testing::ModulePath())) << module.Error();
+  }
+  // `inside` is line 4 of the scene, in the object of the type.
+  std::vector<Finding> Check(const std::string& type, const std::string& inside,
+                             SceneChecker::Scope scope = SceneChecker::Scope::kWholeScene) {
+    const bool effect = type.find("Effect") != std::string::npos;
+    const std::string text = std::string("<scene width=\"64\" height=\"48\" end=\"3\">\n") +
+                             "  <object type=\"PointShape\" name=\"p\"/>\n" + "  <object type=\"" + type +
+                             "\" name=\"o\"" + (effect ? " shape=\"p\"" : "") + ">\n" + inside + "\n" +
+                             "  </object>\n</scene>\n";
+    return checker.CheckText(text, dir / "s.xml", scope);
+  }
+  testing::TempFolder dir;
+  ModuleLoader module;
+  TypeCatalog catalog{module};
+  SceneChecker checker{module, catalog};
+};
+
+TEST_F(SceneCheckerTest, EachMistakeGivesOneFindingOnItsLine) {
+  struct Case {
+    const char* type;
+    const char* inside;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"ParticleEffect", "<effectElement sped=\"200\"/>",
+       "<effectElement> has no attribute 'sped'; did you mean 'speed'?"},
+      {"ParticleEffect", "<effectElement speed=\"fast\"/>",
+       "<effectElement> speed=\"fast\": not a number; the object keeps 25"},
+      {"ParticleEffect", "<effectElement additive=\"yes\"/>", "additive=\"yes\": not a flag; the object keeps 0"},
+      {"ParticleEffect", "<effectElement additive=\"2\"/>", "additive=\"2\": a flag is 0 or 1"},
+      {"ParticleEffect", "<colourOverLife/>", "unknown element <colourOverLife>; did you mean <colorOverLife>?"},
+      {"ParticleEffect", "<effectElment/>", "unknown element <effectElment>; did you mean <effectElement>?"},
+      {"ParticleEffect", "<effectElement lifetime=\"30\"/>", "lifetime belongs in <effectBase>"},
+      {"ParticleEffect", "<colorOverLife><key r=\"1\" g=\"1\" b=\"1\" a=\"1\"/></colorOverLife>",
+       "<colorOverLife> key without t: the key is dropped"},
+      {"ParticleEffect", "<colorOverLife><key t=\"0\" r=\"300\" g=\"0\" b=\"0\" a=\"255\"/></colorOverLife>",
+       "<colorOverLife> key t=0 r=\"300\": only the low 8 bits are kept"},
+      {"ParticleEffect", "<colorOverLife><key t=\"0\" r=\"9\"/></colorOverLife>",
+       "<colorOverLife> key t=0 lacks g, b, a (read as 0)"},
+      {"ParticleEffect", "<sizeOverLife><key t=\"1.5\" v=\"1\"/></sizeOverLife>",
+       "<sizeOverLife> key t=1.5: keys over a particle's life lie from 0 (birth) to 1"},
+      {"ParticleEffect", "<sizeOverLife><key t=\"0\" v=\"1\"/><key t=\"0\" v=\"2\"/></sizeOverLife>",
+       "a second <sizeOverLife> key t=0 is dropped"},
+      {"ParticleEffect", "<sizeOverLife><kye t=\"0\" v=\"1\"/></sizeOverLife>", "did you mean <key>?"},
+      {"ParticleEffect", "<sizeTrack/>", "<sizeTrack> has no keys; it changes nothing"},
+      {"ParticleEffect", "<effectBase lifetime=\"-5\"/>",
+       "lifetime=\"-5\": a particle with a lifetime below 1 is drawn once"},
+      {"ParticleEffect", "<effectBase limit=\"0\"/>", "limit=\"0\": no particle can be born (useful: 1 or more)"},
+      {"ParticleEffect", "<effectBase lifetime=\"2.5\"/>", "a whole number is expected (read as 2)"},
+      {"ParticleEffect", "<effectElement size=\"0\"/>", "a sprite of size 0 or below is not drawn"},
+      {"ParticleEffect", "<fileReference/>", "an empty <fileReference> adds nothing"},
+      {"ParticleEffect", "<effectElement>fast</effectElement>", "text inside <effectElement> is ignored"},
+      {"ParticleEffect", "<effectElement/><effectElement/>", "a second <effectElement> is not read"},
+      {"CircleShape", "<shapeElement count=\"0\"/>", "count=\"0\": a count of at least 1 is expected"},
+      {"CircleShape", "<shapeBase positionX=\"inf\"/>", "positionX=\"inf\": not a finite number"},
+      {"PointShape", "<shapeElement radius=\"1\"/>", "has no attribute 'radius' (it has ordered, count)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.inside);
+    const std::vector<Finding> findings = Check(c.type, c.inside);
+    ASSERT_EQ(findings.size(), 1u) << (findings.empty() ? "" : findings[0].Format() + " ...");
+    const std::string line = findings[0].Format();
+    EXPECT_EQ(line.rfind(dir / "s.xml:4: " + c.type + " 'o': ", 0), 0u) << line;
+    EXPECT_NE(line.find(c.message), std::string::npos) << line;
+  }
+}
+
+TEST_F(SceneCheckerTest, ValuesTheObjectsReadFineGiveNoFinding) {
+  for (const char* inside : {
+           "<effectElement speed=\" +12 \" additive=\"1\" size=\"1e2\"/>",
+           "<sizeTrack><key t=\"7.5\" v=\"2\"/></sizeTrack>",  // over time: any time
+           "<effectBase particlesPerEmission=\"0\"/><rateTrack><key t=\"0\" v=\"25\"/></rateTrack>",
+           "<fileReference resourceName=\"dot\" resourceId=\"16\"/>",
+           "<colorOverLife>\n<key t=\"0\" r=\"255\" g=\"0\" b=\"0\" a=\"255\"/>\n</colorOverLife>",
+       }) {
+    const std::vector<Finding> findings = Check("ParticleEffect", inside);
+    EXPECT_TRUE(findings.empty()) << inside << ": " << findings[0].Format();
+  }
+}
+
+TEST_F(SceneCheckerTest, AnAttributeIsFoundOnItsOwnLine) {
+  const std::vector<Finding> findings =
+      Check("ParticleEffect", "<effectElement size=\"20\"\n    sped=\"3\"\n    additive=\"1\"/>");
+  ASSERT_EQ(findings.size(), 1u);
+  EXPECT_EQ(findings[0].line, 5);
+}
+
+TEST_F(SceneCheckerTest, TheWholeSceneIncludesWhatLoadingFinds) {
+  const std::vector<Finding> findings =
+      checker.CheckText("<scene backgroud=\"#000000\">\n  <object type=\"ParticleEfect\" name=\"a\"/>\n"
+                        "  <object type=\"SparkEffect\" name=\"b\" shape=\"a\"/>\n</scene>\n",
+                        dir / "s.xml", SceneChecker::Scope::kWholeScene);
+  ASSERT_EQ(findings.size(), 3u);
+  EXPECT_NE(findings[0].Format().find(":1: unknown attribute 'backgroud' of <scene>; did you mean 'background'?"),
+            std::string::npos)
+      << findings[0].Format();
+  EXPECT_NE(findings[1].Format().find(":2: unknown type 'ParticleEfect'; did you mean 'ParticleEffect'?"),
+            std::string::npos);
+  EXPECT_NE(findings[2].Format().find(":3: type 'SparkEffect' is announced but not built"), std::string::npos);
+  // A sprite image that is not there stops loading: the finding says so.
+  const std::vector<Finding> missing = Check("ParticleEffect", "<fileReference imagePath=\"gone.png\"/>");
+  ASSERT_EQ(missing.size(), 1u);
+  EXPECT_NE(missing[0].Format().find(":3: object 'o': image 'gone.png'"), std::string::npos) << missing[0].Format();
+  // Render checks only the objects' content: loading reports the rest.
+  EXPECT_TRUE(Check("ParticleEffect", "<fileReference imagePath=\"gone.png\"/>", SceneChecker::Scope::kObjectContent)
+                  .empty());
+}
+
+TEST_F(SceneCheckerTest, TheExamplesAreClean) {
+  for (const std::string& name : FilesIn(ExamplesDir())) {
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".xml") continue;
+    const std::vector<Finding> findings =
+        checker.CheckFile(ExamplesDir() + "/" + name, SceneChecker::Scope::kWholeScene);
+    EXPECT_TRUE(findings.empty()) << name << ": " << findings[0].Format();
+  }
+}
+
+}  // namespace
+}  // namespace motes::host

@@ -1,0 +1,93 @@
+// motes new: templates that show the format, presets that look like
+// something; both render, check clean and are in their saved layout.
+#include <gtest/gtest.h>
+
+#include "host/cli/presets.h"
+#include "tests/host/host_test_support.h"
+
+namespace motes::host {
+namespace {
+
+using testing::Contains;
+using testing::FilesIn;
+using testing::ReadFile;
+using testing::RunMotes;
+using testing::TempFolder;
+using testing::TypeBuilt;
+using testing::WriteFile;
+
+TEST(NewCommandTest, ATemplateHasASpriteAndAKeyOfEachKindOfTrack) {
+  if (!TypeBuilt("ParticleEffect")) GTEST_SKIP() << "not built yet";
+  const auto effect = RunMotes({"new", "ParticleEffect"});
+  ASSERT_EQ(effect.status, 0) << effect.err;
+  for (const char* part : {"<fileReference", "resourceName=\"dot\"",
+                           "<colorOverLife>\n      <key t=\"0\" r=\"255\" g=\"255\" b=\"255\" a=\"255\" />",
+                           "<sizeOverLife>\n      <key t=\"0\" v=\"1\" />", "<sizeTrack>\n      <key t=\"0\" v=\"1\" />"}) {
+    EXPECT_TRUE(Contains(effect.out, part)) << part << "\n" << effect.out;
+  }
+  EXPECT_FALSE(Contains(effect.out, "<velocityOverLife>")) << "one key of each kind, not one per track";
+  const auto circle = RunMotes({"new", "CircleShape"});
+  EXPECT_TRUE(Contains(circle.out, "<positionTrack>")) << circle.out;
+  EXPECT_TRUE(Contains(circle.out, "<countTrack>")) << circle.out;
+  EXPECT_TRUE(Contains(RunMotes({"new", "ParticleEfect"}).err, "did you mean 'ParticleEffect'?"));
+}
+
+TEST(NewCommandTest, TemplatesLookLikeTheDefaultsAndRenderAsTheyAre) {
+  for (const char* type : {"PathShape", "PointShape", "RectShape", "MaskShape", "CircleShape",
+                           "SpriteParticleEffect", "ParticleEffect"}) {
+    if (!TypeBuilt(type)) continue;
+    SCOPED_TRACE(type);
+    TempFolder dir;
+    const auto made = RunMotes({"new", type});
+    ASSERT_EQ(made.status, 0) << made.err;
+    WriteFile(dir / "new.xml", made.out);
+    EXPECT_EQ(RunMotes({"check", dir / "new.xml"}).status, 0);
+    ASSERT_EQ(RunMotes({"resave", dir / "new.xml", dir / "again.xml"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "again.xml"), made.out);
+  }
+  if (!TypeBuilt("ParticleEffect")) return;
+  // The example keys leave the picture as the plain defaults draw it.
+  TempFolder dir;
+  WriteFile(dir / "template.xml", RunMotes({"new", "ParticleEffect"}).out);
+  WriteFile(dir / "plain.xml",
+            "<scene end=\"99\">\n  <object type=\"PointShape\" name=\"emitter\"/>\n"
+            "  <object type=\"ParticleEffect\" name=\"effect\" shape=\"emitter\">\n"
+            "    <fileReference resourceName=\"dot\" resourceId=\"32\"/>\n  </object>\n</scene>\n");
+  for (const char* name : {"template", "plain"}) {
+    ASSERT_EQ(RunMotes({"render", dir / (std::string(name) + ".xml"), "-o", dir / name, "--frames", "40-40",
+                        "--no-sheet", "--no-preview"})
+                  .status,
+              0);
+  }
+  EXPECT_EQ(ReadFile(dir / "template/frame_00040.png"), ReadFile(dir / "plain/frame_00040.png"));
+}
+
+TEST(NewCommandTest, EveryPresetChecksCleanAndRenders) {
+  for (const char* type : {"PointShape", "RectShape", "CircleShape", "ParticleEffect", "SpriteParticleEffect"}) {
+    if (!TypeBuilt(type)) GTEST_SKIP() << type << " not built yet";
+  }
+  ASSERT_EQ(Presets::Names(), (std::vector<std::string>{"fireworks", "smoke", "rain", "snow", "sparkles"}));
+  for (const std::string& name : Presets::Names()) {
+    SCOPED_TRACE(name);
+    TempFolder dir;
+    const auto made = RunMotes({"new", "--preset", name});
+    ASSERT_EQ(made.status, 0) << made.err;
+    WriteFile(dir / "preset.xml", made.out);
+    const auto check = RunMotes({"check", dir / "preset.xml"});
+    EXPECT_EQ(check.status, 0) << check.out;
+    ASSERT_EQ(RunMotes({"resave", dir / "preset.xml", dir / "again.xml"}).status, 0);
+    EXPECT_EQ(ReadFile(dir / "again.xml"), made.out) << "written as its objects save it";
+    const auto render = RunMotes({"render", dir / "preset.xml", "-o", dir / "out", "--frames", "30-31", "--no-preview"});
+    EXPECT_EQ(render.status, 0) << render.err;
+    EXPECT_TRUE(render.err.empty()) << render.err;
+    EXPECT_EQ(render.out.find(" 0 particles alive"), std::string::npos) << render.out;
+  }
+  const auto unknown = RunMotes({"new", "--preset", "firework"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(Contains(unknown.err, "did you mean 'fireworks'?")) << unknown.err;
+  EXPECT_EQ(RunMotes({"new", "--preset"}).status, 2);
+  EXPECT_EQ(RunMotes({"new", "PointShape", "--preset", "snow"}).status, 2);
+}
+
+}  // namespace
+}  // namespace motes::host

@@ -1,0 +1,52 @@
+// motes resave into another folder writes a scene that still finds its
+// images.
+#include <gtest/gtest.h>
+
+#include "tests/host/host_test_support.h"
+
+namespace motes::host {
+namespace {
+
+using testing::Contains;
+using testing::ReadFile;
+using testing::RunMotes;
+using testing::TempFolder;
+using testing::TypeBuilt;
+using testing::WriteFile;
+
+TEST(ResaveCommandTest, MediaPathsAreRebasedOntoTheNewFolder) {
+  if (!TypeBuilt("MaskShape")) GTEST_SKIP() << "not built yet";
+  TempFolder dir;
+  ASSERT_EQ(RunMotes({"make-images", dir / "project/media"}).status, 0);
+  const std::string scene =
+      "<scene width=\"16\" height=\"16\" end=\"1\" backgroundImage=\"landscape.png\" media=\"media\">\n"
+      "  <object type=\"MaskShape\" name=\"m\">\n"
+      "    <shapeElement fileName=\"mask.png\"/>\n"
+      "  </object>\n</scene>\n";
+  WriteFile(dir / "project/scene.xml", scene);
+  // Deeper, in folders that do not exist yet.
+  const std::string out = dir / "elsewhere/a/b/scene.xml";
+  const auto resave = RunMotes({"resave", dir / "project/scene.xml", out});
+  ASSERT_EQ(resave.status, 0) << resave.err;
+  const std::string text = ReadFile(out);
+  EXPECT_TRUE(Contains(text, "media=\"../../../project/media\"")) << text;
+  const auto render = RunMotes({"render", out, "-o", dir / "frames", "--no-preview"});
+  EXPECT_EQ(render.status, 0) << render.err;
+  // Back beside the original: the same text as a resave in place.
+  ASSERT_EQ(RunMotes({"resave", out, dir / "project/again.xml"}).status, 0);
+  ASSERT_EQ(RunMotes({"resave", dir / "project/scene.xml", dir / "project/same.xml"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "project/again.xml"), ReadFile(dir / "project/same.xml"));
+  EXPECT_TRUE(Contains(ReadFile(dir / "project/same.xml"), "media=\"media\""));
+}
+
+TEST(ResaveCommandTest, ASceneWithoutAMediaAttributeGetsOne) {
+  TempFolder dir;
+  ASSERT_EQ(RunMotes({"make-images", dir / "p"}).status, 0);
+  WriteFile(dir / "p/scene.xml", "<scene width=\"8\" height=\"8\" end=\"0\" backgroundImage=\"landscape.png\"/>");
+  ASSERT_EQ(RunMotes({"resave", dir / "p/scene.xml", dir / "q/scene.xml"}).status, 0);
+  EXPECT_TRUE(Contains(ReadFile(dir / "q/scene.xml"), "media=\"../p\"")) << ReadFile(dir / "q/scene.xml");
+  EXPECT_EQ(RunMotes({"render", dir / "q/scene.xml", "-o", dir / "out", "--no-preview"}).status, 0);
+}
+
+}  // namespace
+}  // namespace motes::host
