@@ -502,8 +502,8 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
     }
   }
 
-  // Sprites, appended to the list.
-  {
+  // Sprites, appended to the list (a type that draws none has no list).
+  if (table_->drawsImages) {
     XmlNode xml;
     DomRef<DomElementList> list(xml.FindChildren(node, kFileReference));
     if (list) {

@@ -45,8 +45,8 @@ TEST(CliTest, TypesListsTheAnnouncedTypesInOrderAndMarksTheUnbuilt) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "shape PathShape\nshape PointShape\nshape RectShape\nshape MaskShape\nshape CircleShape\n"
-            "effect SpriteParticleEffect\neffect TrailEffect  (announced but not built)\neffect ParticleEffect\n"
-            "effect SparkEffect  (announced but not built)\neffect SmokeEffect  (announced but not built)\n"
+            "effect SpriteParticleEffect\neffect TrailEffect\neffect ParticleEffect\n"
+            "effect SparkEffect\neffect SmokeEffect  (announced but not built)\n"
             "effect FlareEffect  (announced but not built)\n");
 }
 
