@@ -71,6 +71,16 @@ class ParticlePool {
   unsigned char* SideAt(std::size_t i) const {
     return side_ == nullptr ? nullptr : side_ + i * sideSize_;
   }
+  // The side bytes of `record` when it is a live record of this pool (not
+  // a copy made elsewhere); null otherwise or without a side array.
+  unsigned char* SideOf(const ParticleBase* record) const {
+    if (side_ == nullptr || count_ == 0) return nullptr;
+    // Compared as addresses: a record outside the block has no index here.
+    const auto at = reinterpret_cast<std::uintptr_t>(record) - static_cast<std::uintptr_t>(baseOffset_);
+    const auto first = reinterpret_cast<std::uintptr_t>(records_);
+    if (at < first || at >= first + count_ * kind_->size || (at - first) % kind_->size != 0) return nullptr;
+    return SideAt((at - first) / kind_->size);
+  }
   // The index of a record of this pool.
   std::size_t IndexOf(const ParticleBase* record) const {
     return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(record) - baseOffset_ - records_) /
