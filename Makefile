@@ -55,7 +55,7 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DMOTES_BENCH=ON \
 	  -DMOTES_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
-	scripts/run-benchmarks.sh $(BENCH_BUILD)
+	BENCH_ARGS="$(BENCH_ARGS)" scripts/run-benchmarks.sh $(BENCH_BUILD)
 
 # Not part of test: runs every tests/fuzz target for FUZZ_SECONDS with
 # clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.

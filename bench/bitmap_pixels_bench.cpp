@@ -1,19 +1,19 @@
-// Drawing 10 000 particles (64x64 sprite, 8..40 pixels wide) into a
+// Drawing 10 000 particles (64x64 sprite, 8..40 pixels wide) into an opaque
 // 1920x1080 frame, the way the sprite drawing does it: resample, tint,
 // blit (plain or transformed). Peers measured in the same run: the general
-// kernels (fast ones switched off) and pixman compositing the same sprites.
-// Ratios are printed at the end.
+// kernels (fast ones switched off) and pixman compositing the same sprites
+// over the same frame pixels. Ratios are printed at the end.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "model/bitmap.h"
 #include "model/pixel_kernels.h"
 
@@ -22,6 +22,8 @@ namespace {
 using motes::Bitmap;
 
 constexpr int32_t kFrameWidth = 1920, kFrameHeight = 1080, kParticles = 10000;
+// The alpha byte of every blit (a particle part-way through its fade).
+constexpr uint32_t kBlitAlpha = 200;
 
 struct Particle {
   float x, y, size, angle;
@@ -34,7 +36,8 @@ struct Scene {
   std::vector<Particle> particles;
   // Sprites already resampled to each particle's size, for the blit-only runs.
   std::vector<Bitmap> resampled;
-  std::vector<std::vector<uint32_t>> premultiplied;  // the same, for pixman
+  // The same premultiplied and faded by the blits' alpha of 200, for pixman.
+  std::vector<std::vector<uint32_t>> faded;
   Scene() {
     sprite.Create(64, 64);
     for (int32_t y = 0; y < 64; ++y) {
@@ -74,12 +77,12 @@ struct Scene {
       std::vector<uint32_t> words(static_cast<std::size_t>(r.GetWidth()) * r.GetHeight());
       for (std::size_t k = 0; k < words.size(); ++k) {
         const uint8_t* q = r.GetBits() + 4 * k;
-        const uint32_t a = q[3];
+        const uint32_t a = (q[3] * kBlitAlpha + 127) / 255;
         auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
         words[k] = mul(q[0]) | mul(q[1]) << 8 | mul(q[2]) << 16 | a << 24;
       }
       resampled.push_back(r);
-      premultiplied.push_back(std::move(words));
+      faded.push_back(std::move(words));
     }
   }
 };
@@ -99,9 +102,9 @@ void DrawAll(Scene& scene, Bitmap& target, bool smoothing, bool rotated) {
     if (p.colour[0] != 255) sized.Tint(p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
     if (rotated) {
       target.BlitTransformed(sized, motes::kBlendNormal, p.x, p.y, p.size, p.size, 1.0f, p.angle,
-                             200);
+                             kBlitAlpha);
     } else {
-      target.Blit(sized, motes::kBlendNormal, p.x, p.y, p.size, p.size, 200);
+      target.Blit(sized, motes::kBlendNormal, p.x, p.y, p.size, p.size, kBlitAlpha);
     }
   }
 }
@@ -111,9 +114,9 @@ void BlitAll(Scene& scene, Bitmap& target, bool rotated, int32_t blend) {
     const Particle& p = scene.particles[i];
     if (rotated) {
       target.BlitTransformed(scene.resampled[i], blend, p.x, p.y, p.size, p.size, 1.0f, p.angle,
-                             200);
+                             kBlitAlpha);
     } else {
-      target.Blit(scene.resampled[i], blend, p.x, p.y, p.size, p.size, 200);
+      target.Blit(scene.resampled[i], blend, p.x, p.y, p.size, p.size, kBlitAlpha);
     }
   }
 }
@@ -135,6 +138,7 @@ void BM_DrawParticles(benchmark::State& state) {
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DrawParticles)
+    ->ComputeStatistics("min", motes::bench::MinOf)
     ->ArgNames({"smooth", "rotated", "fast"})
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
@@ -154,72 +158,87 @@ void BM_BlitParticles(benchmark::State& state) {
   motes::pixels::SetFastKernelsEnabled(true);
 }
 BENCHMARK(BM_BlitParticles)
+    ->ComputeStatistics("min", motes::bench::MinOf)
     ->ArgNames({"smooth", "rotated", "fast", "blend"})
     ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {0, 1, 7}})
     ->Unit(benchmark::kMillisecond);
 
-// pixman compositing the same premultiplied sprites with the same
-// placement: OVER (blend 0 / 7) or ADD (blend 1) through a solid mask of
-// alpha 200, nearest or bilinear.
+// pixman compositing the same sprites at the same places, at its best
+// settings: sources premultiplied beforehand with the alpha of 200 folded
+// in (no mask), OVER (blend 0 / 7) or ADD (blend 1), nearest or bilinear,
+// into the same opaque frame. Destination boxes are the ones our blits
+// visit: for rotated sprites the bounding box of the turned sprite with the
+// bilinear reach and one pixel of margin; aligned bilinear ones at their
+// sub-pixel place (the fraction in the transform); aligned nearest ones at
+// whole pixels with whole extents, as our nearest blit rounds them.
 void BM_PixmanParticles(benchmark::State& state) {
   Scene& scene = TheScene();
   std::vector<uint8_t> pixels = scene.frame;
   pixman_image_t* dst =
       pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
                                reinterpret_cast<uint32_t*>(pixels.data()), kFrameWidth * 4);
-  const pixman_color_t grey = {0, 0, 0, 200 * 257};
-  pixman_image_t* mask = pixman_image_create_solid_fill(&grey);
   const bool smooth = state.range(0) != 0, rotated = state.range(1) != 0;
   const pixman_op_t op = state.range(3) == 1 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
-  std::vector<pixman_image_t*> sources;
+  struct Job {
+    pixman_image_t* source;
+    int32_t x, y, width, height;
+  };
+  std::vector<Job> jobs;
   for (std::size_t i = 0; i < scene.particles.size(); ++i) {
     const Bitmap& r = scene.resampled[i];
+    const double sw = r.GetWidth(), sh = r.GetHeight();
     pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, r.GetWidth(), r.GetHeight(),
-                                                   scene.premultiplied[i].data(), r.GetWidth() * 4);
+                                                   scene.faded[i].data(), r.GetWidth() * 4);
     pixman_image_set_filter(src, smooth ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr,
                             0);
     const Particle& p = scene.particles[i];
-    const double k = r.GetWidth() / static_cast<double>(p.size);
-    pixman_transform_t t;
-    pixman_transform_init_identity(&t);
+    Job job{src, 0, 0, 0, 0};
+    pixman_f_transform ft;
+    pixman_f_transform_init_identity(&ft);
     if (rotated) {
       const double a = p.angle * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
-      const double half = r.GetWidth() / 2.0;
-      t.matrix[0][0] = pixman_double_to_fixed(c * k);
-      t.matrix[0][1] = pixman_double_to_fixed(s * k);
-      t.matrix[0][2] = pixman_double_to_fixed(half);
-      t.matrix[1][0] = pixman_double_to_fixed(-s * k);
-      t.matrix[1][1] = pixman_double_to_fixed(c * k);
-      t.matrix[1][2] = pixman_double_to_fixed(half);
+      const double reachW = p.size * (1.0 + (smooth ? 1.0 / sw : 0.0));
+      const double reachH = p.size * (1.0 + (smooth ? 1.0 / sh : 0.0));
+      const double halfW = std::fabs(c) * reachW / 2.0 + std::fabs(s) * reachH / 2.0;
+      const double halfH = std::fabs(s) * reachW / 2.0 + std::fabs(c) * reachH / 2.0;
+      job.x = static_cast<int32_t>(std::floor(p.x - halfW)) - 1;
+      job.y = static_cast<int32_t>(std::floor(p.y - halfH)) - 1;
+      job.width = static_cast<int32_t>(std::ceil(p.x + halfW)) + 1 - job.x;
+      job.height = static_cast<int32_t>(std::ceil(p.y + halfH)) + 1 - job.y;
+      pixman_f_transform_translate(&ft, nullptr, job.x - static_cast<double>(p.x), job.y - static_cast<double>(p.y));
+      pixman_f_transform_rotate(&ft, nullptr, c, -s);
+      pixman_f_transform_scale(&ft, nullptr, sw / p.size, sh / p.size);
+      pixman_f_transform_translate(&ft, nullptr, sw / 2.0, sh / 2.0);
+    } else if (smooth) {
+      job.x = static_cast<int32_t>(std::floor(p.x)) - 1;
+      job.y = static_cast<int32_t>(std::floor(p.y)) - 1;
+      job.width = static_cast<int32_t>(std::ceil(p.x + p.size)) + 1 - job.x;
+      job.height = static_cast<int32_t>(std::ceil(p.y + p.size)) + 1 - job.y;
+      pixman_f_transform_translate(&ft, nullptr, job.x - static_cast<double>(p.x), job.y - static_cast<double>(p.y));
+      pixman_f_transform_scale(&ft, nullptr, sw / p.size, sh / p.size);
     } else {
-      t.matrix[0][0] = t.matrix[1][1] = pixman_double_to_fixed(k);
+      job.x = static_cast<int32_t>(std::floor(p.x + 0.5f));
+      job.y = static_cast<int32_t>(std::floor(p.y + 0.5f));
+      job.width = job.height = static_cast<int32_t>(std::floor(p.size + 0.5f));
+      pixman_f_transform_scale(&ft, nullptr, sw / job.width, sh / job.height);
     }
+    pixman_transform_t t;
+    pixman_transform_from_pixman_f_transform(&t, &ft);
     pixman_image_set_transform(src, &t);
-    sources.push_back(src);
+    jobs.push_back(job);
   }
   for (auto _ : state) {
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-      const Particle& p = scene.particles[i];
-      if (rotated) {
-        // The transform maps destination offsets from the centre.
-        const int32_t reach = static_cast<int32_t>(p.size * 0.75f) + 2;
-        const int32_t cx = static_cast<int32_t>(p.x), cy = static_cast<int32_t>(p.y);
-        pixman_image_composite32(op, sources[i], mask, dst, -reach, -reach, 0, 0, cx - reach,
-                                 cy - reach, 2 * reach, 2 * reach);
-      } else {
-        const int32_t s = static_cast<int32_t>(p.size);
-        pixman_image_composite32(op, sources[i], mask, dst, 0, 0, 0, 0,
-                                 static_cast<int32_t>(std::floor(p.x + 0.5f)),
-                                 static_cast<int32_t>(std::floor(p.y + 0.5f)), s, s);
-      }
+    for (const Job& job : jobs) {
+      pixman_image_composite32(op, job.source, nullptr, dst, 0, 0, 0, 0, job.x, job.y, job.width,
+                               job.height);
     }
     benchmark::DoNotOptimize(pixels.data());
   }
-  for (pixman_image_t* src : sources) pixman_image_unref(src);
-  pixman_image_unref(mask);
+  for (const Job& job : jobs) pixman_image_unref(job.source);
   pixman_image_unref(dst);
 }
 BENCHMARK(BM_PixmanParticles)
+    ->ComputeStatistics("min", motes::bench::MinOf)
     ->ArgNames({"smooth", "rotated", "fast", "blend"})
     ->ArgsProduct({{0, 1}, {0, 1}, {1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
@@ -242,15 +261,11 @@ void BM_ResampleSprite(benchmark::State& state) {
 }
 BENCHMARK(BM_ResampleSprite)->ArgName("filter")->DenseRange(0, 2);
 
-// Collects the times to print peer ratios after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Peer ratios after the usual table.
+class PeerReporter final : public motes::bench::RatioReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
+    RatioReporter::Finalize();
     std::printf("\nRatios (time of the first over the second; below 1: first is faster)\n");
     for (int smooth = 0; smooth < 2; ++smooth) {
       for (int rotated = 0; rotated < 2; ++rotated) {
@@ -272,19 +287,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  void Print(const char* what, const std::string& a, const std::string& b) {
-    const auto x = times_.find(a), y = times_.find(b);
-    if (x == times_.end() || y == times_.end() || y->second <= 0) return;
-    std::printf("  %-22s %-70s %.2f\n", what, a.c_str(), x->second / y->second);
+  void Print(const char* what, const std::string& a, const std::string& b) const {
+    const double x = Time(a), y = Time(b);
+    if (x <= 0 || y <= 0) return;
+    std::printf("  %-22s %-70s %.2f\n", what, a.c_str(), x / y);
   }
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  PeerReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

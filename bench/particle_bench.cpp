@@ -1,60 +1,28 @@
 // Particle steps per second of both particle records: one Simulate frame
-// (Advance + ApplyLifeTracks for every live particle, no drawing, nothing
-// born or ended) over populations of 1k to 1M, with five keyed over-life
-// tracks. The cost per particle should not grow with the population.
+// (Advance + ApplyLifeTracks for every live particle, no drawing) over
+// populations of 1k to 1M, with five keyed over-life tracks. Two cases:
+// - still: nothing is born or ends while the benchmark runs (lives of 10^9
+//   steps), the population made in one frame and never moved in memory;
+// - turnover: the steady state of a real scene, lives of 100 steps and one
+//   hundredth of the population born (and as many ended) every frame, after
+//   a full life of warm-up so that births and deaths are spread evenly.
+// The cost per particle should not grow with the population, and turnover
+// should not cost much more than the still population.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "bench/bench_host.h"
 #include "effects/particle_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
-#include "model/host_services.h"
 #include "model/keys.h"
 #include "model/point2.h"
 #include "model/shape_base.h"
 
 namespace motes {
 namespace {
-
-// A host with a fixed frame, 25 fps and a cheap deterministic random source.
-class BenchHost : public HostServices {
- public:
-  void GetFrameBuffer(uint8_t**, int32_t*, int32_t*, int32_t*) override {}
-  void GetFrameSize(int32_t* w, int32_t* h) override { *w = 720, *h = 480; }
-  int32_t GetRenderMode() override { return 2; }
-  int32_t GetFrameRate() override { return 25; }
-  float Random() override {
-    state_ = state_ * 1664525u + 1013904223u;
-    return static_cast<float>(state_ >> 8) / 16777216.0f;
-  }
-  float RandomBelowOne() override { return Random(); }
-  void GetPixelAspect(int32_t* a, int32_t* b) override { *a = *b = 1; }
-  void SetModified(int32_t) override {}
-  Bitmap* LoadImageResource(const char*, int32_t) override { return nullptr; }
-  Bitmap* LoadImageNarrow(const char*) override { return nullptr; }
-  Bitmap* LoadImageWide(const WideChar*) override { return nullptr; }
-  Bitmap* LoadImage(const char*) override { return nullptr; }
-  void ReleaseImageWide(Bitmap*) override {}
-  void ReleaseImage(Bitmap*) override {}
-  float GetScaleFactor(int32_t) override { return 1.0f; }
-  int32_t GetOpacity() override { return 256; }
-  int32_t GetDefaultTimeBase() override { return 25; }
-  int32_t GetTimeBase() override { return 0; }
-  void SetHostFlag(int32_t) override {}
-  void RequestHostFeature(int32_t) override {}
-  const WideChar* GetMediaFolder() override { return folder_; }
-  int32_t GetQuality() override { return 3; }
-  float GetFrameStep() override { return 1.0f; }
-  int32_t GetSimdLevel() override { return 3; }
-  bool IsAnalysisEnabled() override { return true; }
-  void ResetRandom() override { state_ = 1; }
-
- private:
-  uint32_t state_ = 1;
-  WideChar folder_[1] = {0};
-};
 
 // Births spread over a small fan below the middle of the frame.
 class BenchShape : public ShapeBase {
@@ -74,20 +42,20 @@ class BenchShape : public ShapeBase {
 
 void SetValue(EffectObject& e, const char* key, float v) { e.SetProperty(key, &v); }
 
+// Steps of life in the turnover case. A particle born in a frame is stepped
+// in that frame too, so it is alive after kTurnoverLifetime - 1 frames: with
+// count / (kTurnoverLifetime - 1) births a frame, that many frames of births
+// make up the population.
+constexpr int32_t kTurnoverLifetime = 100;
+
 template <class Effect>
-void StepParticles(benchmark::State& state) {
-  const auto count = static_cast<int32_t>(state.range(0));
-  BenchHost host;
-  BenchShape shape(&host);
-  int owner = 0;
-  Effect effect(&host, &owner);
-  effect.SetShape(&shape);
+void Configure(Effect& effect, int32_t count, bool turnover) {
   SetValue(effect, kGravity, 2.0f);
   SetValue(effect, kBounce, 0.5f);
-  // Long lives: nothing ends while the benchmark runs.
-  SetValue(effect, kLifetime, 1e9f);
+  SetValue(effect, kLifetime, turnover ? static_cast<float>(kTurnoverLifetime) : 1e9f);
   SetValue(effect, kLifetimeVariation, 0.0f);
-  SetValue(effect, kLimit, static_cast<float>(count));
+  // Turnover: the limit never holds a birth back.
+  SetValue(effect, kLimit, static_cast<float>(turnover ? 2 * count : count));
   const float c0[] = {255.0f, 255.0f, 255.0f, 255.0f}, c1[] = {255.0f, 120.0f, 40.0f, 0.0f};
   effect.InsertKey(kColorOverLife, 0.0f, c0);
   effect.InsertKey(kColorOverLife, 1.0f, c1);
@@ -95,27 +63,63 @@ void StepParticles(benchmark::State& state) {
   for (const char* key : {kSizeOverLife, kVelocityOverLife, kGravityOverLife, kSpinOverLife}) {
     for (int32_t i = 0; i < 4; ++i) effect.InsertKey(key, static_cast<float>(i) / 3.0f, &k[i]);
   }
-  // The whole population is born in the first frames (an update makes at
-  // most EffectBase::kMaxBirthsPerFrame), then emission stops.
-  SetValue(effect, kParticlesPerEmission, static_cast<float>(count));
+}
+
+// range(0): live particles; `turnover`: see the top of the file.
+template <class Effect>
+void StepParticles(benchmark::State& state, bool turnover) {
+  const auto count = static_cast<int32_t>(state.range(0));
+  bench::BenchHost host(720, 480);
+  host.analysis = true;
+  BenchShape shape(&host);
+  int owner = 0;
+  Effect effect(&host, &owner);
+  effect.SetShape(&shape);
+  Configure(effect, count, turnover);
   int32_t frame = 0;
-  while (effect.GetLiveCount() < count && frame < 1000) effect.Simulate(frame++);
-  SetValue(effect, kParticlesPerEmission, 0.0f);
-  if (effect.GetLiveCount() != count) state.SkipWithError("population not reached");
+  if (turnover) {
+    // About a hundredth of the population per frame; after one life the
+    // births of every age are there and each frame ends as many as it makes.
+    SetValue(effect, kParticlesPerEmission, static_cast<float>(count / (kTurnoverLifetime - 1)));
+    for (; frame < 2 * kTurnoverLifetime; ++frame) effect.Simulate(frame);
+  } else {
+    // The whole population is born in the first frames (an update makes at
+    // most EffectBase::kMaxBirthsPerFrame), then emission stops.
+    SetValue(effect, kParticlesPerEmission, static_cast<float>(count));
+    while (effect.GetLiveCount() < count && frame < 1000) effect.Simulate(frame++);
+    SetValue(effect, kParticlesPerEmission, 0.0f);
+  }
+  const int32_t expected = turnover ? count / (kTurnoverLifetime - 1) * (kTurnoverLifetime - 1) : count;
+  if (effect.GetLiveCount() != expected) {
+    state.SkipWithError("population not reached");
+    return;
+  }
 
   for (auto _ : state) {
     effect.Simulate(frame++);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * count);
+  // The population must have stayed where it was (turnover: as many ended
+  // as were born).
+  if (effect.GetLiveCount() != expected) state.SkipWithError("population drifted");
+  state.SetItemsProcessed(state.iterations() * expected);
   state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * count,
+      static_cast<double>(state.iterations()) * expected,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK_TEMPLATE(StepParticles, ParticleEffect)
+template <class Effect>
+void Still(benchmark::State& state) { StepParticles<Effect>(state, false); }
+template <class Effect>
+void Turnover(benchmark::State& state) { StepParticles<Effect>(state, true); }
+
+BENCHMARK_TEMPLATE(Still, ParticleEffect)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(StepParticles, SpriteParticleEffect)
+BENCHMARK_TEMPLATE(Still, SpriteParticleEffect)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Turnover, ParticleEffect)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Turnover, SpriteParticleEffect)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -73,18 +73,20 @@ inline constexpr float kMaxSpriteFrameMultiple = 16.0f;
 // lower resolution and stretched by the blit, so memory stays bounded.
 inline constexpr int64_t kMaxSpriteAreaFrameMultiple = 4;
 inline constexpr int64_t kMinSpritePixelBound = int64_t{1} << 20;
-// One effect spends at most this many times the frame's pixels (and never
-// less than kMinSpritePixelBudget) on the sprites of one drawn frame,
-// counting each sprite's resampled pixels and its blit extent within the
-// frame; later sprites of that frame are not drawn. A thousand frame-sized
-// sprites fit; the largest population of the largest sprites would cost
-// hours per frame.
-inline constexpr int64_t kSpritePixelBudgetFrameMultiple = 1024;
-inline constexpr int64_t kMinSpritePixelBudget = int64_t{1} << 24;
+// The sprite budget of one drawn frame (SpriteBudget) is sized for the
+// largest default sprite on frames up to this size; larger frames get this
+// one's budget, so that no document costs more than a few seconds a frame.
+inline constexpr int32_t kSpriteBudgetFrameWidth = 1920;
+inline constexpr int32_t kSpriteBudgetFrameHeight = 1080;
+// Pixels added to each side of that sprite: the bilinear reach past its
+// edges and the rounding of a blit's footprint.
+inline constexpr double kSpriteBudgetMargin = 4.0;
 // Resampled sprites kept per effect and frame: at most this many images and
-// bytes of pixels (a few sizes per sprite make up most particles; 16 MiB is
-// two sprites the size of a 1920 × 1080 frame).
-inline constexpr int32_t kSpriteCacheMaxEntries = 64;
+// bytes of pixels (a size variation of 50 % gives sprites of about a hundred
+// pixel sizes at 1920 × 1080 for a size of 100, and an image list or a
+// sequence multiplies them; 16 MiB is two sprites the size of a 1920 × 1080
+// frame).
+inline constexpr int32_t kSpriteCacheMaxEntries = 256;
 inline constexpr int64_t kSpriteCacheMaxBytes = int64_t{16} << 20;
 
 // --- edge map ---

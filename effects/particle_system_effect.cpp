@@ -380,8 +380,12 @@ void ParticleSystemEffect::ResetSpritePixelBudget() {
   int32_t width = 0;
   int32_t height = 0;
   if (host_ != nullptr) host_->GetFrameSize(&width, &height);
-  const int64_t pixels = static_cast<int64_t>(std::max(width, 0)) * std::max(height, 0);
-  spritePixelBudget_ = std::max(pixels * ec::kSpritePixelBudgetFrameMultiple, ec::kMinSpritePixelBudget);
+  spriteBudget_.Start(width, height);
+}
+
+void ParticleSystemEffect::StartSpriteFrame() {
+  ForgetResampledSprites();
+  ResetSpritePixelBudget();
 }
 
 void ParticleSystemEffect::ResetRun() {

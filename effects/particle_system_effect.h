@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "effects/effect_tables.h"
+#include "effects/sprite_budget.h"
 #include "effects/sprite_cache.h"
 #include "effects/sprite_list.h"
 #include "imaging/edge_map.h"
@@ -102,9 +103,14 @@ class ParticleSystemEffect : public EffectBase {
   void SetSpriteCaching(bool on);
   bool GetSpriteCaching() const { return spriteCaching_; }
   const EffectTypeTable& Table() const { return *table_; }
-  // What the sprites of the frame being drawn may still spend
-  // (SpriteDrawing::pixelBudget).
-  int64_t* SpritePixelBudget() { return &spritePixelBudget_; }
+  // What the sprites of the frame being drawn may still spend, and what
+  // became of them (SpriteDrawing::pixelBudget).
+  SpriteBudget* SpritePixelBudget() { return &spriteBudget_; }
+  // Sprites the budget left out of the last drawn frame.
+  int32_t GetSkippedSprites() const override { return spriteBudget_.Skipped(); }
+  // A new drawn frame, as every update starts it: nothing resampled kept
+  // from the last one, the full sprite budget of the host's frame size.
+  void StartSpriteFrame();
 
  protected:
   ParticleSystemEffect(void* hostContext, void* owner, const EffectTypeTable& table);
@@ -175,7 +181,7 @@ class ParticleSystemEffect : public EffectBase {
   SpriteList sprites_;
   EdgeMap edgeMap_;
   int32_t edgePeriod_;
-  int64_t spritePixelBudget_ = 0;
+  SpriteBudget spriteBudget_;
   // A copy starts with an empty cache (SpriteCache copies nothing).
   SpriteCache drawCache_;
   bool spriteCaching_ = true;

@@ -42,15 +42,29 @@ class SpriteCache {
   // call or Clear; callers must not change it.
   const Bitmap* Resampled(const Bitmap& source, int32_t width, int32_t height, int32_t filter,
                           Bitmap& spare);
+  // Resampled for an image Find did not find: made now, kept or in `spare`.
+  const Bitmap* Make(const Bitmap& source, int32_t width, int32_t height, int32_t filter,
+                     Bitmap& spare);
+  // The kept image Resampled would give, or null when it would have to
+  // resample.
+  const Bitmap* Find(const Bitmap& source, int32_t width, int32_t height, int32_t filter) const;
+  // Whether Resampled would keep a new image of width × height.
+  bool WouldKeep(int32_t width, int32_t height) const;
 
-  // Reusable pixels for a tinted copy of a kept image, so tinting does not
-  // allocate per particle. Its contents are the caller's.
-  Bitmap& Scratch() { return scratch_; }
+  // The premultiplied form (PremultiplyWindow, untinted) of an image this
+  // cache keeps, made on first use and kept with it; null when `kept` is
+  // not one of its images or memory runs out. Bilinear blits read it.
+  const Bitmap* PremultipliedOf(const Bitmap& kept);
+  bool HasPremultiplied(const Bitmap& kept) const;
+  // A reusable image of exactly width × height for a caller's premultiplied
+  // window, valid until the next call or Clear; empty when memory runs out.
+  Bitmap& Scratch(int32_t width, int32_t height);
 
   void Clear();
 
   std::size_t EntryCount() const { return entries_.size(); }
-  // Pixel bytes of the kept images.
+  // Pixel bytes of the kept images (their premultiplied forms, made only
+  // for bilinear blits, take at most as much again).
   std::size_t ByteCount() const { return bytes_; }
 
  private:
@@ -67,15 +81,28 @@ class SpriteCache {
     bool smoothing = false;
     bool operator==(const Key&) const = default;
   };
+  static Key KeyOf(const Bitmap& source, int32_t width, int32_t height, int32_t filter);
+  // Pixel bytes of an image Resample could make at that size, else 0.
+  static std::size_t BytesOf(int32_t width, int32_t height);
   struct Entry {
     Key key;
     Bitmap image;
+    Bitmap premultiplied;
   };
+  Entry* EntryOf(const Bitmap& kept);
 
   // Reserved to kMaxEntries on first use: entries never move, since a
   // Bitmap copy would copy its pixels.
   std::vector<Entry> entries_;
+  // Open addressing over the keys (entries are only ever added until
+  // Clear): index + 1 of an entry, 0 for a free slot; twice kMaxEntries
+  // slots, so that probes stay short.
+  static constexpr std::size_t kSlots = 2 * kMaxEntries;
+  static_assert((kSlots & (kSlots - 1)) == 0, "slots are found by masking");
+  static std::size_t Hash(const Key& key);
+  std::vector<int32_t> slots_;
   std::size_t bytes_ = 0;
+  std::vector<uint8_t> scratchPixels_;
   Bitmap scratch_;
 };
 

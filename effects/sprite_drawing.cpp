@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "effects/effect_constants.h"
+#include "effects/sprite_budget.h"
 #include "effects/sprite_cache.h"
+#include "model/bitmap_pixels.h"
 #include "model/numeric.h"
+#include "model/sprite_blit.h"
 
 namespace motes {
 
@@ -33,14 +36,20 @@ uint8_t SpriteFadeAlpha(int32_t lifetime, int32_t age, float fadeLength, int32_t
   return static_cast<uint8_t>(std::clamp<int64_t>(scaled, 0, 255));
 }
 
+namespace {
+
+// Dark pixels take the colour at the bound's strength: (c × 100) >> 8.
+uint8_t DarkChannel(uint8_t c) { return static_cast<uint8_t>((c * ec::kDarkPixelBound) >> 8); }
+
+}  // namespace
+
 void DarkenDarkPixels(Bitmap& sprite, const uint8_t color[4]) {
   uint8_t* const bits = sprite.GetBits();
   if (bits == nullptr) return;
   constexpr int32_t bound = ec::kDarkPixelBound;
-  // Dark pixels take the colour at the bound's strength: (c × 100) >> 8.
-  const uint8_t blue = static_cast<uint8_t>((color[2] * bound) >> 8);
-  const uint8_t green = static_cast<uint8_t>((color[1] * bound) >> 8);
-  const uint8_t red = static_cast<uint8_t>((color[0] * bound) >> 8);
+  const uint8_t blue = DarkChannel(color[2]);
+  const uint8_t green = DarkChannel(color[1]);
+  const uint8_t red = DarkChannel(color[0]);
   for (int32_t y = 0; y < sprite.GetHeight(); ++y) {
     uint8_t* p = sprite.PixelAddress(0, y);
     for (int32_t x = 0; x < sprite.GetWidth(); ++x, p += 4) {
@@ -51,6 +60,21 @@ void DarkenDarkPixels(Bitmap& sprite, const uint8_t color[4]) {
       }
     }
   }
+}
+
+pixels::PixelTint SpriteTint(const uint8_t color[4]) {
+  pixels::PixelTint tint;
+  // A white particle is neither tinted nor walked.
+  if (color[0] == 255 && color[1] == 255 && color[2] == 255 && color[3] == 255) return tint;
+  tint.factors[0] = color[2];
+  tint.factors[1] = color[1];
+  tint.factors[2] = color[0];
+  tint.factors[3] = color[3];
+  tint.dark[0] = DarkChannel(color[2]);
+  tint.dark[1] = DarkChannel(color[1]);
+  tint.dark[2] = DarkChannel(color[0]);
+  tint.darkBound = ec::kDarkPixelBound;
+  return tint;
 }
 
 namespace {
@@ -72,6 +96,18 @@ bool PixelsOverlap(const Bitmap& a, const Bitmap& b) {
   span(a, &aLo, &aHi);
   span(b, &bLo, &bHi);
   return aLo < bHi && bLo < aHi;
+}
+
+// Pixels a resample of `image` to the window of a width × height sprite
+// makes and, for the area filter, reads (every covered source pixel).
+int64_t ResampleCost(const Bitmap& image, int32_t width, int32_t height, const SpriteBlit::Window& w,
+                     int32_t filter) {
+  int64_t columns = w.width, rows = w.height;
+  if (filter == kResampleArea) {
+    columns += (static_cast<int64_t>(image.GetWidth()) * w.width + width - 1) / width + 1;
+    rows += (static_cast<int64_t>(image.GetHeight()) * w.height + height - 1) / height + 1;
+  }
+  return columns * rows;
 }
 
 }  // namespace
@@ -143,51 +179,88 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
     sampleH = std::max(1, TruncateToInt32(spriteH * reduce));
   }
 
-  if (d.pixelBudget != nullptr) {
-    const int64_t extent = std::min(static_cast<int64_t>(spriteW) * spriteH, static_cast<int64_t>(width) * height);
-    const int64_t cost = static_cast<int64_t>(sampleW) * sampleH + extent;
-    if (*d.pixelBudget < cost) return;
-    *d.pixelBudget -= cost;
-  }
+  const int32_t blend = (d.additive ? 1 : 0) + (mode == 1 || mode == 3 ? 7 : 0);
+  const uint8_t alpha = SpriteFadeAlpha(d.lifetime, d.age, d.fadeLength, host->GetOpacity());
+  // Where the sprite lands, before anything is made: a sprite entirely
+  // outside the frame or faded out costs and draws nothing.
+  const SpriteBlit plan =
+      d.angle != 0.0f || scale != 1.0f || d.forceTransformed
+          ? SpriteBlit::Transformed(target, sampleW, sampleH, ax, ay, s, h, scale, d.angle)
+          : SpriteBlit::Plain(target, sampleW, sampleH, ax - s / ec::kCentringDivisor,
+                              ay - h / ec::kCentringDivisor, s, h);
+  if (!plan.Draws() || alpha == 0) return;
 
   // Strong reductions average areas when the host asks for best quality.
   const bool reduces = 2.0f * s < static_cast<float>(image.GetWidth()) ||
                        2.0f * h < static_cast<float>(image.GetHeight());
   const int32_t filter = host->GetQuality() == 3 && reduces ? kResampleArea : kResampleDefault;
-  const uint8_t* c = d.color;
-  const bool tinted = c[0] != 255 || c[1] != 255 || c[2] != 255 || c[3] != 255;
+
+  // The resampled sprite: kept by the frame's cache, the whole of it, or
+  // only the window the blit reads when the sprite lies mostly outside the
+  // frame and its whole would not be kept. An image that lies in the frame
+  // changes with every blit, so a kept copy would show it stale.
+  SpriteCache* cache = d.cache != nullptr && !PixelsOverlap(image, target) ? d.cache : nullptr;
+  const Bitmap* kept = cache != nullptr ? cache->Find(image, sampleW, sampleH, filter) : nullptr;
+  const SpriteBlit::Window whole{0, 0, sampleW, sampleH};
+  const SpriteBlit::Window window = plan.SourceWindow();
+  const int64_t wholeCost = ResampleCost(image, sampleW, sampleH, whole, filter);
+  const int64_t windowCost = ResampleCost(image, sampleW, sampleH, window, filter);
+  const bool partial = kept == nullptr && 2 * windowCost <= wholeCost &&
+                       (cache == nullptr || !cache->WouldKeep(sampleW, sampleH));
+  const int64_t resampleCost = kept != nullptr ? 0 : partial ? windowCost : wholeCost;
+  // Bilinear blits read every pixel up to four times: they read the sprite
+  // premultiplied (and tinted) in one pass beforehand. An untinted kept
+  // image is read in its premultiplied form, made once per frame, by every
+  // blit; nearest blits of other sprites tint each pixel as they read it.
+  const pixels::PixelTint tint = SpriteTint(d.color);
+  const bool keptForm = kept != nullptr && tint.Identity();
+  const bool premultiplied = keptForm || plan.Bilinear();
+  const int64_t windowArea = static_cast<int64_t>(window.width) * window.height;
+  const int64_t wholeArea = static_cast<int64_t>(sampleW) * sampleH;
+  int64_t passCost = 0;
+  if (keptForm) {
+    passCost = cache->HasPremultiplied(*kept) ? 0 : wholeArea;
+  } else if (premultiplied) {
+    passCost = kept != nullptr || partial ? windowArea : wholeArea;
+  }
+  if (d.pixelBudget != nullptr && !d.pixelBudget->Pay(plan.Footprint() + resampleCost + passCost)) return;
+
   Bitmap sprite;
-  // The image blitted, and the one a tint goes onto (never a kept image).
-  const Bitmap* resampled = &sprite;
-  Bitmap* painted = &sprite;
-  // An image that lies in the frame changes with every blit, so a kept copy
-  // would show it stale.
-  if (d.cache != nullptr && !PixelsOverlap(image, target)) {
-    resampled = d.cache->Resampled(image, sampleW, sampleH, filter, sprite);
-    if (resampled == nullptr) return;
-    if (tinted && resampled != &sprite) {
-      Bitmap& copy = d.cache->Scratch();
-      if (!copy.CopyFrom(*resampled)) return;
-      resampled = painted = &copy;
+  const Bitmap* pixels = kept;
+  int32_t originX = 0, originY = 0;
+  if (pixels == nullptr) {
+    if (partial) {
+      if (!ResampleWindow(image, sprite, sampleW, sampleH, window, filter)) return;
+      pixels = &sprite;
+      originX = window.x;
+      originY = window.y;
+    } else if (cache != nullptr) {
+      pixels = cache->Make(image, sampleW, sampleH, filter, sprite);
+      if (pixels == nullptr) return;
+    } else {
+      if (!image.Resample(sprite, sampleW, sampleH, filter)) return;
+      pixels = &sprite;
     }
-  } else if (!image.Resample(sprite, sampleW, sampleH, filter)) {
-    return;
   }
-
-  if (tinted) {
-    painted->Tint(c[0], c[1], c[2], c[3]);
-    DarkenDarkPixels(*painted, c);
-  }
-
-  const int32_t blend = (d.additive ? 1 : 0) + (mode == 1 || mode == 3 ? 7 : 0);
-  const uint8_t alpha = SpriteFadeAlpha(d.lifetime, d.age, d.fadeLength, host->GetOpacity());
-
-  if (d.angle != 0.0f || scale != 1.0f || d.forceTransformed) {
-    target.BlitTransformed(*resampled, blend, ax, ay, s, h, scale, d.angle, alpha);
+  if (!premultiplied) {
+    plan.Draw(target, *pixels, originX, originY, tint, blend, alpha);
+  } else if (keptForm || (kept == nullptr && pixels != &sprite && tint.Identity())) {
+    // A kept image (found, or kept just now), drawn untinted.
+    const Bitmap* form = cache->PremultipliedOf(*pixels);
+    if (form == nullptr) return;
+    plan.DrawPremultiplied(target, *form, 0, 0, blend, alpha);
+  } else if (pixels == &sprite) {
+    // Resampled for this sprite alone: premultiplied in place.
+    const SpriteBlit::Window all{originX, originY, sprite.GetWidth(), sprite.GetHeight()};
+    if (!PremultiplyWindow(sprite, originX, originY, all, tint, sprite)) return;
+    plan.DrawPremultiplied(target, sprite, originX, originY, blend, alpha);
   } else {
-    target.Blit(*resampled, blend, ax - s / ec::kCentringDivisor, ay - h / ec::kCentringDivisor, s, h,
-                alpha);
+    // A kept image, tinted: the window it shows, into reusable pixels.
+    Bitmap& part = cache->Scratch(window.width, window.height);
+    if (!PremultiplyWindow(*pixels, originX, originY, window, tint, part)) return;
+    plan.DrawPremultiplied(target, part, window.x, window.y, blend, alpha);
   }
+  if (d.pixelBudget != nullptr) d.pixelBudget->CountDrawn();
 }
 
 }  // namespace motes

@@ -1,16 +1,26 @@
 // Drawing one particle as a sprite into the host's frame: smoothing from the
 // render mode, size cap, anchor, resample, tint and dark-pixel walk, blend
 // code, fade in and out with opacity, plain or transformed blit.
+//
+// The drawing is planned before any pixel work (SpriteBlit): a sprite that
+// lands outside the frame or is faded out costs nothing, a sprite the
+// frame's budget cannot pay for is left out, only the part of a sprite that
+// lands in the frame is resampled where that is cheaper than the whole
+// (large sprites hanging over the frame's edges), and the tint and the
+// dark-pixel walk are applied as the blit reads each pixel. The bytes are
+// those of the plain sequence: Resample, Tint, DarkenDarkPixels, blit.
 #pragma once
 
 #include <cstdint>
 
 #include "model/bitmap.h"
 #include "model/host_services.h"
+#include "model/pixel_kernels.h"
 #include "model/point2.h"
 
 namespace motes {
 
+class SpriteBudget;
 class SpriteCache;
 
 struct SpriteDrawing {
@@ -38,10 +48,9 @@ struct SpriteDrawing {
   int32_t frameWidth = 0;
   int32_t frameHeight = 0;
   int32_t frameStride = 0;
-  // Pixels the effect may still spend on sprites this frame, counted down
-  // by each sprite drawn (resampled pixels plus blit extent within the
-  // frame); a sprite it cannot pay for is not drawn. Null: no budget.
-  int64_t* pixelBudget = nullptr;
+  // What the effect may still spend on sprites this frame, and its counts
+  // of sprites drawn and left out (SpriteBudget). Null: no budget.
+  SpriteBudget* pixelBudget = nullptr;
   // Resampled images of this frame to take the sprite from (the drawing is
   // byte for byte the same as without); null resamples every time.
   SpriteCache* cache = nullptr;
@@ -61,7 +70,12 @@ uint8_t SpriteFadeAlpha(int32_t lifetime, int32_t age, float fadeLength, int32_t
 // After the tint, dark pixels (blue, green and red all at most the dark
 // pixel bound, alpha not 0) take the particle colour at that strength, so
 // that dark sprites still show their tint. `color` is red, green, blue,
-// alpha.
+// alpha. This is the walk in its plain form, over a tinted image; the
+// drawing applies the same change as it reads each pixel (SpriteTint).
 void DarkenDarkPixels(Bitmap& sprite, const uint8_t color[4]);
+
+// The tint and dark-pixel walk of a particle colour (red, green, blue,
+// alpha) as the blits apply them; white changes nothing.
+pixels::PixelTint SpriteTint(const uint8_t color[4]);
 
 }  // namespace motes

@@ -133,6 +133,8 @@ class EffectBase : public EffectObject, public EditableObject {
   int32_t GetLiveCount() const override { return static_cast<int32_t>(particles_.size()); }
   // The base reads no frame; effects with an edge map answer for it.
   bool ReadsFrameAt(int32_t) const override { return false; }
+  // The base draws no sprites: 0.
+  int32_t GetSkippedSprites() const override { return 0; }
 
   HostServices* GetHost() const { return host_; }
   // Kind attribute of the effects' file references.

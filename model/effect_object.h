@@ -66,6 +66,11 @@ class EffectObject {
   // with edge interaction refreshing its edge map). A seek draws the
   // effects before such an effect only in the frames where it reads.
   virtual bool ReadsFrameAt(int32_t frame) const = 0;
+
+  // Sprites the last drawn frame left out because drawing them would have
+  // passed the effect's per-frame work bound (0 when every one was drawn);
+  // the reference host warns about such frames.
+  virtual int32_t GetSkippedSprites() const = 0;
 };
 
 }  // namespace motes

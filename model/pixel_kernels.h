@@ -16,11 +16,17 @@
 //   products are summed exactly and rounded once: (sum + 2^13) >> 14.
 // - The global alpha byte multiplies all four premultiplied channels; a
 //   sample whose premultiplied alpha ends up 0 leaves the target untouched.
+// - A tint (PixelTint) changes each source pixel as it is read, before it is
+//   premultiplied: the bytes are those of a blit from a copy of the source
+//   tinted first, so a sprite is tinted in the same pass that draws it.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+
+#include "model/bitmap.h"
 
 namespace motes::pixels {
 
@@ -56,6 +62,61 @@ inline void LoadPremultiplied(const uint8_t* p, uint32_t out[4]) {
   out[1] = Mul255(p[1], a);
   out[2] = Mul255(p[2], a);
   out[3] = a;
+}
+
+// How a sprite's pixels are recoloured as they are read: every byte scaled
+// by its factor / 255 (blue, green, red, alpha; rounded as Mul255, so 255
+// keeps a byte), then a pixel whose blue, green and red are all at most
+// darkBound and whose alpha is not 0 takes the colour `dark` (blue, green,
+// red), its alpha kept. The default changes nothing.
+struct PixelTint {
+  uint8_t factors[4] = {255, 255, 255, 255};
+  uint8_t dark[3] = {0, 0, 0};
+  // Below 0: no pixel counts as dark.
+  int32_t darkBound = -1;
+  bool Identity() const {
+    return factors[0] == 255 && factors[1] == 255 && factors[2] == 255 && factors[3] == 255 &&
+           darkBound < 0;
+  }
+};
+
+// A straight source pixel recoloured by the tint (straight again).
+inline void TintPixel(const uint8_t* p, const PixelTint& tint, uint32_t out[4]) {
+  for (int c = 0; c < 4; ++c) out[c] = Mul255(p[c], tint.factors[c]);
+  const auto bound = static_cast<uint32_t>(tint.darkBound);
+  if (tint.darkBound >= 0 && out[0] <= bound && out[1] <= bound && out[2] <= bound && out[3] != 0) {
+    out[0] = tint.dark[0];
+    out[1] = tint.dark[1];
+    out[2] = tint.dark[2];
+  }
+}
+
+// What the source pixels of a span are: straight (premultiplied as they are
+// read), straight with a tint to apply first, or premultiplied already (and
+// tinted already, if at all): bytes Mul255(c, a) and a, made by the
+// premultiply row kernel, so that the sums are those of the other kinds.
+// Bilinear spans read each source pixel up to four times; premultiplying
+// (and tinting) the sprite once beforehand saves that work.
+enum class Source : int32_t { kStraight = 0, kTinted = 1, kPremultiplied = 2 };
+inline constexpr int32_t kSourceCount = 3;
+
+// The premultiplied sample of one source pixel of that kind.
+template <Source kSource>
+inline void LoadSource(const uint8_t* p, const PixelTint& tint, uint32_t out[4]) {
+  if constexpr (kSource == Source::kPremultiplied) {
+    (void)tint;
+    for (int c = 0; c < 4; ++c) out[c] = p[c];
+  } else if constexpr (kSource == Source::kTinted) {
+    uint32_t t[4];
+    TintPixel(p, tint, t);
+    out[0] = Mul255(t[0], t[3]);
+    out[1] = Mul255(t[1], t[3]);
+    out[2] = Mul255(t[2], t[3]);
+    out[3] = t[3];
+  } else {
+    (void)tint;
+    LoadPremultiplied(p, out);
+  }
 }
 
 // Composites one premultiplied source pixel (alpha above 0) into the
@@ -102,23 +163,36 @@ struct SourceImage {
   const uint8_t* Pixel(int64_t x, int64_t y) const {
     return bits + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
   }
+  static SourceImage Of(const Bitmap& image) {
+    return SourceImage{image.GetBits(), image.GetWidth(), image.GetHeight(), image.GetStride()};
+  }
 };
 
-// Whole-pixel span of an axis-aligned blit: target pixels `count` in a row,
-// the first being pixel `first` of an extent `extent` pixels wide onto which
-// the source row (`sourceWidth` pixels) is scaled. Target pixel i of the
-// extent shows source column floor((2i + 1) · sourceWidth / (2 · extent)),
-// the column under its centre. Needs first + count <= extent <= 2^31.
+// Fixed 16.16 from a double, rounded to nearest; the bound (2^40 source
+// pixels) keeps later sums far inside int64.
+inline int64_t ToFixed(double value) {
+  constexpr double kBound = 1099511627776.0;
+  const double scaled = std::floor(std::clamp(value, -kBound, kBound) * 65536.0 + 0.5);
+  return static_cast<int64_t>(scaled);
+}
+
+// Whole-pixel span of an axis-aligned blit: target pixel i of `count`
+// shows the source pixel at sourceRow + columns[i] (byte offsets, growing
+// with i; the blit computes them once for all its rows, each the column
+// under the target pixel's centre). A unit span (the extent equal to the
+// source width) has consecutive columns, which its fast kernel reads as
+// one run.
 using NearestSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* sourceRow,
-                               int32_t sourceWidth, int64_t first, int64_t extent, uint8_t alpha);
+                               const int32_t* columns, const PixelTint& tint, uint8_t alpha);
 
 // Sampled span: target pixel i reads the source at (u + i·du, v + i·dv),
 // 16.16 fixed point. Nearest takes the pixel containing the point; bilinear
 // the four pixels around it (the point already shifted by half a pixel).
-// The general kernels take any coordinates (taps outside the source count
-// as transparent); the fast ones are only called with every tap inside.
+// Taps outside the source count as transparent, except in the spans of
+// `sampledInside`, which are only called with every tap inside.
 using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t dv, uint8_t alpha);
+                               int64_t v, int64_t du, int64_t dv, const PixelTint& tint,
+                               uint8_t alpha);
 
 // Scales `count` pixels in place, each channel by factors[c] / 255
 // (blue, green, red, alpha), rounded to nearest.
@@ -131,6 +205,11 @@ struct ResampleTap {
   int32_t first;
   uint32_t weight;
 };
+
+// Premultiplies `count` straight pixels of `in` into `out` (the bytes a
+// kPremultiplied source holds), tinting them first unless the tint is the
+// identity. `out` may be `in`.
+using PremultiplyRowFn = void (*)(uint8_t* out, const uint8_t* in, int32_t count, const PixelTint& tint);
 
 // One row of a bilinear Resample: target pixels `width`, source rows `top`
 // and `bottom` mixed by `wy` (128ths), source row length `sourceWidth`.
@@ -159,17 +238,19 @@ struct AreaCover {
 using AreaRowFn = void (*)(double* sums, int32_t width, const uint8_t* sourceRow, double rowWeight,
                            const AreaCover* covers, const float* weights);
 
-enum class Walk : int32_t { kAxisAligned = 0, kRotated = 1 };  // kAxisAligned: dv = 0
-inline constexpr int32_t kWalkCount = 2;
-
 struct KernelTable {
-  // [op][0: extent equal to the source width, 1: scaled]
-  NearestSpanFn nearest[kOpCount][2];
-  // Spans whose every tap may lie anywhere.
-  SampledSpanFn sampledAnywhere[kFilterCount][kOpCount];
-  // Spans whose every tap lies inside the source: [filter][op][walk].
-  SampledSpanFn sampledInside[kFilterCount][kOpCount][kWalkCount];
+  // [source kind][op][0: extent equal to the source width, 1: scaled]
+  NearestSpanFn nearest[kSourceCount][kOpCount][2];
+  // Spans whose every tap may lie anywhere: [source kind][filter][op].
+  SampledSpanFn sampledAnywhere[kSourceCount][kFilterCount][kOpCount];
+  // Axis-aligned spans (dv = 0) whose every tap lies inside the source (the
+  // blit finds that part of a row once for all rows): [kind][filter][op].
+  SampledSpanFn sampledInside[kSourceCount][kFilterCount][kOpCount];
+  // Rotated spans, taps anywhere: the fast kernels find the runs of pixels
+  // whose taps all lie inside themselves. [kind][filter][op]
+  SampledSpanFn sampledRotated[kSourceCount][kFilterCount][kOpCount];
   TintRowFn tint;
+  PremultiplyRowFn premultiply;
   ResampleRowFn resampleBilinearRow;
   AreaRowFn resampleAreaRow;
 };
@@ -193,7 +274,38 @@ inline void SetFastKernelsEnabled(bool enabled) {
 
 // Span helpers for both kernel families.
 int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent);
-void SampleNearest(const SourceImage& source, int64_t u, int64_t v, uint32_t out[4]);
-void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, uint32_t out[4]);
+
+// The premultiplied sample at (u, v), 16.16: the pixel containing the
+// point, transparent outside the source.
+template <Source kSource>
+void SampleNearest(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint,
+                   uint32_t out[4]) {
+  const int64_t x = u >> 16, y = v >> 16;
+  if (x < 0 || y < 0 || x >= source.width || y >= source.height) {
+    out[0] = out[1] = out[2] = out[3] = 0;
+    return;
+  }
+  LoadSource<kSource>(source.Pixel(x, y), tint, out);
+}
+
+// The premultiplied bilinear sample of the four pixels around (u, v),
+// 16.16, already shifted by half a pixel; taps outside are transparent.
+template <Source kSource>
+void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint,
+                    uint32_t out[4]) {
+  const int64_t x0 = u >> 16, y0 = v >> 16;
+  const uint32_t wx = static_cast<uint32_t>((u >> 9) & 0x7F);
+  const uint32_t wy = static_cast<uint32_t>((v >> 9) & 0x7F);
+  const uint32_t weights[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy, wx * wy};
+  uint32_t sum[4] = {0, 0, 0, 0};
+  for (int tap = 0; tap < 4; ++tap) {
+    const int64_t x = x0 + (tap & 1), y = y0 + (tap >> 1);
+    if (x < 0 || y < 0 || x >= source.width || y >= source.height) continue;
+    uint32_t p[4];
+    LoadSource<kSource>(source.Pixel(x, y), tint, p);
+    for (int c = 0; c < 4; ++c) sum[c] += p[c] * weights[tap];
+  }
+  for (int c = 0; c < 4; ++c) out[c] = (sum[c] + (1u << 13)) >> 14;
+}
 
 }  // namespace motes::pixels

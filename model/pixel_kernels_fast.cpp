@@ -35,78 +35,69 @@ inline void CompositeFast(uint8_t* d, const uint32_t s[4]) {
   CompositePixel<kOp>(d, s);
 }
 
-template <Op kOp>
-void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, int32_t,
-                     int64_t first, int64_t, uint8_t alpha) {
-  const uint8_t* p = sourceRow + first * 4;
+template <Op kOp, Source kSource>
+void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
+                     const PixelTint& tint, uint8_t alpha) {
+  const uint8_t* p = sourceRow + columns[0];
   for (int32_t i = 0; i < count; ++i, p += 4, target += 4) {
+    // A transparent pixel stays transparent whatever the tint.
     if (p[3] == 0) continue;
     uint32_t s[4];
-    LoadPremultiplied(p, s);
+    LoadSource<kSource>(p, tint, s);
     ApplyGlobalAlpha(s, alpha);
     if (s[3] == 0) continue;
     CompositeFast<kOp>(target, s);
   }
 }
 
-template <Op kOp>
-void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
-                       int32_t sourceWidth, int64_t first, int64_t extent, uint8_t alpha) {
-  // column = floor(n / d) with n = (2i + 1)·sw, d = 2·extent, n growing by
-  // 2·sw per pixel: carry the quotient and the remainder.
-  const int64_t d = 2 * extent;
-  const int64_t n = (2 * first + 1) * sourceWidth;
-  int64_t column = n / d, remainder = n % d;
-  const int64_t step = 2 * static_cast<int64_t>(sourceWidth);
-  const int64_t stepColumns = step / d, stepRemainder = step % d;
+template <Op kOp, Source kSource>
+void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
+                       const PixelTint& tint, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i, target += 4) {
-    const uint8_t* p = sourceRow + column * 4;
-    column += stepColumns;
-    remainder += stepRemainder;
-    if (remainder >= d) {
-      remainder -= d;
-      ++column;
-    }
+    const uint8_t* p = sourceRow + columns[i];
     if (p[3] == 0) continue;
     uint32_t s[4];
-    LoadPremultiplied(p, s);
+    LoadSource<kSource>(p, tint, s);
     ApplyGlobalAlpha(s, alpha);
     if (s[3] == 0) continue;
     CompositeFast<kOp>(target, s);
   }
 }
 
-template <Op kOp>
+template <Op kOp, Source kSource>
 void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                       int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+                       int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
     const uint8_t* p = source.Pixel(u >> 16, v >> 16);
     if (p[3] == 0) continue;
     uint32_t s[4];
-    LoadPremultiplied(p, s);
+    LoadSource<kSource>(p, tint, s);
     ApplyGlobalAlpha(s, alpha);
     if (s[3] == 0) continue;
     CompositeFast<kOp>(target, s);
   }
 }
 
+template <Source kSource>
 inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, const uint8_t* p10,
-                      const uint8_t* p11, uint32_t wx, uint32_t wy, uint32_t out[4]) {
+                      const uint8_t* p11, uint32_t wx, uint32_t wy, const PixelTint& tint,
+                      uint32_t out[4]) {
   const uint32_t w00 = (128 - wx) * (128 - wy), w01 = wx * (128 - wy);
   const uint32_t w10 = (128 - wx) * wy, w11 = wx * wy;
   uint32_t a[4], b[4], c[4], d[4];
-  LoadPremultiplied(p00, a);
-  LoadPremultiplied(p01, b);
-  LoadPremultiplied(p10, c);
-  LoadPremultiplied(p11, d);
+  LoadSource<kSource>(p00, tint, a);
+  LoadSource<kSource>(p01, tint, b);
+  LoadSource<kSource>(p10, tint, c);
+  LoadSource<kSource>(p11, tint, d);
   for (int k = 0; k < 4; ++k) {
     out[k] = (a[k] * w00 + b[k] * w01 + c[k] * w10 + d[k] * w11 + (1u << 13)) >> 14;
   }
 }
 
-template <Op kOp>
+template <Op kOp, Source kSource>
 void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t, uint8_t alpha) {
+                               int64_t v, int64_t du, int64_t, const PixelTint& tint,
+                               uint8_t alpha) {
   const uint8_t* row0 = source.Pixel(0, v >> 16);
   const uint8_t* row1 = row0 + source.stride;
   const uint32_t wy = static_cast<uint32_t>((v >> 9) & 0x7F);
@@ -116,50 +107,83 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
     const uint8_t* c = row1 + x;
     if ((a[3] | a[7] | c[3] | c[7]) == 0) continue;
     uint32_t s[4];
-    Bilinear4(a, a + 4, c, c + 4, static_cast<uint32_t>((u >> 9) & 0x7F), wy, s);
+    Bilinear4<kSource>(a, a + 4, c, c + 4, static_cast<uint32_t>((u >> 9) & 0x7F), wy, tint, s);
     ApplyGlobalAlpha(s, alpha);
     if (s[3] == 0) continue;
     CompositeFast<kOp>(target, s);
   }
 }
 
-template <Op kOp>
-void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+// Whether every tap of the sample at (u, v) lies inside the source: the
+// pixel itself for nearest, the 2 × 2 block from it for bilinear.
+template <Filter kFilter>
+inline bool TapsInside(const SourceImage& source, int64_t u, int64_t v) {
+  constexpr int64_t reach = kFilter == Filter::kBilinear ? 1 : 0;
+  return u >= 0 && v >= 0 && (u >> 16) + reach < source.width && (v >> 16) + reach < source.height;
+}
+
+template <Op kOp, Source kSource>
+void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                         int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
-    const uint8_t* a = source.Pixel(u >> 16, v >> 16);
-    const uint8_t* c = a + source.stride;
-    if ((a[3] | a[7] | c[3] | c[7]) == 0) continue;
     uint32_t s[4];
-    Bilinear4(a, a + 4, c, c + 4, static_cast<uint32_t>((u >> 9) & 0x7F),
-              static_cast<uint32_t>((v >> 9) & 0x7F), s);
+    if (TapsInside<Filter::kBilinear>(source, u, v)) {
+      const uint8_t* a = source.Pixel(u >> 16, v >> 16);
+      const uint8_t* c = a + source.stride;
+      if ((a[3] | a[7] | c[3] | c[7]) == 0) continue;
+      Bilinear4<kSource>(a, a + 4, c, c + 4, static_cast<uint32_t>((u >> 9) & 0x7F),
+                         static_cast<uint32_t>((v >> 9) & 0x7F), tint, s);
+    } else {
+      SampleBilinear<kSource>(source, u, v, tint, s);
+    }
     ApplyGlobalAlpha(s, alpha);
     if (s[3] == 0) continue;
     CompositeFast<kOp>(target, s);
   }
 }
 
-template <Op kOp>
+template <Op kOp, Source kSource>
+void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                        int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
+    if (!TapsInside<Filter::kNearest>(source, u, v)) continue;
+    const uint8_t* p = source.Pixel(u >> 16, v >> 16);
+    if (p[3] == 0) continue;
+    uint32_t s[4];
+    LoadSource<kSource>(p, tint, s);
+    ApplyGlobalAlpha(s, alpha);
+    if (s[3] == 0) continue;
+    CompositeFast<kOp>(target, s);
+  }
+}
+
+template <Op kOp, Source kSource>
 void FillOp(KernelTable& table) {
+  const int t = static_cast<int>(kSource);
   const int o = static_cast<int>(kOp);
   const int nearest = static_cast<int>(Filter::kNearest);
   const int bilinear = static_cast<int>(Filter::kBilinear);
-  const int aligned = static_cast<int>(Walk::kAxisAligned);
-  const int rotated = static_cast<int>(Walk::kRotated);
-  table.nearest[o][0] = NearestUnitSpan<kOp>;
-  table.nearest[o][1] = NearestScaledSpan<kOp>;
-  table.sampledInside[nearest][o][aligned] = NearestInsideSpan<kOp>;
-  table.sampledInside[nearest][o][rotated] = NearestInsideSpan<kOp>;
-  table.sampledInside[bilinear][o][aligned] = BilinearInsideAlignedSpan<kOp>;
-  table.sampledInside[bilinear][o][rotated] = BilinearInsideRotatedSpan<kOp>;
+  table.nearest[t][o][0] = NearestUnitSpan<kOp, kSource>;
+  table.nearest[t][o][1] = NearestScaledSpan<kOp, kSource>;
+  table.sampledInside[t][nearest][o] = NearestInsideSpan<kOp, kSource>;
+  table.sampledInside[t][bilinear][o] = BilinearInsideAlignedSpan<kOp, kSource>;
+  table.sampledRotated[t][nearest][o] = NearestRotatedSpan<kOp, kSource>;
+  table.sampledRotated[t][bilinear][o] = BilinearRotatedSpan<kOp, kSource>;
+}
+
+template <Source kSource>
+void FillOps(KernelTable& table) {
+  FillOp<Op::kOver, kSource>(table);
+  FillOp<Op::kAdd, kSource>(table);
+  FillOp<Op::kOverAlpha, kSource>(table);
+  FillOp<Op::kAddAlpha, kSource>(table);
 }
 
 KernelTable MakeScalarFastTable() {
   KernelTable table = GeneralKernels();
-  FillOp<Op::kOver>(table);
-  FillOp<Op::kAdd>(table);
-  FillOp<Op::kOverAlpha>(table);
-  FillOp<Op::kAddAlpha>(table);
+  FillOps<Source::kStraight>(table);
+  FillOps<Source::kTinted>(table);
+  FillOps<Source::kPremultiplied>(table);
   return table;
 }
 

@@ -23,55 +23,29 @@ int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent) {
   return (2 * i + 1) * sourceWidth / (2 * extent);
 }
 
-void SampleNearest(const SourceImage& source, int64_t u, int64_t v, uint32_t out[4]) {
-  const int64_t x = u >> 16, y = v >> 16;
-  if (x < 0 || y < 0 || x >= source.width || y >= source.height) {
-    out[0] = out[1] = out[2] = out[3] = 0;
-    return;
-  }
-  LoadPremultiplied(source.Pixel(x, y), out);
-}
-
-void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, uint32_t out[4]) {
-  const int64_t x0 = u >> 16, y0 = v >> 16;
-  const uint32_t wx = static_cast<uint32_t>((u >> 9) & 0x7F);
-  const uint32_t wy = static_cast<uint32_t>((v >> 9) & 0x7F);
-  const uint32_t weights[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy, wx * wy};
-  uint32_t sum[4] = {0, 0, 0, 0};
-  for (int tap = 0; tap < 4; ++tap) {
-    const int64_t x = x0 + (tap & 1), y = y0 + (tap >> 1);
-    if (x < 0 || y < 0 || x >= source.width || y >= source.height) continue;
-    uint32_t p[4];
-    LoadPremultiplied(source.Pixel(x, y), p);
-    for (int c = 0; c < 4; ++c) sum[c] += p[c] * weights[tap];
-  }
-  for (int c = 0; c < 4; ++c) out[c] = (sum[c] + (1u << 13)) >> 14;
-}
-
 namespace {
 
-template <Op kOp>
-void NearestSpanGeneral(uint8_t* target, int32_t count, const uint8_t* sourceRow,
-                        int32_t sourceWidth, int64_t first, int64_t extent, uint8_t alpha) {
+template <Op kOp, Source kSource>
+void NearestSpanGeneral(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
+                        const PixelTint& tint, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i) {
-    const int64_t column = NearestColumn(first + i, sourceWidth, extent);
     uint32_t s[4];
-    LoadPremultiplied(sourceRow + column * 4, s);
+    LoadSource<kSource>(sourceRow + columns[i], tint, s);
     ApplyGlobalAlpha(s, alpha);
     if (s[3] == 0) continue;
     CompositePixel<kOp>(target + static_cast<std::ptrdiff_t>(i) * 4, s);
   }
 }
 
-template <Filter kFilter, Op kOp>
+template <Filter kFilter, Op kOp, Source kSource>
 void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                        int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+                        int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
     uint32_t s[4];
     if constexpr (kFilter == Filter::kNearest) {
-      SampleNearest(source, u, v, s);
+      SampleNearest<kSource>(source, u, v, tint, s);
     } else {
-      SampleBilinear(source, u, v, s);
+      SampleBilinear<kSource>(source, u, v, tint, s);
     }
     ApplyGlobalAlpha(s, alpha);
     if (s[3] == 0) continue;
@@ -82,6 +56,19 @@ void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& sourc
 void TintRowGeneral(uint8_t* pixels, int32_t count, const uint8_t factors[4]) {
   for (int32_t i = 0; i < count; ++i, pixels += 4) {
     for (int c = 0; c < 4; ++c) pixels[c] = static_cast<uint8_t>(Mul255(pixels[c], factors[c]));
+  }
+}
+
+void PremultiplyRowGeneral(uint8_t* out, const uint8_t* in, int32_t count, const PixelTint& tint) {
+  const bool tinted = !tint.Identity();
+  for (int32_t i = 0; i < count; ++i, in += 4, out += 4) {
+    uint32_t p[4];
+    if (tinted) {
+      LoadSource<Source::kTinted>(in, tint, p);
+    } else {
+      LoadSource<Source::kStraight>(in, tint, p);
+    }
+    for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(p[c]);
   }
 }
 
@@ -137,29 +124,36 @@ void ResampleAreaRowGeneral(double* sums, int32_t width, const uint8_t* sourceRo
   }
 }
 
-template <Filter kFilter>
+template <Source kSource, Filter kFilter>
 void FillFilterRow(KernelTable& table) {
-  const int f = static_cast<int>(kFilter);
-  table.sampledAnywhere[f][0] = SampledSpanGeneral<kFilter, Op::kOver>;
-  table.sampledAnywhere[f][1] = SampledSpanGeneral<kFilter, Op::kAdd>;
-  table.sampledAnywhere[f][2] = SampledSpanGeneral<kFilter, Op::kOverAlpha>;
-  table.sampledAnywhere[f][3] = SampledSpanGeneral<kFilter, Op::kAddAlpha>;
+  const int t = static_cast<int>(kSource), f = static_cast<int>(kFilter);
+  table.sampledAnywhere[t][f][0] = SampledSpanGeneral<kFilter, Op::kOver, kSource>;
+  table.sampledAnywhere[t][f][1] = SampledSpanGeneral<kFilter, Op::kAdd, kSource>;
+  table.sampledAnywhere[t][f][2] = SampledSpanGeneral<kFilter, Op::kOverAlpha, kSource>;
+  table.sampledAnywhere[t][f][3] = SampledSpanGeneral<kFilter, Op::kAddAlpha, kSource>;
   for (int op = 0; op < kOpCount; ++op) {
-    for (int walk = 0; walk < kWalkCount; ++walk) {
-      table.sampledInside[f][op][walk] = table.sampledAnywhere[f][op];
-    }
+    table.sampledInside[t][f][op] = table.sampledRotated[t][f][op] = table.sampledAnywhere[t][f][op];
   }
+}
+
+template <Source kSource>
+void FillTintRow(KernelTable& table) {
+  const int t = static_cast<int>(kSource);
+  const NearestSpanFn nearest[kOpCount] = {
+      NearestSpanGeneral<Op::kOver, kSource>, NearestSpanGeneral<Op::kAdd, kSource>,
+      NearestSpanGeneral<Op::kOverAlpha, kSource>, NearestSpanGeneral<Op::kAddAlpha, kSource>};
+  for (int op = 0; op < kOpCount; ++op) table.nearest[t][op][0] = table.nearest[t][op][1] = nearest[op];
+  FillFilterRow<kSource, Filter::kNearest>(table);
+  FillFilterRow<kSource, Filter::kBilinear>(table);
 }
 
 KernelTable MakeGeneralTable() {
   KernelTable table{};
-  NearestSpanFn nearest[kOpCount] = {NearestSpanGeneral<Op::kOver>, NearestSpanGeneral<Op::kAdd>,
-                                     NearestSpanGeneral<Op::kOverAlpha>,
-                                     NearestSpanGeneral<Op::kAddAlpha>};
-  for (int op = 0; op < kOpCount; ++op) table.nearest[op][0] = table.nearest[op][1] = nearest[op];
-  FillFilterRow<Filter::kNearest>(table);
-  FillFilterRow<Filter::kBilinear>(table);
+  FillTintRow<Source::kStraight>(table);
+  FillTintRow<Source::kTinted>(table);
+  FillTintRow<Source::kPremultiplied>(table);
   table.tint = TintRowGeneral;
+  table.premultiply = PremultiplyRowGeneral;
   table.resampleBilinearRow = ResampleBilinearRowGeneral;
   table.resampleAreaRow = ResampleAreaRowGeneral;
   return table;

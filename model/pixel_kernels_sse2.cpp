@@ -1,8 +1,13 @@
 // SSE2 kernels. Every step is the integer arithmetic of the general
 // kernels, done in 16-bit lanes where the values fit (Mul255 needs at most
-// 65153 + 254) and 32-bit lanes for the bilinear sums (255 · 16384 · 4).
-// Targets whose alpha is not 255 under an alpha-keeping op fall back to the
-// scalar composite, pixel by pixel.
+// 65153 + 254; a vertical bilinear mix at most 255 · 128) and 32-bit lanes
+// for the bilinear sums (255 · 16384 · 4). Spans are drawn four target
+// pixels at a time: the samples of four pixels are made (two to a
+// register), then composited into the four target pixels with one load and
+// one store. Targets whose alpha is not 255 under an alpha-keeping op fall
+// back to the scalar composite, pixel by pixel, as the general kernel does.
+// A tint recolours each straight source pixel (two to a register) before it
+// is premultiplied, as the general kernels' LoadSource does.
 #include "model/pixel_kernels_sse2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -23,6 +28,14 @@
 #pragma GCC target("sse2")
 #endif
 
+// The helpers below are small and called in the inner loops; GCC leaves
+// some of them out of line at -O2, which costs a call per pixel.
+#if defined(__GNUC__) || defined(__clang__)
+#define MOTES_SIMD_INLINE inline __attribute__((always_inline))
+#else
+#define MOTES_SIMD_INLINE inline
+#endif
+
 namespace motes::pixels {
 
 namespace {
@@ -36,12 +49,20 @@ inline void Store32(uint8_t* p, __m128i v) {
   const int32_t word = _mm_cvtsi128_si32(v);
   std::memcpy(p, &word, 4);
 }
-inline __m128i Load64(const uint8_t* p) {
-  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+inline __m128i Load64(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Load128(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline int32_t Word(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+// Two 8-byte runs in one register: a in the low half, b in the high.
+inline __m128i LoadPairs(const uint8_t* a, const uint8_t* b) {
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(Load64(a)), reinterpret_cast<const double*>(b)));
 }
 
 // round(a·b/255) in each 16-bit lane.
-inline __m128i Mul255x8(__m128i a, __m128i b) {
+MOTES_SIMD_INLINE __m128i Mul255x8(__m128i a, __m128i b) {
   const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
   return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
 }
@@ -51,22 +72,68 @@ inline __m128i BroadcastAlpha(__m128i px16) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
 }
 
-// Two straight pixels in 16-bit lanes to premultiplied (alpha kept).
-inline __m128i Premultiply(__m128i px16) {
-  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  const __m128i factor = _mm_or_si128(_mm_andnot_si128(alphaLanes, BroadcastAlpha(px16)),
-                                      _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+inline __m128i AlphaLanes() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
+
+// Two straight pixels in 16-bit lanes to premultiplied (alpha kept: its
+// lane is multiplied by 255).
+MOTES_SIMD_INLINE __m128i Premultiply(__m128i px16) {
+  const __m128i factor = _mm_or_si128(BroadcastAlpha(px16), _mm_and_si128(AlphaLanes(), _mm_set1_epi16(255)));
   return Mul255x8(px16, factor);
 }
 
-inline __m128i ApplyAlpha(__m128i s16, __m128i alpha16, bool full) {
-  return full ? s16 : Mul255x8(s16, alpha16);
+// The tint in vector form, made once per span.
+struct Tint {
+  __m128i factors;  // blue, green, red, alpha twice
+  __m128i dark;     // blue, green, red, 0 twice
+  __m128i bound;    // the dark bound in the colour lanes, 0x7FFF in alpha
+  bool walk;        // whether any pixel can be dark
+};
+
+inline Tint MakeTint(const PixelTint& t) {
+  Tint v;
+  const uint8_t* f = t.factors;
+  v.factors = _mm_set_epi16(f[3], f[2], f[1], f[0], f[3], f[2], f[1], f[0]);
+  v.dark = _mm_set_epi16(0, t.dark[2], t.dark[1], t.dark[0], 0, t.dark[2], t.dark[1], t.dark[0]);
+  const auto b = static_cast<int16_t>(std::clamp(t.darkBound, 0, 255));
+  v.bound = _mm_set_epi16(0x7FFF, b, b, b, 0x7FFF, b, b, b);
+  v.walk = t.darkBound >= 0;
+  return v;
 }
 
-// Colour of two premultiplied source pixels (16-bit lanes) over two target
+// Two straight pixels (16-bit lanes) recoloured: scaled by the factors,
+// then those whose blue, green and red are all within the bound and whose
+// alpha is not 0 take the dark colour.
+MOTES_SIMD_INLINE __m128i TintTwo(__m128i px16, const Tint& t) {
+  px16 = Mul255x8(px16, t.factors);
+  if (!t.walk) return px16;
+  // Lanes that keep a pixel from being dark: a colour above the bound, or
+  // a zero alpha; spread over the pixel's four lanes.
+  __m128i keep = _mm_or_si128(_mm_cmpgt_epi16(px16, t.bound),
+                              _mm_and_si128(AlphaLanes(), _mm_cmpeq_epi16(px16, _mm_setzero_si128())));
+  keep = _mm_or_si128(keep, _mm_shufflehi_epi16(_mm_shufflelo_epi16(keep, 0xB1), 0xB1));
+  keep = _mm_or_si128(keep, _mm_shufflehi_epi16(_mm_shufflelo_epi16(keep, 0x4E), 0x4E));
+  const __m128i replace = _mm_andnot_si128(_mm_or_si128(keep, AlphaLanes()), _mm_set1_epi16(-1));
+  return _mm_or_si128(_mm_andnot_si128(replace, px16), _mm_and_si128(replace, t.dark));
+}
+
+// Two straight source pixels (16-bit lanes) to premultiplied samples,
+// tinted first when the kernel is.
+template <Source kSource>
+MOTES_SIMD_INLINE __m128i SourceTwo(__m128i px16, const Tint& t) {
+  if constexpr (kSource == Source::kPremultiplied) return px16;
+  if constexpr (kSource == Source::kTinted) px16 = TintTwo(px16, t);
+  return Premultiply(px16);
+}
+
+inline __m128i ApplyAlpha(__m128i s16, __m128i alpha16, bool full) { return full ? s16 : Mul255x8(s16, alpha16); }
+
+constexpr bool IsAdd(Op op) { return op == Op::kAdd || op == Op::kAddAlpha; }
+constexpr bool KeepsAlpha(Op op) { return op == Op::kOverAlpha || op == Op::kAddAlpha; }
+
+// Colour of two premultiplied samples (16-bit lanes) over two target
 // pixels (16-bit lanes); target alpha lanes left as they were.
 template <bool kAdd>
-inline __m128i CompositeColour(__m128i d16, __m128i s16) {
+MOTES_SIMD_INLINE __m128i CompositeColour(__m128i d16, __m128i s16) {
   __m128i result;
   if constexpr (kAdd) {
     result = _mm_min_epi16(_mm_add_epi16(d16, s16), _mm_set1_epi16(255));
@@ -74,29 +141,31 @@ inline __m128i CompositeColour(__m128i d16, __m128i s16) {
     const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), BroadcastAlpha(s16));
     result = _mm_add_epi16(s16, Mul255x8(d16, inv));
   }
-  const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-  return _mm_or_si128(_mm_andnot_si128(alphaLanes, result), _mm_and_si128(alphaLanes, d16));
+  return _mm_or_si128(_mm_andnot_si128(AlphaLanes(), result), _mm_and_si128(AlphaLanes(), d16));
 }
 
-constexpr bool IsAdd(Op op) { return op == Op::kAdd || op == Op::kAddAlpha; }
-constexpr bool KeepsAlpha(Op op) { return op == Op::kOverAlpha || op == Op::kAddAlpha; }
-
-// Composites four straight source pixels `src` into target pixels `d`.
+// Composites four premultiplied samples (lo: pixels 0 and 1, hi: 2 and 3,
+// 16-bit lanes) into the four target pixels at d. A sample of alpha 0
+// changes nothing (its colour is 0 too: premultiplied colour never exceeds
+// alpha, and rounding keeps that).
 template <Op kOp>
-inline void CompositeFour(uint8_t* d, __m128i src, __m128i alpha16, bool fullAlpha) {
+MOTES_SIMD_INLINE void StoreFour(uint8_t* d, __m128i lo, __m128i hi) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  // All four transparent: nothing to do.
+  if ((_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(lo, hi), AlphaLanes()), zero)) & 0xFFFF) ==
+      0xFFFF) {
+    return;
+  }
+  const __m128i target = Load128(d);
   if constexpr (KeepsAlpha(kOp)) {
     // Opaque targets only; others pixel by pixel as the general kernel does.
-    const __m128i opaque = _mm_cmpeq_epi8(_mm_srli_epi32(target, 24), _mm_set1_epi32(255));
+    const __m128i opaque = _mm_cmpeq_epi32(_mm_srli_epi32(target, 24), _mm_set1_epi32(255));
     if (_mm_movemask_epi8(opaque) != 0xFFFF) {
-      alignas(16) uint8_t bytes[16];
-      _mm_store_si128(reinterpret_cast<__m128i*>(bytes), src);
-      const uint32_t alpha = static_cast<uint32_t>(_mm_cvtsi128_si32(alpha16) & 0xFF);
+      alignas(16) uint16_t samples[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(samples), lo);
+      _mm_store_si128(reinterpret_cast<__m128i*>(samples + 8), hi);
       for (int i = 0; i < 4; ++i) {
-        uint32_t s[4];
-        LoadPremultiplied(bytes + 4 * i, s);
-        ApplyGlobalAlpha(s, fullAlpha ? 255 : alpha);
+        const uint32_t s[4] = {samples[4 * i], samples[4 * i + 1], samples[4 * i + 2], samples[4 * i + 3]};
         if (s[3] == 0) continue;
         if (d[4 * i + 3] == 255) {
           CompositePixel<IsAdd(kOp) ? Op::kAdd : Op::kOver>(d + 4 * i, s);
@@ -107,16 +176,14 @@ inline void CompositeFour(uint8_t* d, __m128i src, __m128i alpha16, bool fullAlp
       return;
     }
   }
-  const __m128i sLo = ApplyAlpha(Premultiply(_mm_unpacklo_epi8(src, zero)), alpha16, fullAlpha);
-  const __m128i sHi = ApplyAlpha(Premultiply(_mm_unpackhi_epi8(src, zero)), alpha16, fullAlpha);
-  const __m128i lo = CompositeColour<IsAdd(kOp)>(_mm_unpacklo_epi8(target, zero), sLo);
-  const __m128i hi = CompositeColour<IsAdd(kOp)>(_mm_unpackhi_epi8(target, zero), sHi);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+  const __m128i a = CompositeColour<IsAdd(kOp)>(_mm_unpacklo_epi8(target, zero), lo);
+  const __m128i b = CompositeColour<IsAdd(kOp)>(_mm_unpackhi_epi8(target, zero), hi);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(a, b));
 }
 
 // One premultiplied sample (16-bit lanes, low half) into one target pixel.
 template <Op kOp>
-inline void CompositeOne(uint8_t* d, __m128i s16) {
+MOTES_SIMD_INLINE void StoreOne(uint8_t* d, __m128i s16) {
   const uint32_t sa = static_cast<uint32_t>(_mm_extract_epi16(s16, 3));
   if (sa == 0) return;
   if constexpr (KeepsAlpha(kOp)) {
@@ -133,171 +200,262 @@ inline void CompositeOne(uint8_t* d, __m128i s16) {
   Store32(d, _mm_packus_epi16(CompositeColour<IsAdd(kOp)>(d16, s16), zero));
 }
 
-template <Op kOp>
-void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, int32_t,
-                     int64_t first, int64_t, uint8_t alpha) {
-  const uint8_t* p = sourceRow + first * 4;
+// Four straight source pixels (one register) composited into four target
+// pixels: the nearest kernels' step.
+template <Op kOp, Source kSource>
+MOTES_SIMD_INLINE void CompositeFourStraight(uint8_t* d, __m128i src, const Tint& tint, __m128i alpha16, bool full) {
+  // Fully transparent groups change nothing, whatever the tint.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128())) == 0xFFFF) return;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = ApplyAlpha(SourceTwo<kSource>(_mm_unpacklo_epi8(src, zero), tint), alpha16, full);
+  const __m128i hi = ApplyAlpha(SourceTwo<kSource>(_mm_unpackhi_epi8(src, zero), tint), alpha16, full);
+  StoreFour<kOp>(d, lo, hi);
+}
+
+template <Op kOp, Source kSource>
+MOTES_SIMD_INLINE void CompositeOneStraight(uint8_t* d, int32_t word, const Tint& tint, __m128i alpha16, bool full) {
+  if ((word & static_cast<int32_t>(0xFF000000u)) == 0) return;
+  const __m128i s16 =
+      ApplyAlpha(SourceTwo<kSource>(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), _mm_setzero_si128()), tint),
+                 alpha16, full);
+  StoreOne<kOp>(d, s16);
+}
+
+template <Op kOp, Source kSource>
+void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
+                     const PixelTint& tintBytes, uint8_t alpha) {
+  const uint8_t* p = sourceRow + columns[0];
+  const Tint tint = MakeTint(tintBytes);
   const __m128i alpha16 = _mm_set1_epi16(alpha);
   const bool full = alpha == 255;
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, p += 16, target += 16) {
-    const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    // Fully transparent groups change nothing.
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(src, 24), _mm_setzero_si128())) ==
-        0xFFFF) {
-      continue;
-    }
-    CompositeFour<kOp>(target, src, alpha16, full);
+    CompositeFourStraight<kOp, kSource>(target, Load128(p), tint, alpha16, full);
   }
-  for (; i < count; ++i, p += 4, target += 4) {
-    const __m128i s16 =
-        ApplyAlpha(Premultiply(_mm_unpacklo_epi8(Load32(p), _mm_setzero_si128())), alpha16, full);
-    CompositeOne<kOp>(target, s16);
-  }
+  for (; i < count; ++i, p += 4, target += 4) CompositeOneStraight<kOp, kSource>(target, Word(p), tint, alpha16, full);
 }
 
-template <Op kOp>
-void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
-                       int32_t sourceWidth, int64_t first, int64_t extent, uint8_t alpha) {
-  const int64_t d = 2 * extent;
-  const int64_t n = (2 * first + 1) * sourceWidth;
-  int64_t column = n / d, remainder = n % d;
-  const int64_t step = 2 * static_cast<int64_t>(sourceWidth);
-  const int64_t stepColumns = step / d, stepRemainder = step % d;
-  auto next = [&]() {
-    const uint8_t* p = sourceRow + column * 4;
-    column += stepColumns;
-    remainder += stepRemainder;
-    if (remainder >= d) {
-      remainder -= d;
-      ++column;
-    }
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-  };
+template <Op kOp, Source kSource>
+void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
+                       const PixelTint& tintBytes, uint8_t alpha) {
+  const Tint tint = MakeTint(tintBytes);
   const __m128i alpha16 = _mm_set1_epi16(alpha);
   const bool full = alpha == 255;
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, target += 16) {
-    const int32_t a = next(), b = next(), c = next(), e = next();
-    if (((a | b | c | e) & static_cast<int32_t>(0xFF000000u)) == 0) continue;
-    CompositeFour<kOp>(target, _mm_set_epi32(e, c, b, a), alpha16, full);
+    const __m128i src = _mm_set_epi32(Word(sourceRow + columns[i + 3]), Word(sourceRow + columns[i + 2]),
+                                      Word(sourceRow + columns[i + 1]), Word(sourceRow + columns[i]));
+    CompositeFourStraight<kOp, kSource>(target, src, tint, alpha16, full);
   }
   for (; i < count; ++i, target += 4) {
-    const __m128i s16 =
-        ApplyAlpha(Premultiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(next()), _mm_setzero_si128())),
-                   alpha16, full);
-    CompositeOne<kOp>(target, s16);
+    CompositeOneStraight<kOp, kSource>(target, Word(sourceRow + columns[i]), tint, alpha16, full);
   }
 }
 
-// The bilinear sample of a 2x2 block given as two pixel pairs (top and
-// bottom, each in the low 64 bits), premultiplied, in 16-bit lanes of the
-// low half: four exact products summed in 32 bits and rounded once, as
-// SampleBilinear does.
-inline __m128i BilinearFromPairs(__m128i topPair, __m128i bottomPair, uint32_t wx, uint32_t wy) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i top = Premultiply(_mm_unpacklo_epi8(topPair, zero));
-  const __m128i bottom = Premultiply(_mm_unpacklo_epi8(bottomPair, zero));
-  // Pair each channel of the left pixel with the same channel of the right.
-  const __m128i topLanes = _mm_unpacklo_epi16(top, _mm_srli_si128(top, 8));
-  const __m128i bottomLanes = _mm_unpacklo_epi16(bottom, _mm_srli_si128(bottom, 8));
-  const int32_t w00 = static_cast<int32_t>((128 - wx) * (128 - wy));
-  const int32_t w01 = static_cast<int32_t>(wx * (128 - wy));
-  const int32_t w10 = static_cast<int32_t>((128 - wx) * wy);
-  const int32_t w11 = static_cast<int32_t>(wx * wy);
-  const __m128i sum = _mm_add_epi32(_mm_madd_epi16(topLanes, _mm_set1_epi32(w00 | w01 << 16)),
-                                    _mm_madd_epi16(bottomLanes, _mm_set1_epi32(w10 | w11 << 16)));
-  const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 13)), 14);
-  return _mm_packs_epi32(rounded, zero);
-}
-
-inline __m128i BilinearSample(const uint8_t* row0, const uint8_t* row1, uint32_t wx, uint32_t wy) {
-  return BilinearFromPairs(Load64(row0), Load64(row1), wx, wy);
-}
-
-inline int32_t Word(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-// Any coordinates: taps outside the source count as transparent.
-template <Op kOp>
-void BilinearAnywhereSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                          int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
-  const __m128i alpha16 = _mm_set1_epi16(alpha);
-  const bool full = alpha == 255;
-  for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
-    const int64_t x0 = u >> 16, y0 = v >> 16;
-    if (x0 < -1 || y0 < -1 || x0 >= source.width || y0 >= source.height) continue;
-    const bool left = x0 >= 0, right = x0 + 1 < source.width;
-    const bool up = y0 >= 0, down = y0 + 1 < source.height;
-    int32_t p00 = 0, p01 = 0, p10 = 0, p11 = 0;
-    if (up) {
-      const uint8_t* row = source.Pixel(0, y0);
-      if (left) p00 = Word(row + x0 * 4);
-      if (right) p01 = Word(row + x0 * 4 + 4);
-    }
-    if (down) {
-      const uint8_t* row = source.Pixel(0, y0 + 1);
-      if (left) p10 = Word(row + x0 * 4);
-      if (right) p11 = Word(row + x0 * 4 + 4);
-    }
-    if (((p00 | p01 | p10 | p11) & static_cast<int32_t>(0xFF000000u)) == 0) continue;
-    const __m128i s16 =
-        ApplyAlpha(BilinearFromPairs(_mm_set_epi32(0, 0, p01, p00), _mm_set_epi32(0, 0, p11, p10),
-                                     static_cast<uint32_t>((u >> 9) & 0x7F),
-                                     static_cast<uint32_t>((v >> 9) & 0x7F)),
-                   alpha16, full);
-    CompositeOne<kOp>(target, s16);
-  }
-}
-
-template <Op kOp>
-void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                       int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
+template <Op kOp, Source kSource>
+void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                       int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
   auto next = [&]() {
     const int32_t word = Word(source.Pixel(u >> 16, v >> 16));
     u += du;
     v += dv;
     return word;
   };
+  const Tint tint = MakeTint(tintBytes);
   const __m128i alpha16 = _mm_set1_epi16(alpha);
   const bool full = alpha == 255;
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, target += 16) {
     const int32_t a = next(), b = next(), c = next(), e = next();
-    if (((a | b | c | e) & static_cast<int32_t>(0xFF000000u)) == 0) continue;
-    CompositeFour<kOp>(target, _mm_set_epi32(e, c, b, a), alpha16, full);
+    CompositeFourStraight<kOp, kSource>(target, _mm_set_epi32(e, c, b, a), tint, alpha16, full);
   }
-  for (; i < count; ++i, target += 4) {
-    const __m128i s16 =
-        ApplyAlpha(Premultiply(_mm_unpacklo_epi8(_mm_cvtsi32_si128(next()), _mm_setzero_si128())),
-                   alpha16, full);
-    CompositeOne<kOp>(target, s16);
+  for (; i < count; ++i, target += 4) CompositeOneStraight<kOp, kSource>(target, next(), tint, alpha16, full);
+}
+
+// The bilinear sample of one target pixel from its four taps given as
+// straight pixel pairs `top` and `bottom` (16-bit lanes, left pixel low),
+// premultiplied (tinted first): mixed vertically (t·(128 − wy) + b·wy, at
+// most 255 · 128), then horizontally by (128 − wx, wx) into 32-bit sums,
+// which are SampleBilinear's four products summed in another order, so the
+// exact sums and their rounding agree. Four 32-bit lanes, unrounded.
+template <Source kSource>
+MOTES_SIMD_INLINE __m128i BilinearSums(__m128i top, __m128i bottom, uint32_t wx, uint32_t wy, const Tint& tint) {
+  const __m128i t = SourceTwo<kSource>(top, tint), b = SourceTwo<kSource>(bottom, tint);
+  const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(t, _mm_set1_epi16(static_cast<int16_t>(128 - wy))),
+                                      _mm_mullo_epi16(b, _mm_set1_epi16(static_cast<int16_t>(wy))));
+  const __m128i lanes = _mm_unpacklo_epi16(mixed, _mm_srli_si128(mixed, 8));
+  return _mm_madd_epi16(lanes, _mm_set1_epi32(static_cast<int32_t>((128 - wx) | wx << 16)));
+}
+
+// Two pixels' sums rounded ((sum + 2^13) >> 14) into one register of
+// 16-bit samples, the first pixel low.
+MOTES_SIMD_INLINE __m128i RoundPair(__m128i first, __m128i second) {
+  const __m128i half = _mm_set1_epi32(1 << 13);
+  return _mm_packs_epi32(_mm_srli_epi32(_mm_add_epi32(first, half), 14),
+                         _mm_srli_epi32(_mm_add_epi32(second, half), 14));
+}
+
+// One pixel whose taps may lie anywhere: taps outside the source count as
+// transparent.
+template <Op kOp, Source kSource>
+MOTES_SIMD_INLINE void BilinearAnywhereOne(uint8_t* target, const SourceImage& source, int64_t u, int64_t v,
+                                           const Tint& tint, __m128i alpha16, bool full) {
+  const int64_t x0 = u >> 16, y0 = v >> 16;
+  if (x0 < -1 || y0 < -1 || x0 >= source.width || y0 >= source.height) return;
+  const bool left = x0 >= 0, right = x0 + 1 < source.width;
+  const bool up = y0 >= 0, down = y0 + 1 < source.height;
+  int32_t p00 = 0, p01 = 0, p10 = 0, p11 = 0;
+  if (up) {
+    const uint8_t* row = source.Pixel(0, y0);
+    if (left) p00 = Word(row + x0 * 4);
+    if (right) p01 = Word(row + x0 * 4 + 4);
+  }
+  if (down) {
+    const uint8_t* row = source.Pixel(0, y0 + 1);
+    if (left) p10 = Word(row + x0 * 4);
+    if (right) p11 = Word(row + x0 * 4 + 4);
+  }
+  if (((p00 | p01 | p10 | p11) & static_cast<int32_t>(0xFF000000u)) == 0) return;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i sums = BilinearSums<kSource>(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, p01, p00), zero),
+                                             _mm_unpacklo_epi8(_mm_set_epi32(0, 0, p11, p10), zero),
+                                             static_cast<uint32_t>((u >> 9) & 0x7F),
+                                             static_cast<uint32_t>((v >> 9) & 0x7F), tint);
+  StoreOne<kOp>(target, ApplyAlpha(RoundPair(sums, zero), alpha16, full));
+}
+
+template <Op kOp, Source kSource>
+void BilinearAnywhereSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                          int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
+  const Tint tint = MakeTint(tintBytes);
+  const __m128i alpha16 = _mm_set1_epi16(alpha);
+  const bool full = alpha == 255;
+  for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
+    BilinearAnywhereOne<kOp, kSource>(target, source, u, v, tint, alpha16, full);
+  }
+}
+
+// The largest 16.16 coordinates whose taps all lie inside the source
+// (`reach` more pixels to the right and below). Compared as unsigned, a
+// negative coordinate is never inside.
+struct InsideBounds {
+  uint64_t u, v;
+  bool any;
+};
+inline InsideBounds InsideOf(const SourceImage& source, int32_t reach) {
+  const int64_t uHi = (static_cast<int64_t>(source.width) - reach) * 65536 - 1;
+  const int64_t vHi = (static_cast<int64_t>(source.height) - reach) * 65536 - 1;
+  return {static_cast<uint64_t>(uHi), static_cast<uint64_t>(vHi), uHi >= 0 && vHi >= 0};
+}
+MOTES_SIMD_INLINE bool Inside(const InsideBounds& b, int64_t u, int64_t v) {
+  return b.any && static_cast<uint64_t>(u) <= b.u && static_cast<uint64_t>(v) <= b.v;
+}
+
+// Rotated spans, taps anywhere. Coordinates are linear along the span and
+// the inside region is a box, so a group of four pixels lies inside when
+// its first and last do; such groups are drawn four at a time, the rest
+// pixel by pixel with their taps checked.
+template <Op kOp, Source kSource>
+void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                         int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
+  const Tint tint = MakeTint(tintBytes);
+  const __m128i alpha16 = _mm_set1_epi16(alpha);
+  const bool full = alpha == 255;
+  const __m128i zero = _mm_setzero_si128();
+  const std::ptrdiff_t stride = source.stride;
+  const InsideBounds inside = InsideOf(source, 1);
+  // The sums of the target pixel at (pu, pv), from its top-left tap p on.
+  auto sums = [&](int64_t pu, int64_t pv, const uint8_t* p) {
+    const __m128i taps = LoadPairs(p, p + stride);
+    return BilinearSums<kSource>(_mm_unpacklo_epi8(taps, zero), _mm_unpackhi_epi8(taps, zero),
+                                 static_cast<uint32_t>((pu >> 9) & 0x7F), static_cast<uint32_t>((pv >> 9) & 0x7F),
+                                 tint);
+  };
+  auto transparent = [stride](const uint8_t* p) {
+    return ((Word(p) | Word(p + 4) | Word(p + stride) | Word(p + stride + 4)) & static_cast<int32_t>(0xFF000000u)) ==
+           0;
+  };
+  auto one = [&](uint8_t* d, int64_t pu, int64_t pv) {
+    if (!Inside(inside, pu, pv)) {
+      BilinearAnywhereOne<kOp, kSource>(d, source, pu, pv, tint, alpha16, full);
+      return;
+    }
+    const uint8_t* p = source.Pixel(pu >> 16, pv >> 16);
+    if (transparent(p)) return;
+    StoreOne<kOp>(d, ApplyAlpha(RoundPair(sums(pu, pv, p), zero), alpha16, full));
+  };
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4, target += 16, u += 4 * du, v += 4 * dv) {
+    if (!Inside(inside, u, v) || !Inside(inside, u + 3 * du, v + 3 * dv)) {
+      for (int k = 0; k < 4; ++k) one(target + 4 * k, u + k * du, v + k * dv);
+      continue;
+    }
+    const uint8_t* p0 = source.Pixel(u >> 16, v >> 16);
+    const uint8_t* p1 = source.Pixel((u + du) >> 16, (v + dv) >> 16);
+    const uint8_t* p2 = source.Pixel((u + 2 * du) >> 16, (v + 2 * dv) >> 16);
+    const uint8_t* p3 = source.Pixel((u + 3 * du) >> 16, (v + 3 * dv) >> 16);
+    // Four transparent 2 × 2 blocks: nothing to draw.
+    if (transparent(p0) && transparent(p1) && transparent(p2) && transparent(p3)) continue;
+    const __m128i lo = RoundPair(sums(u, v, p0), sums(u + du, v + dv, p1));
+    const __m128i hi = RoundPair(sums(u + 2 * du, v + 2 * dv, p2), sums(u + 3 * du, v + 3 * dv, p3));
+    StoreFour<kOp>(target, ApplyAlpha(lo, alpha16, full), ApplyAlpha(hi, alpha16, full));
+  }
+  for (; i < count; ++i, u += du, v += dv, target += 4) one(target, u, v);
+}
+
+template <Op kOp, Source kSource>
+void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                        int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
+  const Tint tint = MakeTint(tintBytes);
+  const __m128i alpha16 = _mm_set1_epi16(alpha);
+  const bool full = alpha == 255;
+  const InsideBounds inside = InsideOf(source, 0);
+  const int64_t du3 = 3 * du, dv3 = 3 * dv;
+  auto next = [&]() {
+    const int32_t word = Word(source.Pixel(u >> 16, v >> 16));
+    u += du;
+    v += dv;
+    return word;
+  };
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4, target += 16) {
+    if (Inside(inside, u, v) && Inside(inside, u + du3, v + dv3)) {
+      const int32_t a = next(), b = next(), c = next(), e = next();
+      CompositeFourStraight<kOp, kSource>(target, _mm_set_epi32(e, c, b, a), tint, alpha16, full);
+      continue;
+    }
+    for (int k = 0; k < 4; ++k, u += du, v += dv) {
+      if (Inside(inside, u, v)) {
+        CompositeOneStraight<kOp, kSource>(target + 4 * k, Word(source.Pixel(u >> 16, v >> 16)), tint, alpha16,
+                                           full);
+      }
+    }
+  }
+  for (; i < count; ++i, u += du, v += dv, target += 4) {
+    if (Inside(inside, u, v)) {
+      CompositeOneStraight<kOp, kSource>(target, Word(source.Pixel(u >> 16, v >> 16)), tint, alpha16, full);
+    }
   }
 }
 
 // Rows fixed, columns walking: each source column is premultiplied and
-// blended vertically once, (top · (128 − wy) + bottom · wy, at most
-// 255 · 128 in a 16-bit lane), and each target pixel then blends two such
-// columns horizontally. The products are those of SampleBilinear, summed
-// in another order, so the exact sums and their rounding agree.
+// mixed vertically once (top · (128 − wy) + bottom · wy), and each target
+// pixel then mixes two such columns horizontally. The products are those of
+// SampleBilinear, summed in another order, so the exact sums and their
+// rounding agree.
 constexpr int32_t kColumnChunk = 256;
 
-inline __m128i VerticalColumns(const uint8_t* top, const uint8_t* bottom, __m128i topWeight,
-                               __m128i bottomWeight, bool two) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i t = Premultiply(_mm_unpacklo_epi8(two ? Load64(top) : Load32(top), zero));
-  const __m128i b = Premultiply(_mm_unpacklo_epi8(two ? Load64(bottom) : Load32(bottom), zero));
-  return _mm_add_epi16(_mm_mullo_epi16(t, topWeight), _mm_mullo_epi16(b, bottomWeight));
+template <Source kSource>
+MOTES_SIMD_INLINE __m128i VerticalColumns(__m128i top16, __m128i bottom16, __m128i topWeight, __m128i bottomWeight,
+                               const Tint& tint) {
+  return _mm_add_epi16(_mm_mullo_epi16(SourceTwo<kSource>(top16, tint), topWeight),
+                       _mm_mullo_epi16(SourceTwo<kSource>(bottom16, tint), bottomWeight));
 }
 
-template <Op kOp>
+template <Op kOp, Source kSource>
 void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t, uint8_t alpha) {
+                               int64_t v, int64_t du, int64_t, const PixelTint& tintBytes, uint8_t alpha) {
+  const Tint tint = MakeTint(tintBytes);
   const uint8_t* row0 = source.Pixel(0, v >> 16);
   const uint8_t* row1 = row0 + source.stride;
   const int16_t wy = static_cast<int16_t>((v >> 9) & 0x7F);
@@ -305,10 +463,18 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
   const __m128i bottomWeight = _mm_set1_epi16(wy);
   const __m128i alpha16 = _mm_set1_epi16(alpha);
   const bool full = alpha == 255;
-  alignas(16) int16_t columns[(kColumnChunk + 2) * 4];
+  const __m128i zero = _mm_setzero_si128();
+  alignas(16) int16_t columns[(kColumnChunk + 4) * 4];
+  // The horizontal mix of a target pixel at u from the column buffer.
+  auto sums = [&](int64_t pu, int64_t first) {
+    const __m128i pair = Load128(reinterpret_cast<const uint8_t*>(columns + 4 * ((pu >> 16) - first)));
+    const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+    const int32_t wx = static_cast<int32_t>((pu >> 9) & 0x7F);
+    return _mm_madd_epi16(lanes, _mm_set1_epi32((128 - wx) | wx << 16));
+  };
   while (count > 0) {
     // A chunk of target pixels whose columns fit the buffer.
-    int32_t n = count < 64 ? count : 64;
+    const int32_t n = count < 64 ? count : 64;
     const int64_t uEnd = u + (n - 1) * du;
     const int64_t first = (du >= 0 ? u : uEnd) >> 16;
     const int64_t last = ((du >= 0 ? uEnd : u) >> 16) + 1;  // inclusive
@@ -316,10 +482,11 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
       // Strong reductions step over most columns: sample each pixel alone.
       for (int32_t i = 0; i < n; ++i, u += du, target += 4) {
         const std::ptrdiff_t x = static_cast<std::ptrdiff_t>(u >> 16) * 4;
-        CompositeOne<kOp>(target, ApplyAlpha(BilinearSample(row0 + x, row1 + x,
-                                                            static_cast<uint32_t>((u >> 9) & 0x7F),
-                                                            static_cast<uint32_t>(wy)),
-                                             alpha16, full));
+        const __m128i s = BilinearSums<kSource>(_mm_unpacklo_epi8(Load64(row0 + x), zero),
+                                                _mm_unpacklo_epi8(Load64(row1 + x), zero),
+                                                static_cast<uint32_t>((u >> 9) & 0x7F), static_cast<uint32_t>(wy),
+                                                tint);
+        StoreOne<kOp>(target, ApplyAlpha(RoundPair(s, zero), alpha16, full));
       }
       count -= n;
       continue;
@@ -328,53 +495,41 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
     const uint8_t* top = row0 + first * 4;
     const uint8_t* bottom = row1 + first * 4;
     int32_t k = 0;
-    for (; k + 2 <= width; k += 2) {
+    for (; k + 4 <= width; k += 4) {
+      const __m128i t = Load128(top + 4 * k), b = Load128(bottom + 4 * k);
       _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k),
-                      VerticalColumns(top + 4 * k, bottom + 4 * k, topWeight, bottomWeight, true));
+                      VerticalColumns<kSource>(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero), topWeight,
+                                               bottomWeight, tint));
+      _mm_store_si128(reinterpret_cast<__m128i*>(columns + 4 * k + 8),
+                      VerticalColumns<kSource>(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero), topWeight,
+                                               bottomWeight, tint));
     }
-    if (k < width) {
-      _mm_storel_epi64(
-          reinterpret_cast<__m128i*>(columns + 4 * k),
-          VerticalColumns(top + 4 * k, bottom + 4 * k, topWeight, bottomWeight, false));
+    for (; k < width; ++k) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + 4 * k),
+                       VerticalColumns<kSource>(_mm_unpacklo_epi8(Load32(top + 4 * k), zero),
+                                                _mm_unpacklo_epi8(Load32(bottom + 4 * k), zero), topWeight,
+                                                bottomWeight, tint));
     }
-    for (int32_t i = 0; i < n; ++i, u += du, target += 4) {
-      const int64_t index = (u >> 16) - first;
-      const __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + 4 * index));
-      const __m128i lanes = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
-      const int32_t wx = static_cast<int32_t>((u >> 9) & 0x7F);
-      const __m128i sum = _mm_madd_epi16(lanes, _mm_set1_epi32((128 - wx) | wx << 16));
-      const __m128i rounded = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << 13)), 14);
-      CompositeOne<kOp>(target,
-                        ApplyAlpha(_mm_packs_epi32(rounded, _mm_setzero_si128()), alpha16, full));
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4, u += 4 * du, target += 16) {
+      const __m128i lo = RoundPair(sums(u, first), sums(u + du, first));
+      const __m128i hi = RoundPair(sums(u + 2 * du, first), sums(u + 3 * du, first));
+      StoreFour<kOp>(target, ApplyAlpha(lo, alpha16, full), ApplyAlpha(hi, alpha16, full));
+    }
+    for (; i < n; ++i, u += du, target += 4) {
+      StoreOne<kOp>(target, ApplyAlpha(RoundPair(sums(u, first), zero), alpha16, full));
     }
     count -= n;
   }
 }
 
-template <Op kOp>
-void BilinearInsideRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t dv, uint8_t alpha) {
-  const __m128i alpha16 = _mm_set1_epi16(alpha);
-  const bool full = alpha == 255;
-  for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
-    const uint8_t* row0 = source.Pixel(u >> 16, v >> 16);
-    const uint8_t* row1 = row0 + source.stride;
-    if ((row0[3] | row0[7] | row1[3] | row1[7]) == 0) continue;
-    const __m128i s16 =
-        ApplyAlpha(BilinearSample(row0, row1, static_cast<uint32_t>((u >> 9) & 0x7F),
-                                  static_cast<uint32_t>((v >> 9) & 0x7F)),
-                   alpha16, full);
-    CompositeOne<kOp>(target, s16);
-  }
-}
-
 void TintRow(uint8_t* pixels, int32_t count, const uint8_t factors[4]) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i f = _mm_set_epi16(factors[3], factors[2], factors[1], factors[0], factors[3],
-                                  factors[2], factors[1], factors[0]);
+  const __m128i f = _mm_set_epi16(factors[3], factors[2], factors[1], factors[0], factors[3], factors[2],
+                                  factors[1], factors[0]);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, pixels += 16) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i p = Load128(pixels);
     const __m128i lo = Mul255x8(_mm_unpacklo_epi8(p, zero), f);
     const __m128i hi = Mul255x8(_mm_unpackhi_epi8(p, zero), f);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), _mm_packus_epi16(lo, hi));
@@ -382,6 +537,20 @@ void TintRow(uint8_t* pixels, int32_t count, const uint8_t factors[4]) {
   for (; i < count; ++i, pixels += 4) {
     Store32(pixels, _mm_packus_epi16(Mul255x8(_mm_unpacklo_epi8(Load32(pixels), zero), f), zero));
   }
+}
+
+void PremultiplyRow(uint8_t* out, const uint8_t* in, int32_t count, const PixelTint& tintBytes) {
+  const Tint tint = MakeTint(tintBytes);
+  const bool tinted = !tintBytes.Identity();
+  const __m128i zero = _mm_setzero_si128();
+  auto two = [&](__m128i px16) { return tinted ? Premultiply(TintTwo(px16, tint)) : Premultiply(px16); };
+  int32_t i = 0;
+  for (; i + 4 <= count; i += 4, in += 16, out += 16) {
+    const __m128i p = Load128(in);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(two(_mm_unpacklo_epi8(p, zero)), two(_mm_unpackhi_epi8(p, zero))));
+  }
+  for (; i < count; ++i, in += 4, out += 4) Store32(out, _mm_packus_epi16(two(_mm_unpacklo_epi8(Load32(in), zero)), zero));
 }
 
 // Columns mixed vertically once per row (exact), then pairs of them per
@@ -397,13 +566,12 @@ inline __m128 PixelAsFloats(const uint8_t* p) {
 inline __m128 PremultipliedFloats(__m128 p) {
   const __m128 alpha = _mm_shuffle_ps(p, p, _MM_SHUFFLE(3, 3, 3, 3));
   const __m128 colourLanes = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-  const __m128 factor =
-      _mm_or_ps(_mm_and_ps(colourLanes, alpha), _mm_andnot_ps(colourLanes, _mm_set1_ps(1.0f)));
+  const __m128 factor = _mm_or_ps(_mm_and_ps(colourLanes, alpha), _mm_andnot_ps(colourLanes, _mm_set1_ps(1.0f)));
   return _mm_mul_ps(p, factor);
 }
 
-void ResampleBilinearRow(uint8_t* out, int32_t width, const uint8_t* top, const uint8_t* bottom,
-                         uint32_t wy, const ResampleTap* columns, int32_t sourceWidth) {
+void ResampleBilinearRow(uint8_t* out, int32_t width, const uint8_t* top, const uint8_t* bottom, uint32_t wy,
+                         const ResampleTap* columns, int32_t sourceWidth) {
   if (width <= 0) return;
   const int32_t lo = columns[0].first;
   const int32_t hi = std::min(columns[width - 1].first + 1, sourceWidth - 1);
@@ -430,8 +598,7 @@ void ResampleBilinearRow(uint8_t* out, int32_t width, const uint8_t* top, const 
     const float wx = static_cast<float>(columns[x].weight);
     const __m128 left = _mm_load_ps(mix + (first - lo) * 4);
     const __m128 right = _mm_load_ps(mix + (second - lo) * 4);
-    const __m128 sum =
-        _mm_add_ps(_mm_mul_ps(left, _mm_set1_ps(128.0f - wx)), _mm_mul_ps(right, _mm_set1_ps(wx)));
+    const __m128 sum = _mm_add_ps(_mm_mul_ps(left, _mm_set1_ps(128.0f - wx)), _mm_mul_ps(right, _mm_set1_ps(wx)));
     const __m128 alpha = _mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 3, 3, 3));
     if (!(_mm_cvtss_f32(alpha) > 0.0f)) {
       std::memset(out, 0, 4);
@@ -439,8 +606,8 @@ void ResampleBilinearRow(uint8_t* out, int32_t width, const uint8_t* top, const 
     }
     const __m128 denominator =
         _mm_or_ps(_mm_and_ps(denominatorLanes, alpha), _mm_andnot_ps(denominatorLanes, alphaScale));
-    const __m128 q = _mm_min_ps(_mm_add_ps(_mm_div_ps(sum, denominator), _mm_set1_ps(0.5f)),
-                                _mm_set1_ps(255.0f));
+    const __m128 q =
+        _mm_min_ps(_mm_add_ps(_mm_div_ps(sum, denominator), _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f));
     const __m128i bytes = _mm_cvttps_epi32(q);
     Store32(out, _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), _mm_setzero_si128()));
   }
@@ -463,20 +630,27 @@ void ResampleAreaRow(double* sums, int32_t width, const uint8_t* sourceRow, doub
   }
 }
 
-template <Op kOp>
+template <Op kOp, Source kSource>
 void Install(KernelTable& table) {
+  const int t = static_cast<int>(kSource);
   const int o = static_cast<int>(kOp);
   const int bilinear = static_cast<int>(Filter::kBilinear);
-  table.nearest[o][0] = NearestUnitSpan<kOp>;
-  table.nearest[o][1] = NearestScaledSpan<kOp>;
-  table.sampledInside[bilinear][o][static_cast<int>(Walk::kAxisAligned)] =
-      BilinearInsideAlignedSpan<kOp>;
-  table.sampledInside[bilinear][o][static_cast<int>(Walk::kRotated)] =
-      BilinearInsideRotatedSpan<kOp>;
-  table.sampledAnywhere[bilinear][o] = BilinearAnywhereSpan<kOp>;
   const int nearest = static_cast<int>(Filter::kNearest);
-  table.sampledInside[nearest][o][static_cast<int>(Walk::kAxisAligned)] = NearestInsideSpan<kOp>;
-  table.sampledInside[nearest][o][static_cast<int>(Walk::kRotated)] = NearestInsideSpan<kOp>;
+  table.nearest[t][o][0] = NearestUnitSpan<kOp, kSource>;
+  table.nearest[t][o][1] = NearestScaledSpan<kOp, kSource>;
+  table.sampledInside[t][bilinear][o] = BilinearInsideAlignedSpan<kOp, kSource>;
+  table.sampledAnywhere[t][bilinear][o] = BilinearAnywhereSpan<kOp, kSource>;
+  table.sampledRotated[t][bilinear][o] = BilinearRotatedSpan<kOp, kSource>;
+  table.sampledInside[t][nearest][o] = NearestInsideSpan<kOp, kSource>;
+  table.sampledRotated[t][nearest][o] = NearestRotatedSpan<kOp, kSource>;
+}
+
+template <Source kSource>
+void InstallOps(KernelTable& table) {
+  Install<Op::kOver, kSource>(table);
+  Install<Op::kAdd, kSource>(table);
+  Install<Op::kOverAlpha, kSource>(table);
+  Install<Op::kAddAlpha, kSource>(table);
 }
 
 }  // namespace
@@ -495,10 +669,10 @@ void InstallSse2Kernels(KernelTable& table) {
   table.tint = TintRow;
   table.resampleBilinearRow = ResampleBilinearRow;
   table.resampleAreaRow = ResampleAreaRow;
-  Install<Op::kOver>(table);
-  Install<Op::kAdd>(table);
-  Install<Op::kOverAlpha>(table);
-  Install<Op::kAddAlpha>(table);
+  table.premultiply = PremultiplyRow;
+  InstallOps<Source::kStraight>(table);
+  InstallOps<Source::kTinted>(table);
+  InstallOps<Source::kPremultiplied>(table);
 }
 
 }  // namespace motes::pixels

@@ -166,6 +166,7 @@ int RenderJob::Run() {
         bar.Update(int64_t{f} - first + 1);
       }
       bar.Finish();
+      for (const std::string& warning : renderer.CutWarnings(options_.scenePath)) Error(warning);
       const std::string sheetFile = (folder / "sheet.png").string();
       const std::string previewFile = (folder / "preview.webp").string();
       if (status == kOk && options_.sheet) {

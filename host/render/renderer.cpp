@@ -1,5 +1,7 @@
 #include "host/render/renderer.h"
 
+#include <algorithm>
+
 #include "model/keys.h"
 #include "model/numeric.h"
 
@@ -71,7 +73,34 @@ void Renderer::SeekTo(int32_t frame, const Progress& progress) {
 void Renderer::Render(int32_t frame) {
   background_.Fill(host_.Frame());
   for (EmitterShape* s : scene_.Shapes()) s->Update(frame);
-  for (EffectObject* e : scene_.Effects()) e->Update(frame);
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  cuts_.resize(effects.size());
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    effects[i]->Update(frame);
+    const int32_t skipped = effects[i]->GetSkippedSprites();
+    if (skipped <= 0) continue;
+    Cut& cut = cuts_[i];
+    if (cut.frames++ == 0) cut.firstFrame = frame;
+    cut.mostSkipped = std::max(cut.mostSkipped, skipped);
+  }
+}
+
+std::vector<std::string> Renderer::CutWarnings(const std::string& scenePath) const {
+  std::vector<std::string> lines;
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  for (std::size_t i = 0; i < cuts_.size() && i < effects.size(); ++i) {
+    const Cut& cut = cuts_[i];
+    if (cut.frames == 0) continue;
+    std::string name;
+    for (const SceneObject& object : scene_.Objects()) {
+      if (object.effect == effects[i]) name = object.name;
+    }
+    lines.push_back(scenePath + ": warning: effect '" + name + "': " + std::to_string(cut.frames) +
+                    (cut.frames == 1 ? " frame" : " frames") + " (first " + std::to_string(cut.firstFrame) +
+                    ") drawn without some of their sprites, up to " + std::to_string(cut.mostSkipped) +
+                    " a frame: drawing them all would pass the effect's per-frame work bound");
+  }
+  return lines;
 }
 
 int64_t Renderer::LiveCount() const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "host/render/background.h"
@@ -36,8 +37,16 @@ class Renderer {
   void SeekTo(int32_t frame, const Progress& progress = nullptr);
 
   // One frame: background, every shape's Update, then every effect's Update
-  // (they draw into the frame), in document order.
+  // (they draw into the frame), in document order. Effects that had to
+  // leave sprites out of the frame (their per-frame drawing bound) are
+  // noted for CutWarnings.
   void Render(int32_t frame);
+
+  // One line per effect that left sprites out of a rendered frame, naming
+  // the scene file and the effect, how many frames were cut, the first, and
+  // the most sprites left out of one frame; empty when every sprite of
+  // every frame was drawn.
+  std::vector<std::string> CutWarnings(const std::string& scenePath) const;
 
   // Particles alive over all effects.
   int64_t LiveCount() const;
@@ -55,6 +64,13 @@ class Renderer {
   std::vector<bool> readsEdges_;
   bool anyEdges_ = false;
   int64_t replayFramesDrawn_ = 0;
+  // Per effect (document order): frames rendered with sprites left out.
+  struct Cut {
+    int32_t frames = 0;
+    int32_t firstFrame = 0;
+    int32_t mostSkipped = 0;
+  };
+  std::vector<Cut> cuts_;
 };
 
 }  // namespace motes::host

@@ -277,43 +277,5 @@ TEST_F(ParticleDrawTest, SequenceThatNoLongerLoadsDrawsTheBaseDot) {
   std::filesystem::remove_all(folder);
 }
 
-// The sprites of one frame share a pixel budget: a record draws nothing once
-// it is spent, and every update starts a full one. Without it the largest
-// population of frame-sized sprites costs hours per frame.
-template <class Effect, class Record>
-void CheckSpriteBudget(EffectTest& fixture, std::unique_ptr<Effect> effect, RecordingHost& host) {
-  host.AddImage("a.png", 4, 4, 0xffffffffu);
-  ASSERT_EQ(effect->AddImage(u"a.png", nullptr), 1);
-  const int64_t full = std::max<int64_t>(100 * 100 * motes::effect_constants::kSpritePixelBudgetFrameMultiple,
-                                         motes::effect_constants::kMinSpritePixelBudget);
-  // The update's own sprites spend from a full budget.
-  effect->Update(0);
-  EXPECT_LT(*effect->SpritePixelBudget(), full);
-  EXPECT_GT(*effect->SpritePixelBudget(), full / 2);
-
-  Record r(effect.get());
-  r.position = {0.5f, 0.5f};
-  r.size = 0.1f;
-  r.lifetime = 0;
-  *effect->SpritePixelBudget() = 0;
-  r.Draw();
-  EXPECT_EQ(host.Frame().PixelAddress(50, 50)[0], 0);
-  // A 10 × 10 sprite within the frame: 100 resampled and 100 blitted.
-  *effect->SpritePixelBudget() = 1000;
-  r.Draw();
-  EXPECT_GT(host.Frame().PixelAddress(50, 50)[0], 0);
-  EXPECT_EQ(*effect->SpritePixelBudget(), 800);
-  *effect->SpritePixelBudget() = 0;
-  effect->Update(1);
-  EXPECT_GT(*effect->SpritePixelBudget(), full / 2);
-  (void)fixture;
-}
-
-TEST_F(ParticleDrawTest, TheSpritesOfAFrameShareAPixelBudget) {
-  CheckSpriteBudget<ParticleEffect, Particle>(*this, Make<ParticleEffect>(), host);
-  Clear();
-  CheckSpriteBudget<SpriteParticleEffect, SpriteParticle>(*this, Make<SpriteParticleEffect>(), host);
-}
-
 }  // namespace
 }  // namespace motes::testing

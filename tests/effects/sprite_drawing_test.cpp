@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
+
+#include "effects/sprite_budget.h"
+#include "effects/sprite_cache.h"
+#include "model/sprite_blit.h"
 
 #include "tests/support/recording_host.h"
 
@@ -386,22 +392,177 @@ TEST_F(SpriteDrawingTest, AGivenFrameIsUsedInsteadOfAskingTheHost) {
   DrawSprite(&host, drawing);
 }
 
-TEST_F(SpriteDrawingTest, ASpriteTheBudgetCannotPayForIsNotDrawn) {
-  // 25 × 20 resampled pixels and the same blit extent: 1000.
-  int64_t budget = 999;
+TEST_F(SpriteDrawingTest, TheBudgetPaysForTheResampleAndThePixelsBlittedInsideTheFrame) {
+  SpriteBudget budget;
   drawing.pixelBudget = &budget;
+  // A 25 × 20 sprite, nothing kept: its resampled pixels, the pass that
+  // premultiplies them for the bilinear blit, and the blit's footprint.
+  Bitmap smooth;
+  smooth.Create(100, 80);
+  smooth.SetSmoothing(true);
+  const int64_t cost = 2 * 25 * 20 + SpriteBlit::Plain(smooth, 25, 20, 25, 40, 25, 20).Footprint();
+  EXPECT_LT(cost, 3 * 27 * 22);
+  budget.StartWith(cost - 1);
   EXPECT_EQ(Drawn(), Blank());
-  EXPECT_EQ(budget, 999);
-  budget = 1500;
+  EXPECT_EQ(budget.Skipped(), 1);
+  EXPECT_EQ(budget.PixelsLeft(), cost - 1);
+  budget.StartWith(cost);
   EXPECT_EQ(Drawn(), Ref(Plain()));
-  EXPECT_EQ(budget, 500);
-  // Only the part of the extent inside the frame counts: a 200 × 160 sprite
-  // (twice the frame's sides) blits at most the frame's pixels.
+  EXPECT_EQ(budget.PixelsLeft(), 0);
+  EXPECT_EQ(budget.Drawn(), 1);
+
+  // Entirely outside the frame, or faded out: free, and nothing drawn.
   host.SetFrameSize(100, 80);
+  budget.StartWith(10);
+  drawing.position = Point2(1.5f, 0.5f);
+  EXPECT_EQ(Drawn(), Blank());
+  drawing.position = Point2(0.25f, 0.5f);
+  drawing.lifetime = 20;
+  drawing.age = 0;
+  drawing.fadeLength = 5.0f;
+  EXPECT_EQ(Drawn(), Blank());
+  EXPECT_EQ(budget.PixelsLeft(), 10);
+  EXPECT_EQ(budget.Drawn() + budget.Skipped(), 0);
+
+  // A sprite of twice the frame's sides from (25, 40): only the part in
+  // the frame is blitted, and only the part of the sprite under it
+  // resampled, with the bytes of the whole.
+  drawing.lifetime = 0;
   drawing.size = 2.0f;
-  budget = 200 * 160 + 100 * 80;
-  DrawSprite(&host, drawing);
-  EXPECT_EQ(budget, 0);
+  host.SetFrameSize(100, 80);
+  budget.StartWith(int64_t{1} << 40);
+  Expected e = Plain();
+  e.width = 200;
+  e.w = 200.0f;
+  e.height = 160;
+  e.h = 160.0f;
+  EXPECT_EQ(Drawn(), Ref(e));
+  const int64_t spent = (int64_t{1} << 40) - budget.PixelsLeft();
+  EXPECT_LE(spent, 3 * 80 * 45);
+}
+
+// The drawing as the plain sequence of image operations: the whole sprite
+// resampled, tinted and walked on its own, then blitted.
+void PlainSequence(RecordingHost& host, const SpriteDrawing& d, Bitmap& frame) {
+  Bitmap image(*d.image);
+  Bitmap target;
+  target.Attach(frame.GetBits(), frame.GetWidth(), frame.GetHeight(), frame.GetStride());
+  const int32_t mode = host.renderMode;
+  if (mode >= 0 && mode <= 3) {
+    image.SetSmoothing(mode >= 2);
+    target.SetSmoothing(mode >= 2);
+  }
+  const float width = static_cast<float>(frame.GetWidth()), height = static_cast<float>(frame.GetHeight());
+  float s = d.size > 2.0f ? 1.0f : d.size;
+  float h = static_cast<float>(image.GetHeight()) * s / static_cast<float>(image.GetWidth()) * host.scaleFactors[1];
+  float ax = d.position.x, ay = d.position.y;
+  if (!d.centered) {
+    ax += s / 2.0f;
+    ay += h / 2.0f;
+  }
+  ax *= width;
+  s *= width;
+  ay *= height;
+  h *= height;
+  if (!(s >= 1.0f) || !(h >= 1.0f) || !std::isfinite(s) || !std::isfinite(h)) return;
+  if (s > 16.0f * std::max(width, height) || h > 16.0f * std::max(width, height)) return;
+  int32_t w = static_cast<int32_t>(s), hh = static_cast<int32_t>(h);
+  const int64_t bound = std::max<int64_t>(4 * frame.GetWidth() * frame.GetHeight(), int64_t{1} << 20);
+  if (int64_t{w} * hh > bound) {
+    const double reduce = std::sqrt(static_cast<double>(bound) / (static_cast<double>(w) * hh));
+    w = std::max(1, static_cast<int32_t>(w * reduce));
+    hh = std::max(1, static_cast<int32_t>(hh * reduce));
+  }
+  const bool reduces = 2.0f * s < static_cast<float>(image.GetWidth()) || 2.0f * h < static_cast<float>(image.GetHeight());
+  Bitmap sprite;
+  ASSERT_TRUE(image.Resample(sprite, w, hh, host.quality == 3 && reduces ? kResampleArea : kResampleDefault));
+  const uint8_t* c = d.color;
+  if (c[0] != 255 || c[1] != 255 || c[2] != 255 || c[3] != 255) {
+    sprite.Tint(c[0], c[1], c[2], c[3]);
+    DarkenDarkPixels(sprite, c);
+  }
+  const int32_t blend = (d.additive ? 1 : 0) + (mode == 1 || mode == 3 ? 7 : 0);
+  const uint8_t alpha = SpriteFadeAlpha(d.lifetime, d.age, d.fadeLength, host.opacity);
+  const float k = host.scaleFactors[0];
+  if (d.angle != 0.0f || k != 1.0f || d.forceTransformed) {
+    target.BlitTransformed(sprite, blend, ax, ay, s, h, k, d.angle, alpha);
+  } else {
+    target.Blit(sprite, blend, ax - s / 2.0f, ay - h / 2.0f, s, h, alpha);
+  }
+}
+
+// Seeded random sprites, many of them larger than the frame or hanging over
+// its edges, tinted or white, in every render mode, drawn one after another
+// into the same frame as an effect draws them (through one cache, or none):
+// the bytes of the plain sequence every time.
+TEST(SpriteDrawingPlan, GivesTheBytesOfThePlainSequence) {
+  std::mt19937 rng(20240611);
+  auto real = [&rng](float lo, float hi) {
+    return lo + (hi - lo) * static_cast<float>(static_cast<double>(rng()) / 4294967296.0);
+  };
+  auto pick = [&rng](int32_t n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
+  int differing = 0;
+  for (int scene = 0; scene < 60; ++scene) {
+    RecordingHost host;
+    const int32_t fw = 16 + pick(80), fh = 12 + pick(70);
+    host.SetFrameSize(fw, fh);
+    host.renderMode = pick(4);
+    host.quality = pick(2) == 0 ? 3 : 2;
+    host.opacity = pick(3) == 0 ? 128 : 256;
+    host.scaleFactors[0] = pick(3) == 0 ? real(0.5f, 2.0f) : 1.0f;
+    host.scaleFactors[1] = pick(3) == 0 ? real(0.5f, 2.0f) : 1.0f;
+    Bitmap& frame = host.Frame();
+    for (int32_t y = 0; y < fh; ++y) {
+      for (int32_t x = 0; x < fw; ++x) {
+        uint8_t* p = frame.PixelAddress(x, y);
+        for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(rng());
+        p[3] = host.renderMode % 2 == 1 && pick(2) == 0 ? static_cast<uint8_t>(rng()) : 255;
+      }
+    }
+    Bitmap image;
+    image.Create(1 + pick(40), 1 + pick(40));
+    for (int32_t y = 0; y < image.GetHeight(); ++y) {
+      for (int32_t x = 0; x < image.GetWidth(); ++x) {
+        uint8_t* p = image.PixelAddress(x, y);
+        const bool dark = pick(4) == 0;
+        for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(dark ? pick(120) : rng());
+        const int32_t kind = pick(4);
+        p[3] = static_cast<uint8_t>(kind == 0 ? 0 : kind == 1 ? 255 : rng());
+      }
+    }
+    SpriteCache cache;
+    const bool caching = pick(2) == 0;
+    std::vector<uint8_t> expected(frame.GetBits(), frame.GetBits() + static_cast<std::size_t>(frame.GetStride()) * fh);
+    Bitmap reference;
+    reference.Attach(expected.data(), fw, fh, frame.GetStride());
+    for (int sprite = 0; sprite < 12; ++sprite) {
+      SpriteDrawing d;
+      d.image = &image;
+      const int32_t sizeKind = pick(4);
+      d.size = sizeKind == 0 ? real(0.01f, 0.3f) : sizeKind == 1 ? real(0.3f, 2.0f) : sizeKind == 2 ? 2.5f : real(0.05f, 0.6f);
+      d.position = Point2(real(-1.0f, 1.5f), real(-1.0f, 1.5f));
+      d.angle = pick(2) == 0 ? 0.0f : real(-360.0f, 360.0f);
+      d.forceTransformed = pick(4) == 0;
+      d.centered = pick(2) == 0;
+      d.additive = pick(3) == 0;
+      if (pick(2) == 0) {
+        for (uint8_t& ch : d.color) ch = static_cast<uint8_t>(rng());
+      }
+      d.lifetime = pick(2) == 0 ? 0 : 40;
+      d.age = pick(40);
+      d.fadeLength = 8.0f;
+      d.cache = caching ? &cache : nullptr;
+      DrawSprite(&host, d);
+      PlainSequence(host, d, reference);
+      if (std::memcmp(expected.data(), frame.GetBits(), expected.size()) != 0 && differing++ < 5) {
+        ADD_FAILURE() << "scene " << scene << " sprite " << sprite << " frame " << fw << "x" << fh << " mode "
+                      << host.renderMode << " size " << d.size << " at " << d.position.x << "," << d.position.y
+                      << " angle " << d.angle << " caching " << caching;
+        std::memcpy(frame.GetBits(), expected.data(), expected.size());
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "model/bitmap.h"
+#include "model/sprite_blit.h"
 
 namespace motes {
 namespace {
@@ -162,6 +163,82 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
   }
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(checksum, 7795243883634306608ull);
+}
+
+// A tinted blit, from the whole source or from only the window of it that
+// the blit reads, by every kernel set: the bytes of a plain blit from a copy
+// of the source tinted and walked first.
+TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
+  Rng rng(777);
+  int differing = 0;
+  for (int trial = 0; trial < 500; ++trial) {
+    Image source, frame;
+    const int32_t sw = rng.Int(1, 40), sh = rng.Int(1, 40);
+    source.Make(rng, sw, sh, rng.Int(0, 4) == 0);
+    // Dark pixels for the walk.
+    for (std::size_t i = 0; i < source.buffer.size(); i += 4) {
+      if (rng.Int(0, 3) == 0) {
+        for (int c = 0; c < 3; ++c) source.buffer[i + c] = static_cast<uint8_t>(rng.Int(0, 110));
+      }
+    }
+    const int32_t fw = rng.Int(1, 90), fh = rng.Int(1, 70);
+    frame.Make(rng, fw, fh, rng.Int(0, 1) == 0);
+    frame.bitmap.SetSmoothing(rng.Int(0, 1) == 1);
+    const Call call = RandomCall(rng, sw, sh, fw, fh);
+    pixels::PixelTint tint;
+    for (uint8_t& f : tint.factors) f = rng.Int(0, 2) == 0 ? 255 : rng.Byte();
+    for (uint8_t& c : tint.dark) c = rng.Byte();
+    tint.darkBound = rng.Int(0, 3) == 0 ? -1 : rng.Int(0, 255);
+
+    // The plain sequence: a tinted copy, then the public blit.
+    Bitmap copy;
+    ASSERT_TRUE(copy.CopyFrom(source.bitmap));
+    for (int32_t y = 0; y < sh; ++y) {
+      for (int32_t x = 0; x < sw; ++x) {
+        uint8_t* p = copy.PixelAddress(x, y);
+        uint32_t t[4];
+        pixels::TintPixel(p, tint, t);
+        for (int c = 0; c < 4; ++c) p[c] = static_cast<uint8_t>(t[c]);
+      }
+    }
+    const std::vector<uint8_t> original = frame.buffer;
+    pixels::UseKernels(pixels::KernelSet::kGeneral);
+    Apply(frame.bitmap, copy, call);
+    const std::vector<uint8_t> expected = frame.buffer;
+
+    const SpriteBlit plan = call.transformed
+                                ? SpriteBlit::Transformed(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h,
+                                                          call.scale, call.angle)
+                                : SpriteBlit::Plain(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h);
+    const SpriteBlit::Window window = plan.SourceWindow();
+    Bitmap part;
+    if (plan.Draws()) {
+      ASSERT_TRUE(part.Create(window.width, window.height));
+      for (int32_t y = 0; y < window.height; ++y) {
+        std::copy_n(source.bitmap.PixelAddress(window.x, window.y + y), 4 * window.width, part.PixelAddress(0, y));
+      }
+    }
+    for (const pixels::KernelSet set :
+         {pixels::KernelSet::kGeneral, pixels::KernelSet::kScalarFast, pixels::KernelSet::kFast}) {
+      for (const bool windowed : {false, true}) {
+        std::copy(original.begin(), original.end(), frame.buffer.begin());
+        pixels::UseKernels(set);
+        if (windowed) {
+          plan.Draw(frame.bitmap, part, window.x, window.y, tint, call.blend, call.alpha);
+        } else {
+          plan.Draw(frame.bitmap, source.bitmap, 0, 0, tint, call.blend, call.alpha);
+        }
+        if (frame.buffer != expected && differing++ < 5) {
+          ADD_FAILURE() << "set " << static_cast<int>(set) << " windowed " << windowed << " trial " << trial
+                        << " transformed " << call.transformed << " blend " << call.blend << " at " << call.a
+                        << "," << call.b << " size " << call.w << "x" << call.h << " scale " << call.scale
+                        << " angle " << call.angle;
+        }
+      }
+    }
+    pixels::UseKernels(pixels::KernelSet::kFast);
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(PixelKernels, FastTintGivesTheGeneralResult) {

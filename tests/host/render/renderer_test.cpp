@@ -66,6 +66,41 @@ TEST_F(RendererTest, EveryFrameStartsFromTheBackgroundAndParticlesDrawOverIt) {
   EXPECT_GT(other, 0) << "particles are drawn";
 }
 
+// Frame-wide sprites by the hundred thousand: the effect leaves out what its
+// per-frame work bound cannot pay for, and the renderer names it once.
+TEST_F(RendererTest, AnEffectThatLeavesSpritesOutIsNamedInAWarning) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a frame cut at its budget blends 10^8 pixels: minutes without optimisation; "
+                  "the plain build runs it";
+#endif
+  Scene scene(module, host);
+  Diagnostic problem;
+  const std::string media = testing::ExamplesDir() + "/media";
+  ASSERT_TRUE(scene.LoadText(
+      "<scene width=\"32\" height=\"24\" end=\"21\" media=\"" + media + "\">\n"
+      "  <object type=\"PointShape\" name=\"p\"/>\n"
+      "  <object type=\"SpriteParticleEffect\" name=\"quiet\" shape=\"p\">\n"
+      "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n"
+      "  <object type=\"SpriteParticleEffect\" name=\"storm\" shape=\"p\">\n"
+      "    <effectBase lifetime=\"1000\" limit=\"400000\" particlesPerEmission=\"16384\"/>\n"
+      "    <effectElement size=\"1500\" sizeVariation=\"0\" speed=\"0\" centered=\"1\"/>\n"
+      "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n</scene>\n",
+      dir / "s.xml", &problem))
+      << problem.Format();
+  Renderer renderer(scene, host);
+  ASSERT_TRUE(renderer.Prepare());
+  // Twenty frames of births (an update makes at most 16384) before the two
+  // drawn ones: more frame-wide sprites than the budget of this frame pays.
+  renderer.SeekTo(20);
+  EXPECT_TRUE(renderer.CutWarnings("s.xml").empty());
+  renderer.Render(20);
+  renderer.Render(21);
+  const std::vector<std::string> warnings = renderer.CutWarnings("s.xml");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find("s.xml: warning: effect 'storm': 2 frames (first 20)"), std::string::npos)
+      << warnings[0];
+}
+
 // Effects for the seek tests: `edges` 1 reads the frame into an edge map
 // every third frame; big additive dots make edges for later effects.
 std::string Effect(const char* name, int edges) {

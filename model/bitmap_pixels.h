@@ -1,0 +1,30 @@
+// What the Bitmap pixel operations offer beyond bitmap.h, for the sprite
+// drawing: resampling only the part of a sprite that lands in the frame.
+#pragma once
+
+#include <cstdint>
+
+#include "model/bitmap.h"
+#include "model/sprite_blit.h"
+
+namespace motes {
+
+// `target` becomes an owned image of window.width × window.height holding
+// that window of what source.Resample(…, width, height, filter) makes, byte
+// for byte (every resampled pixel is computed on its own). False (target
+// empty) where Resample fails, and for a window that is empty or not within
+// width × height. `target` may be `source`.
+bool ResampleWindow(const Bitmap& source, Bitmap& target, int32_t width, int32_t height,
+                    const SpriteBlit::Window& window, int32_t filter);
+
+// Writes the pixels of `window` of a source into `target`, premultiplied
+// and tinted for SpriteBlit::DrawPremultiplied (origin window.x, window.y);
+// `image` holds that source from (originX, originY) on. `target` is an
+// image of exactly the window's size, owned or attached (a caller's
+// reusable buffer), or `image` itself when the window is the whole of it
+// (in place). False (nothing written) when the sizes differ, the image does
+// not cover the window, or the two share other pixels.
+bool PremultiplyWindow(const Bitmap& image, int32_t originX, int32_t originY,
+                       const SpriteBlit::Window& window, const pixels::PixelTint& tint, Bitmap& target);
+
+}  // namespace motes
