@@ -1,9 +1,11 @@
 // Drawing the particles of the stroke-drawn effects (trails, sparks) into
 // the host's frame: anti-aliased strips and streaks through the vector
 // painter, composited with the blend codes of the sprites (the additive
-// flag and the render mode), faded by an alpha byte per particle and held
-// to the effect's per-frame pixel budget. One per effect, reused by every
-// particle of a frame, so that a steady population allocates nothing.
+// flag and the render mode), faded by an alpha byte per particle and paid
+// for from the effect's per-frame budget like sprites (a stroke costs the
+// pixels of its segments' boxes within the frame, an upper bound of what
+// the painter touches). One per effect, reused by every particle of a
+// frame, so that a steady population allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,9 @@ namespace motes {
 
 namespace raster {
 class VectorPainter;
+struct StripVertex;
 }
+class SpriteBudget;
 
 // One vertex of a strip, in pixels.
 struct StrokeVertex {
@@ -42,15 +46,15 @@ class StrokeDrawing {
   StrokeDrawing(const StrokeDrawing& other);
   StrokeDrawing& operator=(const StrokeDrawing&) = delete;
 
-  // The frame of one update: the host's frame buffer and render mode, and
-  // the budget the strokes of the frame spend their pixels from (may be
-  // null: no budget). Until the next Begin the strokes go there.
-  void Begin(HostServices* host, bool additive, int64_t* pixelBudget);
+  // The frame of one update: the host's frame buffer, render mode and
+  // opacity, and the budget the strokes of the frame pay from (null: no
+  // budget). Until the next Begin the strokes go there.
+  void Begin(HostServices* host, bool additive, SpriteBudget* budget);
   int32_t FrameWidth() const { return width_; }
   int32_t FrameHeight() const { return height_; }
   // The layer's opacity (256 opaque), for the particles' fades.
   int32_t Opacity() const { return opacity_; }
-  // Whether anything can be drawn: a frame to draw into and budget left.
+  // Whether there is a frame to draw into.
   bool CanDraw() const;
 
   // A strip through `count` vertices, round joins and caps, with soft
@@ -68,8 +72,10 @@ class StrokeDrawing {
  private:
   // Made on the first stroke.
   raster::VectorPainter* Painter();
-  // Takes what the painter covered since the last call from the budget.
-  void Spend();
+  // Pays for a stroke whose pieces have these boxes (pixels, each grown by
+  // its half width and the feather); false when the budget cannot.
+  bool Pay(int64_t pixels);
+  int64_t BoxPixels(float left, float top, float right, float bottom) const;
 
   std::unique_ptr<raster::VectorPainter> painter_;
   uint8_t* bits_ = nullptr;
@@ -78,8 +84,10 @@ class StrokeDrawing {
   int32_t stride_ = 0;
   int32_t blend_ = 0;
   int32_t opacity_ = 256;
-  int64_t* budget_ = nullptr;
+  SpriteBudget* budget_ = nullptr;
   std::vector<StrokeVertex> scratch_;
+  // The painter's form of the strip being drawn.
+  std::vector<raster::StripVertex> stripScratch_;
 };
 
 }  // namespace motes
