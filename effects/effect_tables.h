@@ -166,4 +166,40 @@ struct EffectTypeTable {
   std::span<const BaseDefaultRow> baseDefaults = {};
 };
 
+// The over-time tracks of ParticleEffect and of the types that fly like it
+// (TrailEffect, SparkEffect), in the order Update evaluates them.
+inline constexpr OverTimeRow kParticleOverTime[] = {
+    {TrackId::RateTrack, OverTimeTarget::Rate, Param::Count},
+    {TrackId::LimitTrack, OverTimeTarget::Limit, Param::Count},
+    {TrackId::LifetimeTrack, OverTimeTarget::Lifetime, Param::Count},
+    {TrackId::SpeedVariationTrack, OverTimeTarget::Param, Param::SpeedVariation},
+    {TrackId::SizeTrack, OverTimeTarget::Param, Param::Size},
+    {TrackId::SizeVariationTrack, OverTimeTarget::Param, Param::SizeVariation},
+    {TrackId::LifetimeVariationTrack, OverTimeTarget::LifetimeVariation, Param::Count},
+};
+
+// The table of a type drawn as strokes: no sprite list, the over-time
+// tracks of ParticleEffect, its property rows set, saved and loaded in one
+// order and its scalar tracks kept, saved and loaded in one order.
+constexpr EffectTypeTable StrokeTypeTable(const char* typeName, std::span<const PropertyRow> properties,
+                                          std::span<const char* const> order, std::span<const TrackId> tracks,
+                                          std::span<const ColorTrackId> colorTracks,
+                                          std::span<const BaseDefaultRow> baseDefaults) {
+  return {
+      .typeName = typeName,
+      .properties = properties,
+      .defaultOrder = order,
+      .loadReadOrder = order,
+      .loadApplyOrder = order,
+      .trackMembers = tracks,
+      .trackSaveOrder = tracks,
+      .trackLoadOrder = tracks,
+      .overTime = kParticleOverTime,
+      .flavor = SpriteList::Flavor::kParticle,
+      .colorTracks = colorTracks,
+      .drawsImages = false,
+      .baseDefaults = baseDefaults,
+  };
+}
+
 }  // namespace motes

@@ -59,20 +59,10 @@ constexpr TrackId kTrackLoadOrder[] = {
     T::LimitTrack,    T::LifetimeTrack, T::LifetimeVariationTrack,
 };
 
-using O = OverTimeTarget;
-constexpr OverTimeRow kOverTime[] = {
-    {T::RateTrack, O::Rate, Param::Count},
-    {T::LimitTrack, O::Limit, Param::Count},
-    {T::LifetimeTrack, O::Lifetime, Param::Count},
-    {T::SpeedVariationTrack, O::Param, Param::SpeedVariation},
-    {T::SizeTrack, O::Param, Param::Size},
-    {T::SizeVariationTrack, O::Param, Param::SizeVariation},
-    {T::LifetimeVariationTrack, O::LifetimeVariation, Param::Count},
-};
 
 constexpr EffectTypeTable kTable = {
     kParticleEffectName, kProperties,     kDefaultOrder,   kLoadOrder, kLoadOrder,
-    kTrackMembers,       kTrackSaveOrder, kTrackLoadOrder, kOverTime,  SpriteList::Flavor::kParticle,
+    kTrackMembers,       kTrackSaveOrder, kTrackLoadOrder, kParticleOverTime, SpriteList::Flavor::kParticle,
 };
 
 }  // namespace

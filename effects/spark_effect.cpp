@@ -58,38 +58,8 @@ constexpr TrackId kTracks[] = {
 };
 constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverStreak};
 
-using O = OverTimeTarget;
-constexpr OverTimeRow kOverTime[] = {
-    {T::RateTrack, O::Rate, Param::Count},
-    {T::LimitTrack, O::Limit, Param::Count},
-    {T::LifetimeTrack, O::Lifetime, Param::Count},
-    {T::SpeedVariationTrack, O::Param, Param::SpeedVariation},
-    {T::SizeTrack, O::Param, Param::Size},
-    {T::SizeVariationTrack, O::Param, Param::SizeVariation},
-    {T::LifetimeVariationTrack, O::LifetimeVariation, Param::Count},
-};
-
-constexpr EffectTypeTable kTable = {
-    .typeName = kSparkEffectName,
-    .properties = kProperties,
-    .defaultOrder = kOrder,
-    .loadReadOrder = kOrder,
-    .loadApplyOrder = kOrder,
-    .trackMembers = kTracks,
-    .trackSaveOrder = kTracks,
-    .trackLoadOrder = kTracks,
-    .overTime = kOverTime,
-    .flavor = SpriteList::Flavor::kParticle,
-    .colorTracks = kColorTracks,
-    .drawsImages = false,
-    .baseDefaults = kBaseDefaults,
-};
-
-// A colour byte times a factor, rounded and held to a byte (NaN gives 0).
-uint8_t Scaled(float channel, float factor) {
-  const float v = channel * factor + 0.5f;
-  return v >= 255.0f ? 255 : (v >= 0.0f ? static_cast<uint8_t>(v) : 0);
-}
+constexpr EffectTypeTable kTable =
+    StrokeTypeTable(kSparkEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults);
 
 }  // namespace
 
@@ -172,11 +142,11 @@ void SparkEffect::DrawSpark(const SparkParticle& r) {
   uint8_t headColor[4];
   uint8_t tailColor[4];
   for (std::size_t k = 0; k < 4; ++k) {
-    headColor[k] = Scaled(r.color[k], headFactor_[k]);
-    tailColor[k] = Scaled(r.color[k], tailFactor_[k]);
+    headColor[k] = ScaledChannel(r.color[k], headFactor_[k]);
+    tailColor[k] = ScaledChannel(r.color[k], tailFactor_[k]);
   }
-  headColor[3] = Scaled(headColor[3], r.brightness);
-  tailColor[3] = Scaled(tailColor[3], r.brightness * Value(Param::TailAlpha).base);
+  headColor[3] = ScaledChannel(headColor[3], r.brightness);
+  tailColor[3] = ScaledChannel(tailColor[3], r.brightness * Value(Param::TailAlpha).base);
   const float fade = static_cast<float>(host_->GetFrameRate()) *
                      (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
   const uint8_t alpha = SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity());

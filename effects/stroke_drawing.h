@@ -38,6 +38,13 @@ constexpr int32_t BlendCode(bool additive, int32_t renderMode) {
   return (additive ? 1 : 0) + (renderMode == 1 || renderMode == 3 ? 7 : 0);
 }
 
+// A colour byte times a factor (a track's channel ÷ 255, a brightness),
+// rounded and held to a byte; NaN gives 0.
+inline uint8_t ScaledChannel(float channel, float factor) {
+  const float v = channel * factor + 0.5f;
+  return v >= 255.0f ? 255 : (v >= 0.0f ? static_cast<uint8_t>(v) : 0);
+}
+
 class StrokeDrawing {
  public:
   StrokeDrawing();

@@ -53,39 +53,8 @@ constexpr TrackId kTracks[] = {
 };
 constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverTrail};
 
-using O = OverTimeTarget;
-constexpr OverTimeRow kOverTime[] = {
-    {T::RateTrack, O::Rate, Param::Count},
-    {T::LimitTrack, O::Limit, Param::Count},
-    {T::LifetimeTrack, O::Lifetime, Param::Count},
-    {T::SpeedVariationTrack, O::Param, Param::SpeedVariation},
-    {T::SizeTrack, O::Param, Param::Size},
-    {T::SizeVariationTrack, O::Param, Param::SizeVariation},
-    {T::LifetimeVariationTrack, O::LifetimeVariation, Param::Count},
-};
-
-constexpr EffectTypeTable kTable = {
-    .typeName = kTrailEffectName,
-    .properties = kProperties,
-    .defaultOrder = kOrder,
-    .loadReadOrder = kOrder,
-    .loadApplyOrder = kOrder,
-    .trackMembers = kTracks,
-    .trackSaveOrder = kTracks,
-    .trackLoadOrder = kTracks,
-    .overTime = kOverTime,
-    .flavor = SpriteList::Flavor::kParticle,
-    .colorTracks = kColorTracks,
-    .drawsImages = false,
-    .baseDefaults = kBaseDefaults,
-};
-
-// A colour byte times a track's factor, rounded and held to a byte (NaN
-// gives 0).
-uint8_t Scaled(uint8_t channel, float factor) {
-  const float v = static_cast<float>(channel) * factor + 0.5f;
-  return v >= 255.0f ? 255 : (v >= 0.0f ? static_cast<uint8_t>(v) : 0);
-}
+constexpr EffectTypeTable kTable =
+    StrokeTypeTable(kTrailEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults);
 
 }  // namespace
 
@@ -148,7 +117,7 @@ void TrailEffect::DrawTrail(const TrailParticle& r) {
     v.position = Point2(p.x * frameWidth, p.y * frameHeight);
     v.width = std::max(width * widthProfile_[static_cast<std::size_t>(i)], 0.0f);
     const std::array<float, 4>& c = colorProfile_[static_cast<std::size_t>(i)];
-    for (int k = 0; k < 4; ++k) v.color[k] = Scaled(r.color[k], c[static_cast<std::size_t>(k)]);
+    for (int k = 0; k < 4; ++k) v.color[k] = ScaledChannel(r.color[k], c[static_cast<std::size_t>(k)]);
   }
   const float fade = static_cast<float>(host_->GetFrameRate()) *
                      (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
