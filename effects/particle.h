@@ -11,7 +11,7 @@ namespace motes {
 
 class ParticleEffect;
 
-class Particle : public ParticleBase {
+class Particle final : public ParticleBase {
  public:
   explicit Particle(ParticleEffect* effect);
   ~Particle() override = default;

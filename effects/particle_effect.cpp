@@ -6,7 +6,7 @@
 #include "effects/particle.h"
 #include "effects/particle_effect_editor.h"
 #include "model/keys.h"
-#include "model/record_kind.h"
+#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {

@@ -10,6 +10,8 @@
 #include "model/emitter_shape.h"
 #include "model/keys.h"
 #include "model/numeric.h"
+#include "model/state_reader.h"
+#include "model/state_writer.h"
 #include "model/xml_node.h"
 
 namespace motes {
@@ -392,6 +394,23 @@ void ParticleSystemEffect::ResetRun() {
   drawCache_.Clear();
   edgeMap_.Reset();
   for (ParamValue& v : values_) v.current = v.base;
+}
+
+void ParticleSystemEffect::WriteRunState(StateWriter& out) const {
+  for (const ParamValue& v : values_) out.F32(v.current);
+  edgeMap_.WriteState(out);
+}
+
+bool ParticleSystemEffect::StageRunState(StateReader& in) {
+  for (float& current : stagedCurrent_) current = in.F32();
+  stagedEdgeMap_ = EdgeMap();
+  return in.Ok() && stagedEdgeMap_.ReadState(in);
+}
+
+void ParticleSystemEffect::CommitRunState() noexcept {
+  for (std::size_t i = 0; i < values_.size(); ++i) values_[i].current = stagedCurrent_[i];
+  edgeMap_ = std::move(stagedEdgeMap_);
+  stagedEdgeMap_.Reset();
 }
 
 // --- persistence ---

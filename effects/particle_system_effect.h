@@ -139,6 +139,10 @@ class ParticleSystemEffect : public EffectBase {
   // Per-run state back to its state before the first frame: the edge map
   // and the current values of the paired parameters.
   void ResetRun() override;
+  // The same per-run state in snapshots.
+  void WriteRunState(StateWriter& out) const override;
+  bool StageRunState(StateReader& in) override;
+  void CommitRunState() noexcept override;
   // Makes the copy's handle 0 and restarts its population.
   void FinishCloneBase();
   // The clone of an effect of type T, built like the factories build
@@ -181,6 +185,9 @@ class ParticleSystemEffect : public EffectBase {
   SpriteList sprites_;
   EdgeMap edgeMap_;
   int32_t edgePeriod_;
+  // A snapshot's run state while it is being restored (StageRunState).
+  std::array<float, kParamCount> stagedCurrent_{};
+  EdgeMap stagedEdgeMap_;
   SpriteBudget spriteBudget_;
   // A copy starts with an empty cache (SpriteCache copies nothing).
   SpriteCache drawCache_;

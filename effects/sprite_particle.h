@@ -11,7 +11,7 @@ namespace motes {
 
 class SpriteParticleEffect;
 
-class SpriteParticle : public ParticleBase {
+class SpriteParticle final : public ParticleBase {
  public:
   explicit SpriteParticle(SpriteParticleEffect* effect);
   ~SpriteParticle() override = default;

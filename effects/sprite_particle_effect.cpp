@@ -7,7 +7,7 @@
 #include "effects/sprite_particle.h"
 #include "effects/sprite_particle_effect_editor.h"
 #include "model/keys.h"
-#include "model/record_kind.h"
+#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {

@@ -1,9 +1,24 @@
 #include "imaging/edge_map.h"
 
+#include <cstring>
+
 #include "imaging/edge_filter.h"
 #include "model/numeric.h"
+#include "model/state_reader.h"
+#include "model/state_writer.h"
 
 namespace motes {
+namespace {
+
+// How a snapshot holds the pixels.
+enum class PixelForm : uint8_t { kNone = 0, kBits = 1, kRows = 2 };
+
+// Black or white with alpha 0, as the filter leaves every pixel.
+bool IsFilterPixel(const uint8_t* px) {
+  return (px[0] == 0 || px[0] == 255) && px[1] == px[0] && px[2] == px[0] && px[3] == 0;
+}
+
+}  // namespace
 
 void EdgeMap::Refresh(HostServices* host, int32_t frame, int32_t kernelOrientation) {
   if (host == nullptr) return;
@@ -53,6 +68,84 @@ void EdgeMap::Reset() {
   // Attaching nothing also gives the pixel storage back.
   map_.Attach(nullptr, 0, 0, 0);
   lastEdgeTime_ = -1;
+}
+
+void EdgeMap::WriteState(StateWriter& out) const {
+  out.I32(lastEdgeTime_);
+  const int32_t width = map_.GetBits() == nullptr ? 0 : map_.GetWidth();
+  const int32_t height = map_.GetBits() == nullptr ? 0 : map_.GetHeight();
+  out.I32(width);
+  out.I32(height);
+  if (width < 1 || height < 1) {
+    out.U8(static_cast<uint8_t>(PixelForm::kNone));
+    return;
+  }
+  bool binary = true;
+  for (int32_t y = 0; y < height && binary; ++y) {
+    for (int32_t x = 0; x < width && binary; ++x) binary = IsFilterPixel(map_.PixelAddress(x, y));
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  if (!binary) {
+    out.U8(static_cast<uint8_t>(PixelForm::kRows));
+    for (int32_t y = 0; y < height; ++y) out.Bytes(map_.PixelAddress(0, y), rowBytes);
+    return;
+  }
+  out.U8(static_cast<uint8_t>(PixelForm::kBits));
+  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (out.Counting()) {
+    out.Count((pixels + 7) / 8);
+    return;
+  }
+  uint8_t byte = 0;
+  std::size_t n = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x, ++n) {
+      if (map_.PixelAddress(x, y)[0] != 0) byte = static_cast<uint8_t>(byte | (1u << (n % 8)));
+      if (n % 8 == 7) {
+        out.U8(byte);
+        byte = 0;
+      }
+    }
+  }
+  if (n % 8 != 0) out.U8(byte);
+}
+
+bool EdgeMap::ReadState(StateReader& in) {
+  const int32_t lastEdgeTime = in.I32();
+  const int32_t width = in.I32();
+  const int32_t height = in.I32();
+  const auto form = static_cast<PixelForm>(in.U8());
+  if (!in.Ok()) return false;
+  if (form == PixelForm::kNone) {
+    if (width != 0 || height != 0) return false;
+    Reset();
+    lastEdgeTime_ = lastEdgeTime;
+    return true;
+  }
+  if (width < 1 || height < 1 || (form != PixelForm::kBits && form != PixelForm::kRows)) return false;
+  const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  const uint64_t need = form == PixelForm::kBits ? (pixels + 7) / 8 : pixels * 4;
+  // The pixels must be in the buffer before any storage is made for them.
+  if (need > in.Remaining()) return false;
+  if (!map_.Create(width, height)) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  if (form == PixelForm::kRows) {
+    for (int32_t y = 0; y < height; ++y) in.Bytes(map_.PixelAddress(0, y), rowBytes);
+  } else {
+    const unsigned char* bits = in.Take(static_cast<std::size_t>(need));
+    if (bits == nullptr) return false;
+    std::size_t n = 0;
+    for (int32_t y = 0; y < height; ++y) {
+      for (int32_t x = 0; x < width; ++x, ++n) {
+        const uint8_t v = (bits[n / 8] >> (n % 8)) & 1u ? 255 : 0;
+        uint8_t* px = map_.PixelAddress(x, y);
+        px[0] = px[1] = px[2] = v;
+        px[3] = 0;
+      }
+    }
+  }
+  lastEdgeTime_ = lastEdgeTime;
+  return in.Ok();
 }
 
 }  // namespace motes

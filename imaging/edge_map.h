@@ -9,6 +9,9 @@
 
 namespace motes {
 
+class StateReader;
+class StateWriter;
+
 class EdgeMap {
  public:
   // Copies the host's frame into the map and filters it, unless the last
@@ -29,6 +32,14 @@ class EdgeMap {
   }
   // Back to the state before the first refresh.
   void Reset();
+
+  // The map in a snapshot: the last refresh time, the size and the pixels,
+  // one bit a pixel when every pixel is black or white as the filter
+  // writes them (alpha 0), else whole rows.
+  void WriteState(StateWriter& out) const;
+  // Reads a map WriteState wrote into this one, which should be fresh;
+  // false for a malformed map or when its pixels cannot be had.
+  bool ReadState(StateReader& in);
 
   const Bitmap& Image() const { return map_; }
   int32_t LastEdgeTime() const { return lastEdgeTime_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "model/emitter_shape.h"
 #include "model/keys.h"
@@ -9,9 +10,19 @@
 #include "model/object_handle.h"
 #include "model/particle_base.h"
 #include "model/record_kind.h"
+#include "model/state_reader.h"
+#include "model/state_writer.h"
 #include "model/xml_node.h"
 
 namespace motes {
+namespace {
+
+// The first bytes of every snapshot ("MOTS" in memory), and the layout's
+// version: a change to what a snapshot holds or how takes the next number.
+constexpr uint32_t kStateMagic = 0x53544F4Du;
+constexpr uint32_t kStateVersion = 1;
+
+}  // namespace
 
 EffectBase::EffectBase(void* hostContext, const char* typeName, void* owner)
     : host_(static_cast<HostServices*>(hostContext)),
@@ -220,14 +231,9 @@ int32_t EffectBase::Update(int32_t frame) {
   }
 
   // One pass: step, draw, end; survivors keep their order so that normal
-  // blending stacks them the same way every frame.
+  // blending stacks them the same way every frame (RecordKind::update).
   work_ += static_cast<int64_t>(particles_.size());
-  particles_.Sweep([&](ParticleBase& p) {
-    p.Advance();
-    p.ApplyLifeTracks(frame);
-    if (drawing_) p.Draw();
-    return p.age < p.lifetime;
-  });
+  if (const RecordKind* kind = particles_.Kind()) kind->update(particles_, frame, drawing_);
   particles_.Trim();
   return 1;
 }
@@ -273,6 +279,116 @@ void EffectBase::ResetForClone(int32_t) {
 }
 
 const char* EffectBase::GetKindName() const { return kSpriteFileKind; }
+
+// --- snapshots ---
+
+void EffectBase::WriteRunState(StateWriter&) const {}
+bool EffectBase::StageRunState(StateReader&) { return true; }
+
+void EffectBase::WriteState(StateWriter& out, uint32_t total) const {
+  const RecordKind& kind = ParticleKind();
+  out.U32(kStateMagic);
+  out.U32(kStateVersion);
+  out.U32(total);
+  const std::size_t nameLength = std::strlen(typeName_);
+  out.U32(static_cast<uint32_t>(nameLength));
+  out.Bytes(typeName_, nameLength);
+  // The side bytes the population has now (they may follow a property).
+  const std::size_t sideSize = particles_.Kind() != nullptr ? particles_.SideSize() : kind.sideSize;
+  out.U32(static_cast<uint32_t>(kind.stateSize));
+  out.U32(static_cast<uint32_t>(sideSize));
+  out.I32(lifetime_);
+  out.F32(lifetimeVariation_);
+  out.I32(limit_);
+  out.I32(particlesPerEmission_);
+  out.I32(framesBetweenEmissions_);
+  out.I32(emissionCountdown_);
+  out.I32(nextBirthIndex_);
+  out.U32(static_cast<uint32_t>(particles_.size()));
+  if (out.Counting()) {
+    out.Count(particles_.size() * (kind.stateSize + sideSize));
+  } else {
+    for (std::size_t i = 0; i < particles_.size(); ++i) {
+      kind.saveState(*particles_[i], out);
+      if (sideSize > 0) out.Bytes(particles_.SideAt(i), sideSize);
+    }
+  }
+  WriteRunState(out);
+}
+
+int32_t EffectBase::SaveState(void* buffer, int32_t capacity) {
+  StateWriter counter;
+  WriteState(counter, 0);
+  const std::size_t size = counter.Size();
+  if (size > static_cast<std::size_t>(INT32_MAX)) return 0;
+  if (buffer == nullptr) return static_cast<int32_t>(size);
+  if (capacity < 0 || static_cast<std::size_t>(capacity) < size) return 0;
+  StateWriter out(buffer, static_cast<std::size_t>(capacity));
+  WriteState(out, static_cast<uint32_t>(size));
+  return out.Overflowed() || out.Size() != size ? 0 : static_cast<int32_t>(size);
+}
+
+int32_t EffectBase::RestoreState(const void* buffer, int32_t size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  StateReader in(buffer, static_cast<std::size_t>(size));
+  if (in.U32() != kStateMagic || in.U32() != kStateVersion || in.U32() != static_cast<uint32_t>(size)) {
+    return 0;
+  }
+  const uint32_t nameLength = in.U32();
+  const unsigned char* name = in.Take(nameLength);
+  if (name == nullptr || nameLength != std::strlen(typeName_) ||
+      std::memcmp(name, typeName_, nameLength) != 0) {
+    return 0;
+  }
+  const RecordKind& kind = ParticleKind();
+  if (in.U32() != kind.stateSize) return 0;
+  // Side bytes as the population had them; the next update lays them out
+  // to the effect's side size if that has changed since.
+  const uint32_t sideSize = in.U32();
+  const int32_t lifetime = in.I32();
+  const float lifetimeVariation = in.F32();
+  const int32_t limit = in.I32();
+  const int32_t perEmission = in.I32();
+  const int32_t between = in.I32();
+  const int32_t countdown = in.I32();
+  const int32_t nextBirth = in.I32();
+  const uint32_t count = in.U32();
+  // What no run holds: negative schedules and counters (the decrement of a
+  // countdown at the bottom of the range would overflow), more particles
+  // than the cap or than the buffer has bytes for.
+  if (!in.Ok() || perEmission < 0 || between < 0 || countdown < 0 || nextBirth < 0 ||
+      count > static_cast<uint32_t>(kMaxParticles)) {
+    return 0;
+  }
+  const std::size_t each = kind.stateSize + sideSize;
+  if (!in.Ok() || (each > 0 && count > in.Remaining() / each)) return 0;
+
+  // The population is rebuilt beside the live one and swapped in only once
+  // everything has been read.
+  ParticlePool restored;
+  restored.SetKind(&kind);
+  if (!restored.SetSideSize(sideSize, nullptr, nullptr)) return 0;
+  if (count > 0 && !restored.Reserve(count)) return 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    ParticleBase* p = CreateParticle(restored.NextSlot());
+    if (p == nullptr) return 0;
+    restored.Append(p);
+    if (!kind.loadState(*p, in)) return 0;
+    if (sideSize > 0 && !in.Bytes(restored.SideAt(i), sideSize)) return 0;
+  }
+  if (!StageRunState(in) || !in.AtEnd()) return 0;
+
+  particles_.Swap(restored);
+  lifetime_ = lifetime;
+  lifetimeVariation_ = lifetimeVariation;
+  limit_ = limit;
+  particlesPerEmission_ = perEmission;
+  framesBetweenEmissions_ = between;
+  emissionCountdown_ = countdown;
+  nextBirthIndex_ = nextBirth;
+  CommitRunState();
+  return 1;
+}
 
 int32_t EffectBase::AddImage(const WideChar*, const WideChar*) { return 0; }
 int32_t EffectBase::AddImageNarrow(const char*, const char*) { return 0; }

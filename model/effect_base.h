@@ -33,6 +33,9 @@
 //   4. In the effect: ParticleKind() answers RecordKindOf<Record>(), and
 //      CreateParticle(slot) constructs the record in the slot:
 //        return new (slot) Record(this);
+//   5. Run state of the effect itself (beyond the base's schedule and
+//      current values) goes through WriteRunState / StageRunState /
+//      CommitRunState, so that SaveState and RestoreState cover it.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +50,8 @@ namespace motes {
 
 class EmitterShape;
 class ParticleBase;
+class StateReader;
+class StateWriter;
 
 class EffectBase : public EffectObject, public EditableObject {
  public:
@@ -136,6 +141,18 @@ class EffectBase : public EffectObject, public EditableObject {
   // The base draws no sprites: 0.
   int32_t GetSkippedSprites() const override { return 0; }
 
+  // Snapshots of the run state: the population, the emission schedule and
+  // birth index, the current values and whatever run state the derived
+  // effect adds (WriteRunState). Not in it: properties, tracks, images and
+  // the animated mark, which editing changes and running does not.
+  // SaveState(null, 0) answers the bytes a snapshot needs; with a buffer of
+  // at least that many it writes the snapshot and answers its size, with a
+  // smaller one it answers 0. RestoreState answers 1 when the buffer holds
+  // a whole snapshot of this type and format and 0, changing nothing, for
+  // anything else.
+  int32_t SaveState(void* buffer, int32_t capacity) override;
+  int32_t RestoreState(const void* buffer, int32_t size) override;
+
   HostServices* GetHost() const { return host_; }
   // Kind attribute of the effects' file references.
   const char* GetKindName() const;
@@ -176,6 +193,13 @@ class EffectBase : public EffectObject, public EditableObject {
   // Per-run state of the derived effect (edge map time and the like) back to
   // its state before the first frame.
   virtual void ResetRun() {}
+  // The derived effect's run state in snapshots. Stage reads it into
+  // storage of its own without changing what the effect shows (false for a
+  // malformed section; it may allocate and throw); Commit then makes the
+  // staged state current and cannot fail.
+  virtual void WriteRunState(StateWriter& out) const;
+  virtual bool StageRunState(StateReader& in);
+  virtual void CommitRunState() noexcept {}
   // Side bytes per record (the record kind's unless the effect sizes them
   // from a property); Update lays the side array out to it before the
   // births of a frame.
@@ -233,6 +257,9 @@ class EffectBase : public EffectObject, public EditableObject {
   // kMaxParticles, so that no slot or document can make the population
   // allocate or simulate without bound. Notifies once when accepted.
   bool SetInteger(const char* key, int32_t value);
+  // The snapshot in one pass, for counting and for writing.
+  // `total` is the snapshot's size, written into its header.
+  void WriteState(StateWriter& out, uint32_t total) const;
   // Brings the pool's side bytes to ParticleSideBytes(); false when the
   // block could not be had (the old layout stays).
   bool LayOutSide();

@@ -71,6 +71,17 @@ class EffectObject {
   // passed the effect's per-frame work bound (0 when every one was drawn);
   // the reference host warns about such frames.
   virtual int32_t GetSkippedSprites() const = 0;
+
+  // Snapshots of the run state (for the reference host's checkpoints; a
+  // real host never calls them). SaveState(null, 0) answers the bytes a
+  // snapshot takes; SaveState(buffer, capacity) writes it and answers its
+  // size, or 0 when it does not fit. RestoreState brings the effect back to
+  // the state it was in when the snapshot was written and answers 1; a
+  // buffer that is not a whole snapshot of this effect type and format
+  // answers 0 and changes nothing. Restoring frame K's snapshot and running
+  // on gives the same frames as the run that wrote it.
+  virtual int32_t SaveState(void* buffer, int32_t capacity) = 0;
+  virtual int32_t RestoreState(const void* buffer, int32_t size) = 0;
 };
 
 }  // namespace motes

@@ -98,6 +98,13 @@ class GuardedEffect final : public GuardedEditable<Effect> {
   bool ReadsFrameAt(int32_t frame) const override {
     return Guarded(true, [&] { return Effect::ReadsFrameAt(frame); });
   }
+  // 0: no snapshot written; nothing restored.
+  int32_t SaveState(void* buffer, int32_t capacity) override {
+    return Guarded(int32_t{0}, [&] { return Effect::SaveState(buffer, capacity); });
+  }
+  int32_t RestoreState(const void* buffer, int32_t size) override {
+    return Guarded(int32_t{0}, [&] { return Effect::RestoreState(buffer, size); });
+  }
 };
 
 }  // namespace motes

@@ -46,6 +46,7 @@ void ParticlePool::Swap(ParticlePool& other) noexcept {
   std::swap(kind_, other.kind_);
   std::swap(records_, other.records_);
   std::swap(side_, other.side_);
+  std::swap(head_, other.head_);
   std::swap(count_, other.count_);
   std::swap(capacity_, other.capacity_);
   std::swap(sideSize_, other.sideSize_);
@@ -59,6 +60,7 @@ bool ParticlePool::SetKind(const RecordKind* kind) {
   Free(records_);
   Free(side_);
   records_ = side_ = nullptr;
+  head_ = 0;
   capacity_ = 0;
   baseOffset_ = 0;
   kind_ = kind;
@@ -77,8 +79,10 @@ bool ParticlePool::SetSideSize(std::size_t bytes, SideRelayout relayout, void* c
   }
   if (side != nullptr && side_ != nullptr) {
     for (std::size_t i = 0; i < count_; ++i) {
-      const unsigned char* from = side_ + i * sideSize_;
-      unsigned char* to = side + i * bytes;
+      // Records stay in their slots; only the side array is laid out anew.
+      const std::size_t slot = Slot(i);
+      const unsigned char* from = side_ + slot * sideSize_;
+      unsigned char* to = side + slot * bytes;
       if (relayout != nullptr) {
         relayout(*(*this)[i], from, sideSize_, to, bytes, context);
       } else {
@@ -109,13 +113,15 @@ bool ParticlePool::Reallocate(std::size_t capacity) noexcept {
     }
   }
   for (std::size_t i = 0; i < count_; ++i) {
-    kind_->relocate(records + i * kind_->size, RecordAt(i));
+    const std::size_t slot = Slot(i);
+    kind_->relocate(records + i * kind_->size, SlotAddress(slot));
+    if (side != nullptr) std::memcpy(side + i * sideSize_, side_ + slot * sideSize_, sideSize_);
   }
-  if (side != nullptr && count_ > 0) std::memcpy(side, side_, count_ * sideSize_);
   Free(records_);
   Free(side_);
   records_ = records;
   side_ = side;
+  head_ = 0;
   capacity_ = capacity;
   return true;
 }
@@ -131,33 +137,22 @@ bool ParticlePool::Reserve(std::size_t count) noexcept {
 
 void ParticlePool::Append(ParticleBase* record) {
   if (count_ == 0) {
-    baseOffset_ = reinterpret_cast<unsigned char*>(record) - records_;
+    baseOffset_ = reinterpret_cast<unsigned char*>(record) - SlotAddress(head_);
   }
   if (side_ != nullptr) std::memset(SideAt(count_), 0, sideSize_);
   ++count_;
 }
 
 void ParticlePool::Clear() noexcept {
-  for (std::size_t i = 0; i < count_; ++i) kind_->destroy(RecordAt(i));
+  for (std::size_t i = 0; i < count_; ++i) kind_->destroy(SlotAddress(Slot(i)));
   count_ = 0;
+  head_ = 0;
 }
 
 void ParticlePool::Trim() noexcept {
   if (kind_ == nullptr || capacity_ <= kGrowthMinimum || count_ >= capacity_ / kTrimDivisor) return;
   // A failed reallocation keeps the larger block, which is no loss.
   Reallocate(count_ == 0 ? 0 : count_ + count_ / kGrowthDivisor + kGrowthMinimum);
-}
-
-void ParticlePool::Relocate(std::size_t to, std::size_t from) noexcept {
-  kind_->relocate(RecordAt(to), RecordAt(from));
-  if (side_ != nullptr) std::memcpy(SideAt(to), SideAt(from), sideSize_);
-}
-
-void ParticlePool::Close(std::size_t kept, std::size_t next) noexcept {
-  if (kept != next) {
-    for (std::size_t i = next; i < count_; ++i) Relocate(kept + (i - next), i);
-  }
-  count_ -= next - kept;
 }
 
 }  // namespace motes

@@ -1,30 +1,39 @@
 // The live particles of one effect, in one contiguous block: records of one
 // type (RecordKind) at a fixed stride, in birth order, and beside them an
 // optional side array of plain bytes per record, indexed like the records
-// and moved with them. Births construct records in place at the end (no
-// allocation per birth); Sweep visits every record in order and closes the
-// gaps of the records that end as it goes, so the survivors keep their
-// order (which is the drawing order) and stay packed.
+// and moved with them. Births construct records in place after the last
+// one (no allocation per birth); Sweep visits every record in order, then
+// ends those whose time is up and packs the survivors in order, so the
+// drawing order stays the birth order.
+//
+// The block is used as a ring: the population starts at a head slot and
+// may wrap past the block's end. The oldest particles end first, so the
+// ended ones mostly sit at the head: packing moves the survivors in front
+// of the last ended record back towards the newest ones and moves the head
+// on, or those behind the first ended record forwards, whichever moves
+// fewer. With lives of equal length nothing moves at all.
 //
 // Storage grows by a thirty-second past what is asked for, so a steady
 // population with turnover holds at most a few per cent more records than
 // it has alive, and shrinks when the population falls below a quarter of
 // it. The side bytes per record start at the kind's and may change while
 // records live (a trail's length is a property): SetSideSize lays every
-// record's bytes out again. Allocation never throws out of the pool: a block that cannot be had
-// leaves the pool as it was and the caller learns it from the result.
+// record's bytes out again. Allocation never throws out of the pool: a
+// block that cannot be had leaves the pool as it was and the caller learns
+// it from the result.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <new>
+#include <utility>
 
+#include "model/particle_base.h"
 #include "model/record_kind.h"
 
 namespace motes {
-
-class ParticleBase;
 
 class ParticlePool {
  public:
@@ -61,15 +70,15 @@ class ParticlePool {
   // Bytes of storage held: records and side array, live or not.
   std::size_t BytesHeld() const;
 
-  // Record i (< size()).
+  // Record i (< size()) in birth order.
   ParticleBase* operator[](std::size_t i) const {
-    return std::launder(reinterpret_cast<ParticleBase*>(records_ + i * kind_->size + baseOffset_));
+    return std::launder(reinterpret_cast<ParticleBase*>(SlotAddress(Slot(i)) + baseOffset_));
   }
   ParticleBase* front() const { return (*this)[0]; }
   ParticleBase* back() const { return (*this)[count_ - 1]; }
   // The side bytes of record i (< size()); null without a side array.
   unsigned char* SideAt(std::size_t i) const {
-    return side_ == nullptr ? nullptr : side_ + i * sideSize_;
+    return side_ == nullptr ? nullptr : side_ + Slot(i) * sideSize_;
   }
   // The side bytes of `record` when it is a live record of this pool (not
   // a copy made elsewhere); null otherwise or without a side array.
@@ -83,8 +92,10 @@ class ParticlePool {
   }
   // The index of a record of this pool.
   std::size_t IndexOf(const ParticleBase* record) const {
-    return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(record) - baseOffset_ - records_) /
-           kind_->size;
+    const auto slot = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(record) - baseOffset_ -
+                                               records_) /
+                      kind_->size;
+    return slot >= head_ ? slot - head_ : slot + capacity_ - head_;
   }
 
   // Room for `count` records in all, grown with the pool's margin. False
@@ -92,7 +103,7 @@ class ParticlePool {
   bool Reserve(std::size_t count) noexcept;
   // The raw storage of the next record (size() < Capacity()), to construct
   // it in; Append then adds it. A side array's bytes start zeroed.
-  void* NextSlot() const { return records_ + count_ * kind_->size; }
+  void* NextSlot() const { return SlotAddress(Slot(count_)); }
   void Append(ParticleBase* record);
 
   // Ends every record; the storage stays for the next run.
@@ -100,12 +111,14 @@ class ParticlePool {
   // Gives storage back when fewer than a quarter of it is in use.
   void Trim() noexcept;
 
-  // Visits every record in order with keep(ParticleBase&) and ends those
-  // it answers false for, closing the gaps in order. If keep throws, the
-  // record it was visiting and all after it are kept, packed after the
-  // survivors, and the exception goes on.
-  template <class Keep>
-  void Sweep(Keep&& keep);
+  // One pass over the population, Record being the pool's record type:
+  // visit(Record&) for every record in order, then the records for which
+  // ended(const Record&) holds (a test of the record's own members only)
+  // are ended and the rest packed in order. If visit throws, the records it
+  // has visited are packed the same way, the one it threw on and all after
+  // it are kept, and the exception goes on.
+  template <class Record, class Visit, class Ended>
+  void Sweep(Visit&& visit, Ended&& ended);
 
   class iterator {
    public:
@@ -136,18 +149,31 @@ class ParticlePool {
   iterator end() const { return iterator(this, count_); }
 
  private:
-  // Moves the records into a block of `capacity` (>= count_); false when it
-  // cannot be had.
+  // The slot of record i (i <= size() < Capacity(), or i < size()).
+  std::size_t Slot(std::size_t i) const {
+    const std::size_t s = head_ + i;
+    return s >= capacity_ ? s - capacity_ : s;
+  }
+  unsigned char* SlotAddress(std::size_t slot) const { return records_ + slot * kind_->size; }
+  // Moves the records into a block of `capacity` (>= count_), unwrapped;
+  // false when it cannot be had.
   bool Reallocate(std::size_t capacity) noexcept;
-  unsigned char* RecordAt(std::size_t i) const { return records_ + i * kind_->size; }
-  // Record `from` into the empty slot `to`, side bytes with it.
-  void Relocate(std::size_t to, std::size_t from) noexcept;
-  // Closes the gap [kept, next) by moving the records from `next` on down.
-  void Close(std::size_t kept, std::size_t next) noexcept;
+  // Packs records [0, region) of which `ended` holds for `deaths` records,
+  // the first at `first` and the last at `last`; the records from `region`
+  // on stay where they are. Forwards moves the survivors after `first`
+  // down (region must be size()); backwards moves those before `last` up
+  // and the head on.
+  template <class Record, class Ended>
+  void PackForwards(std::size_t first, std::size_t deaths, Ended& ended) noexcept;
+  template <class Record, class Ended>
+  void PackBackwards(std::size_t last, std::size_t deaths, Ended& ended) noexcept;
+  template <class Record>
+  void Move(std::size_t to, std::size_t from) noexcept;
 
   const RecordKind* kind_ = nullptr;
   unsigned char* records_ = nullptr;
   unsigned char* side_ = nullptr;
+  std::size_t head_ = 0;
   std::size_t count_ = 0;
   std::size_t capacity_ = 0;
   std::size_t sideSize_ = 0;
@@ -156,24 +182,82 @@ class ParticlePool {
   std::ptrdiff_t baseOffset_ = 0;
 };
 
-template <class Keep>
-void ParticlePool::Sweep(Keep&& keep) {
-  // Records [0, kept) are the survivors so far, [kept, next) are empty
-  // slots and [next, count_) are still to be visited.
-  struct Gap {
-    ParticlePool& pool;
-    std::size_t kept = 0;
-    std::size_t next = 0;
-    ~Gap() { pool.Close(kept, next); }
-  } gap{*this};
-  for (; gap.next < count_; ++gap.next) {
-    const std::size_t i = gap.next;
-    if (keep(*(*this)[i])) {
-      if (gap.kept != i) Relocate(gap.kept, i);
-      ++gap.kept;
+template <class Record>
+void ParticlePool::Move(std::size_t to, std::size_t from) noexcept {
+  const std::size_t a = Slot(to);
+  const std::size_t b = Slot(from);
+  // The record's own type: the move is inlined, no call through the kind.
+  Record* source = std::launder(reinterpret_cast<Record*>(SlotAddress(b)));
+  new (SlotAddress(a)) Record(std::move(*source));
+  source->Record::~Record();
+  if (side_ != nullptr) std::memcpy(side_ + a * sideSize_, side_ + b * sideSize_, sideSize_);
+}
+
+template <class Record, class Ended>
+void ParticlePool::PackForwards(std::size_t first, std::size_t deaths, Ended& ended) noexcept {
+  std::size_t to = first;
+  for (std::size_t i = first; i < count_; ++i) {
+    Record* r = std::launder(reinterpret_cast<Record*>(SlotAddress(Slot(i))));
+    if (ended(std::as_const(*r))) {
+      r->Record::~Record();
     } else {
-      kind_->destroy(RecordAt(i));
+      if (to != i) Move<Record>(to, i);
+      ++to;
     }
+  }
+  count_ -= deaths;
+}
+
+template <class Record, class Ended>
+void ParticlePool::PackBackwards(std::size_t last, std::size_t deaths, Ended& ended) noexcept {
+  std::size_t to = last;
+  for (std::size_t i = last + 1; i-- > 0;) {
+    Record* r = std::launder(reinterpret_cast<Record*>(SlotAddress(Slot(i))));
+    if (ended(std::as_const(*r))) {
+      r->Record::~Record();
+    } else {
+      if (to != i) Move<Record>(to, i);
+      --to;
+    }
+  }
+  head_ = Slot(deaths);
+  count_ -= deaths;
+  if (count_ == 0) head_ = 0;
+}
+
+template <class Record, class Visit, class Ended>
+void ParticlePool::Sweep(Visit&& visit, Ended&& ended) {
+  if (count_ == 0 || kind_->size != sizeof(Record)) return;
+  const std::size_t count = count_;
+  std::size_t deaths = 0;
+  std::size_t first = 0;
+  std::size_t last = 0;
+  std::size_t slot = head_;
+  std::size_t i = 0;
+  try {
+    for (; i < count; ++i) {
+      Record& r = *std::launder(reinterpret_cast<Record*>(SlotAddress(slot)));
+      visit(r);
+      if (ended(std::as_const(r))) {
+        if (deaths++ == 0) first = i;
+        last = i;
+      }
+      if (++slot == capacity_) slot = 0;
+    }
+  } catch (...) {
+    // Record i and those after it were not (wholly) visited: they stay.
+    if (deaths > 0) PackBackwards<Record>(last, deaths, ended);
+    throw;
+  }
+  if (deaths == 0) return;
+  // Survivors that would move: behind the first ended record, or in front
+  // of the last one.
+  const std::size_t forwards = count - first - deaths;
+  const std::size_t backwards = last + 1 - deaths;
+  if (forwards < backwards) {
+    PackForwards<Record>(first, deaths, ended);
+  } else {
+    PackBackwards<Record>(last, deaths, ended);
   }
 }
 

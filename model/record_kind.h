@@ -1,21 +1,21 @@
 // What the particle pool needs to know of one record type, gathered once
-// per type by RecordKindOf<Record>(): its size in the pool, the bytes of its
-// side array, and the few operations that depend on the type (relocating a
-// record, ending it, finding its ParticleBase, and writing and reading its
-// run state for snapshots). How a record type plugs in is described in
+// per type by RecordKindOf<Record>() (model/record_kind_of.h): its size in
+// the pool, the bytes of its side array, and the operations that depend on
+// the type (relocating a record, ending it, finding its ParticleBase, the
+// effect base's pass over the population, and writing and reading its run
+// state for snapshots). How a record type plugs in is described in
 // model/effect_base.h.
 #pragma once
 
 #include <cstddef>
-#include <new>
-#include <type_traits>
-#include <utility>
-
-#include "model/particle_base.h"
-#include "model/state_reader.h"
-#include "model/state_writer.h"
+#include <cstdint>
 
 namespace motes {
+
+class ParticleBase;
+class ParticlePool;
+class StateReader;
+class StateWriter;
 
 struct RecordKind {
   // Bytes of one record in the pool (its sizeof); records lie at this
@@ -37,58 +37,12 @@ struct RecordKind {
   // for a state no run can reach (ParticleBase::StateIsSound).
   void (*saveState)(const ParticleBase& record, StateWriter& out);
   bool (*loadState)(ParticleBase& record, StateReader& in);
+  // The effect base's pass of one update over the population, compiled for
+  // the record type (so that a final record's operations are called
+  // directly and its moves are inlined): every record in order gets
+  // Advance, ApplyLifeTracks(frame) and, when drawing, Draw, and ends once
+  // its age reaches its lifetime; the survivors keep their order.
+  void (*update)(ParticlePool& pool, int32_t frame, bool drawing);
 };
-
-namespace record_kind_detail {
-
-template <class Record>
-constexpr std::size_t SideBytes() {
-  if constexpr (requires { Record::kSideBytes; }) {
-    return Record::kSideBytes;
-  } else {
-    return 0;
-  }
-}
-
-template <class Record>
-std::size_t StateBytes() {
-  // Measured on a record of its own: VisitState names the members, and
-  // counting them needs an object to name them on.
-  alignas(Record) unsigned char storage[sizeof(Record)];
-  Record* record = new (storage) Record(nullptr);
-  StateWriter counter;
-  Record::VisitState(std::as_const(*record), counter);
-  record->~Record();
-  return counter.Size();
-}
-
-}  // namespace record_kind_detail
-
-template <class Record>
-const RecordKind& RecordKindOf() {
-  static_assert(std::is_base_of_v<ParticleBase, Record>, "records derive from ParticleBase");
-  static_assert(std::is_nothrow_move_constructible_v<Record>, "records move without failing");
-  static_assert(alignof(Record) <= alignof(std::max_align_t), "the pool's blocks are max_align_t aligned");
-  static const RecordKind kind = {
-      sizeof(Record),
-      record_kind_detail::SideBytes<Record>(),
-      record_kind_detail::StateBytes<Record>(),
-      [](void* to, void* from) noexcept {
-        Record* source = std::launder(static_cast<Record*>(from));
-        new (to) Record(std::move(*source));
-        source->~Record();
-      },
-      [](void* record) noexcept { std::launder(static_cast<Record*>(record))->~Record(); },
-      [](void* record) noexcept -> ParticleBase* { return std::launder(static_cast<Record*>(record)); },
-      [](const ParticleBase& record, StateWriter& out) {
-        Record::VisitState(static_cast<const Record&>(record), out);
-      },
-      [](ParticleBase& record, StateReader& in) {
-        Record::VisitState(static_cast<Record&>(record), in);
-        return in.Ok() && record.StateIsSound();
-      },
-  };
-  return kind;
-}
 
 }  // namespace motes

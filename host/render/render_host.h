@@ -45,6 +45,9 @@ class RenderHost final : public HostServices {
   void SetPixelAspect(double aspect);
   double PixelAspect() const { return pixelAspect_; }
   void SetSeed(uint32_t seed) { random_.Seed(seed); }
+  // The random stream where it stands, and put back (with checkpoints).
+  const SeededRandom& RandomStream() const { return random_; }
+  void SetRandomStream(const SeededRandom& stream) { random_ = stream; }
   // UTF-8 folder; a trailing '/' is added when missing.
   void SetMediaFolder(const std::string& folder);
   const std::string& MediaFolder() const { return mediaFolderUtf8_; }

@@ -16,6 +16,7 @@
 #include "host/cli/progress_bar.h"
 #include "host/render/render_host.h"
 #include "host/render/renderer.h"
+#include "host/render/seeker.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
@@ -128,18 +129,22 @@ int RenderJob::Run() {
       // A seek replays the frames before the first without writing them:
       // a phase of its own on the bar, so a long one does not look hung.
       const std::size_t failuresBefore = host.FailedLoadCount();
+      // The first frame is reached through the checkpoints, which the
+      // render keeps making (the same path a live preview seeks by).
+      CheckpointStore checkpoints(s.start);
+      Seeker seeker(scene, host, renderer, &checkpoints);
       double replaySeconds = 0;
       const int64_t replayed = int64_t{first} - s.start;
       if (status == kOk) {
         ProgressBar replay(replayed, options_.progress && replayed > 0, err_);
         replay.SetPhase("replaying frames " + std::to_string(s.start) + "-" + std::to_string(first - 1));
-        renderer.SeekTo(first, [&replay](int64_t done, int64_t) { replay.Update(done); });
+        seeker.SeekTo(first, [&replay](int64_t done, int64_t) { replay.Update(done); });
         replay.Finish();
         replaySeconds = replay.Seconds();
       }
       ProgressBar bar(total, options_.progress, err_);
       for (int32_t f = first; status == kOk && f <= last; ++f) {
-        renderer.Render(f);
+        seeker.Render(f);
         if (host.FailedLoadCount() > failuresBefore) {
           const RenderHost::FailedLoad& failed = host.FailedLoads()[failuresBefore];
           bar.Finish();

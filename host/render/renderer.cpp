@@ -32,41 +32,49 @@ bool Renderer::Prepare() {
 
 void Renderer::SeekTo(int32_t frame, const Progress& progress) {
   const int32_t start = scene_.Settings().start;
+  Restart();
+  const int64_t total = int64_t{frame} - start;
+  for (int32_t f = start; f < frame; ++f) {
+    Replay(f);
+    if (progress) progress(int64_t{f} - start + 1, total);
+  }
+}
+
+void Renderer::Restart() {
   host_.ResetRandom();
-  const std::vector<EffectObject*>& effects = scene_.Effects();
   // The preroll inside Rewind may refresh edge maps from the frame: let it
   // see the background, not whatever the frame held before.
   background_.Fill(host_.Frame());
-  for (EffectObject* e : effects) e->Rewind(start);
+  for (EffectObject* e : scene_.Effects()) e->Rewind(scene_.Settings().start);
   replayFramesDrawn_ = 0;
-  const int64_t total = int64_t{frame} - start;
-  for (int32_t f = start; f < frame; ++f) {
-    // The last effect that reads this frame; those before it draw. Asked
-    // before any effect updates: an effect's answer depends on its own
-    // state only.
-    bool read = false;
-    std::size_t drawBefore = 0;
-    if (anyEdges_) {
-      for (std::size_t i = effects.size(); i-- > 0;) {
-        if (readsEdges_[i] && effects[i]->ReadsFrameAt(f)) {
-          read = true;
-          drawBefore = i;
-          break;
-        }
+}
+
+void Renderer::Replay(int32_t frame) {
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  // The last effect that reads this frame; those before it draw. Asked
+  // before any effect updates: an effect's answer depends on its own state
+  // only.
+  bool read = false;
+  std::size_t drawBefore = 0;
+  if (anyEdges_) {
+    for (std::size_t i = effects.size(); i-- > 0;) {
+      if (readsEdges_[i] && effects[i]->ReadsFrameAt(frame)) {
+        read = true;
+        drawBefore = i;
+        break;
       }
     }
-    // Even the first effect's map sees the background.
-    if (read) background_.Fill(host_.Frame());
-    if (drawBefore > 0) ++replayFramesDrawn_;
-    for (EmitterShape* s : scene_.Shapes()) s->Update(f);
-    for (std::size_t i = 0; i < effects.size(); ++i) {
-      if (i < drawBefore) {
-        effects[i]->Update(f);
-      } else {
-        effects[i]->Simulate(f);
-      }
+  }
+  // Even the first effect's map sees the background.
+  if (read) background_.Fill(host_.Frame());
+  if (drawBefore > 0) ++replayFramesDrawn_;
+  for (EmitterShape* s : scene_.Shapes()) s->Update(frame);
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    if (i < drawBefore) {
+      effects[i]->Update(frame);
+    } else {
+      effects[i]->Simulate(frame);
     }
-    if (progress) progress(int64_t{f} - start + 1, total);
   }
 }
 

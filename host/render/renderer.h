@@ -25,16 +25,21 @@ class Renderer {
   // edges. False when the frame cannot be made.
   bool Prepare();
 
-  // Brings every object to the state just before `frame`: the random stream
-  // restarted, every effect rewound to the scene's start, and the frames from
-  // the start up to frame - 1 simulated. The frame is read during that
-  // replay only by an edge-interacting effect refreshing its edge map, which
-  // must see the earlier effects' particles over the background: so in a
-  // replayed frame the background is filled and the effects before the last
-  // one that reads are drawn only when some effect reads that frame, and
-  // every other effect is simulated without drawing. `progress` (when given)
-  // hears of every replayed frame.
+  // Brings every object to the state just before `frame`: Restart, then
+  // Replay of the frames from the start up to frame - 1 (a Seeker does the
+  // same from the nearest checkpoint). `progress` (when given) hears of
+  // every replayed frame.
   void SeekTo(int32_t frame, const Progress& progress = nullptr);
+  // Every object back to the state before the scene's start: the random
+  // stream restarted and every effect rewound (with its preroll).
+  void Restart();
+  // Frame `frame` simulated as a seek does. The frame is read then only by
+  // an edge-interacting effect refreshing its edge map, which must see the
+  // earlier effects' particles over the background: so the background is
+  // filled and the effects before the last one that reads are drawn only
+  // when some effect reads that frame, and every other effect is simulated
+  // without drawing.
+  void Replay(int32_t frame);
 
   // One frame: background, every shape's Update, then every effect's Update
   // (they draw into the frame), in document order. Effects that had to
@@ -53,7 +58,7 @@ class Renderer {
   // Whether effect i (document order among effects) can draw while
   // replaying: a later effect reads edges.
   bool DrawsDuringReplay(std::size_t i) const { return i < drawsInReplay_.size() && drawsInReplay_[i]; }
-  // Frames of the last seek in which effects were drawn.
+  // Frames replayed since the last Restart in which effects were drawn.
   int64_t ReplayFramesDrawn() const { return replayFramesDrawn_; }
 
  private:

@@ -10,6 +10,8 @@
 
 #include "imaging/edge_filter.h"
 #include "model/bitmap.h"
+#include "model/state_reader.h"
+#include "model/state_writer.h"
 #include "tests/support/recording_host.h"
 
 namespace motes {
@@ -166,6 +168,57 @@ TEST(EdgeMapTest, ResetStartsOver) {
   map.Refresh(&host, 0, 0);
   EXPECT_EQ(map.LastEdgeTime(), 0);
   EXPECT_TRUE(map.IsEdge(0.2f, 0.3f));
+}
+
+// A map through a snapshot and back, as RestoreState reads it.
+std::vector<unsigned char> Written(const EdgeMap& map) {
+  StateWriter counter;
+  map.WriteState(counter);
+  std::vector<unsigned char> bytes(counter.Size());
+  StateWriter out(bytes.data(), bytes.size());
+  map.WriteState(out);
+  EXPECT_FALSE(out.Overflowed());
+  return bytes;
+}
+
+TEST(EdgeMapTest, ASnapshotGivesBackTheSameMapWhateverItHolds) {
+  RecordingHost host;
+  PaintRowStep(host, 37, 21, 10);
+  EdgeMap filtered;
+  filtered.Refresh(&host, 4, 0);
+  EdgeMap poked;
+  poked.Refresh(&host, 9, 0);
+  // Pixels the filter never writes must survive too (whole rows then).
+  poked.Image().PixelAddress(3, 5)[1] = 77;
+  for (const EdgeMap* map : std::vector<const EdgeMap*>{&filtered, &poked, nullptr}) {
+    EdgeMap empty;
+    const EdgeMap& source = map != nullptr ? *map : empty;
+    const std::vector<unsigned char> bytes = Written(source);
+    EdgeMap copy;
+    copy.Refresh(&host, 1, 1);  // whatever it held before goes
+    StateReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(copy.ReadState(in));
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(copy.LastEdgeTime(), source.LastEdgeTime());
+    EXPECT_EQ(copy.Image().GetWidth(), source.Image().GetWidth());
+    EXPECT_EQ(Pixels(copy.Image()), Pixels(source.Image()));
+  }
+  // The filter's black and white take a bit a pixel, other pixels whole rows.
+  EXPECT_LT(Written(filtered).size(), 37u * 21u / 8u + 32u);
+  EXPECT_GT(Written(poked).size(), 37u * 21u * 4u);
+
+  // Cut short or claiming more pixels than it holds: refused.
+  std::vector<unsigned char> bytes = Written(filtered);
+  for (const std::size_t cut : {std::size_t{3}, std::size_t{13}, bytes.size() - 1}) {
+    EdgeMap copy;
+    StateReader in(bytes.data(), cut);
+    EXPECT_FALSE(copy.ReadState(in)) << cut;
+  }
+  const int32_t huge = 1 << 20;
+  std::memcpy(bytes.data() + 4, &huge, sizeof huge);
+  EdgeMap copy;
+  StateReader in(bytes.data(), bytes.size());
+  EXPECT_FALSE(copy.ReadState(in));
 }
 
 }  // namespace

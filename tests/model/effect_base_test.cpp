@@ -11,7 +11,7 @@
 #include "host/scene/pugi_dom.h"
 #include "model/keys.h"
 #include "model/particle_base.h"
-#include "model/record_kind.h"
+#include "model/record_kind_of.h"
 #include "model/shape_base.h"
 #include "tests/support/recording_host.h"
 

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <vector>
 
 #include "model/particle_base.h"
-#include "model/record_kind.h"
+#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
@@ -50,10 +51,12 @@ class ParticlePoolTest : public ::testing::Test {
     pool.Clear();
     EXPECT_EQ(CountedRecord::alive, 0);
   }
-  // Records 0 .. n-1, each with its id repeated in its side bytes.
+  // n more records with the next ids (from 0), each with its id repeated
+  // in its side bytes.
   void Fill(int32_t n) {
     ASSERT_TRUE(pool.Reserve(pool.size() + static_cast<std::size_t>(n)));
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t k = 0; k < n; ++k) {
+      const int32_t i = nextId++;
       auto* r = new (pool.NextSlot()) CountedRecord(nullptr);
       pool.Append(r);
       r->id = i;
@@ -77,33 +80,71 @@ class ParticlePoolTest : public ::testing::Test {
     return ids;
   }
   ParticlePool pool;
+  int32_t nextId = 0;
 };
 
 TEST_F(ParticlePoolTest, SweepEndsRecordsAndKeepsTheRestInOrderWithTheirSideBytes) {
   Fill(10);
-  const unsigned char* block = reinterpret_cast<const unsigned char*>(pool.front());
-  pool.Sweep([](ParticleBase& p) { return static_cast<CountedRecord&>(p).id % 3 != 0; });
+  pool.Sweep<CountedRecord>([](CountedRecord&) {}, [](const CountedRecord& p) { return p.id % 3 == 0; });
   EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 2, 4, 5, 7, 8}));
   EXPECT_EQ(CountedRecord::alive, 6);
-  EXPECT_EQ(reinterpret_cast<const unsigned char*>(pool.front()), block) << "packed in place";
   // Births after a sweep go to the end, with zeroed side bytes.
   auto* r = new (pool.NextSlot()) CountedRecord(nullptr);
   pool.Append(r);
-  r->id = 0;
+  const unsigned char* side = pool.SideAt(pool.size() - 1);
+  EXPECT_TRUE(std::all_of(side, side + CountedRecord::kSideBytes, [](unsigned char b) { return b == 0; }));
   EXPECT_EQ(Ids().back(), 0);
-  pool.Sweep([](ParticleBase&) { return false; });
+  pool.Sweep<CountedRecord>([](CountedRecord&) {}, [](const CountedRecord&) { return true; });
   EXPECT_TRUE(pool.empty());
   EXPECT_EQ(CountedRecord::alive, 0);
 }
 
+TEST_F(ParticlePoolTest, TheOldestEndWithoutMovingAndBirthsWrapAroundTheBlock) {
+  Fill(10);
+  // Fill the block exactly, so that later births wrap past its end.
+  const int32_t room = static_cast<int32_t>(pool.Capacity() - pool.size());
+  for (int32_t i = 0; i < room; ++i) Fill(1);
+  const std::size_t capacity = pool.Capacity();
+  const unsigned char* sixth = reinterpret_cast<const unsigned char*>(pool[5]);
+  // The five oldest end: the head moves on, no record moves.
+  pool.Sweep<CountedRecord>([](CountedRecord&) {}, [](const CountedRecord& p) { return p.id < 5; });
+  EXPECT_EQ(reinterpret_cast<const unsigned char*>(pool.front()), sixth);
+  // Five births wrap into the slots the oldest left.
+  for (int32_t i = 0; i < 5; ++i) Fill(1);
+  EXPECT_EQ(pool.Capacity(), capacity) << "no growth";
+  const std::vector<int32_t> before = Ids();
+  ASSERT_EQ(before.size(), capacity);
+  // Records on both sides of the block's end go; the order holds.
+  pool.Sweep<CountedRecord>([](CountedRecord&) {},
+                            [](const CountedRecord& p) { return p.id == 7 || p.id == 9; });
+  std::vector<int32_t> expected;
+  for (const int32_t id : before) {
+    if (id != 7 && id != 9) expected.push_back(id);
+  }
+  EXPECT_EQ(Ids(), expected);
+  pool.Sweep<CountedRecord>([](CountedRecord&) {}, [](const CountedRecord& p) { return p.id == 0; });
+  expected.erase(std::remove(expected.begin(), expected.end(), 0), expected.end());
+  EXPECT_EQ(Ids(), expected);
+  // Growing unwraps the ring in order.
+  const int32_t next = nextId;
+  Fill(static_cast<int32_t>(capacity));
+  EXPECT_GT(pool.Capacity(), capacity);
+  for (int32_t id = next; id < nextId; ++id) expected.push_back(id);
+  EXPECT_EQ(Ids(), expected);
+  EXPECT_EQ(CountedRecord::alive, static_cast<int32_t>(pool.size()));
+}
+
 TEST_F(ParticlePoolTest, AThrowingVisitKeepsTheRecordItWasOnAndAllAfterIt) {
   Fill(8);
-  EXPECT_THROW(pool.Sweep([](ParticleBase& p) {
-    const int32_t id = static_cast<CountedRecord&>(p).id;
-    if (id == 5) throw std::runtime_error("host failed");
-    return id % 2 == 1;
-  }),
+  int32_t visits = 0;
+  EXPECT_THROW(pool.Sweep<CountedRecord>(
+                   [&](CountedRecord& p) {
+                     ++visits;
+                     if (p.id == 5) throw std::runtime_error("host failed");
+                   },
+                   [](const CountedRecord& p) { return p.id % 2 == 0; }),
                std::runtime_error);
+  EXPECT_EQ(visits, 6);
   EXPECT_EQ(Ids(), (std::vector<int32_t>{1, 3, 5, 6, 7}));
   EXPECT_EQ(CountedRecord::alive, 5);
 }
@@ -122,18 +163,17 @@ TEST_F(ParticlePoolTest, GrowthKeepsRecordsAndStaysCloseToWhatIsAsked) {
   // What cannot be had is refused and changes nothing.
   EXPECT_FALSE(pool.Reserve(std::numeric_limits<std::size_t>::max() / 2));
   EXPECT_EQ(pool.size(), 1200u);
-  std::vector<int32_t> ids = Ids();
-  EXPECT_EQ(ids.front(), 0);
-  EXPECT_EQ(ids[1000], 0) << "the single births restart at 0";
+  const std::vector<int32_t> ids = Ids();
+  for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(ids[i], static_cast<int32_t>(i));
 }
 
 TEST_F(ParticlePoolTest, TrimGivesStorageBackBelowAQuarter) {
   Fill(400);
   const std::size_t full = pool.Capacity();
-  pool.Sweep([](ParticleBase& p) { return static_cast<CountedRecord&>(p).id < 150; });
+  pool.Sweep<CountedRecord>([](CountedRecord&) {}, [](const CountedRecord& p) { return p.id >= 150; });
   pool.Trim();
   EXPECT_EQ(pool.Capacity(), full) << "above a quarter: kept";
-  pool.Sweep([](ParticleBase& p) { return static_cast<CountedRecord&>(p).id < 50; });
+  pool.Sweep<CountedRecord>([](CountedRecord&) {}, [](const CountedRecord& p) { return p.id >= 50; });
   pool.Trim();
   EXPECT_LT(pool.Capacity(), full / 4);
   EXPECT_EQ(Ids().size(), 50u);
@@ -166,7 +206,7 @@ TEST_F(ParticlePoolTest, ANewSideSizeCarriesEveryLiveRecordsBytesOverAndLaterRec
   EXPECT_EQ(seen.calls, 40);
   EXPECT_EQ(pool.SideSize(), wider);
   EXPECT_EQ(pool.BytesHeld(), pool.Capacity() * (sizeof(CountedRecord) + wider));
-  pool.Sweep([](ParticleBase& p) { return static_cast<CountedRecord&>(p).id % 2 == 0; });
+  pool.Sweep<CountedRecord>([](CountedRecord&) {}, [](const CountedRecord& p) { return p.id % 2 != 0; });
   // Growth and births keep the new stride.
   ASSERT_TRUE(pool.Reserve(pool.Capacity() * 3));
   for (std::size_t i = 0; i < pool.size(); ++i) {

@@ -25,6 +25,10 @@ class RecordingHost : public HostServices {
   // them (or without any) a seeded generator runs.
   void ScriptRandom(std::vector<float> values);
   void Seed(uint32_t seed);
+  // The seeded generator's whole state, to take a run back to a point in it
+  // (as a host does beside an effect's snapshot).
+  std::mt19937 RandomEngine() const { return rng_; }
+  void SetRandomEngine(const std::mt19937& engine) { rng_ = engine; }
   // Resizes the frame buffer (all bytes 0).
   void SetFrameSize(int32_t width, int32_t height);
   // Makes the frame buffer report no pixels (address null, sizes 0).

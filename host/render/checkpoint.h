@@ -1,0 +1,28 @@
+// One checkpoint of a scene: the state every object of the scene stands in
+// just before `frame` — each effect's snapshot (in document order) and the
+// host's random stream, which is all a replay reads that the next frames do
+// not write afresh (shapes and the frame are rebuilt by every frame).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/render/seeded_random.h"
+
+namespace motes::host {
+
+struct Checkpoint {
+  int32_t frame = 0;
+  SeededRandom random;
+  std::vector<std::vector<unsigned char>> effects;
+
+  // Bytes held, what the store's budget counts.
+  std::size_t Bytes() const {
+    std::size_t n = sizeof(Checkpoint) + effects.capacity() * sizeof(effects.front());
+    for (const auto& e : effects) n += e.capacity();
+    return n;
+  }
+};
+
+}  // namespace motes::host
