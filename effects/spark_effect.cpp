@@ -9,7 +9,7 @@
 #include "effects/sprite_drawing.h"
 #include "model/keys.h"
 #include "model/portable_math.h"
-#include "model/record_kind.h"
+#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {

@@ -84,11 +84,14 @@ class ParticlePool {
   // a copy made elsewhere); null otherwise or without a side array.
   unsigned char* SideOf(const ParticleBase* record) const {
     if (side_ == nullptr || count_ == 0) return nullptr;
-    // Compared as addresses: a record outside the block has no index here.
+    // Compared as addresses: a record outside the block has no slot here,
+    // and a slot of the ring outside the population holds no record.
     const auto at = reinterpret_cast<std::uintptr_t>(record) - static_cast<std::uintptr_t>(baseOffset_);
     const auto first = reinterpret_cast<std::uintptr_t>(records_);
-    if (at < first || at >= first + count_ * kind_->size || (at - first) % kind_->size != 0) return nullptr;
-    return SideAt((at - first) / kind_->size);
+    if (at < first || at >= first + capacity_ * kind_->size || (at - first) % kind_->size != 0) return nullptr;
+    const std::size_t slot = (at - first) / kind_->size;
+    const std::size_t index = slot >= head_ ? slot - head_ : slot + capacity_ - head_;
+    return index < count_ ? side_ + slot * sideSize_ : nullptr;
   }
   // The index of a record of this pool.
   std::size_t IndexOf(const ParticleBase* record) const {
