@@ -6,18 +6,9 @@
 
 #include "effects/sprite_budget.h"
 
-#if __has_include("raster/vector_painter.h")
-#define MOTES_HAVE_RASTER 1
 #include "raster/raster_target.h"
 #include "raster/rgba8.h"
-#include "raster/strip_vertex.h"
 #include "raster/vector_painter.h"
-#else
-namespace motes::raster {
-class VectorPainter {};
-struct StripVertex {};
-}  // namespace motes::raster
-#endif
 
 namespace motes {
 
@@ -36,6 +27,17 @@ void StrokeDrawing::Begin(HostServices* host, bool additive, SpriteBudget* budge
 }
 
 bool StrokeDrawing::CanDraw() const { return bits_ != nullptr && width_ > 0 && height_ > 0; }
+
+raster::RasterTarget StrokeDrawing::Target(uint8_t alpha) const {
+  raster::RasterTarget target;
+  target.bits = bits_;
+  target.width = width_;
+  target.height = height_;
+  target.stride = stride_;
+  target.blend = blend_;
+  target.alpha = alpha;
+  return target;
+}
 
 raster::VectorPainter* StrokeDrawing::Painter() {
   if (painter_ == nullptr) painter_.reset(new raster::VectorPainter());
@@ -70,22 +72,8 @@ void StrokeDrawing::Strip(const StrokeVertex* vertices, int32_t count, float fea
                       std::max(a.position.x, b.position.x) + reach, std::max(a.position.y, b.position.y) + reach);
   }
   if (!Pay(cost)) return;
-#ifdef MOTES_HAVE_RASTER
-  raster::RasterTarget target;
-  target.bits = bits_;
-  target.width = width_;
-  target.height = height_;
-  target.stride = stride_;
-  target.blend = blend_;
-  target.alpha = alpha;
-  std::vector<raster::StripVertex>& strip = stripScratch_;
-  strip.resize(static_cast<std::size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const StrokeVertex& v = vertices[i];
-    strip[static_cast<std::size_t>(i)] = {v.position, v.width, raster::Rgba8::FromBytes(v.color)};
-  }
-  Painter()->DrawStrip(target, strip.data(), count, soft);
-#endif
+  // Out of memory, the painter draws nothing and says so; the frame goes on.
+  Painter()->DrawStrip(Target(alpha), vertices, count, soft);
   if (budget_ != nullptr) budget_->CountDrawn();
 }
 
@@ -98,20 +86,8 @@ void StrokeDrawing::Streak(Point2 head, Point2 tail, float headWidth, float tail
                      std::max(head.x, tail.x) + reach, std::max(head.y, tail.y) + reach))) {
     return;
   }
-#ifdef MOTES_HAVE_RASTER
-  raster::RasterTarget target;
-  target.bits = bits_;
-  target.width = width_;
-  target.height = height_;
-  target.stride = stride_;
-  target.blend = blend_;
-  target.alpha = alpha;
-  Painter()->DrawStreak(target, head, tail, headWidth, std::max(tailWidth, 0.0f), raster::Rgba8::FromBytes(headColor),
-                        raster::Rgba8::FromBytes(tailColor), soft);
-#else
-  (void)headColor;
-  (void)tailColor;
-#endif
+  Painter()->DrawStreak(Target(alpha), head, tail, headWidth, std::max(tailWidth, 0.0f),
+                        raster::Rgba8::FromBytes(headColor), raster::Rgba8::FromBytes(tailColor), soft);
   if (budget_ != nullptr) budget_->CountDrawn();
 }
 
