@@ -37,7 +37,8 @@ constexpr int32_t BlendCode(bool additive, int32_t renderMode) {
 // rounded and held to a byte; NaN gives 0.
 inline uint8_t ScaledChannel(float channel, float factor) {
   const float v = channel * factor + 0.5f;
-  return v >= 255.0f ? 255 : (v >= 0.0f ? static_cast<uint8_t>(v) : 0);
+  if (v >= 255.0f) return 255;
+  return v >= 0.0f ? static_cast<uint8_t>(v) : uint8_t{0};
 }
 
 class StrokeDrawing {
