@@ -45,17 +45,23 @@ void EdgeMap::Refresh(HostServices* host, int32_t frame, int32_t kernelOrientati
 }
 
 bool EdgeMap::IsEdge(float x, float y) const {
+  int32_t column = 0;
+  int32_t row = 0;
+  return CellOf(map_, x, y, &column, &row) && IsEdgeCell(map_, column, row);
+}
+
+bool EdgeMap::CellOf(const Bitmap& map, float x, float y, int32_t* column, int32_t* row) {
   // Written so that NaN fails too.
   if (!(x >= 0.0f && x < 1.0f && y >= 0.0f && y < 1.0f)) return false;
-  const int32_t width = map_.GetWidth();
-  const int32_t height = map_.GetHeight();
-  if (map_.GetBits() == nullptr || width < 1 || height < 1) return false;
-  int32_t column = TruncateToInt32(static_cast<float>(width) * x);
-  int32_t row = TruncateToInt32(static_cast<float>(height) * y);
+  const int32_t width = map.GetWidth();
+  const int32_t height = map.GetHeight();
+  if (map.GetBits() == nullptr || width < 1 || height < 1) return false;
+  *column = TruncateToInt32(static_cast<float>(width) * x);
+  *row = TruncateToInt32(static_cast<float>(height) * y);
   // A float product just below 1 × a large size can round up to the size.
-  if (column >= width) column = width - 1;
-  if (row >= height) row = height - 1;
-  return map_.PixelAddress(column, row)[0] >= 128;
+  if (*column >= width) *column = width - 1;
+  if (*row >= height) *row = height - 1;
+  return true;
 }
 
 void EdgeMap::Reset() {

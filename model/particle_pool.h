@@ -80,6 +80,19 @@ class ParticlePool {
   unsigned char* SideAt(std::size_t i) const {
     return side_ == nullptr ? nullptr : side_ + Slot(i) * sideSize_;
   }
+  // The side bytes of `record` when it is a live record of this pool (not
+  // a copy made elsewhere); null otherwise or without a side array.
+  unsigned char* SideOf(const ParticleBase* record) const {
+    if (side_ == nullptr || count_ == 0) return nullptr;
+    // Compared as addresses: a record outside the block has no slot here,
+    // and a slot of the ring outside the population holds no record.
+    const auto at = reinterpret_cast<std::uintptr_t>(record) - static_cast<std::uintptr_t>(baseOffset_);
+    const auto first = reinterpret_cast<std::uintptr_t>(records_);
+    if (at < first || at >= first + capacity_ * kind_->size || (at - first) % kind_->size != 0) return nullptr;
+    const std::size_t slot = (at - first) / kind_->size;
+    const std::size_t index = slot >= head_ ? slot - head_ : slot + capacity_ - head_;
+    return index < count_ ? side_ + slot * sideSize_ : nullptr;
+  }
   // The index of a record of this pool.
   std::size_t IndexOf(const ParticleBase* record) const {
     const auto slot = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(record) - baseOffset_ -

@@ -226,6 +226,12 @@ TEST_F(ParticlePoolTest, ANewSideSizeCarriesEveryLiveRecordsBytesOverAndLaterRec
   ASSERT_TRUE(pool.SetSideSize(0, nullptr, nullptr));
   EXPECT_EQ(pool.SideAt(0), nullptr);
   EXPECT_EQ(pool.size(), 20u);
+  // Only a record of the pool has side bytes here; a copy made elsewhere
+  // has none.
+  ASSERT_TRUE(pool.SetSideSize(8, nullptr, nullptr));
+  EXPECT_EQ(pool.SideOf(pool[7]), pool.SideAt(7));
+  CountedRecord elsewhere(*static_cast<const CountedRecord*>(pool[7]));
+  EXPECT_EQ(pool.SideOf(&elsewhere), nullptr);
   // A new kind starts with its own side bytes.
   pool.Clear();
   ASSERT_TRUE(pool.SetKind(nullptr));
