@@ -15,6 +15,14 @@ namespace {
 // first band is composited needs no memory.
 constexpr std::size_t kEdgeReserve = 1 << 15;
 
+// v brought into [lo, hi] before it becomes a pixel index: a piece far off
+// the frame (or with a NaN bound) must not reach an int conversion out of
+// range. NaN gives lo, an empty span.
+double Within(double v, int32_t lo, int32_t hi) {
+  if (!(v >= lo)) return lo;
+  return v <= hi ? v : hi;
+}
+
 }  // namespace
 
 // One piece into the band.
@@ -187,12 +195,12 @@ void ConeUnion::ScanPiece(const RoundCone& cone, const uint8_t first[4], const u
   const double grow = feather_ / 2.0;
   double l, t, r, b;
   cone.Bounds(grow, &l, &t, &r, &b);
-  const int32_t rowFrom = std::max(bandTop_, static_cast<int32_t>(std::floor(std::max<double>(t, bandTop_))));
-  const int32_t rowTo = std::min(bandBottom_, static_cast<int32_t>(std::ceil(std::min<double>(b, bandBottom_))));
+  const auto rowFrom = static_cast<int32_t>(std::floor(Within(t, bandTop_, bandBottom_)));
+  const auto rowTo = static_cast<int32_t>(std::ceil(Within(b, bandTop_, bandBottom_)));
   for (int32_t y = rowFrom; y < rowTo; ++y) {
     if (!cone.Extent(y, y + 1.0, grow, &l, &r)) continue;
-    const int32_t from = std::max(x0_, static_cast<int32_t>(std::floor(std::max<double>(l, x0_))));
-    const int32_t to = std::min(x1_, static_cast<int32_t>(std::ceil(std::min<double>(r, x1_))));
+    const auto from = static_cast<int32_t>(std::floor(Within(l, x0_, x1_)));
+    const auto to = static_cast<int32_t>(std::ceil(Within(r, x0_, x1_)));
     if (to <= from) continue;
     const std::size_t base = Offset(y) + static_cast<std::size_t>(from - x0_);
     RoundCone::RowWalker walker(cone, from + 0.5, y + 0.5);
