@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "bench/bench_host.h"
+#include "bench/ratio_reporter.h"
 #include "effects/particle_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
@@ -114,12 +115,16 @@ template <class Effect>
 void Turnover(benchmark::State& state) { StepParticles<Effect>(state, true); }
 
 BENCHMARK_TEMPLATE(Still, ParticleEffect)
+    ->ComputeStatistics("min", bench::MinOf)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Still, SpriteParticleEffect)
+    ->ComputeStatistics("min", bench::MinOf)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Turnover, ParticleEffect)
+    ->ComputeStatistics("min", bench::MinOf)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Turnover, SpriteParticleEffect)
+    ->ComputeStatistics("min", bench::MinOf)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
