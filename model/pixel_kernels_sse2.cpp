@@ -109,13 +109,18 @@ inline Tint MakeTint(const PixelTint& t) {
 MOTES_SIMD_INLINE __m128i TintTwo(__m128i px16, const Tint& t) {
   px16 = Mul255x8(px16, t.factors);
   if (!t.walk) return px16;
-  // Lanes that keep a pixel from being dark: a colour above the bound, or
-  // a zero alpha; spread over the pixel's four lanes.
-  __m128i keep = _mm_or_si128(_mm_cmpgt_epi16(px16, t.bound),
-                              _mm_and_si128(AlphaLanes(), _mm_cmpeq_epi16(px16, _mm_setzero_si128())));
-  keep = _mm_or_si128(keep, _mm_shufflehi_epi16(_mm_shufflelo_epi16(keep, 0xB1), 0xB1));
-  keep = _mm_or_si128(keep, _mm_shufflehi_epi16(_mm_shufflelo_epi16(keep, 0x4E), 0x4E));
-  const __m128i replace = _mm_andnot_si128(_mm_or_si128(keep, AlphaLanes()), _mm_set1_epi16(-1));
+  // What keeps a pixel from being dark, per lane: a colour byte above the
+  // bound (the saturating difference is not 0), or a zero alpha (its lane
+  // of the bound holds 0x7FFF, its lane here is set when alpha is 0).
+  // Packed to bytes, a pixel is dark where its four bytes are all 0.
+  // (The zero-alpha flag is 1, not all ones: the pack saturates signed.)
+  const __m128i over = _mm_subs_epu16(px16, t.bound);
+  const __m128i clear =
+      _mm_and_si128(_mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0), _mm_cmpeq_epi16(px16, _mm_setzero_si128()));
+  const __m128i keep8 = _mm_packus_epi16(_mm_or_si128(over, clear), _mm_setzero_si128());
+  const __m128i dark32 = _mm_cmpeq_epi32(keep8, _mm_setzero_si128());
+  // Back to 16-bit lanes, the colour lanes only.
+  const __m128i replace = _mm_andnot_si128(AlphaLanes(), _mm_unpacklo_epi32(dark32, dark32));
   return _mm_or_si128(_mm_andnot_si128(replace, px16), _mm_and_si128(replace, t.dark));
 }
 
@@ -367,16 +372,18 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
   const __m128i zero = _mm_setzero_si128();
   const std::ptrdiff_t stride = source.stride;
   const InsideBounds inside = InsideOf(source, 1);
-  // The sums of the target pixel at (pu, pv), from its top-left tap p on.
-  auto sums = [&](int64_t pu, int64_t pv, const uint8_t* p) {
-    const __m128i taps = LoadPairs(p, p + stride);
+  // The sums of the target pixel at (pu, pv) from its four taps (top pair
+  // low, bottom pair high).
+  auto sums = [&](int64_t pu, int64_t pv, __m128i taps) {
     return BilinearSums<kSource>(_mm_unpacklo_epi8(taps, zero), _mm_unpackhi_epi8(taps, zero),
                                  static_cast<uint32_t>((pu >> 9) & 0x7F), static_cast<uint32_t>((pv >> 9) & 0x7F),
                                  tint);
   };
-  auto transparent = [stride](const uint8_t* p) {
-    return ((Word(p) | Word(p + 4) | Word(p + stride) | Word(p + stride + 4)) & static_cast<int32_t>(0xFF000000u)) ==
-           0;
+  auto taps = [stride](const uint8_t* p) { return LoadPairs(p, p + stride); };
+  // Whether taps hold no pixel with alpha above 0.
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  auto transparent = [&](__m128i t) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(t, alphaBytes), zero)) == 0xFFFF;
   };
   // Outside the taps' box a premultiplied source (transparent border)
   // draws nothing.
@@ -386,9 +393,9 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
       if constexpr (!kBordered) BilinearAnywhereOne<kOp, kSource>(d, source, pu, pv, tint, alpha16, full);
       return;
     }
-    const uint8_t* p = source.Pixel(pu >> 16, pv >> 16);
-    if (transparent(p)) return;
-    StoreOne<kOp>(d, ApplyAlpha(RoundPair(sums(pu, pv, p), zero), alpha16, full));
+    const __m128i t = taps(source.Pixel(pu >> 16, pv >> 16));
+    if (transparent(t)) return;
+    StoreOne<kOp>(d, ApplyAlpha(RoundPair(sums(pu, pv, t), zero), alpha16, full));
   };
   // The pixels whose taps lie inside form one run along the span: the
   // ones before it, the run (four at a time while the fourth is inside),
@@ -399,14 +406,14 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
   }
   const int64_t du3 = 3 * du, dv3 = 3 * dv;
   for (; i + 4 <= count && Inside(inside, u + du3, v + dv3); i += 4, target += 16, u += 4 * du, v += 4 * dv) {
-    const uint8_t* p0 = source.Pixel(u >> 16, v >> 16);
-    const uint8_t* p1 = source.Pixel((u + du) >> 16, (v + dv) >> 16);
-    const uint8_t* p2 = source.Pixel((u + 2 * du) >> 16, (v + 2 * dv) >> 16);
-    const uint8_t* p3 = source.Pixel((u + du3) >> 16, (v + dv3) >> 16);
+    const __m128i t0 = taps(source.Pixel(u >> 16, v >> 16));
+    const __m128i t1 = taps(source.Pixel((u + du) >> 16, (v + dv) >> 16));
+    const __m128i t2 = taps(source.Pixel((u + 2 * du) >> 16, (v + 2 * dv) >> 16));
+    const __m128i t3 = taps(source.Pixel((u + du3) >> 16, (v + dv3) >> 16));
     // Four transparent 2 × 2 blocks: nothing to draw.
-    if (transparent(p0) && transparent(p1) && transparent(p2) && transparent(p3)) continue;
-    const __m128i lo = RoundPair(sums(u, v, p0), sums(u + du, v + dv, p1));
-    const __m128i hi = RoundPair(sums(u + 2 * du, v + 2 * dv, p2), sums(u + du3, v + dv3, p3));
+    if (transparent(_mm_or_si128(_mm_or_si128(t0, t1), _mm_or_si128(t2, t3)))) continue;
+    const __m128i lo = RoundPair(sums(u, v, t0), sums(u + du, v + dv, t1));
+    const __m128i hi = RoundPair(sums(u + 2 * du, v + 2 * dv, t2), sums(u + du3, v + dv3, t3));
     StoreFour<kOp>(target, ApplyAlpha(lo, alpha16, full), ApplyAlpha(hi, alpha16, full));
   }
   for (; i < count; ++i, u += du, v += dv, target += 4) one(target, u, v);
