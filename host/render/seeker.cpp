@@ -18,20 +18,25 @@ void Seeker::Restart() {
   TakeCheckpoint();
 }
 
+bool Seeker::Capture(Checkpoint* c) const {
+  c->frame = position_;
+  c->random = host_.RandomStream();
+  c->effects.clear();
+  c->effects.reserve(scene_.Effects().size());
+  for (EffectObject* e : scene_.Effects()) {
+    const int32_t size = e->SaveState(nullptr, 0);
+    if (size <= 0) return false;
+    std::vector<unsigned char>& blob = c->effects.emplace_back(static_cast<std::size_t>(size));
+    if (e->SaveState(blob.data(), size) != size) return false;
+  }
+  return true;
+}
+
 void Seeker::TakeCheckpoint() {
   if (store_ == nullptr || !store_->Wants(position_)) return;
   try {
     Checkpoint c;
-    c.frame = position_;
-    c.random = host_.RandomStream();
-    c.effects.reserve(scene_.Effects().size());
-    for (EffectObject* e : scene_.Effects()) {
-      const int32_t size = e->SaveState(nullptr, 0);
-      if (size <= 0) return;
-      std::vector<unsigned char>& blob = c.effects.emplace_back(static_cast<std::size_t>(size));
-      if (e->SaveState(blob.data(), size) != size) return;
-    }
-    if (store_->Add(std::move(c))) ++counts_.checkpoints;
+    if (Capture(&c) && store_->Add(std::move(c))) ++counts_.checkpoints;
   } catch (const std::bad_alloc&) {
     // No room for this checkpoint: the seek goes on without it.
   }
