@@ -20,7 +20,6 @@ using pixels::Op;
 using pixels::SourceImage;
 using pixels::ToFixed;
 
-constexpr double kFixedOne = 65536.0;
 // Extents below this (in target pixels) cover less than one 8-bit level.
 constexpr double kMinimumExtent = 1.0 / 256.0;
 // Whole-pixel extents are capped here, which keeps the column arithmetic of
