@@ -93,6 +93,63 @@ inline constexpr int64_t kSpriteCacheMaxBytes = int64_t{16} << 20;
 // The edge map is refreshed every third analysis frame.
 inline constexpr int32_t kEdgePeriodDefault = 3;
 
+// --- the stroke-drawn effects (TrailEffect, SparkEffect) ---
+// Widths are written in thousandths of the frame width, like sizes (birth
+// scale).
+// A trail remembers at most this many steps (about ten seconds at 25 fps);
+// its memory is 8 bytes a step.
+inline constexpr int32_t kTrailLengthMax = 256;
+// Four fifths of a second at 25 fps: a comet's tail, not a line across the
+// frame.
+inline constexpr float kTrailLengthDefault = 20.0f;
+// 4.3 pixels at the head on a 720-wide frame.
+inline constexpr float kTrailWidthDefault = 6.0f;
+// Faster than a Particle, so that a trail of 20 steps is about 140 pixels
+// long; births every other frame keep the default trails apart.
+inline constexpr float kTrailSpeedDefault = 40.0f;
+inline constexpr float kTrailLifetimeDefault = 60.0f;
+inline constexpr float kTrailFramesBetweenDefault = 2.0f;
+// A trail narrows to a fifth of its width and fades out towards its tail.
+inline constexpr float kTrailTailWidthDefault = 0.2f;
+inline constexpr float kTailAlphaDefault = 0.0f;
+// Soft edges of a pixel and a half.
+inline constexpr float kTrailFeatherDefault = 1.5f;
+// Sparks: 2.9 pixels wide, fast (14 pixels a step at 25 fps), pulled down
+// hard and slowed by the air; they live a second and a half, three born
+// every frame.
+inline constexpr float kSparkWidthDefault = 4.0f;
+inline constexpr float kSparkSizeVariationDefault = 50.0f;
+inline constexpr float kSparkSpeedDefault = 80.0f;
+inline constexpr float kSparkSpeedVariationDefault = 50.0f;
+inline constexpr float kSparkGravityDefault = 10.0f;
+inline constexpr float kSparkLifetimeDefault = 40.0f;
+inline constexpr float kSparkPerEmissionDefault = 3.0f;
+// Per cent of the speed lost each step.
+inline constexpr float kSparkDragDefault = 2.0f;
+// Half the speed across an obstacle is kept in a bounce.
+inline constexpr float kSparkRestitutionDefault = 0.5f;
+// The streak covers one and a half steps of motion, and at least two pixels.
+inline constexpr float kSparkStretchDefault = 1.5f;
+inline constexpr float kSparkMinLengthDefault = 2.0f;
+inline constexpr float kSparkTailWidthDefault = 0.3f;
+// A bounce splits a spark into at most this many.
+inline constexpr int32_t kSplitCountMax = 16;
+// Each piece of a split spark is this much smaller and this much dimmer,
+// flies off within this many degrees of the bounced direction at between
+// this fraction and all of the bounced speed. Pieces do not split again.
+inline constexpr float kSplitSizeFactor = 0.6f;
+inline constexpr float kSplitBrightnessFactor = 0.6f;
+inline constexpr float kSplitSpreadDegrees = 35.0f;
+inline constexpr float kSplitSpeedFloor = 0.5f;
+// A spark's motion in one step is cut into pieces of at most half an
+// edge-map pixel in each direction, so it cannot pass an edge pixel between
+// two looks; beyond this many pieces (a spark crossing 2048 pixels in one
+// step) the pieces grow instead, which keeps the work bounded.
+inline constexpr int32_t kMaxSparkSubsteps = 4096;
+// A spark bounces at most this many times in one step; after that it stays
+// where it is until the next step.
+inline constexpr int32_t kMaxSparkBouncesPerStep = 8;
+
 // --- texts ---
 // kSequencePath of an effect without a sequence; LoadSequence ignores it.
 inline constexpr const char kNoSequenceText[] = "none";

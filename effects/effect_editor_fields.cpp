@@ -12,6 +12,7 @@ FieldKind KindOf(Storage storage) {
       return FieldKind::kFlagField;
     case Storage::kHalfPeriod:
     case Storage::kInteger:
+    case Storage::kBounded:
       return FieldKind::kIntegerField;
     case Storage::kByte:
       return FieldKind::kByteField;
@@ -36,11 +37,18 @@ std::vector<FieldDescription> EditorFieldsFor(const EffectTypeTable& table) {
        static_cast<float>(EffectBase::kDefaultFramesBetweenEmissions)},
       {kPreroll, FieldKind::kIntegerField, static_cast<float>(EffectBase::kDefaultPreroll)},
   };
+  for (const BaseDefaultRow& row : table.baseDefaults) {
+    for (FieldDescription& field : fields) {
+      if (IsKey(field.key, row.key)) field.defaultValue = row.value;
+    }
+  }
   for (const PropertyRow& row : table.properties) {
     fields.push_back({row.key, KindOf(row.storage), row.defaultValue});
   }
   // Track rows carry the float count of one key record.
-  fields.push_back({kColorOverLife, FieldKind::kTrackField, 4.0f});
+  for (const ColorTrackId id : table.colorTracks) {
+    fields.push_back({ColorTrackKey(id), FieldKind::kTrackField, 4.0f});
+  }
   for (const TrackId id : table.trackMembers) fields.push_back({TrackKey(id), FieldKind::kTrackField, 1.0f});
   return fields;
 }

@@ -11,9 +11,20 @@ const char* TrackKey(TrackId id) {
       kSwayHalfPeriodOverLife, kSizeTrack,       kSizeVariationTrack,
       kSpeedVariationTrack, kSwayHalfPeriodVariationTrack, kRateTrack,
       kLifetimeTrack,       kLifetimeVariationTrack, kLimitTrack,
+      kWidthOverTrail,
   };
   const auto index = static_cast<std::size_t>(id);
   return index < static_cast<std::size_t>(kTrackIdCount) ? kKeys[index] : "";
+}
+
+const char* ColorTrackKey(ColorTrackId id) {
+  static constexpr const char* kKeys[kColorTrackIdCount] = {
+      kColorOverLife,
+      kColorOverTrail,
+      kColorOverStreak,
+  };
+  const auto index = static_cast<std::size_t>(id);
+  return index < static_cast<std::size_t>(kColorTrackIdCount) ? kKeys[index] : "";
 }
 
 }  // namespace motes

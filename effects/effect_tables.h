@@ -36,6 +36,17 @@ enum class Param : uint8_t {
   SequenceCycle,
   // Not a property: the sequence path text, saved among the attributes.
   SequencePath,
+  // The stroke-drawn types (TrailEffect, SparkEffect).
+  TrailLength,
+  TailWidth,
+  TailAlpha,
+  Feather,
+  Drag,
+  Restitution,
+  Floor,
+  Stretch,
+  MinLength,
+  SplitCount,
   Count
 };
 inline constexpr int32_t kParamCount = static_cast<int32_t>(Param::Count);
@@ -57,12 +68,27 @@ enum class TrackId : uint8_t {
   LifetimeTrack,
   LifetimeVariationTrack,
   LimitTrack,
+  // Along a trail, head 0 to tail 1 (TrailEffect).
+  WidthOverTrail,
   Count
 };
 inline constexpr int32_t kTrackIdCount = static_cast<int32_t>(TrackId::Count);
 
 // The track key of each scalar track.
 const char* TrackKey(TrackId id);
+
+// Every colour track either type keeps: over a particle's life, and along
+// its drawn length (head 0 to tail 1) for the stroke-drawn types.
+enum class ColorTrackId : uint8_t {
+  ColorOverLife,
+  ColorOverTrail,
+  ColorOverStreak,
+  Count
+};
+inline constexpr int32_t kColorTrackIdCount = static_cast<int32_t>(ColorTrackId::Count);
+const char* ColorTrackKey(ColorTrackId id);
+// The colour tracks of a type that keeps colour over life only.
+inline constexpr ColorTrackId kColorOverLifeOnly[] = {ColorTrackId::ColorOverLife};
 
 enum class Storage : uint8_t {
   kPaired,      // base (written, saved) and current (base × over-time track); reads current
@@ -73,6 +99,7 @@ enum class Storage : uint8_t {
   kByte,        // one byte, widened; reads back 0 or 1
   kInteger,     // float in, integer toward zero stored, float of it out
   kText,        // the sequence path: no property, saved as text, loaded by command
+  kBounded,     // as kInteger, then held to [minimum, maximum]
 };
 
 // How a value is written to or read from a document attribute.
@@ -86,6 +113,16 @@ struct PropertyRow {
   DocForm loadForm;
   // Flags and bytes: the integer value.
   float defaultValue;
+  // kBounded rows: the range the stored integer is held to.
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+};
+
+// A default of a key the effect base answers (kLifetime, kLimit, ...) that
+// a type sets differently from the base's own.
+struct BaseDefaultRow {
+  const char* key;
+  float value;
 };
 
 // What the value of an over-time track is written into.
@@ -119,6 +156,50 @@ struct EffectTypeTable {
   // Over-time tracks in the order Update evaluates them.
   std::span<const OverTimeRow> overTime;
   SpriteList::Flavor flavor;
+  // The colour tracks in member order, which is also the order they are
+  // saved and loaded in, before the scalar tracks.
+  std::span<const ColorTrackId> colorTracks = kColorOverLifeOnly;
+  // Whether the type draws images: without, it has no sprite list (adding
+  // an image is refused, kAttachImage is no key of it).
+  bool drawsImages = true;
+  // Base keys set before the type's own defaults, in this order.
+  std::span<const BaseDefaultRow> baseDefaults = {};
 };
+
+// The over-time tracks of ParticleEffect and of the types that fly like it
+// (TrailEffect, SparkEffect), in the order Update evaluates them.
+inline constexpr OverTimeRow kParticleOverTime[] = {
+    {TrackId::RateTrack, OverTimeTarget::Rate, Param::Count},
+    {TrackId::LimitTrack, OverTimeTarget::Limit, Param::Count},
+    {TrackId::LifetimeTrack, OverTimeTarget::Lifetime, Param::Count},
+    {TrackId::SpeedVariationTrack, OverTimeTarget::Param, Param::SpeedVariation},
+    {TrackId::SizeTrack, OverTimeTarget::Param, Param::Size},
+    {TrackId::SizeVariationTrack, OverTimeTarget::Param, Param::SizeVariation},
+    {TrackId::LifetimeVariationTrack, OverTimeTarget::LifetimeVariation, Param::Count},
+};
+
+// The table of a type drawn as strokes: no sprite list, the over-time
+// tracks of ParticleEffect, its property rows set, saved and loaded in one
+// order and its scalar tracks kept, saved and loaded in one order.
+constexpr EffectTypeTable StrokeTypeTable(const char* typeName, std::span<const PropertyRow> properties,
+                                          std::span<const char* const> order, std::span<const TrackId> tracks,
+                                          std::span<const ColorTrackId> colorTracks,
+                                          std::span<const BaseDefaultRow> baseDefaults) {
+  return {
+      .typeName = typeName,
+      .properties = properties,
+      .defaultOrder = order,
+      .loadReadOrder = order,
+      .loadApplyOrder = order,
+      .trackMembers = tracks,
+      .trackSaveOrder = tracks,
+      .trackLoadOrder = tracks,
+      .overTime = kParticleOverTime,
+      .flavor = SpriteList::Flavor::kParticle,
+      .colorTracks = colorTracks,
+      .drawsImages = false,
+      .baseDefaults = baseDefaults,
+  };
+}
 
 }  // namespace motes

@@ -16,7 +16,6 @@ namespace {
 namespace ec = effect_constants;
 using particle_rules::BirthLifetime;
 using particle_rules::BirthStart;
-using particle_rules::ColorByte;
 using particle_rules::InsideFrame;
 using particle_rules::StartBirth;
 using particle_rules::VariationFactor;
@@ -58,9 +57,7 @@ void Particle::Advance() {
   const float bounce = fx->Value(Param::Bounce).base;
   const bool tested = fx->EdgeTestAllowed() && InsideFrame(position) && velocity.y >= 0.0f;
   if (!tested) {
-    velocity += fx->HasVelocityKeys() ? gravitySum : gravity;
-    gravitySum += gravity;
-    position += velocity;
+    particle_rules::FreeFlight(position, velocity, gravity, gravitySum, fx->HasVelocityKeys());
   } else {
     // The pixel under the particle before it moves.
     if (fx->GetEdgeMap().IsEdge(position.x, position.y) && bounce != 0.0f) {
@@ -69,10 +66,7 @@ void Particle::Advance() {
     velocity += gravity;
     position += velocity;
   }
-  if (bounce != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) {
-    position.y = 1.0f;
-    velocity.y = -bounce * velocity.y;
-  }
+  particle_rules::FloorBounce(position, velocity, bounce);
   angle += spin;
 }
 
@@ -80,36 +74,16 @@ void Particle::ApplyLifeTracks(int32_t) {
   if (lifetime <= 0) return;
   const ParticleEffect* fx = Effect();
   const float u = static_cast<float>(age) / static_cast<float>(lifetime);
-  float c[4];
-  if (fx->ColorOverLife().Evaluate(u, &c[0], &c[1], &c[2], &c[3])) {
-    for (int i = 0; i < 4; ++i) color[i] = ColorByte(c[i]);
-  }
+  particle_rules::ApplyFlightLifeTracks(*this, *fx, u, fx->Value(Param::Bounce).base);
   float v = 1.0f;
-  if (fx->Track(TrackId::SizeOverLife)->Evaluate(u, &v)) size = sizeAtBirth * v;
-  v = 1.0f;
-  if (fx->Track(TrackId::VelocityOverLife)->Evaluate(u, &v)) {
-    // A particle that has turned vertically (a bounce) keeps the reflection.
-    const bool sameSign = (velocity.y > 0.0f && velocityAtBirth.y > 0.0f) ||
-                          (velocity.y < 0.0f && velocityAtBirth.y < 0.0f);
-    velocity = velocityAtBirth * v;
-    if (!sameSign) velocity.y = -fx->Value(Param::Bounce).base * velocity.y;
-  }
-  v = 1.0f;
-  if (fx->Track(TrackId::GravityOverLife)->Evaluate(u, &v)) gravity = gravityAtBirth * v;
-  v = 1.0f;
   if (fx->Track(TrackId::SpinOverLife)->Evaluate(u, &v)) spin = spinAtBirth * v;
 }
 
 void Particle::MoveBy(int32_t amount) {
   const ParticleEffect* fx = Effect();
-  // Without a frame rate there is no fraction of a step to move by.
-  const int32_t rate = fx->GetHost()->GetFrameRate();
-  if (rate == 0) return;
-  const float t = static_cast<float>(amount) / static_cast<float>(rate);
-  position += velocity * t;
-  angle += spin;
-  if (fx->Value(Param::Bounce).base != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) {
-    position.y = 1.0f;
+  if (particle_rules::MoveByFraction(position, velocity, amount, fx->GetHost()->GetFrameRate(),
+                                     fx->Value(Param::Bounce).base)) {
+    angle += spin;
   }
 }
 

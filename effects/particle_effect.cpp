@@ -59,20 +59,10 @@ constexpr TrackId kTrackLoadOrder[] = {
     T::LimitTrack,    T::LifetimeTrack, T::LifetimeVariationTrack,
 };
 
-using O = OverTimeTarget;
-constexpr OverTimeRow kOverTime[] = {
-    {T::RateTrack, O::Rate, Param::Count},
-    {T::LimitTrack, O::Limit, Param::Count},
-    {T::LifetimeTrack, O::Lifetime, Param::Count},
-    {T::SpeedVariationTrack, O::Param, Param::SpeedVariation},
-    {T::SizeTrack, O::Param, Param::Size},
-    {T::SizeVariationTrack, O::Param, Param::SizeVariation},
-    {T::LifetimeVariationTrack, O::LifetimeVariation, Param::Count},
-};
 
 constexpr EffectTypeTable kTable = {
     kParticleEffectName, kProperties,     kDefaultOrder,   kLoadOrder, kLoadOrder,
-    kTrackMembers,       kTrackSaveOrder, kTrackLoadOrder, kOverTime,  SpriteList::Flavor::kParticle,
+    kTrackMembers,       kTrackSaveOrder, kTrackLoadOrder, kParticleOverTime, SpriteList::Flavor::kParticle,
 };
 
 }  // namespace
@@ -87,18 +77,7 @@ ParticleEffect::ParticleEffect(void* hostContext, void* owner)
 const RecordKind& ParticleEffect::ParticleKind() const { return RecordKindOf<Particle>(); }
 ParticleBase* ParticleEffect::CreateParticle(void* slot) { return new (slot) Particle(this); }
 
-int32_t ParticleEffect::Update(int32_t frame) {
-  ForgetResampledSprites();
-  UpdateOverTime(frame);
-  ResetSpritePixelBudget();
-  const int32_t counter = AnalysisCounter(frame);
-  const int32_t period = GetEdgePeriod();
-  if (Integer(Param::EdgeInteraction) != 0 && period != 0 && host_->IsAnalysisEnabled() &&
-      counter % period == 0) {
-    RefreshEdgeMap(frame);
-  }
-  return EffectBase::Update(frame);
-}
+int32_t ParticleEffect::Update(int32_t frame) { return UpdateFrame(frame); }
 
 EffectObject* ParticleEffect::Clone() const { return CloneOf(*this); }
 

@@ -60,4 +60,66 @@ inline uint8_t ColorByte(float channel) {
   return static_cast<uint8_t>(static_cast<uint32_t>(TruncateToInt32(channel)) & 0xFFu);
 }
 
+// One step of free flight: gravity into the velocity (the gravity summed
+// since birth while kVelocityOverLife has keys, as that track then sets the
+// velocity from its birth value each step), then the velocity into the
+// position.
+inline void FreeFlight(Point2& position, Point2& velocity, const Point2& gravity, Point2& gravitySum,
+                       bool velocityKeys) {
+  velocity += velocityKeys ? gravitySum : gravity;
+  gravitySum += gravity;
+  position += velocity;
+}
+
+// The bottom of the frame: with a bounce factor, a particle that reached it
+// moving down lands on it and bounces up, its vertical speed scaled by the
+// factor.
+inline void FloorBounce(Point2& position, Point2& velocity, float bounce) {
+  if (bounce != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) {
+    position.y = 1.0f;
+    velocity.y = -bounce * velocity.y;
+  }
+}
+
+// MoveBy of the records that fly: `amount` ÷ frame rate of a step along
+// the velocity, landing on (not bouncing off) the floor when there is a
+// bounce factor. False, with nothing moved, without a frame rate.
+inline bool MoveByFraction(Point2& position, const Point2& velocity, int32_t amount, int32_t frameRate,
+                           float bounce) {
+  if (frameRate == 0) return false;
+  position += velocity * (static_cast<float>(amount) / static_cast<float>(frameRate));
+  if (bounce != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) position.y = 1.0f;
+  return true;
+}
+
+// The over-life tracks of the records that fly under gravity, at u = age /
+// lifetime, in this order: colour, size, velocity, gravity (each only when
+// the type has the track and it yields a value; the velocity only for
+// records that keep their velocity at birth). A record that has turned
+// vertically since birth (a bounce) keeps the reflection when the velocity
+// track sets its velocity.
+template <class Record>
+void ApplyFlightLifeTracks(Record& r, const ParticleSystemEffect& fx, float u, float bounce) {
+  float c[4];
+  if (fx.ColorOverLife().Evaluate(u, &c[0], &c[1], &c[2], &c[3])) {
+    for (int i = 0; i < 4; ++i) r.color[i] = ColorByte(c[i]);
+  }
+  const auto evaluate = [&](TrackId id, float* v) {
+    const ScalarTrack* track = fx.Track(id);
+    *v = 1.0f;
+    return track != nullptr && track->Evaluate(u, v);
+  };
+  float v;
+  if (evaluate(TrackId::SizeOverLife, &v)) r.size = r.sizeAtBirth * v;
+  if constexpr (requires { r.velocityAtBirth; }) {
+    if (evaluate(TrackId::VelocityOverLife, &v)) {
+      const bool sameSign = (r.velocity.y > 0.0f && r.velocityAtBirth.y > 0.0f) ||
+                            (r.velocity.y < 0.0f && r.velocityAtBirth.y < 0.0f);
+      r.velocity = r.velocityAtBirth * v;
+      if (!sameSign) r.velocity.y = -bounce * r.velocity.y;
+    }
+  }
+  if (evaluate(TrackId::GravityOverLife, &v)) r.gravity = r.gravityAtBirth * v;
+}
+
 }  // namespace motes::particle_rules

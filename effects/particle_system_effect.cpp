@@ -50,11 +50,16 @@ ParticleSystemEffect::ParticleSystemEffect(void* hostContext, void* owner,
                                            const EffectTypeTable& table)
     : EffectBase(hostContext, table.typeName, owner),
       table_(&table),
-      colorOverLife_(false, this),
       sprites_(host_, table.flavor),
       edgePeriod_(ec::kEdgePeriodDefault) {
   // Records drawn before the first update (an editor's preview) draw too.
   ResetSpritePixelBudget();
+  colorSlot_.fill(-1);
+  colorTracks_.reserve(table.colorTracks.size());
+  for (const ColorTrackId id : table.colorTracks) {
+    colorSlot_[static_cast<std::size_t>(id)] = static_cast<int8_t>(colorTracks_.size());
+    colorTracks_.emplace_back(false, this);
+  }
   trackSlot_.fill(-1);
   tracks_.reserve(table.trackMembers.size());
   for (const TrackId id : table.trackMembers) {
@@ -67,14 +72,15 @@ ParticleSystemEffect::ParticleSystemEffect(const ParticleSystemEffect& other)
     : EffectBase(other),
       table_(other.table_),
       values_(other.values_),
-      colorOverLife_(other.colorOverLife_),
+      colorTracks_(other.colorTracks_),
+      colorSlot_(other.colorSlot_),
       tracks_(other.tracks_),
       trackSlot_(other.trackSlot_),
       sprites_(other.sprites_),
       edgeMap_(other.edgeMap_),
       edgePeriod_(other.edgePeriod_),
       spriteCaching_(other.spriteCaching_) {
-  colorOverLife_.SetOwner(this);
+  for (ColorTrack& t : colorTracks_) t.SetOwner(this);
   for (ScalarTrack& t : tracks_) t.SetOwner(this);
   ResetSpritePixelBudget();
 }
@@ -95,6 +101,7 @@ void ParticleSystemEffect::FinishCloneBase() {
 }
 
 void ParticleSystemEffect::ApplyDefaults() {
+  for (const BaseDefaultRow& row : table_->baseDefaults) SetProperty(row.key, &row.value);
   for (const char* key : table_->defaultOrder) {
     const PropertyRow* row = FindRow(key);
     if (row == nullptr) continue;
@@ -141,6 +148,9 @@ bool ParticleSystemEffect::StoreProperty(const PropertyRow& row, const float* sl
     case Storage::kInteger:
       value.integer = TruncateToInt32(v);
       return true;
+    case Storage::kBounded:
+      value.integer = std::clamp(TruncateToInt32(v), row.minimum, row.maximum);
+      return true;
     case Storage::kText:
       return false;
   }
@@ -162,6 +172,7 @@ void ParticleSystemEffect::ReadProperty(const PropertyRow& row, float* slot) con
       break;
     case Storage::kHalfPeriod:
     case Storage::kInteger:
+    case Storage::kBounded:
       *slot = static_cast<float>(value.integer);
       break;
     case Storage::kByte:
@@ -175,7 +186,7 @@ void ParticleSystemEffect::ReadProperty(const PropertyRow& row, float* slot) con
 bool ParticleSystemEffect::SetProperty(const char* key, const float* value) {
   if (key == nullptr || value == nullptr) return false;
   if (EffectBase::SetProperty(key, value)) return true;
-  if (IsKey(key, kAttachImage)) {
+  if (table_->drawsImages && IsKey(key, kAttachImage)) {
     // Slots outside 1..10 are accepted and change nothing (SpriteList::Attach).
     AttachImageRecord record;
     std::memcpy(&record, value, sizeof record);
@@ -208,7 +219,9 @@ bool ParticleSystemEffect::GetProperty(const char* key, float* value) {
 int32_t ParticleSystemEffect::DoCommand(const char* key, void* argument) {
   if (key == nullptr || argument == nullptr) return 0;
   if (EffectBase::DoCommand(key, argument) != 0) return 1;
-  if (IsKey(key, kAddImage)) {
+  if (!table_->drawsImages) {
+    if (!DoTypeCommand(key, argument)) return 0;
+  } else if (IsKey(key, kAddImage)) {
     WideChar path[kPathBufferSize];
     AnsiToWide(static_cast<const char*>(argument), path, kPathBufferSize);
     AddImage(path, kEmptyWide);
@@ -229,20 +242,25 @@ int32_t ParticleSystemEffect::DoCommand(const char* key, void* argument) {
 
 bool ParticleSystemEffect::DoTypeCommand(const char*, void*) { return false; }
 
-// Every change of the sprite list drops the resampled sprites first.
+// Every change of the sprite list drops the resampled sprites first. A type
+// that draws no images keeps its list empty.
 int32_t ParticleSystemEffect::AddImage(const WideChar* path, const WideChar* secondPath) {
+  if (!table_->drawsImages) return 0;
   drawCache_.Clear();
   return sprites_.AddImage(path, secondPath);
 }
 int32_t ParticleSystemEffect::AddImageNarrow(const char* path, const char* secondPath) {
+  if (!table_->drawsImages) return 0;
   drawCache_.Clear();
   return sprites_.AddImageNarrow(path, secondPath);
 }
 int32_t ParticleSystemEffect::AddResourceImage(const char* name, int32_t id) {
+  if (!table_->drawsImages) return 0;
   drawCache_.Clear();
   return sprites_.AddResourceImage(name, id);
 }
 int32_t ParticleSystemEffect::RemoveImage(int32_t index) {
+  if (!table_->drawsImages) return 0;
   drawCache_.Clear();
   return sprites_.RemoveImage(index);
 }
@@ -310,6 +328,20 @@ void ParticleSystemEffect::ApplyOverTime(const OverTimeRow& row, float v) {
       return;
     }
   }
+}
+
+int32_t ParticleSystemEffect::UpdateFrame(int32_t frame) {
+  ForgetResampledSprites();
+  UpdateOverTime(frame);
+  ResetSpritePixelBudget();
+  const int32_t counter = AnalysisCounter(frame);
+  const int32_t period = GetEdgePeriod();
+  if (Integer(Param::EdgeInteraction) != 0 && period != 0 && host_->IsAnalysisEnabled() &&
+      counter % period == 0) {
+    RefreshEdgeMap(frame);
+  }
+  BeginParticles();
+  return EffectBase::Update(frame);
 }
 
 void ParticleSystemEffect::UpdateOverTime(int32_t frame) {
@@ -393,6 +425,7 @@ float ParticleSystemEffect::SavedSlot(const PropertyRow& row) const {
       break;
     case Storage::kHalfPeriod:
     case Storage::kInteger:
+    case Storage::kBounded:
       slot = static_cast<float>(value.integer);
       break;
     default:
@@ -436,7 +469,7 @@ int32_t ParticleSystemEffect::Save(DomElement* node) {
     }
     xml.Finish();
   }
-  colorOverLife_.Save(node, kColorOverLife);
+  for (const ColorTrackId id : table_->colorTracks) ColorTrackOf(id)->Save(node, ColorTrackKey(id));
   for (const TrackId id : table_->trackSaveOrder) {
     if (const ScalarTrack* t = Track(id)) t->Save(node, TrackKey(id));
   }
@@ -492,8 +525,8 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
     }
   }
 
-  // Sprites, appended to the list.
-  {
+  // Sprites, appended to the list (a type that draws none has no list).
+  if (table_->drawsImages) {
     XmlNode xml;
     DomRef<DomElementList> list(xml.FindChildren(node, kFileReference));
     if (list) {
@@ -525,7 +558,11 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
   }
 
   // Tracks: every one is loaded whatever the others reported.
-  bool anyTrack = colorOverLife_.Load(node, kColorOverLife);
+  bool anyTrack = false;
+  for (const ColorTrackId id : table_->colorTracks) {
+    const int8_t slot = colorSlot_[static_cast<std::size_t>(id)];
+    if (colorTracks_[static_cast<std::size_t>(slot)].Load(node, ColorTrackKey(id))) anyTrack = true;
+  }
   if (anyTrack) {
     host_->RequestHostFeature(3);
     host_->RequestHostFeature(2);
@@ -541,12 +578,14 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
 
 // --- track editing ---
 
-bool ParticleSystemEffect::SelectTrack(const char* trackKey, ScalarTrack** track, bool* color) {
+bool ParticleSystemEffect::SelectTrack(const char* trackKey, ScalarTrack** track, ColorTrack** color) {
   *track = nullptr;
-  *color = false;
-  if (IsKey(trackKey, kColorOverLife)) {
-    *color = true;
-    return true;
+  *color = nullptr;
+  for (const ColorTrackId id : table_->colorTracks) {
+    if (IsKey(trackKey, ColorTrackKey(id))) {
+      *color = &colorTracks_[static_cast<std::size_t>(colorSlot_[static_cast<std::size_t>(id)])];
+      return true;
+    }
   }
   for (const TrackId id : table_->trackMembers) {
     if (IsKey(trackKey, TrackKey(id))) {
@@ -562,10 +601,10 @@ int32_t ParticleSystemEffect::InsertKey(const char* trackKey, float time, const 
   // Reported before the key is matched: an unknown track key still counts.
   MarkAnimated(1);
   ScalarTrack* track;
-  bool color;
+  ColorTrack* color;
   if (!SelectTrack(trackKey, &track, &color)) return 0;
-  if (color) {
-    colorOverLife_.Insert(time, ColorKey{value[0], value[1], value[2], value[3]});
+  if (color != nullptr) {
+    color->Insert(time, ColorKey{value[0], value[1], value[2], value[3]});
   } else {
     track->Insert(time, ScalarKey{value[0]});
   }
@@ -576,9 +615,9 @@ int32_t ParticleSystemEffect::InsertKey(const char* trackKey, float time, const 
 int32_t ParticleSystemEffect::RemoveKeyAt(const char* trackKey, int32_t index) {
   if (trackKey == nullptr) return 0;
   ScalarTrack* track;
-  bool color;
+  ColorTrack* color;
   if (!SelectTrack(trackKey, &track, &color)) return 0;
-  const bool removed = color ? colorOverLife_.EraseAt(index) : track->EraseAt(index);
+  const bool removed = color != nullptr ? color->EraseAt(index) : track->EraseAt(index);
   if (!removed) return 0;
   NotifyModified();
   return 1;
@@ -587,11 +626,11 @@ int32_t ParticleSystemEffect::RemoveKeyAt(const char* trackKey, int32_t index) {
 int32_t ParticleSystemEffect::GetKeyAtTime(const char* trackKey, float time, float* output) {
   if (trackKey == nullptr || output == nullptr) return 0;
   ScalarTrack* track;
-  bool color;
+  ColorTrack* color;
   if (!SelectTrack(trackKey, &track, &color)) return 0;
-  if (color) {
+  if (color != nullptr) {
     float c[4];
-    if (!colorOverLife_.Evaluate(time, &c[0], &c[1], &c[2], &c[3])) return 0;
+    if (!color->Evaluate(time, &c[0], &c[1], &c[2], &c[3])) return 0;
     std::copy(c, c + 4, output);
     return 1;
   }
@@ -604,10 +643,10 @@ int32_t ParticleSystemEffect::GetKeyAtTime(const char* trackKey, float time, flo
 int32_t ParticleSystemEffect::ClearKeys(const char* trackKey) {
   if (trackKey == nullptr) return 0;
   ScalarTrack* track;
-  bool color;
+  ColorTrack* color;
   if (!SelectTrack(trackKey, &track, &color)) return 0;
-  if (color) {
-    colorOverLife_.Clear();
+  if (color != nullptr) {
+    color->Clear();
   } else {
     track->Clear();
   }
@@ -618,20 +657,20 @@ int32_t ParticleSystemEffect::ClearKeys(const char* trackKey) {
 int32_t ParticleSystemEffect::GetKeyCount(const char* trackKey) {
   if (trackKey == nullptr) return 0;
   ScalarTrack* track;
-  bool color;
+  ColorTrack* color;
   if (!SelectTrack(trackKey, &track, &color)) return 0;
-  return color ? colorOverLife_.GetKeyCount() : track->GetKeyCount();
+  return color != nullptr ? color->GetKeyCount() : track->GetKeyCount();
 }
 
 int32_t ParticleSystemEffect::GetKeyByIndex(const char* trackKey, int32_t index, float* time,
                                             float* output) {
   if (trackKey == nullptr || time == nullptr || output == nullptr) return 0;
   ScalarTrack* track;
-  bool color;
+  ColorTrack* color;
   if (!SelectTrack(trackKey, &track, &color)) return 0;
-  if (color) {
+  if (color != nullptr) {
     ColorKey key;
-    if (!colorOverLife_.GetKeyByIndex(index, time, &key)) return 0;
+    if (!color->GetKeyByIndex(index, time, &key)) return 0;
     output[0] = key.red;
     output[1] = key.green;
     output[2] = key.blue;

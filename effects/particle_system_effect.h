@@ -74,7 +74,13 @@ class ParticleSystemEffect : public EffectBase {
     const int8_t slot = trackSlot_[static_cast<std::size_t>(id)];
     return slot < 0 ? nullptr : &tracks_[static_cast<std::size_t>(slot)];
   }
-  const ColorTrack& ColorOverLife() const { return colorOverLife_; }
+  // Every type has a colour track over life.
+  const ColorTrack& ColorOverLife() const { return *ColorTrackOf(ColorTrackId::ColorOverLife); }
+  // Null when the type has no such track.
+  const ColorTrack* ColorTrackOf(ColorTrackId id) const {
+    const int8_t slot = colorSlot_[static_cast<std::size_t>(id)];
+    return slot < 0 ? nullptr : &colorTracks_[static_cast<std::size_t>(slot)];
+  }
   // kVelocityOverLife has keys: Advance adds the gravity summed since birth.
   bool HasVelocityKeys() const;
   // Whether a particle's edge test may run at all this step: the flag is
@@ -112,8 +118,16 @@ class ParticleSystemEffect : public EffectBase {
   // list loads its own images. The derived Clone finishes the base part.
   ParticleSystemEffect(const ParticleSystemEffect& other);
 
-  // Writes every default through SetProperty, in the type's order.
+  // Writes every default through SetProperty: the type's base defaults,
+  // then its own in the type's order.
   void ApplyDefaults();
+  // The update of a type with an edge map: the over-time tracks, the edge
+  // map every edge period (the flag, then the host's consent, then the
+  // period are asked), BeginParticles, then the base update.
+  int32_t UpdateFrame(int32_t frame);
+  // What a type prepares for its particles' steps and drawing, once the
+  // frame's current values are known.
+  virtual void BeginParticles() {}
   // Over-time tracks at frame / default time base: the emission schedule
   // and the current values (nothing when the time base is not positive).
   void UpdateOverTime(int32_t frame);
@@ -157,14 +171,15 @@ class ParticleSystemEffect : public EffectBase {
   void ReadProperty(const PropertyRow& row, float* slot) const;
   // The slot Save would write for a row now (Load's starting value).
   float SavedSlot(const PropertyRow& row) const;
-  // The track selected by a track key: colour (track null, *color true) or
-  // scalar; false for a key the type does not answer.
-  bool SelectTrack(const char* trackKey, ScalarTrack** track, bool* color);
+  // The track selected by a track key: a colour track (*track null) or a
+  // scalar one (*color null); false for a key the type does not answer.
+  bool SelectTrack(const char* trackKey, ScalarTrack** track, ColorTrack** color);
   void ApplyOverTime(const OverTimeRow& row, float v);
 
   const EffectTypeTable* table_;
   std::array<ParamValue, kParamCount> values_{};
-  ColorTrack colorOverLife_;
+  std::vector<ColorTrack> colorTracks_;
+  std::array<int8_t, kColorTrackIdCount> colorSlot_{};
   std::vector<ScalarTrack> tracks_;
   std::array<int8_t, kTrackIdCount> trackSlot_{};
   SpriteList sprites_;

@@ -22,6 +22,14 @@ class EdgeMap {
   // at column trunc(width × x), row trunc(height × y); false outside [0, 1),
   // for NaN and while the map has no pixels.
   bool IsEdge(float x, float y) const;
+  // The pixel of an edge map image under (x, y) in frame units, as IsEdge
+  // finds it; false outside [0, 1), for NaN and for an image without pixels.
+  static bool CellOf(const Bitmap& map, float x, float y, int32_t* column, int32_t* row);
+  // Whether pixel (column, row) of an edge map image (inside it) is an
+  // edge pixel.
+  static bool IsEdgeCell(const Bitmap& map, int32_t column, int32_t row) {
+    return map.PixelAddress(column, row)[0] >= 128;
+  }
   // Back to the state before the first refresh.
   void Reset();
 

@@ -172,9 +172,10 @@ class EffectBase : public EffectObject, public EditableObject {
   // The live records in drawing order (iterate for ParticleBase*).
   const ParticlePool& Particles() const { return particles_; }
   // The side bytes of a live record of this effect (record types with a
-  // side array only; null otherwise).
+  // side array only; null otherwise, and for a record that is not one of
+  // the population, such as a record's Clone).
   unsigned char* SideData(const ParticleBase& record) const {
-    return particles_.SideAt(particles_.IndexOf(&record));
+    return particles_.SideOf(&record);
   }
 
   // Current values the particles read (the derived update animates them).

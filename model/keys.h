@@ -18,8 +18,8 @@ constexpr bool IsKey(const char* key, const char* name) {
   return *key == *name;
 }
 
-// Type names are the class names. The four further effect types are
-// announced in their registry places but not built.
+// Type names are the class names. SmokeEffect and FlareEffect are
+// announced in their registry places but not built yet.
 inline constexpr const char kPathShapeName[] = "PathShape";
 inline constexpr const char kPointShapeName[] = "PointShape";
 inline constexpr const char kRectShapeName[] = "RectShape";
@@ -97,6 +97,19 @@ inline constexpr const char kSwayJitter[] = "swayJitter";
 inline constexpr const char kRandomSpinDirection[] = "randomSpinDirection";
 inline constexpr const char kSequenceCycle[] = "sequenceCycle";
 inline constexpr const char kSequencePath[] = "sequencePath";
+// The stroke-drawn effects (TrailEffect, SparkEffect)
+inline constexpr const char kTrailWidth[] = "trailWidth";
+inline constexpr const char kTrailLength[] = "trailLength";
+inline constexpr const char kSparkWidth[] = "sparkWidth";
+inline constexpr const char kTailWidth[] = "tailWidth";
+inline constexpr const char kTailAlpha[] = "tailAlpha";
+inline constexpr const char kFeather[] = "feather";
+inline constexpr const char kDrag[] = "drag";
+inline constexpr const char kRestitution[] = "restitution";
+inline constexpr const char kFloor[] = "floor";
+inline constexpr const char kStretch[] = "stretch";
+inline constexpr const char kMinLength[] = "minLength";
+inline constexpr const char kSplitCount[] = "splitCount";
 
 // Effect commands
 inline constexpr const char kAddImage[] = "addImage";
@@ -122,6 +135,9 @@ inline constexpr const char kRateTrack[] = "rateTrack";
 inline constexpr const char kLifetimeTrack[] = "lifetimeTrack";
 inline constexpr const char kLifetimeVariationTrack[] = "lifetimeVariationTrack";
 inline constexpr const char kLimitTrack[] = "limitTrack";
+inline constexpr const char kWidthOverTrail[] = "widthOverTrail";
+inline constexpr const char kColorOverTrail[] = "colorOverTrail";
+inline constexpr const char kColorOverStreak[] = "colorOverStreak";
 
 // Effect document
 inline constexpr const char kEffectElement[] = "effectElement";

@@ -13,7 +13,7 @@
 // on, or those behind the first ended record forwards, whichever moves
 // fewer. With lives of equal length nothing moves at all.
 //
-// Storage grows by a thirty-second past what is asked for, so a steady
+// Storage grows by a forty-eighth past what is asked for, so a steady
 // population with turnover holds at most a few per cent more records than
 // it has alive, and shrinks when the population falls below a quarter of
 // it. The side bytes per record start at the kind's and may change while
@@ -79,6 +79,19 @@ class ParticlePool {
   // The side bytes of record i (< size()); null without a side array.
   unsigned char* SideAt(std::size_t i) const {
     return side_ == nullptr ? nullptr : side_ + Slot(i) * sideSize_;
+  }
+  // The side bytes of `record` when it is a live record of this pool (not
+  // a copy made elsewhere); null otherwise or without a side array.
+  unsigned char* SideOf(const ParticleBase* record) const {
+    if (side_ == nullptr || count_ == 0) return nullptr;
+    // Compared as addresses: a record outside the block has no slot here,
+    // and a slot of the ring outside the population holds no record.
+    const auto at = reinterpret_cast<std::uintptr_t>(record) - static_cast<std::uintptr_t>(baseOffset_);
+    const auto first = reinterpret_cast<std::uintptr_t>(records_);
+    if (at < first || at >= first + capacity_ * kind_->size || (at - first) % kind_->size != 0) return nullptr;
+    const std::size_t slot = (at - first) / kind_->size;
+    const std::size_t index = slot >= head_ ? slot - head_ : slot + capacity_ - head_;
+    return index < count_ ? side_ + slot * sideSize_ : nullptr;
   }
   // The index of a record of this pool.
   std::size_t IndexOf(const ParticleBase* record) const {

@@ -3,7 +3,9 @@
 #include <new>
 
 #include "effects/particle_effect.h"
+#include "effects/spark_effect.h"
 #include "effects/sprite_particle_effect.h"
+#include "effects/trail_effect.h"
 #include "model/emitter_shape.h"
 #include "model/guarded_effect.h"
 #include "model/guarded_shape.h"
@@ -39,13 +41,13 @@ constexpr RegisteredType kShapeTypes[] = {
     {kCircleShapeName, kShape<CircleShape>},
 };
 
-// The further effect types hold their registry places; this module does
-// not build them, so their factory answers null.
+// SmokeEffect and FlareEffect hold their registry places; this module does
+// not build them yet, so their factory answers null.
 constexpr RegisteredType kEffectTypes[] = {
     {kSpriteParticleEffectName, kEffect<SpriteParticleEffect>},
-    {kTrailEffectName, nullptr},
+    {kTrailEffectName, kEffect<TrailEffect>},
     {kParticleEffectName, kEffect<ParticleEffect>},
-    {kSparkEffectName, nullptr},
+    {kSparkEffectName, kEffect<SparkEffect>},
     {kSmokeEffectName, nullptr},
     {kFlareEffectName, nullptr},
 };

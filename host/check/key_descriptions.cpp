@@ -15,6 +15,11 @@ constexpr double kAboveZero = 1e-30;
 // Shape and effect family members, for rows shared by a family.
 constexpr const char kShapes[] = "PathShape PointShape RectShape MaskShape CircleShape";
 constexpr const char kParticleEffects[] = "ParticleEffect SpriteParticleEffect";
+// Every effect type, and those drawn as strokes (no sprites).
+constexpr const char kEffects[] = "ParticleEffect SpriteParticleEffect TrailEffect SparkEffect";
+constexpr const char kStrokeEffects[] = "TrailEffect SparkEffect";
+constexpr const char kWidthUnit[] = "thousandths of the frame width";
+constexpr const char kAlongTrail[] = "the trail (0 its head, 1 its oldest position)";
 constexpr const char kPercent[] = "percent";
 constexpr const char kTimesRateUnit[] = "thousandths of the frame width per frame, × frame rate ÷ 100";
 
@@ -75,21 +80,21 @@ const std::vector<KeyDescription>& Rows() {
       {"pointY", "PathShape", "point", "frame heights", "the point's place down, relative to the shape's position",
        kOpen, "", kOpen, "", nullptr},
       // --- every particle effect: <effectBase> ---
-      {"lifetime", kParticleEffects, "", "frames", "how long a particle lives, before lifetimeVariation", 1,
+      {"lifetime", kEffects, "", "frames", "how long a particle lives, before lifetimeVariation", 1,
        "a particle with a lifetime below 1 is drawn once, without fading, and ends", kOpen, "", nullptr},
-      {"lifetimeVariation", kParticleEffects, "", kPercent, "each lifetime is up to this much longer, at random",
+      {"lifetimeVariation", kEffects, "", kPercent, "each lifetime is up to this much longer, at random",
        kOpen, "", kOpen, "", nullptr},
-      {"limit", kParticleEffects, "", "particles", "at most this many particles alive at once", 1,
+      {"limit", kEffects, "", "particles", "at most this many particles alive at once", 1,
        "no particle can be born", kOpen, "", nullptr},
-      {"particleTag", kParticleEffects, "", "",
+      {"particleTag", kEffects, "", "",
        "a number copied into every particle for the host's own use; nothing in the picture changes", kOpen, "", kOpen,
        "", nullptr},
-      {"particlesPerEmission", kParticleEffects, "", "particles",
+      {"particlesPerEmission", kEffects, "", "particles",
        "particles born at each emission (rateTrack, when it has keys, sets the rate instead)", 1,
        "no particle is ever born", kOpen, "", "rateTrack"},
-      {"framesBetweenEmissions", kParticleEffects, "", "frames", "frames from one emission to the next", 1,
+      {"framesBetweenEmissions", kEffects, "", "frames", "frames from one emission to the next", 1,
        "no particle is ever born", kOpen, "", "rateTrack"},
-      {"preroll", kParticleEffects, "", "frames",
+      {"preroll", kEffects, "", "frames",
        "frames simulated before the first frame, so that the effect starts in full flow", 0,
        "a negative preroll simulates nothing", kOpen, "", nullptr},
       // --- <effectElement> ---
@@ -98,25 +103,25 @@ const std::vector<KeyDescription>& Rows() {
        "a sprite of size 0 or below is not drawn", 2000, "sizes above 2000 are drawn 1000 wide", nullptr},
       {"sizeVariation", kParticleEffects, "", kPercent, "each size is up to this much larger, at random", kOpen, "",
        kOpen, "", nullptr},
-      {"speed", kParticleEffects, "", kTimesRateUnit,
+      {"speed", kEffects, "", kTimesRateUnit,
        "the starting speed along the shape's direction, before speedVariation (100 at 25 fps: 2.5% of the frame "
        "width per frame)",
        kOpen, "", kOpen, "", nullptr},
-      {"speedVariation", kParticleEffects, "", kPercent, "each speed is up to this much faster, at random", kOpen, "",
+      {"speedVariation", kEffects, "", kPercent, "each speed is up to this much faster, at random", kOpen, "",
        kOpen, "", nullptr},
       {"spin", kParticleEffects, "", "degrees per frame, × frame rate ÷ 100",
        "how fast a particle turns, clockwise, before spinVariation (4 at 25 fps: one degree per frame)", kOpen, "",
        kOpen, "", nullptr},
       {"spinVariation", kParticleEffects, "", kPercent, "each spin is up to this much faster, at random", kOpen, "",
        kOpen, "", nullptr},
-      {"gravity", kParticleEffects, "", "thousandths of the frame height per frame, per frame, × frame rate ÷ 100",
+      {"gravity", kEffects, "", "thousandths of the frame height per frame, per frame, × frame rate ÷ 100",
        "pull towards the bottom of the frame, added to the speed every frame; negative values pull up", kOpen, "",
        kOpen, "", nullptr},
-      {"bounce", "ParticleEffect", "", "factor",
+      {"bounce", "ParticleEffect TrailEffect", "", "factor",
        "0: particles fall through the bottom edge; above 0 they bounce off it keeping this share of their speed "
        "(with edgeInteraction also off the edges of the picture)",
        0, "a negative bounce lets particles fall on through the bottom edge", kOpen, "", nullptr},
-      {"additive", kParticleEffects, "", "",
+      {"additive", kEffects, "", "",
        "1: the particles' colour is added to the picture (light: fire, sparks, glows); 0: painted over it", kOpen, "",
        kOpen, "", nullptr},
       {"centered", kParticleEffects, "", "", "1: the sprite is centred on the particle; 0: its top-left corner is",
@@ -126,7 +131,11 @@ const std::vector<KeyDescription>& Rows() {
        "before it, looked at every third frame): ParticleEffect particles bounce off them (with bounce above 0), "
        "SpriteParticleEffect particles come to rest on them",
        kOpen, "", kOpen, "", nullptr},
-      {"kernelOrientation", kParticleEffects, "", "",
+      {"edgeInteraction", "SparkEffect", "", "",
+       "1: sparks bounce off the edges in the picture under the effect (the background and the effects drawn "
+       "before it, looked at every third frame), however fast they fly",
+       kOpen, "", kOpen, "", nullptr},
+      {"kernelOrientation", "ParticleEffect SpriteParticleEffect SparkEffect", "", "",
        "which edges edgeInteraction finds: 0 edges that run across the picture (roofs, floors), 1 edges that run "
        "up and down (walls)",
        kOpen, "", kOpen, "", nullptr},
@@ -158,6 +167,50 @@ const std::vector<KeyDescription>& Rows() {
        "frames over which each particle plays the sequence once from its birth, over and over; 0 or below: the "
        "particles use the sprite list (or the sequence's first image)",
        kOpen, "", kOpen, "", nullptr},
+      // --- the stroke-drawn effects ---
+      {"trailWidth", "TrailEffect", "", kWidthUnit,
+       "the trail's width at its head, before sizeVariation; it narrows towards the tail by tailWidth and "
+       "widthOverTrail",
+       kAboveZero, "a trail of width 0 or below is not drawn", kOpen, "", nullptr},
+      {"sparkWidth", "SparkEffect", "", kWidthUnit, "the streak's width at its head, before sizeVariation",
+       kAboveZero, "a spark of width 0 or below is not drawn", kOpen, "", nullptr},
+      {"sizeVariation", kStrokeEffects, "", kPercent, "each width is up to this much larger, at random", kOpen, "",
+       kOpen, "", nullptr},
+      {"trailLength", "TrailEffect", "", "frames",
+       "how far back a trail reaches: the positions its particle held over this many frames", 1,
+       "read as 1", 256, "read as 256", nullptr},
+      {"tailWidth", "TrailEffect", "", "factor",
+       "the trail's width at its oldest position as a share of its width at the head, narrowing evenly between "
+       "(widthOverTrail shapes it further)",
+       0, "a negative share draws nothing towards the tail", kOpen, "", nullptr},
+      {"tailWidth", "SparkEffect", "", "factor", "the streak's width at its tail as a share of its width at the head",
+       0, "a negative share ends the streak in a point", kOpen, "", nullptr},
+      {"tailAlpha", kStrokeEffects, "", "factor",
+       "the opacity at the tail as a share of the head's, changing evenly between: 0 fades to nothing, 1 keeps "
+       "the tail as bright as the head",
+       0, "below 0 the tail fades out before it ends", 1, "above 1 the tail is at most as opaque as its colour",
+       nullptr},
+      {"feather", kStrokeEffects, "", "pixels",
+       "soft edges: the edge fades over this many pixels (half inside, half outside); below 1 the edge is the "
+       "sharp anti-aliased one",
+       kOpen, "", kOpen, "", nullptr},
+      {"drag", "SparkEffect", "", kPercent, "air resistance: the share of its speed a spark loses every frame", 0,
+       "a negative drag speeds sparks up", 100, "drag above 100 stops a spark in one frame", nullptr},
+      {"restitution", "SparkEffect", "", "factor",
+       "the share of its speed across an obstacle a spark keeps when it bounces (the floor, edges); 0 stops it "
+       "there",
+       0, "a negative restitution sends sparks on into the obstacle's side they came from", kOpen, "", nullptr},
+      {"floor", "SparkEffect", "", "", "1: sparks bounce off the bottom of the frame; 0: they fall out of the picture",
+       kOpen, "", kOpen, "", nullptr},
+      {"stretch", "SparkEffect", "", "frames",
+       "the streak reaches back along the spark's motion over this many frames (motion blur)", 0,
+       "a negative stretch draws the streak ahead of the spark", kOpen, "", nullptr},
+      {"minLength", "SparkEffect", "", "pixels", "the shortest streak a moving spark draws", kOpen, "", kOpen, "",
+       nullptr},
+      {"splitCount", "SparkEffect", "", "sparks",
+       "a spark's first bounce splits it into this many smaller, dimmer sparks flying apart (0 or 1: it stays "
+       "whole); the pieces count against limit",
+       0, "read as 0", 16, "read as 16", nullptr},
       // --- <fileReference> ---
       {"imagePath", kParticleEffects, "fileReference", "",
        "an image file (PNG) relative to the media folder, or \"attached:N\" for image N (1 to 10) attached by the "
@@ -173,7 +226,8 @@ const std::vector<KeyDescription>& Rows() {
       // --- the keys of every track ---
       {"t", "", "key", "seconds, or 0 to 1 of the life",
        "the key's time: seconds of the scene (frame ÷ timeBase) for tracks over time, the share of the particle's "
-       "life (0 birth, 1 end) for tracks over life",
+       "life (0 birth, 1 end) for tracks over life, the place along a trail or a streak (0 its head, 1 its tail) "
+       "for tracks along one",
        kOpen, "", kOpen, "", nullptr},
       {"v", "", "key", "", "the key's value (the track says what it does)", kOpen, "", kOpen, "", nullptr},
       {"r", "", "key", "colour byte", "red of the particle's tint", 0, "only the low 8 bits are kept (-1 is 255)", 255,
@@ -201,13 +255,15 @@ const std::vector<TrackDescription>& Tracks() {
       {"positionTrack", "PathShape PointShape MaskShape CircleShape", false, "x, y: an offset added to the shape's position",
        "moves the shape over time along a smooth curve through the keys", 6, {0, 0, 0, 0, 0, 0}},
       {"countTrack", "CircleShape", false, "factor on count", "grows or shrinks the ring's number of points", 1, {1}},
-      {"colorOverLife", kParticleEffects, true, "r, g, b, a: the particle's tint and opacity",
+      {"colorOverLife", kEffects, true, "r, g, b, a: the particle's tint and opacity",
        "the particle's colour over its life", 4, {255, 255, 255, 255}},
+      {"sizeOverLife", kStrokeEffects, true, "factor on the width at birth", "widens or narrows particles as they age",
+       1, {1}},
       {"sizeOverLife", kParticleEffects, true, "factor on the size at birth", "grows or shrinks particles as they age",
        1, {1}},
-      {"velocityOverLife", kParticleEffects, true, "factor on the speed at birth",
+      {"velocityOverLife", "ParticleEffect SpriteParticleEffect TrailEffect", true, "factor on the speed at birth",
        "speeds particles up or slows them down as they age", 1, {1}},
-      {"gravityOverLife", kParticleEffects, true, "factor on gravity", "strengthens or weakens gravity as they age", 1,
+      {"gravityOverLife", kEffects, true, "factor on gravity", "strengthens or weakens gravity as they age", 1,
        {1}},
       {"spinOverLife", kParticleEffects, true, "factor on the spin at birth", "spins particles faster or slower as they age",
        1, {1}},
@@ -218,19 +274,31 @@ const std::vector<TrackDescription>& Tracks() {
       {"swayHalfPeriodOverLife", "SpriteParticleEffect", true, "factor on the swing length at birth",
        "faster or slower swings as they age", 1, {1}},
       {"sizeTrack", kParticleEffects, false, "factor on size", "the size of new particles over time", 1, {1}},
-      {"sizeVariationTrack", kParticleEffects, false, "factor on sizeVariation", "the size variation over time", 1, {1}},
-      {"speedVariationTrack", kParticleEffects, false, "factor on speedVariation", "the speed variation over time", 1,
+      {"sizeTrack", "TrailEffect", false, "factor on trailWidth", "the width of new trails over time", 1, {1}},
+      {"sizeTrack", "SparkEffect", false, "factor on sparkWidth", "the width of new sparks over time", 1, {1}},
+      {"sizeVariationTrack", kEffects, false, "factor on sizeVariation", "the size (width) variation over time", 1,
+       {1}},
+      {"speedVariationTrack", kEffects, false, "factor on speedVariation", "the speed variation over time", 1,
        {1}},
       {"swayHalfPeriodVariationTrack", "SpriteParticleEffect", false, "factor on swayHalfPeriodVariation",
        "the half-period variation over time", 1, {1}},
-      {"rateTrack", kParticleEffects, false,
+      {"rateTrack", kEffects, false,
        "particles per second, whole (0 or below: none); replaces particlesPerEmission and framesBetweenEmissions",
        "the emission rate over time", 0, {0}},
-      {"lifetimeTrack", kParticleEffects, false, "factor on lifetime", "the lifetime of new particles over time", 1,
+      {"lifetimeTrack", kEffects, false, "factor on lifetime", "the lifetime of new particles over time", 1,
        {1}},
-      {"lifetimeVariationTrack", kParticleEffects, false, "factor on lifetimeVariation",
+      {"lifetimeVariationTrack", kEffects, false, "factor on lifetimeVariation",
        "the lifetime variation over time", 1, {1}},
-      {"limitTrack", kParticleEffects, false, "factor on limit", "the particle limit over time", 1, {1}},
+      {"limitTrack", kEffects, false, "factor on limit", "the particle limit over time", 1, {1}},
+      {"widthOverTrail", "TrailEffect", false, "factor on the width",
+       "the trail's width along its length (with tailWidth)", 1, {1}, kAlongTrail},
+      {"colorOverTrail", "TrailEffect", false, "r, g, b, a: factors on the colour, 255 keeps it",
+       "the trail's colour along its length: the particle's colour times this ÷ 255 (with tailAlpha)", 4,
+       {255, 255, 255, 255}, kAlongTrail},
+      {"colorOverStreak", "SparkEffect", false, "r, g, b, a: factors on the colour, 255 keeps it",
+       "the streak's colour: the spark's colour times this ÷ 255 at its head and at its tail, blended evenly "
+       "between (with tailAlpha)",
+       4, {255, 255, 255, 255}, "the streak (0 its head, 1 its tail)"},
   };
   return tracks;
 }
@@ -241,8 +309,8 @@ const std::vector<ElementDescription>& Elements() {
       {"shapeElement", kShapes, "the shape's own settings"},
       {"point", "PathShape", "one point of the path, relative to the shape's position; the points in order make an "
                              "open path"},
-      {"effectBase", kParticleEffects, "lifetime and emission: how many particles are born, how often, for how long"},
-      {"effectElement", kParticleEffects, "the look and the motion of the particles"},
+      {"effectBase", kEffects, "lifetime and emission: how many particles are born, how often, for how long"},
+      {"effectElement", kEffects, "the look and the motion of the particles"},
       {"fileReference", kParticleEffects,
        "one sprite image; each particle picks one of the list at random and keeps it"},
   };

@@ -45,6 +45,9 @@ struct TrackDescription {
   // templates; `exampleCount` floats (0: the track gets no example key).
   int exampleCount;
   float example[6];
+  // Neither over life nor over time: what the key times run along, 0 to 1
+  // ("the trail, 0 its head, 1 its oldest position"); null for the others.
+  const char* along = nullptr;
 };
 
 // An element that is not a track: what it holds.

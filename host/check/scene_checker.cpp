@@ -263,6 +263,7 @@ class Walk {
     }
     const TrackDescription* row = KeyDescriptions::Track(type.type, layout.name);
     const bool overLife = row != nullptr && row->overLife;
+    const char* along = row != nullptr ? row->along : nullptr;
     const std::set<std::string> none;
     std::set<double> times;
     int keys = 0, strangers = 0;
@@ -315,6 +316,8 @@ class Walk {
       if (!hasTime) continue;
       if (overLife && (time < 0.0 || time > 1.0)) {
         Add(line, label, at + ": keys over a particle's life lie from 0 (birth) to 1 (its end)");
+      } else if (along != nullptr && (time < 0.0 || time > 1.0)) {
+        Add(line, label, at + ": keys along " + along + " lie from 0 to 1");
       }
       // Keys are kept by their float time; of two with one time the first stays.
       if (!times.insert(static_cast<float>(time)).second) {

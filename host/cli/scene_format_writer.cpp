@@ -62,6 +62,7 @@ std::string KeyAttributes(const ElementLayout& track) {
 
 std::string TrackTime(const TrackDescription* row) {
   if (row == nullptr) return "";
+  if (row->along != nullptr) return std::string("along ") + row->along;
   return row->overLife ? "over life (0 to 1)" : "over time (seconds)";
 }
 
@@ -200,7 +201,8 @@ std::string SceneFormatWriter::Markdown(TypeCatalog& catalog, int32_t moduleVers
       "\n"
       "- Tracks over time are keyed in seconds of the scene: a key at `t` applies at frame t × `timeBase`. Tracks "
       "over life are keyed on each particle's age as a share of its lifetime: 0 at its birth, 1 at its end; a key "
-      "outside 0 to 1 is never reached itself.\n"
+      "outside 0 to 1 is never reached itself. Tracks along a trail or a streak (`widthOverTrail`, "
+      "`colorOverTrail`, `colorOverStreak`) are keyed on the place along it: 0 at its head, 1 at its tail.\n"
       "- Between two keys the value changes in a straight line (scalar and colour tracks); position tracks follow "
       "a smooth curve through their keys, with tangents the module computes from the neighbouring keys when the "
       "scene loads. Before the first key the track holds the first key's value, after the last the last one's; a "
@@ -208,7 +210,8 @@ std::string SceneFormatWriter::Markdown(TypeCatalog& catalog, int32_t moduleVers
       "- Of two keys with one time only the first counts; a key without `t` is dropped, and a value a key leaves "
       "out reads as 0.\n"
       "- Most tracks give a factor on a value (1 leaves it as it is); `angleOverLife` gives the angle itself, "
-      "`rateTrack` the emission rate in particles per second, `colorOverLife` the colour.\n"
+      "`rateTrack` the emission rate in particles per second, `colorOverLife` the colour, `colorOverTrail` and "
+      "`colorOverStreak` factors on it (255 leaves a channel as it is).\n"
       "\n"
       "| key attribute | unit | meaning |\n"
       "|---|---|---|\n";
@@ -236,13 +239,17 @@ std::string SceneFormatWriter::Markdown(TypeCatalog& catalog, int32_t moduleVers
       "## The look of particles\n"
       "\n"
       "- **Fade.** Every particle fades in from transparent over its first frames and out over its last ones: "
-      "a `SpriteParticleEffect` particle over a fifth of its lifetime at each end, a `ParticleEffect` particle "
-      "over frame rate × lifetime ÷ 128 frames (0.195 of its life at 25 fps, 0.188 at 24, 0.234 at 30). Between "
+      "a `SpriteParticleEffect` particle over a fifth of its lifetime at each end, a `ParticleEffect`, "
+      "`TrailEffect` or `SparkEffect` particle over frame rate × lifetime ÷ 128 frames (0.195 of its life at 25 fps, 0.188 at 24, 0.234 at 30). Between "
       "the two fades it is fully opaque, for every lifetime of 10 frames or more. A fade that would last more "
       "than 100 frames lasts 50. The fade multiplies the alpha of `colorOverLife`.\n"
       "- **Colour.** `colorOverLife` tints the sprite: each channel of the image is scaled by the key's byte ÷ "
       "255. Dark pixels of the sprite (every colour channel at most 100) take the tint's colour at a fixed "
-      "strength instead, so dark outlines show the tint.\n"
+      "strength instead, so dark outlines show the tint. Trails and sparks take the colour itself.\n"
+      "- **Strokes.** `TrailEffect` and `SparkEffect` draw no images: a trail is one anti-aliased ribbon from the "
+      "particle back through the places it passed over its last `trailLength` frames, a spark a streak back "
+      "along its motion; both narrow towards the tail (`tailWidth`), fade towards it (`tailAlpha`) and can have "
+      "soft edges (`feather`, in pixels).\n"
       "- **Blending.** `additive=\"1\"` adds the particles' light to the picture, as fire, sparks and glows do; "
       "`additive=\"0\"` paints them over it.\n"
       "- **Sprites.** The `<fileReference>` elements make an effect's sprite list; each particle picks one at "
@@ -256,7 +263,9 @@ std::string SceneFormatWriter::Markdown(TypeCatalog& catalog, int32_t moduleVers
       "the effects before it in the scene) every third frame and finds its edges: `kernelOrientation=\"0\"` "
       "finds edges that run across the picture (roofs, hill lines, floors), `kernelOrientation=\"1\"` edges "
       "that run up and down. `ParticleEffect` particles bounce off them (with `bounce` above 0); "
-      "`SpriteParticleEffect` particles come to rest on them. The topmost rows of the picture are left out.\n"
+      "`SpriteParticleEffect` particles come to rest on them; `SparkEffect` sparks bounce off them (with "
+      "`restitution`) and never pass through one, however fast they fly. The topmost rows of the picture are "
+      "left out.\n"
       "\n"
       "## Render modes and transparent output\n"
       "\n"

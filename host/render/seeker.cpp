@@ -26,8 +26,10 @@ bool Seeker::Capture(Checkpoint* c) const {
   for (EffectObject* e : scene_.Effects()) {
     const int32_t size = e->SaveState(nullptr, 0);
     if (size <= 0) return false;
-    std::vector<unsigned char>& blob = c->effects.emplace_back(static_cast<std::size_t>(size));
-    if (e->SaveState(blob.data(), size) != size) return false;
+    Checkpoint::Snapshot& snapshot = c->effects.emplace_back();
+    snapshot.bytes.reset(new unsigned char[static_cast<std::size_t>(size)]);
+    snapshot.size = static_cast<std::size_t>(size);
+    if (e->SaveState(snapshot.bytes.get(), size) != size) return false;
   }
   return true;
 }
@@ -46,8 +48,8 @@ bool Seeker::Restore(const Checkpoint& checkpoint) {
   const std::vector<EffectObject*>& effects = scene_.Effects();
   if (checkpoint.effects.size() != effects.size()) return false;
   for (std::size_t i = 0; i < effects.size(); ++i) {
-    const std::vector<unsigned char>& blob = checkpoint.effects[i];
-    if (effects[i]->RestoreState(blob.data(), static_cast<int32_t>(blob.size())) != 1) return false;
+    const Checkpoint::Snapshot& snapshot = checkpoint.effects[i];
+    if (effects[i]->RestoreState(snapshot.bytes.get(), static_cast<int32_t>(snapshot.size)) != 1) return false;
   }
   host_.SetRandomStream(checkpoint.random);
   known_ = true;

@@ -1,4 +1,5 @@
 // Cloning of both particle effect types.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,6 +52,39 @@ TEST_F(CloneTest, CloneLoadsItsOwnImagesAndBalancesEveryRelease) {
   clone.reset();
   EXPECT_EQ(host.Outstanding(), 0);
   EXPECT_FALSE(host.badRelease);
+}
+
+// Frames 0..29 of an effect drawn into a fresh frame: the last one's bytes.
+std::vector<uint8_t> DrawnFrames(RecordingHost& host, EffectObject& effect) {
+  host.ResetRandom();
+  effect.Rewind(0);
+  for (int32_t f = 0; f < 30; ++f) {
+    host.SetFrameSize(120, 90);
+    effect.Update(f);
+  }
+  const Bitmap& frame = host.Frame();
+  return std::vector<uint8_t>(frame.GetBits(), frame.GetBits() + static_cast<std::size_t>(frame.GetStride()) * 90);
+}
+
+TEST_F(CloneTest, ClonesOfTrailsAndSparksDrawTheSameAfterTheOriginalIsGone) {
+  std::vector<std::unique_ptr<ParticleSystemEffect>> sources;
+  sources.push_back(Make<TrailEffect>());
+  SetFloat(*sources[0], kTrailLength, 9.0f);
+  SetFloat(*sources[0], kTrailWidth, 30.0f);
+  const float narrow[] = {0.25f};
+  sources[0]->InsertKey(kWidthOverTrail, 1.0f, narrow);
+  sources.push_back(Make<SparkEffect>());
+  SetFloat(*sources[1], kSplitCount, 2.0f);
+  SetFloat(*sources[1], kSparkWidth, 20.0f);
+  for (std::unique_ptr<ParticleSystemEffect>& source : sources) {
+    const std::vector<uint8_t> original = DrawnFrames(host, *source);
+    EXPECT_TRUE(std::any_of(original.begin(), original.end(), [](uint8_t b) { return b != 0; }));
+    EffectObject* clone = source->Clone();
+    ASSERT_NE(clone, nullptr);
+    source.reset();
+    EXPECT_TRUE(DrawnFrames(host, *clone) == original);
+    clone->Destroy();
+  }
 }
 
 TEST_F(CloneTest, CloneCopiesEveryValueAndStaysIndependent) {

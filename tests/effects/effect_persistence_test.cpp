@@ -52,7 +52,8 @@ float DistinctSlot(const PropertyRow& row, int32_t i) {
 }
 
 std::vector<const char*> TrackKeys(const EffectTypeTable& table) {
-  std::vector<const char*> keys = {kColorOverLife};
+  std::vector<const char*> keys;
+  for (ColorTrackId id : table.colorTracks) keys.push_back(ColorTrackKey(id));
   for (TrackId id : table.trackMembers) keys.push_back(TrackKey(id));
   return keys;
 }
@@ -75,9 +76,11 @@ class PersistenceTest : public EffectTest {
       ASSERT_TRUE(effect.SetProperty(row.key, &slot)) << row.key;
     }
     SetFloat(effect, kLifetime, 33.0f);
-    ASSERT_EQ(effect.AddImage(u"a.png", u"a2.png"), 1);
-    ASSERT_EQ(effect.AddImage(u"b.png", nullptr), 1);
-    ASSERT_EQ(effect.AddImage(u"a.png", nullptr), 1);
+    if (effect.Table().drawsImages) {
+      ASSERT_EQ(effect.AddImage(u"a.png", u"a2.png"), 1);
+      ASSERT_EQ(effect.AddImage(u"b.png", nullptr), 1);
+      ASSERT_EQ(effect.AddImage(u"a.png", nullptr), 1);
+    }
     float k = 0.25f;
     for (const char* key : TrackKeys(effect.Table())) {
       const float a[4] = {k, k + 1, k + 2, k + 3};
@@ -165,6 +168,47 @@ TEST_F(PersistenceTest, SpriteParticleEffectRoundTripsEverything) {
   EXPECT_EQ(GetFloat(*loaded, kSwayHalfPeriod), 40.0f);
   EXPECT_EQ(loaded->Sequence().Path(), "snow_0001.png");
   EXPECT_EQ(loaded->IsAnimated(), 1);
+}
+
+// The types without sprites: every value and key comes back, and saving the
+// loaded effect writes the same document, byte for byte.
+template <class T>
+void ExpectByteIdenticalRoundTrip(T& source, T& loaded) {
+  Document first;
+  ASSERT_EQ(source.Save(first.node()), 1);
+  ASSERT_EQ(loaded.Load(first.node()), 1);
+  Document second;
+  ASSERT_EQ(loaded.Save(second.node()), 1);
+  EXPECT_EQ(first.Text(), second.Text());
+  // Every track but none of them empty: two keys each, colour tracks too.
+  for (const char* key : TrackKeys(T::TypeTable())) EXPECT_EQ(loaded.GetKeyCount(key), 2) << key;
+}
+
+TEST_F(PersistenceTest, TrailAndSparkEffectsRoundTripByteForByte) {
+  {
+    auto source = Make<TrailEffect>();
+    Fill(*source);
+    auto loaded = Make<TrailEffect>();
+    ExpectByteIdenticalRoundTrip(*source, *loaded);
+    ExpectSame(*source, *loaded);
+    EXPECT_EQ(loaded->IsAnimated(), 1);
+  }
+  {
+    auto source = Make<SparkEffect>();
+    Fill(*source);
+    auto loaded = Make<SparkEffect>();
+    ExpectByteIdenticalRoundTrip(*source, *loaded);
+    ExpectSame(*source, *loaded);
+  }
+  // Documents with sprite references (a scene edited by hand) load without
+  // them: these types draw no images.
+  Document doc;
+  ASSERT_TRUE(doc.xml().append_child(kFileReference).append_attribute(kImagePath).set_value("a.png"));
+  auto trail = Make<TrailEffect>();
+  const int32_t loads = host.loadCount;
+  EXPECT_EQ(trail->Load(doc.node()), 1);
+  EXPECT_EQ(trail->GetImageCount(), 0);
+  EXPECT_EQ(host.loadCount, loads);
 }
 
 TEST_F(PersistenceTest, SaveWritesBaseValuesAndLoadRestoresThemAsCurrent) {

@@ -133,6 +133,22 @@ TEST_F(SnapshotTest, BothEffectTypesRunOnFromASnapshotExactly) {
   RestoredRunsDrawTheSameFrames(*this, std::move(sprite));
 }
 
+// Trails keep their rings in the side array, sparks their splits and
+// bounces in the records: both come back exactly.
+TEST_F(SnapshotTest, TrailsAndSparksRunOnFromASnapshotExactly) {
+  auto trail = Make<TrailEffect>();
+  SetFloat(*trail, kTrailLength, 12.0f);
+  const float wide[] = {1.5f}, narrow[] = {0.2f};
+  trail->InsertKey(kWidthOverTrail, 0.0f, wide);
+  trail->InsertKey(kWidthOverTrail, 1.0f, narrow);
+  RestoredRunsDrawTheSameFrames(*this, std::move(trail));
+  auto spark = Make<SparkEffect>();
+  SetFloat(*spark, kSpeed, 300.0f);
+  SetFloat(*spark, kSplitCount, 3.0f);
+  SetFloat(*spark, kRestitution, 0.6f);
+  RestoredRunsDrawTheSameFrames(*this, std::move(spark));
+}
+
 // Offsets in the snapshot layout: magic, version, size, the type name's
 // length and text, record state and side sizes, seven schedule values, the
 // count, then the records (lifetime and age first).

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "effects/particle_effect.h"
+#include "effects/spark_effect.h"
 #include "effects/sprite_particle_effect.h"
+#include "effects/trail_effect.h"
 #include "model/numeric.h"
 #include "tests/support/fixed_emitter_shape.h"
 #include "tests/support/recording_host.h"

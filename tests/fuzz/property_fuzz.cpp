@@ -33,6 +33,8 @@ constexpr const char* kKeys[] = {
     kAngleOverLife, kSwayOverLife, kSwayHalfPeriodOverLife, kSizeTrack, kSizeVariationTrack,
     kSpeedVariationTrack, kSwayHalfPeriodVariationTrack, kRateTrack, kLifetimeTrack,
     kLifetimeVariationTrack, kLimitTrack, kShapeBase, kShapeElement, kEffectBase, kEffectElement,
+    kTrailWidth, kTrailLength, kSparkWidth, kTailWidth, kTailAlpha, kFeather, kDrag, kRestitution,
+    kFloor, kStretch, kMinLength, kSplitCount, kWidthOverTrail, kColorOverTrail, kColorOverStreak,
 };
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 

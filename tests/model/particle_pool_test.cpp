@@ -153,7 +153,7 @@ TEST_F(ParticlePoolTest, GrowthKeepsRecordsAndStaysCloseToWhatIsAsked) {
   Fill(1000);
   const std::size_t asked = 1000;
   EXPECT_GE(pool.Capacity(), asked);
-  EXPECT_LE(pool.Capacity(), asked + asked / 32 + 16);
+  EXPECT_LE(pool.Capacity(), asked + asked / 48 + 8);
   // Growing one record at a time moves the block a few times, never loses one.
   for (int32_t i = 0; i < 200; ++i) Fill(1);
   EXPECT_EQ(pool.size(), 1200u);
@@ -226,6 +226,12 @@ TEST_F(ParticlePoolTest, ANewSideSizeCarriesEveryLiveRecordsBytesOverAndLaterRec
   ASSERT_TRUE(pool.SetSideSize(0, nullptr, nullptr));
   EXPECT_EQ(pool.SideAt(0), nullptr);
   EXPECT_EQ(pool.size(), 20u);
+  // Only a record of the pool has side bytes here; a copy made elsewhere
+  // has none.
+  ASSERT_TRUE(pool.SetSideSize(8, nullptr, nullptr));
+  EXPECT_EQ(pool.SideOf(pool[7]), pool.SideAt(7));
+  CountedRecord elsewhere(*static_cast<const CountedRecord*>(pool[7]));
+  EXPECT_EQ(pool.SideOf(&elsewhere), nullptr);
   // A new kind starts with its own side bytes.
   pool.Clear();
   ASSERT_TRUE(pool.SetKind(nullptr));

@@ -128,6 +128,27 @@ TEST_F(ModuleTest, FactoriesRefuseNullArgumentsAndForeignNames) {
   EXPECT_EQ(host.modifiedCount, 0);
 }
 
+// The further effect types in their places: TrailEffect (2) and
+// SparkEffect (4) are built, SmokeEffect and FlareEffect (5, 6) not yet.
+TEST_F(ModuleTest, TheFurtherEffectTypesAnswerInTheirPlaces) {
+  motes::testing::RecordingHost host;
+  ASSERT_EQ(enumerateEffects_(&RecordRegistration), 0);
+  ASSERT_EQ(calls_.size(), 6u);
+  const struct {
+    const char* name;
+    bool built;
+  } further[] = {{"TrailEffect", true}, {"SparkEffect", true}, {"SmokeEffect", false}, {"FlareEffect", false}};
+  const std::size_t places[] = {1, 3, 4, 5};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(further[i].name);
+    EXPECT_EQ(calls_[places[i]].name, further[i].name);
+    auto* effect = static_cast<motes::EffectObject*>(
+        createEffect_(&host, further[i].name, motes::testing::TestOwner()));
+    EXPECT_EQ(effect != nullptr, further[i].built);
+    if (effect != nullptr) effect->Destroy();
+  }
+}
+
 // Every type the module builds reports the name it was created by, and is
 // destroyed inside the module. Types not built yet answer null.
 TEST_F(ModuleTest, CreatedObjectsReportTheirOwnTypeName) {

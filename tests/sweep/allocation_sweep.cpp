@@ -116,8 +116,11 @@ Outcome Both(Outcome a, Outcome b) {
 uint8_t gAttachedPixels[6 * 6 * 4];
 
 bool IsEffect(const std::string& type) {
-  return type == kParticleEffectName || type == kSpriteParticleEffectName;
+  return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kTrailEffectName ||
+         type == kSparkEffectName;
 }
+// The effects drawn as strokes keep no sprite list.
+bool DrawsImages(const std::string& type) { return type == kParticleEffectName || type == kSpriteParticleEffectName; }
 
 class World {
  public:
@@ -176,9 +179,8 @@ class World {
       set(kLimit, 30);
       set(kParticlesPerEmission, 2);
       set(kPreroll, 3);
-      set(kSpin, 5);
       bits(kAdditive, 1);
-      bits(kEdgeInteraction, 1);
+      if (type_ != kTrailEffectName) bits(kEdgeInteraction, 1);
       const float color[2][4] = {{255, 128, 64, 255}, {10, 20, 30, 40}};
       edit->InsertKey(kColorOverLife, 0.0f, color[0]);
       edit->InsertKey(kColorOverLife, 1.0f, color[1]);
@@ -187,6 +189,16 @@ class World {
       edit->InsertKey(kSizeOverLife, 1.0f, &two);
       edit->InsertKey(kRateTrack, 0.0f, &rate);
       edit->InsertKey(kLimitTrack, 0.5f, &two);
+      if (type_ == kTrailEffectName) {
+        set(kTrailLength, 12);
+        edit->InsertKey(kWidthOverTrail, 0.5f, &half);
+        edit->InsertKey(kColorOverTrail, 1.0f, color[1]);
+      } else if (type_ == kSparkEffectName) {
+        set(kSplitCount, 3);
+        edit->InsertKey(kColorOverStreak, 1.0f, color[1]);
+      }
+      if (!DrawsImages(type_)) return;
+      set(kSpin, 5);
       EXPECT_EQ(effect->AddImage(u"dot.png", u"star.png"), 1);
       EXPECT_EQ(effect->AddImageNarrow("flake.png", nullptr), 1);
       EXPECT_EQ(effect->AddResourceImage("RES", 1), 1);
@@ -238,7 +250,7 @@ class World {
     ASSERT_NE(Edit(), nullptr);
     float v = 20.0f;
     if (ForEffect()) {
-      EXPECT_TRUE(effect->SetProperty(kSize, &v));
+      EXPECT_TRUE(effect->SetProperty(kSpeed, &v));
       for (int32_t f = 40; f < 43; ++f) {
         shape->Update(f);
         EXPECT_EQ(effect->Update(f), 1);
@@ -372,7 +384,7 @@ std::vector<Operation> Operations() {
          w.effect->Rewind(5);
          return Int(w.effect->Simulate(5));
        }},
-      {"Images", Every, Rich,
+      {"Images", [](const std::string& type) { return !IsEffect(type) || DrawsImages(type); }, Rich,
        [](World& w) {
          if (!w.ForEffect()) {
            if (w.Type() == kMaskShapeName) return Int(w.shape->DoCommand(kSetFileName, const_cast<char*>("mask.png")));
@@ -402,7 +414,7 @@ std::vector<Operation> Operations() {
          float time = 0, out[6] = {};
          Outcome o = Outcome::kSucceeded;
          // Arrays, not containers: the operation's own code must not allocate.
-         static const char* const kEffectTracks[] = {kColorOverLife, kSizeOverLife, kRateTrack, kSpinOverLife};
+         static const char* const kEffectTracks[] = {kColorOverLife, kSizeOverLife, kRateTrack, kGravityOverLife};
          static const char* const kShapeTracks[] = {kPositionTrack, kCountTrack};
          const std::span<const char* const> tracks =
              w.ForEffect() ? std::span<const char* const>(kEffectTracks) : std::span<const char* const>(kShapeTracks);
@@ -478,7 +490,7 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
 std::vector<SweepCase> Cases() {
   std::vector<SweepCase> cases;
   for (const char* type : {kPathShapeName, kPointShapeName, kRectShapeName, kMaskShapeName, kCircleShapeName,
-                           kSpriteParticleEffectName, kParticleEffectName}) {
+                           kSpriteParticleEffectName, kTrailEffectName, kParticleEffectName, kSparkEffectName}) {
     for (const Operation& op : Operations()) {
       if (op.applies(type)) cases.push_back({type, op});
     }

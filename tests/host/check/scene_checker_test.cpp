@@ -108,7 +108,7 @@ TEST_F(SceneCheckerTest, AnAttributeIsFoundOnItsOwnLine) {
 TEST_F(SceneCheckerTest, TheWholeSceneIncludesWhatLoadingFinds) {
   const std::vector<Finding> findings =
       checker.CheckText("<scene backgroud=\"#000000\">\n  <object type=\"ParticleEfect\" name=\"a\"/>\n"
-                        "  <object type=\"SparkEffect\" name=\"b\" shape=\"a\"/>\n</scene>\n",
+                        "  <object type=\"FlareEffect\" name=\"b\" shape=\"a\"/>\n</scene>\n",
                         dir / "s.xml", SceneChecker::Scope::kWholeScene);
   ASSERT_EQ(findings.size(), 3u);
   EXPECT_NE(findings[0].Format().find(":1: unknown attribute 'backgroud' of <scene>; did you mean 'background'?"),
@@ -116,7 +116,7 @@ TEST_F(SceneCheckerTest, TheWholeSceneIncludesWhatLoadingFinds) {
       << findings[0].Format();
   EXPECT_NE(findings[1].Format().find(":2: unknown type 'ParticleEfect'; did you mean 'ParticleEffect'?"),
             std::string::npos);
-  EXPECT_NE(findings[2].Format().find(":3: type 'SparkEffect' is announced but not built"), std::string::npos);
+  EXPECT_NE(findings[2].Format().find(":3: type 'FlareEffect' is announced but not built"), std::string::npos);
   // A sprite image that is not there stops loading: the finding says so.
   const std::vector<Finding> missing = Check("ParticleEffect", "<fileReference imagePath=\"gone.png\"/>");
   ASSERT_EQ(missing.size(), 1u);

@@ -45,8 +45,8 @@ TEST(CliTest, TypesListsTheAnnouncedTypesInOrderAndMarksTheUnbuilt) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "shape PathShape\nshape PointShape\nshape RectShape\nshape MaskShape\nshape CircleShape\n"
-            "effect SpriteParticleEffect\neffect TrailEffect  (announced but not built)\neffect ParticleEffect\n"
-            "effect SparkEffect  (announced but not built)\neffect SmokeEffect  (announced but not built)\n"
+            "effect SpriteParticleEffect\neffect TrailEffect\neffect ParticleEffect\n"
+            "effect SparkEffect\neffect SmokeEffect  (announced but not built)\n"
             "effect FlareEffect  (announced but not built)\n");
 }
 
@@ -173,8 +173,8 @@ TEST(CliTest, BadScenesExitWithTwoNameFileAndLineAndWriteNothing) {
       {"malformed.xml", "<scene>\n<object type=\"PointShape\" name=\"a\">\n</scene>\n", ":3: malformed XML"},
       {"width.xml", "<scene\n  width=\"wide\"/>", ":1: attribute width=\"wide\""},
       {"type.xml", "<scene>\n  <object type=\"Fog\" name=\"a\"/>\n</scene>", ":2: unknown type 'Fog'"},
-      {"unbuilt.xml", "<scene>\n  <object type=\"SparkEffect\" name=\"a\" shape=\"b\"/>\n</scene>",
-       ":2: type 'SparkEffect' is announced but not built"},
+      {"unbuilt.xml", "<scene>\n  <object type=\"FlareEffect\" name=\"a\" shape=\"b\"/>\n</scene>",
+       ":2: type 'FlareEffect' is announced but not built"},
       {"picture.xml", "<scene backgroundImage=\"hills.png\"/>", ":1: background image 'hills.png'"},
       {"duplicate.xml",
        "<scene>\n  <object type=\"PointShape\" name=\"a\"/>\n  <object type=\"RectShape\" name=\"a\"/>\n</scene>",

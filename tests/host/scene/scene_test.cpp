@@ -97,7 +97,7 @@ TEST_F(SceneTest, BadDocumentsNameTheLineAndTheProblem) {
       {"<scene>\n\n  <object name=\"a\"/>\n</scene>", 3, "without a type"},
       {"<scene>\n  <object type=\"PointShape\"/>\n</scene>", 2, "without a name"},
       {"<scene>\n  <object type=\"NoSuchType\" name=\"a\"/>\n</scene>", 2, "unknown type 'NoSuchType'"},
-      {"<scene>\n  <object type=\"TrailEffect\" name=\"a\" shape=\"s\"/>\n</scene>", 2,
+      {"<scene>\n  <object type=\"SmokeEffect\" name=\"a\" shape=\"s\"/>\n</scene>", 2,
        "announced but not built"},
       {"<scene>\n  <object type=\"PointShape\" name=\"a\" size=\"3\"/>\n</scene>", 2, "unknown attribute 'size'"},
   };

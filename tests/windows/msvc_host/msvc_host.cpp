@@ -102,7 +102,7 @@ class Scenario {
   void Shape(TestHost* host, const char* type);
   void ShapeFiles(EmitterShape* shape, TestHost* host, bool isMask);
   void Effect(TestHost* host, const char* type, EmitterShape* emitter);
-  void EffectImages(EffectObject* effect, EditableObject* editable, TestHost* host);
+  void EffectImages(EffectObject* effect, EditableObject* editable, TestHost* host, const char* type);
   void Editing(EditableObject* editable, const char* track, int32_t floats, bool positionTrack);
   void Companion(EditorCompanion* editor, const char* type);
   bool SavesAndLoads(void* original, void* copy, bool isShape, const char* key);
@@ -111,6 +111,12 @@ class Scenario {
   const Module& module_;
   int owner_ = 1;
 };
+
+// Whether an effect type keeps a sprite list: the stroke-drawn types refuse
+// every image.
+bool DrawsImages(const char* type) {
+  return std::strcmp(type, motes::kTrailEffectName) != 0 && std::strcmp(type, motes::kSparkEffectName) != 0;
+}
 
 void Scenario::EntryPoints(TestHost* host) {
   c_.Check(c_.Function("GetPluginVersion", module_.getPluginVersion) == MOTES_PLUGIN_VERSION,
@@ -366,7 +372,20 @@ void Scenario::Shape(TestHost* host, const char* type) {
   c_.Member("EmitterShape::Destroy", shape, &EmitterShape::Destroy);
 }
 
-void Scenario::EffectImages(EffectObject* effect, EditableObject* editable, TestHost* host) {
+void Scenario::EffectImages(EffectObject* effect, EditableObject* editable, TestHost* host, const char* type) {
+  if (!DrawsImages(type)) {
+    // The stroke-drawn types keep no sprite list: every add is refused and
+    // nothing is asked of the host.
+    const int32_t loads = host->Calls(TestHost::kLoadImageWide) + host->Calls(TestHost::kLoadImageNarrow);
+    c_.Check(c_.Member("AddImage", effect, &EffectObject::AddImage, L"flake.png", L"") == 0 &&
+                 c_.Member("AddImageNarrow", effect, &EffectObject::AddImageNarrow, "dot.png", "") == 0 &&
+                 c_.Member("DoCommand addImage", effect, &EffectObject::DoCommand, motes::kAddImage,
+                           const_cast<char*>("spark.png")) == 0 &&
+                 c_.Member("EditableObject::GetImageCount", editable, &EditableObject::GetImageCount) == 0 &&
+                 host->Calls(TestHost::kLoadImageWide) + host->Calls(TestHost::kLoadImageNarrow) == loads,
+             "an effect without sprites refuses images");
+    return;
+  }
   const int32_t wide = host->Calls(TestHost::kLoadImageWide);
   c_.Check(c_.Member("AddImage", effect, &EffectObject::AddImage, L"flake.png", L"") == 1 &&
                host->Calls(TestHost::kLoadImageWide) == wide + 1 &&
@@ -406,7 +425,9 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
 
   const float lifetime = 30.0f, perEmission = 4.0f;
   // Edge interaction on (the effect then reads the host's frame for edges)
-  // and additive blending (it then asks the host for its features).
+  // and additive blending (it then asks the host for its features). A trail
+  // has no edge interaction: the key is not one of its own.
+  const bool readsEdges = std::strcmp(type, motes::kTrailEffectName) != 0;
   float edges = 0.0f;
   const int32_t on = 1;
   std::memcpy(&edges, &on, sizeof on);
@@ -415,7 +436,7 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
                c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty,
                          motes::kParticlesPerEmission, &perEmission) &&
                c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty,
-                         motes::kEdgeInteraction, static_cast<const float*>(&edges)) &&
+                         motes::kEdgeInteraction, static_cast<const float*>(&edges)) == readsEdges &&
                c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty,
                          motes::kAdditive, static_cast<const float*>(&edges)),
            "EffectObject::SetProperty", type);
@@ -439,10 +460,11 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   motes::AttachImageRecord record{1, attached, 8, 8, 32};
   float slot[sizeof record / sizeof(float) + 1];
   std::memcpy(slot, &record, sizeof record);
+  const bool images = DrawsImages(type);
   c_.Check(c_.Member("SetProperty attachImage", effect, &EffectObject::SetProperty,
-                     motes::kAttachImage, static_cast<const float*>(slot)),
+                     motes::kAttachImage, static_cast<const float*>(slot)) == images,
            "SetProperty attachImage", type);
-  EffectImages(effect, editable, host);
+  EffectImages(effect, editable, host, type);
 
   host->ClearFrame();
   int32_t reads = 0;
@@ -451,7 +473,8 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
     reads += c_.Member("ReadsFrameAt", effect, &EffectObject::ReadsFrameAt, frame) ? 1 : 0;
     c_.Member("EffectObject::Update", effect, &EffectObject::Update, frame);
   }
-  c_.Check(reads > 0 && reads < 20, "ReadsFrameAt answers for the edge map's frames", type);
+  c_.Check(readsEdges ? reads > 0 && reads < 20 : reads == 0, "ReadsFrameAt answers for the edge map's frames",
+           type);
   const int32_t live = c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount);
   c_.Check(live > 0, "particles live after 20 frames", type);
   c_.Check(host->DrawnPixels() > 0, "the particles are drawn into the host's frame", type);
@@ -485,6 +508,17 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   int32_t count = 0;
   c_.Member("EffectObject::ListFiles", effect, &EffectObject::ListFiles,
             static_cast<motes::FileEntry*>(nullptr), &count);
+  if (!images) {
+    c_.Check(count == 0, "ListFiles of an effect without sprites counts none", type);
+    HostDocument document(&c_);
+    c_.Check(c_.Member("EffectObject::WriteFileReferences", effect, &EffectObject::WriteFileReferences,
+                       static_cast<motes::DomElement*>(document.Root())) &&
+                 document.Root()->ChildCount() == 0 && document.Outstanding() == 0,
+             "WriteFileReferences of an effect without sprites writes nothing", type);
+    c_.Member("EffectObject::Destroy", effect, &EffectObject::Destroy);
+    delete[] attached;
+    return;
+  }
   c_.Check(count == 3, "ListFiles counts the sprite files", type);
   auto* entries = new motes::FileEntry[4];
   int32_t filled = 0;

@@ -1,0 +1,67 @@
+// The effect of fast bright particles drawn as streaks along their motion:
+// each SparkParticle is an anti-aliased capsule from where it is back along
+// its velocity × `stretch` (at least `minLength` pixels), `sparkWidth`
+// wide at its head and `tailWidth` of that at its tail, coloured by its
+// colour over life times the `colorOverStreak` track from head (0) to tail
+// (1), its tail's alpha scaled by `tailAlpha`. Sparks fall, are slowed by
+// `drag`, bounce with `restitution` off the bottom of the frame (`floor`)
+// and the edges of the picture under the effect (`edgeInteraction`)
+// without passing through them, and may split into `splitCount` smaller,
+// dimmer pieces at their first bounce. Welding and grinder sparks,
+// fireworks crackle, rain, meteors.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "effects/particle_system_effect.h"
+#include "effects/spark_flight.h"
+#include "effects/spark_particle.h"
+#include "effects/stroke_drawing.h"
+
+namespace motes {
+
+class SparkEffect : public ParticleSystemEffect {
+ public:
+  SparkEffect(void* hostContext, void* owner);
+
+  // The frame's update, then the new pieces of the sparks that split in it
+  // (at the end of the population, in the order their sparks split; two
+  // random numbers each, direction then speed).
+  int32_t Update(int32_t frame) override;
+  EffectObject* Clone() const override;
+  EditorCompanion* CreateEditor(void* context) override;
+
+  static const EffectTypeTable& TypeTable();
+
+  // What a spark's step reads: the velocity kept after the air's drag, and
+  // the frame's obstacles.
+  float DragFactor() const { return dragFactor_; }
+  const SparkFlight& Flight() const { return flight_; }
+  // A spark's first bounce: it becomes the first of splitCount pieces
+  // (smaller, dimmer); the others are added after the step.
+  void Split(SparkParticle& spark);
+  void DrawSpark(const SparkParticle& spark);
+
+ protected:
+  const RecordKind& ParticleKind() const override;
+  ParticleBase* CreateParticle(void* slot) override;
+  void BeginParticles() override;
+  SparkEffect(const SparkEffect& other) = default;
+
+ private:
+  // The pieces of the sparks that split in this update, each as its spark
+  // was after the split.
+  void AddPieces();
+
+  float dragFactor_ = 1.0f;
+  SparkFlight flight_{nullptr, false, 0.0f};
+  // colorOverStreak at the head and the tail, as factors.
+  std::array<float, 4> headFactor_{1.0f, 1.0f, 1.0f, 1.0f};
+  std::array<float, 4> tailFactor_{1.0f, 1.0f, 1.0f, 1.0f};
+  std::vector<SparkParticle> splits_;
+  StrokeDrawing strokes_;
+};
+
+}  // namespace motes

@@ -1,0 +1,135 @@
+#include "effects/trail_effect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "effects/effect_constants.h"
+#include "effects/effect_table_editor.h"
+#include "effects/sprite_drawing.h"
+#include "effects/trail_particle.h"
+#include "model/keys.h"
+#include "model/record_kind_of.h"
+
+namespace motes {
+namespace {
+
+namespace ec = effect_constants;
+using S = Storage;
+using D = DocForm;
+
+// In saving order; the constructor and Load walk it in the same order.
+constexpr PropertyRow kProperties[] = {
+    {kTrailWidth, Param::Size, S::kPaired, D::kFloat, D::kFloat, ec::kTrailWidthDefault},
+    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
+    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kTrailSpeedDefault},
+    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
+    {kGravity, Param::Gravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
+    {kBounce, Param::Bounce, S::kFloat, D::kFloat, D::kFloat, 0.0f},
+    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 1.0f},
+    {kTrailLength, Param::TrailLength, S::kBounded, D::kInt, D::kFloat, ec::kTrailLengthDefault, 1,
+     ec::kTrailLengthMax},
+    {kTailWidth, Param::TailWidth, S::kFloat, D::kFloat, D::kFloat, ec::kTrailTailWidthDefault},
+    {kTailAlpha, Param::TailAlpha, S::kFloat, D::kFloat, D::kFloat, ec::kTailAlphaDefault},
+    {kFeather, Param::Feather, S::kFloat, D::kFloat, D::kFloat, ec::kTrailFeatherDefault},
+};
+
+constexpr const char* kOrder[] = {
+    kTrailWidth, kSizeVariation, kSpeed,     kSpeedVariation, kGravity, kBounce,
+    kAdditive,   kTrailLength,   kTailWidth, kTailAlpha,      kFeather,
+};
+
+constexpr BaseDefaultRow kBaseDefaults[] = {
+    {kLifetime, ec::kTrailLifetimeDefault},
+    {kFramesBetweenEmissions, ec::kTrailFramesBetweenDefault},
+};
+
+using T = TrackId;
+// Member, saving and loading order.
+constexpr TrackId kTracks[] = {
+    T::SizeOverLife,  T::SizeTrack,     T::SizeVariationTrack,     T::VelocityOverLife,
+    T::SpeedVariationTrack, T::GravityOverLife, T::RateTrack, T::LimitTrack,
+    T::LifetimeTrack, T::LifetimeVariationTrack, T::WidthOverTrail,
+};
+constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverTrail};
+
+constexpr EffectTypeTable kTable =
+    StrokeTypeTable(kTrailEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults);
+
+}  // namespace
+
+const EffectTypeTable& TrailEffect::TypeTable() { return kTable; }
+
+TrailEffect::TrailEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
+  ApplyDefaults();
+}
+
+const RecordKind& TrailEffect::ParticleKind() const { return RecordKindOf<TrailParticle>(); }
+ParticleBase* TrailEffect::CreateParticle(void* slot) { return new (slot) TrailParticle(this); }
+
+std::size_t TrailEffect::ParticleSideBytes() const { return TrailRing::BytesFor(TrailLength()); }
+
+void TrailEffect::RelayoutSide(const ParticleBase&, const unsigned char* from, std::size_t fromBytes,
+                               unsigned char* to, std::size_t toBytes) const {
+  TrailRing::Relayout(from, fromBytes, to, toBytes);
+}
+
+TrailRing TrailEffect::RingOf(const TrailParticle& record) const {
+  return TrailRing(SideData(record), Particles().SideSize());
+}
+
+void TrailEffect::BeginParticles() {
+  // u runs from 0 at the head to 1 at the oldest position a trail holds.
+  const int32_t length = std::max(TrailLength(), 1);
+  const float tailWidth = Value(Param::TailWidth).base;
+  const float tailAlpha = Value(Param::TailAlpha).base;
+  const ScalarTrack* widthTrack = Track(TrackId::WidthOverTrail);
+  const ColorTrack* colorTrack = ColorTrackOf(ColorTrackId::ColorOverTrail);
+  widthProfile_.resize(static_cast<std::size_t>(length) + 1);
+  colorProfile_.resize(static_cast<std::size_t>(length) + 1);
+  for (int32_t i = 0; i <= length; ++i) {
+    const float u = static_cast<float>(i) / static_cast<float>(length);
+    float w = 1.0f;
+    widthTrack->Evaluate(u, &w);
+    widthProfile_[static_cast<std::size_t>(i)] = (1.0f + (tailWidth - 1.0f) * u) * w;
+    std::array<float, 4> c = {255.0f, 255.0f, 255.0f, 255.0f};
+    colorTrack->Evaluate(u, &c[0], &c[1], &c[2], &c[3]);
+    for (float& channel : c) channel /= 255.0f;
+    c[3] *= 1.0f + (tailAlpha - 1.0f) * u;
+    colorProfile_[static_cast<std::size_t>(i)] = c;
+  }
+  strokes_.Begin(host_, Integer(Param::Additive) != 0, SpritePixelBudget());
+}
+
+void TrailEffect::DrawTrail(const TrailParticle& r) {
+  if (!strokes_.CanDraw() || widthProfile_.empty()) return;
+  const TrailRing ring = RingOf(r);
+  const int32_t held = std::min(ring.Count(), static_cast<int32_t>(widthProfile_.size()) - 1);
+  if (held < 1) return;
+  const float frameWidth = static_cast<float>(strokes_.FrameWidth());
+  const float frameHeight = static_cast<float>(strokes_.FrameHeight());
+  const float width = r.size * frameWidth;
+  std::vector<StrokeVertex>& vertices = strokes_.Scratch();
+  vertices.resize(static_cast<std::size_t>(held) + 1);
+  for (int32_t i = 0; i <= held; ++i) {
+    const Point2 p = i == 0 ? r.position : ring.At(i - 1);
+    StrokeVertex& v = vertices[static_cast<std::size_t>(i)];
+    v.position = Point2(p.x * frameWidth, p.y * frameHeight);
+    v.width = std::max(width * widthProfile_[static_cast<std::size_t>(i)], 0.0f);
+    const std::array<float, 4>& c = colorProfile_[static_cast<std::size_t>(i)];
+    v.colour = {ScaledChannel(r.color[0], c[0]), ScaledChannel(r.color[1], c[1]), ScaledChannel(r.color[2], c[2]),
+                ScaledChannel(r.color[3], c[3])};
+  }
+  const float fade = static_cast<float>(host_->GetFrameRate()) *
+                     (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
+  const uint8_t alpha = SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity());
+  strokes_.Strip(vertices.data(), held + 1, Value(Param::Feather).base, alpha);
+}
+
+EffectObject* TrailEffect::Clone() const { return CloneOf(*this); }
+
+EditorCompanion* TrailEffect::CreateEditor(void* context) {
+  return new (std::nothrow) EffectTableEditor<TrailEffect>(context, this, 0);
+}
+
+}  // namespace motes

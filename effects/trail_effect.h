@@ -1,0 +1,58 @@
+// The effect whose particles leave ribbons: each TrailParticle flies like a
+// Particle and is drawn as one anti-aliased strip from where it is back
+// through where it was over its last trailLength steps, `trailWidth` wide
+// at its head, narrowing by `tailWidth` and the `widthOverTrail` track and
+// coloured by its colour over life times `tailAlpha` and the
+// `colorOverTrail` track along its length (head 0, tail 1). Fireworks
+// trails, comet tails, swooshes, light painting.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "effects/particle_system_effect.h"
+#include "effects/stroke_drawing.h"
+#include "effects/trail_ring.h"
+
+namespace motes {
+
+class TrailParticle;
+
+class TrailEffect : public ParticleSystemEffect {
+ public:
+  TrailEffect(void* hostContext, void* owner);
+
+  int32_t Update(int32_t frame) override { return UpdateFrame(frame); }
+  EffectObject* Clone() const override;
+  EditorCompanion* CreateEditor(void* context) override;
+
+  static const EffectTypeTable& TypeTable();
+
+  // Steps a trail reaches back (trailLength, 1 .. kTrailLengthMax).
+  int32_t TrailLength() const { return Integer(Param::TrailLength); }
+  // The past positions of a live record of this effect.
+  TrailRing RingOf(const TrailParticle& record) const;
+  void DrawTrail(const TrailParticle& record);
+
+ protected:
+  const RecordKind& ParticleKind() const override;
+  ParticleBase* CreateParticle(void* slot) override;
+  // A ring of trailLength positions per record.
+  std::size_t ParticleSideBytes() const override;
+  void RelayoutSide(const ParticleBase& record, const unsigned char* from, std::size_t fromBytes,
+                    unsigned char* to, std::size_t toBytes) const override;
+  // The frame's drawing: the trail's shape along its length, the frame.
+  void BeginParticles() override;
+  TrailEffect(const TrailEffect& other) = default;
+
+ private:
+  // Per vertex of a trail (0 the head, trailLength the oldest position) the
+  // factor on its width and on its four colour channels, the same for
+  // every trail of a frame.
+  std::vector<float> widthProfile_;
+  std::vector<std::array<float, 4>> colorProfile_;
+  StrokeDrawing strokes_;
+};
+
+}  // namespace motes

@@ -1,0 +1,201 @@
+// SparkEffect: sparks stopped by a thin ledge in the picture however fast
+// they fly, drag, and splitting at the first bounce within the population
+// cap.
+#include "effects/spark_effect.h"
+
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/spark_particle.h"
+#include "model/keys.h"
+#include "tests/effects/effect_test_util.h"
+
+namespace motes::testing {
+namespace {
+
+// A black picture with a white line one pixel high across it.
+void PaintLedge(RecordingHost& host, int32_t row) {
+  Bitmap& frame = host.Frame();
+  for (int32_t y = 0; y < frame.GetHeight(); ++y) {
+    for (int32_t x = 0; x < frame.GetWidth(); ++x) {
+      uint8_t* px = frame.PixelAddress(x, y);
+      px[0] = px[1] = px[2] = y == row ? 255 : 0;
+      px[3] = 255;
+    }
+  }
+}
+
+class SparkEffectTest : public EffectTest {
+ protected:
+  void SetUp() override {
+    host.SetFrameSize(160, 120);
+    effect = Make<SparkEffect>();
+    for (const char* key : {kSizeVariation, kSpeedVariation, kLifetimeVariation, kGravity, kDrag}) {
+      SetFloat(*effect, key, 0.0f);
+    }
+    SetFloat(*effect, kLifetime, 200.0f);
+    SetFloat(*effect, kParticlesPerEmission, 1.0f);
+  }
+  std::vector<const SparkParticle*> Sparks() const {
+    std::vector<const SparkParticle*> sparks;
+    for (const ParticleBase* p : effect->Particles()) sparks.push_back(static_cast<const SparkParticle*>(p));
+    return sparks;
+  }
+  std::unique_ptr<SparkEffect> effect;
+};
+
+TEST_F(SparkEffectTest, SparksAtFiftyPixelsAFrameCannotPassAOnePixelLedge) {
+  const int32_t ledgeRow = 60;
+  // 50 pixels a frame straight down on a 120-pixel-high frame:
+  // speed × 25 / 100 × 0.001 = 50 / 120.
+  SetFloat(*effect, kSpeed, 50.0f / 120.0f / 0.00025f);
+  SetFloat(*effect, kParticlesPerEmission, 2.0f);
+  // Only the ledge: no floor to bounce off.
+  SetBits(*effect, kFloor, 0);
+  for (bool edges : {true, false}) {
+    SCOPED_TRACE(edges ? "edge interaction on" : "edge interaction off");
+    SetBits(*effect, kEdgeInteraction, edges ? 1 : 0);
+    effect->Rewind(0);
+    int32_t below = 0;
+    int32_t bounced = 0;
+    for (int32_t frame = 0; frame < 30; ++frame) {
+      // Births spread across the frame's width, some of them between frame
+      // rows (the line of the picture is one row; the edge map marks a band).
+      shape.birthPosition = {0.1f + 0.027f * static_cast<float>(frame), 0.013f * static_cast<float>(frame % 7)};
+      PaintLedge(host, ledgeRow);
+      shape.Update(frame);
+      effect->Update(frame);
+      for (const SparkParticle* s : Sparks()) {
+        if (s->position.y * 120.0f >= static_cast<float>(ledgeRow)) ++below;
+        if (s->velocity.y < 0.0f) ++bounced;
+      }
+    }
+    if (edges) {
+      EXPECT_EQ(below, 0);
+      EXPECT_GT(bounced, 0);
+    } else {
+      // The same sparks without the edges pass the line in one frame.
+      EXPECT_GT(below, 0);
+      EXPECT_EQ(bounced, 0);
+    }
+  }
+}
+
+TEST_F(SparkEffectTest, DragSlowsEveryStepBeforeTheSparkMoves) {
+  SetFloat(*effect, kSpeed, 400.0f);  // 0.1 a frame
+  SetFloat(*effect, kFramesBetweenEmissions, 1000.0f);
+  SetBits(*effect, kFloor, 0);
+  shape.birthDirection = {1.0f, 0.0f};
+  const struct {
+    float drag;
+    float kept;
+  } cases[] = {{10.0f, 0.9f}, {0.0f, 1.0f}, {250.0f, 0.0f}, {-50.0f, 1.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drag);
+    SetFloat(*effect, kDrag, c.drag);
+    effect->Rewind(0);
+    effect->Update(0);
+    ASSERT_EQ(Sparks().size(), 1u);
+    EXPECT_FLOAT_EQ(Sparks()[0]->velocity.x, 0.1f * c.kept);
+    EXPECT_FLOAT_EQ(Sparks()[0]->position.x, shape.birthPosition.x + 0.1f * c.kept);
+  }
+}
+
+TEST_F(SparkEffectTest, TheFirstBounceSplitsASparkIntoSmallerDimmerPiecesWithinTheCap) {
+  SetFloat(*effect, kSpeed, 800.0f);  // 0.2 a frame
+  SetFloat(*effect, kFramesBetweenEmissions, 1000.0f);
+  SetFloat(*effect, kSplitCount, 4.0f);
+  SetFloat(*effect, kRestitution, 0.5f);
+  shape.birthPosition = {0.5f, 0.9f};
+  effect->Rewind(0);
+  const int32_t draws = host.randomCount;
+  effect->Update(0);
+  // Three at birth; two for each new piece.
+  EXPECT_EQ(host.randomCount - draws, 3 + 3 * 2);
+  const std::vector<const SparkParticle*> sparks = Sparks();
+  ASSERT_EQ(sparks.size(), 4u);
+  const float width = 0.001f * 4.0f;
+  for (const SparkParticle* s : sparks) {
+    EXPECT_FLOAT_EQ(s->size, width * 0.6f);
+    EXPECT_FLOAT_EQ(s->brightness, 0.6f);
+    EXPECT_EQ(s->generation, 1);
+    EXPECT_EQ(s->age, 1);
+    EXPECT_EQ(s->position, sparks[0]->position);
+    // Bounced up; the new pieces fly apart within 35 degrees of the first,
+    // at half to all of its speed.
+    const float speed = std::hypot(s->velocity.x, s->velocity.y);
+    EXPECT_LE(speed, 0.1f * 1.0001f);
+    EXPECT_GE(speed, 0.05f * 0.9999f);
+    EXPECT_LT(s->velocity.y, 0.0f);
+    EXPECT_LE(std::fabs(std::atan2(s->velocity.x, -s->velocity.y)), 35.0f * 3.1416f / 180.0f);
+  }
+  EXPECT_EQ(sparks[0]->velocity, Point2(0.0f, -0.1f));
+  // Pieces do not split again, whatever they bounce off.
+  SetFloat(*effect, kGravity, 200.0f);
+  for (int32_t frame = 1; frame < 40; ++frame) effect->Update(frame);
+  EXPECT_EQ(Sparks().size(), 4u);
+
+  // At the population cap the rest of the pieces are not made.
+  SetFloat(*effect, kLimit, 2.0f);
+  SetFloat(*effect, kGravity, 0.0f);
+  effect->Rewind(0);
+  effect->Update(0);
+  EXPECT_EQ(Sparks().size(), 2u);
+}
+
+// The lit columns of one frame row.
+std::vector<int32_t> LitColumns(const Bitmap& frame, int32_t y) {
+  std::vector<int32_t> lit;
+  for (int32_t x = 0; x < frame.GetWidth(); ++x) {
+    if (frame.PixelAddress(x, y)[1] > 0) lit.push_back(x);
+  }
+  return lit;
+}
+
+TEST_F(SparkEffectTest, ASparkIsAStreakBackAlongItsMotionAtLeastMinLengthLong) {
+  // 200 x 60: one spark from (40, 30) to the right; stretch 1.5.
+  const struct {
+    float pixelsPerFrame;
+    float minLength;
+    int32_t length;  // of the streak, head to tail, in pixels
+  } cases[] = {{10.0f, 2.0f, 15}, {1.0f, 6.0f, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pixelsPerFrame);
+    host.SetFrameSize(200, 60);
+    SetFloat(*effect, kSpeed, c.pixelsPerFrame / 200.0f / 0.00025f);
+    SetFloat(*effect, kFramesBetweenEmissions, 1000.0f);
+    SetFloat(*effect, kLifetime, 100.0f);
+    SetFloat(*effect, kMinLength, c.minLength);
+    SetFloat(*effect, kSparkWidth, 20.0f);  // 4 pixels
+    SetFloat(*effect, kTailAlpha, 1.0f);
+    SetBits(*effect, kFloor, 0);
+    shape.birthPosition = {0.2f, 0.5f};
+    shape.birthDirection = {1.0f, 0.0f};
+    effect->Rewind(0);
+    for (int32_t frame = 0; frame < 12; ++frame) {
+      host.SetFrameSize(200, 60);
+      effect->Update(frame);
+    }
+    const float head = Sparks()[0]->position.x * 200.0f;
+    const std::vector<int32_t> lit = LitColumns(host.Frame(), 30);
+    ASSERT_FALSE(lit.empty());
+    // The round ends reach half the width (2 pixels, 1 at the tail) past
+    // the streak's ends.
+    EXPECT_NEAR(static_cast<float>(lit.back()), head + 1.0f, 1.5f);
+    EXPECT_NEAR(static_cast<float>(lit.front()), head - static_cast<float>(c.length) - 1.0f, 1.5f);
+    EXPECT_EQ(lit.size(), static_cast<std::size_t>(lit.back() - lit.front() + 1)) << "one streak, no gap";
+  }
+}
+
+TEST_F(SparkEffectTest, ASparkHasNoSpriteList) {
+  host.AddImage("dot.png", 4, 4, 0xffffffffu);
+  EXPECT_EQ(effect->AddImage(u"dot.png", nullptr), 0);
+  EXPECT_EQ(effect->DoCommand(kAddImage, const_cast<char*>("dot.png")), 0);
+  EXPECT_EQ(effect->GetImageCount(), 0);
+  EXPECT_EQ(host.loadCount, 0);
+}
+
+}  // namespace
+}  // namespace motes::testing
