@@ -95,26 +95,14 @@ const Bitmap* SpriteCache::PremultipliedOf(const Bitmap& kept) {
   if (entry == nullptr) return nullptr;
   if (entry->premultiplied.GetBits() == nullptr) {
     const SpriteBlit::Window whole{0, 0, kept.GetWidth(), kept.GetHeight()};
-    if (!entry->premultiplied.Create(whole.width, whole.height) ||
-        !PremultiplyWindow(kept, 0, 0, whole, pixels::PixelTint{}, entry->premultiplied)) {
+    constexpr int32_t border = SpriteBlit::kPremultipliedBorder;
+    if (!entry->premultiplied.Create(whole.width + 2 * border, whole.height + 2 * border) ||
+        !PremultiplyWindow(kept, 0, 0, whole, pixels::PixelTint{}, entry->premultiplied, border)) {
       entry->premultiplied.Create(0, 0);
       return nullptr;
     }
   }
   return &entry->premultiplied;
-}
-
-Bitmap& SpriteCache::Scratch(int32_t width, int32_t height) {
-  scratch_.Attach(nullptr, 0, 0, 0);
-  if (width < 1 || height < 1) return scratch_;
-  const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-  try {
-    if (scratchPixels_.size() < bytes) scratchPixels_.resize(bytes);
-  } catch (...) {
-    return scratch_;
-  }
-  scratch_.Attach(scratchPixels_.data(), width, height, width * 4);
-  return scratch_;
 }
 
 void SpriteCache::Clear() {

@@ -51,14 +51,13 @@ class SpriteCache {
   // Whether Resampled would keep a new image of width × height.
   bool WouldKeep(int32_t width, int32_t height) const;
 
-  // The premultiplied form (PremultiplyWindow, untinted) of an image this
-  // cache keeps, made on first use and kept with it; null when `kept` is
-  // not one of its images or memory runs out. Bilinear blits read it.
+  // The premultiplied form (PremultiplyWindow, untinted, with its
+  // transparent border of SpriteBlit::kPremultipliedBorder pixels, so its
+  // origin is minus that) of an image this cache keeps, made on first use
+  // and kept with it; null when `kept` is not one of its images or memory
+  // runs out.
   const Bitmap* PremultipliedOf(const Bitmap& kept);
   bool HasPremultiplied(const Bitmap& kept) const;
-  // A reusable image of exactly width × height for a caller's premultiplied
-  // window, valid until the next call or Clear; empty when memory runs out.
-  Bitmap& Scratch(int32_t width, int32_t height);
 
   void Clear();
 
@@ -102,8 +101,6 @@ class SpriteCache {
   static std::size_t Hash(const Key& key);
   std::vector<int32_t> slots_;
   std::size_t bytes_ = 0;
-  std::vector<uint8_t> scratchPixels_;
-  Bitmap scratch_;
 };
 
 }  // namespace motes

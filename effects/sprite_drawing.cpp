@@ -208,20 +208,17 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   const bool partial = kept == nullptr && 2 * windowCost <= wholeCost &&
                        (cache == nullptr || !cache->WouldKeep(sampleW, sampleH));
   const int64_t resampleCost = kept != nullptr ? 0 : partial ? windowCost : wholeCost;
-  // Bilinear blits read every pixel up to four times: they read the sprite
-  // premultiplied (and tinted) in one pass beforehand. An untinted kept
-  // image is read in its premultiplied form, made once per frame, by every
-  // blit; nearest blits of other sprites tint each pixel as they read it.
+  // An untinted kept image is read in its premultiplied form, made once a
+  // frame, by every blit; the other sprites' bilinear blits premultiply and
+  // tint the window they read in one pass first (SpriteBlit::Draw), nearest
+  // ones tint each pixel as they read it.
   const pixels::PixelTint tint = SpriteTint(d.color);
   const bool keptForm = kept != nullptr && tint.Identity();
-  const bool premultiplied = keptForm || plan.Bilinear();
-  const int64_t windowArea = static_cast<int64_t>(window.width) * window.height;
-  const int64_t wholeArea = static_cast<int64_t>(sampleW) * sampleH;
   int64_t passCost = 0;
   if (keptForm) {
-    passCost = cache->HasPremultiplied(*kept) ? 0 : wholeArea;
-  } else if (premultiplied) {
-    passCost = kept != nullptr || partial ? windowArea : wholeArea;
+    passCost = cache->HasPremultiplied(*kept) ? 0 : static_cast<int64_t>(sampleW) * sampleH;
+  } else if (plan.PremultipliesFirst()) {
+    passCost = static_cast<int64_t>(window.width) * window.height;
   }
   if (d.pixelBudget != nullptr && !d.pixelBudget->Pay(plan.Footprint() + resampleCost + passCost)) return;
 
@@ -242,23 +239,14 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
       pixels = &sprite;
     }
   }
-  if (!premultiplied) {
-    plan.Draw(target, *pixels, originX, originY, tint, blend, alpha);
-  } else if (keptForm || (kept == nullptr && pixels != &sprite && tint.Identity())) {
-    // A kept image (found, or kept just now), drawn untinted.
-    const Bitmap* form = cache->PremultipliedOf(*pixels);
-    if (form == nullptr) return;
-    plan.DrawPremultiplied(target, *form, 0, 0, blend, alpha);
-  } else if (pixels == &sprite) {
-    // Resampled for this sprite alone: premultiplied in place.
-    const SpriteBlit::Window all{originX, originY, sprite.GetWidth(), sprite.GetHeight()};
-    if (!PremultiplyWindow(sprite, originX, originY, all, tint, sprite)) return;
-    plan.DrawPremultiplied(target, sprite, originX, originY, blend, alpha);
+  // A kept image (found, or kept just now) drawn untinted: its
+  // premultiplied form.
+  const Bitmap* form = tint.Identity() && cache != nullptr && pixels != &sprite ? cache->PremultipliedOf(*pixels) : nullptr;
+  if (form != nullptr) {
+    constexpr int32_t border = SpriteBlit::kPremultipliedBorder;
+    plan.DrawPremultiplied(target, *form, -border, -border, blend, alpha);
   } else {
-    // A kept image, tinted: the window it shows, into reusable pixels.
-    Bitmap& part = cache->Scratch(window.width, window.height);
-    if (!PremultiplyWindow(*pixels, originX, originY, window, tint, part)) return;
-    plan.DrawPremultiplied(target, part, window.x, window.y, blend, alpha);
+    plan.Draw(target, *pixels, originX, originY, tint, blend, alpha);
   }
   if (d.pixelBudget != nullptr) d.pixelBudget->CountDrawn();
 }

@@ -197,20 +197,29 @@ bool ResampleWindow(const Bitmap& source, Bitmap& target, int32_t width, int32_t
 }
 
 bool PremultiplyWindow(const Bitmap& image, int32_t originX, int32_t originY, const SpriteBlit::Window& window,
-                       const pixels::PixelTint& tint, Bitmap& target) {
+                       const pixels::PixelTint& tint, Bitmap& target, int32_t border) {
   if (image.GetBits() == nullptr || target.GetBits() == nullptr || window.width < 1 || window.height < 1 ||
-      target.GetWidth() != window.width || target.GetHeight() != window.height) {
+      border < 0 || int64_t{target.GetWidth()} != int64_t{window.width} + 2 * border ||
+      int64_t{target.GetHeight()} != int64_t{window.height} + 2 * border) {
     return false;
   }
   const int64_t x = int64_t{window.x} - originX, y = int64_t{window.y} - originY;
   if (x < 0 || y < 0 || x + window.width > image.GetWidth() || y + window.height > image.GetHeight()) return false;
   // In place only over the whole image: rows must not overlap otherwise.
-  const bool inPlace = &image == &target && x == 0 && y == 0;
+  const bool inPlace = &image == &target && x == 0 && y == 0 && border == 0;
   if (!inPlace && SharePixels(image, target)) return false;
   const pixels::PremultiplyRowFn premultiply = pixels::ActiveKernels().premultiply;
+  const std::size_t rowBytes = static_cast<std::size_t>(target.GetWidth()) * 4;
+  for (int32_t row = 0; row < border; ++row) {
+    std::memset(target.PixelAddress(0, row), 0, rowBytes);
+    std::memset(target.PixelAddress(0, target.GetHeight() - 1 - row), 0, rowBytes);
+  }
   for (int32_t row = 0; row < window.height; ++row) {
-    premultiply(target.PixelAddress(0, row), image.PixelAddress(static_cast<int32_t>(x), static_cast<int32_t>(y) + row),
-                window.width, tint);
+    uint8_t* out = target.PixelAddress(0, border + row);
+    uint8_t* end = out + (static_cast<std::size_t>(border) + window.width) * 4;
+    for (int32_t i = 0; i < 4 * border; ++i) out[i] = end[i] = 0;
+    premultiply(out + static_cast<std::size_t>(border) * 4,
+                image.PixelAddress(static_cast<int32_t>(x), static_cast<int32_t>(y) + row), window.width, tint);
   }
   return true;
 }

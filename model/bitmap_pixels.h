@@ -18,13 +18,17 @@ bool ResampleWindow(const Bitmap& source, Bitmap& target, int32_t width, int32_t
                     const SpriteBlit::Window& window, int32_t filter);
 
 // Writes the pixels of `window` of a source into `target`, premultiplied
-// and tinted for SpriteBlit::DrawPremultiplied (origin window.x, window.y);
-// `image` holds that source from (originX, originY) on. `target` is an
-// image of exactly the window's size, owned or attached (a caller's
-// reusable buffer), or `image` itself when the window is the whole of it
-// (in place). False (nothing written) when the sizes differ, the image does
-// not cover the window, or the two share other pixels.
-bool PremultiplyWindow(const Bitmap& image, int32_t originX, int32_t originY,
-                       const SpriteBlit::Window& window, const pixels::PixelTint& tint, Bitmap& target);
+// and tinted for SpriteBlit::DrawPremultiplied; `image` holds that source
+// from (originX, originY) on. `target` is an image of exactly the window's
+// size plus `border` pixels on every side, owned or attached (a caller's
+// reusable buffer); the border is made transparent, so that bilinear taps
+// past the sprite's edges read the zeros they count as and the blit needs
+// no bounds checks there (draw it with origin window.x − border, window.y −
+// border). `target` may be `image` itself when the window is the whole of
+// it and there is no border (in place). False (nothing written) when the
+// sizes differ, the image does not cover the window, or the two share other
+// pixels.
+bool PremultiplyWindow(const Bitmap& image, int32_t originX, int32_t originY, const SpriteBlit::Window& window,
+                       const pixels::PixelTint& tint, Bitmap& target, int32_t border = 0);
 
 }  // namespace motes

@@ -96,7 +96,10 @@ inline void TintPixel(const uint8_t* p, const PixelTint& tint, uint32_t out[4]) 
 // tinted already, if at all): bytes Mul255(c, a) and a, made by the
 // premultiply row kernel, so that the sums are those of the other kinds.
 // Bilinear spans read each source pixel up to four times; premultiplying
-// (and tinting) the sprite once beforehand saves that work.
+// (and tinting) the sprite once beforehand saves that work. Premultiplied
+// sources come with a transparent border of at least one pixel on every
+// side (PremultiplyWindow), so that a pixel whose taps do not all lie
+// inside them draws nothing, and their fast kernels skip such pixels.
 enum class Source : int32_t { kStraight = 0, kTinted = 1, kPremultiplied = 2 };
 inline constexpr int32_t kSourceCount = 3;
 
@@ -168,12 +171,20 @@ struct SourceImage {
   }
 };
 
-// Fixed 16.16 from a double, rounded to nearest; the bound (2^40 source
-// pixels) keeps later sums far inside int64.
+// floor(x) for a finite |x| below 2^62: the value std::floor gives, without
+// the call into the C library that it is on the x86 baseline (the blits
+// take several per row of every sprite). A double of 2^52 or more is whole
+// already, and below that the conversion back is exact.
+inline int64_t FloorToInt64(double x) {
+  const int64_t t = static_cast<int64_t>(x);
+  return t - (static_cast<double>(t) > x ? 1 : 0);
+}
+
+// Fixed 16.16 from a finite double, rounded to nearest; the bound (2^40
+// source pixels) keeps later sums far inside int64.
 inline int64_t ToFixed(double value) {
   constexpr double kBound = 1099511627776.0;
-  const double scaled = std::floor(std::clamp(value, -kBound, kBound) * 65536.0 + 0.5);
-  return static_cast<int64_t>(scaled);
+  return FloorToInt64(std::clamp(value, -kBound, kBound) * 65536.0 + 0.5);
 }
 
 // Whole-pixel span of an axis-aligned blit: target pixel i of `count`

@@ -61,10 +61,13 @@ inline __m128i LoadPairs(const uint8_t* a, const uint8_t* b) {
   return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(Load64(a)), reinterpret_cast<const double*>(b)));
 }
 
-// round(a·b/255) in each 16-bit lane.
+// round(a·b/255) in each 16-bit lane: with t = a·b + 128 (at most 65153),
+// (t · 257) >> 16 is (t + (t >> 8)) >> 8 for every t below 2^16 (write
+// t = 256q + r: both are q + floor((q + r) / 256), the extra r / 65536 of
+// the first never reaching the next integer), and one high multiply.
 MOTES_SIMD_INLINE __m128i Mul255x8(__m128i a, __m128i b) {
   const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
 }
 
 // Each pixel's alpha in all four of its lanes.
@@ -375,29 +378,35 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
     return ((Word(p) | Word(p + 4) | Word(p + stride) | Word(p + stride + 4)) & static_cast<int32_t>(0xFF000000u)) ==
            0;
   };
+  // Outside the taps' box a premultiplied source (transparent border)
+  // draws nothing.
+  constexpr bool kBordered = kSource == Source::kPremultiplied;
   auto one = [&](uint8_t* d, int64_t pu, int64_t pv) {
     if (!Inside(inside, pu, pv)) {
-      BilinearAnywhereOne<kOp, kSource>(d, source, pu, pv, tint, alpha16, full);
+      if constexpr (!kBordered) BilinearAnywhereOne<kOp, kSource>(d, source, pu, pv, tint, alpha16, full);
       return;
     }
     const uint8_t* p = source.Pixel(pu >> 16, pv >> 16);
     if (transparent(p)) return;
     StoreOne<kOp>(d, ApplyAlpha(RoundPair(sums(pu, pv, p), zero), alpha16, full));
   };
+  // The pixels whose taps lie inside form one run along the span: the
+  // ones before it, the run (four at a time while the fourth is inside),
+  // and the ones after.
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4, target += 16, u += 4 * du, v += 4 * dv) {
-    if (!Inside(inside, u, v) || !Inside(inside, u + 3 * du, v + 3 * dv)) {
-      for (int k = 0; k < 4; ++k) one(target + 4 * k, u + k * du, v + k * dv);
-      continue;
-    }
+  for (; i < count && !Inside(inside, u, v); ++i, u += du, v += dv, target += 4) {
+    if constexpr (!kBordered) BilinearAnywhereOne<kOp, kSource>(target, source, u, v, tint, alpha16, full);
+  }
+  const int64_t du3 = 3 * du, dv3 = 3 * dv;
+  for (; i + 4 <= count && Inside(inside, u + du3, v + dv3); i += 4, target += 16, u += 4 * du, v += 4 * dv) {
     const uint8_t* p0 = source.Pixel(u >> 16, v >> 16);
     const uint8_t* p1 = source.Pixel((u + du) >> 16, (v + dv) >> 16);
     const uint8_t* p2 = source.Pixel((u + 2 * du) >> 16, (v + 2 * dv) >> 16);
-    const uint8_t* p3 = source.Pixel((u + 3 * du) >> 16, (v + 3 * dv) >> 16);
+    const uint8_t* p3 = source.Pixel((u + du3) >> 16, (v + dv3) >> 16);
     // Four transparent 2 × 2 blocks: nothing to draw.
     if (transparent(p0) && transparent(p1) && transparent(p2) && transparent(p3)) continue;
     const __m128i lo = RoundPair(sums(u, v, p0), sums(u + du, v + dv, p1));
-    const __m128i hi = RoundPair(sums(u + 2 * du, v + 2 * dv, p2), sums(u + 3 * du, v + 3 * dv, p3));
+    const __m128i hi = RoundPair(sums(u + 2 * du, v + 2 * dv, p2), sums(u + du3, v + dv3, p3));
     StoreFour<kOp>(target, ApplyAlpha(lo, alpha16, full), ApplyAlpha(hi, alpha16, full));
   }
   for (; i < count; ++i, u += du, v += dv, target += 4) one(target, u, v);
@@ -417,24 +426,16 @@ void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sourc
     v += dv;
     return word;
   };
+  // As in BilinearRotatedSpan: the pixels before the run inside the source
+  // draw nothing, the run four at a time, then one by one.
   int32_t i = 0;
-  for (; i + 4 <= count; i += 4, target += 16) {
-    if (Inside(inside, u, v) && Inside(inside, u + du3, v + dv3)) {
-      const int32_t a = next(), b = next(), c = next(), e = next();
-      CompositeFourStraight<kOp, kSource>(target, _mm_set_epi32(e, c, b, a), tint, alpha16, full);
-      continue;
-    }
-    for (int k = 0; k < 4; ++k, u += du, v += dv) {
-      if (Inside(inside, u, v)) {
-        CompositeOneStraight<kOp, kSource>(target + 4 * k, Word(source.Pixel(u >> 16, v >> 16)), tint, alpha16,
-                                           full);
-      }
-    }
+  for (; i < count && !Inside(inside, u, v); ++i, u += du, v += dv) target += 4;
+  for (; i + 4 <= count && Inside(inside, u + du3, v + dv3); i += 4, target += 16) {
+    const int32_t a = next(), b = next(), c = next(), e = next();
+    CompositeFourStraight<kOp, kSource>(target, _mm_set_epi32(e, c, b, a), tint, alpha16, full);
   }
-  for (; i < count; ++i, u += du, v += dv, target += 4) {
-    if (Inside(inside, u, v)) {
-      CompositeOneStraight<kOp, kSource>(target, Word(source.Pixel(u >> 16, v >> 16)), tint, alpha16, full);
-    }
+  for (; i < count && Inside(inside, u, v); ++i, target += 4) {
+    CompositeOneStraight<kOp, kSource>(target, next(), tint, alpha16, full);
   }
 }
 
@@ -510,10 +511,23 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
                                                 _mm_unpacklo_epi8(Load32(bottom + 4 * k), zero), topWeight,
                                                 bottomWeight, tint));
     }
+    // The horizontal weights of four pixels at once, (128 − wx) | wx << 16
+    // in each 32-bit lane, from the low bits of their coordinates.
+    const __m128i step4 = _mm_set1_epi32(static_cast<int32_t>(4 * du));
+    __m128i low = _mm_set_epi32(static_cast<int32_t>(u + 3 * du), static_cast<int32_t>(u + 2 * du),
+                                static_cast<int32_t>(u + du), static_cast<int32_t>(u));
+    auto mixed = [&](int64_t pu, __m128i weight) {
+      const __m128i pair = Load128(reinterpret_cast<const uint8_t*>(columns + 4 * ((pu >> 16) - first)));
+      return _mm_madd_epi16(_mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8)), weight);
+    };
     int32_t i = 0;
-    for (; i + 4 <= n; i += 4, u += 4 * du, target += 16) {
-      const __m128i lo = RoundPair(sums(u, first), sums(u + du, first));
-      const __m128i hi = RoundPair(sums(u + 2 * du, first), sums(u + 3 * du, first));
+    for (; i + 4 <= n; i += 4, u += 4 * du, target += 16, low = _mm_add_epi32(low, step4)) {
+      const __m128i wx = _mm_and_si128(_mm_srli_epi32(low, 9), _mm_set1_epi32(0x7F));
+      const __m128i weights = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(128), wx), _mm_slli_epi32(wx, 16));
+      const __m128i lo = RoundPair(mixed(u, _mm_shuffle_epi32(weights, 0x00)),
+                                   mixed(u + du, _mm_shuffle_epi32(weights, 0x55)));
+      const __m128i hi = RoundPair(mixed(u + 2 * du, _mm_shuffle_epi32(weights, 0xAA)),
+                                   mixed(u + 3 * du, _mm_shuffle_epi32(weights, 0xFF)));
       StoreFour<kOp>(target, ApplyAlpha(lo, alpha16, full), ApplyAlpha(hi, alpha16, full));
     }
     for (; i < n; ++i, u += du, target += 4) {

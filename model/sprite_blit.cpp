@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
+#include "model/bitmap_pixels.h"
 #include "model/portable_math.h"
 
 namespace motes {
@@ -62,24 +64,22 @@ int64_t ClampToInt64(double value, double lo, double hi) {
 
 // The x interval [lo, hi) of pixels whose coordinate p + b·x lies in
 // [low, high), widened by one pixel on each side (the kernels decide each
-// pixel exactly; the interval only has to contain every pixel that draws).
-// `inverse` is 1 / b, or 0 when b is 0.
-void SolveInterval(double p, double b, double inverse, double low, double high, double& lo,
-                   double& hi) {
+// pixel exactly; the interval only has to contain every pixel that draws),
+// within [boxLo, boxHi]. `inverse` is 1 / b, or 0 when b is 0. Bounds beyond
+// ±2^40 are clamped first; the box is far inside that.
+void SolveInterval(double p, double b, double inverse, double low, double high, int64_t boxLo, int64_t boxHi,
+                   int64_t& lo, int64_t& hi) {
   if (b == 0.0) {
-    if (p >= low && p < high) {
-      lo = -std::numeric_limits<double>::infinity();
-      hi = std::numeric_limits<double>::infinity();
-    } else {
-      lo = 1.0;
-      hi = 0.0;
-    }
+    const bool all = p >= low && p < high;
+    lo = boxLo;
+    hi = all ? boxHi : boxLo;
     return;
   }
+  constexpr double kLimit = 1099511627776.0;
   double a = (low - p) * inverse, c = (high - p) * inverse;
   if (a > c) std::swap(a, c);
-  lo = std::floor(a) - 1.0;
-  hi = std::ceil(c) + 1.0;
+  lo = std::clamp<int64_t>(pixels::FloorToInt64(std::clamp(a, -kLimit, kLimit)) - 1, boxLo, boxHi);
+  hi = std::clamp<int64_t>(1 - pixels::FloorToInt64(-std::clamp(c, -kLimit, kLimit)), boxLo, boxHi);
 }
 
 // Restricts [first, last) to the i with lo <= u + i·du <= hi. The bounds
@@ -298,8 +298,40 @@ void SpriteBlit::FinishSampled(double columnLo, double columnHi, double rowLo, d
 
 void SpriteBlit::Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
                       const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const {
+  if (PremultipliesFirst() && alpha != 0) {
+    // The window premultiplied (and tinted) once, with a transparent
+    // border, on the stack when small.
+    const int32_t width = window_.width + 2 * kPremultipliedBorder, height = window_.height + 2 * kPremultipliedBorder;
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    alignas(16) uint8_t stackPixels[kStackWindowPixels * 4];
+    std::vector<uint8_t> heapPixels;
+    uint8_t* bits = stackPixels;
+    if (pixels > kStackWindowPixels) {
+      try {
+        heapPixels.resize(static_cast<std::size_t>(pixels) * 4);
+        bits = heapPixels.data();
+      } catch (...) {
+        bits = nullptr;
+      }
+    }
+    if (bits != nullptr) {
+      Bitmap part;
+      part.Attach(bits, width, height, width * 4);
+      if (PremultiplyWindow(image, originX, originY, window_, tint, part, kPremultipliedBorder)) {
+        DrawFrom(target, part, window_.x - kPremultipliedBorder, window_.y - kPremultipliedBorder,
+                 pixels::Source::kPremultiplied, tint, blend, alpha);
+        return;
+      }
+    }
+  }
   DrawFrom(target, image, originX, originY, tint.Identity() ? pixels::Source::kStraight : pixels::Source::kTinted,
            tint, blend, alpha);
+}
+
+bool SpriteBlit::PremultipliesFirst() const {
+  if (!Bilinear()) return false;
+  const int64_t pixels = static_cast<int64_t>(window_.width) * window_.height;
+  return pixels <= kMaxPremultipliedWindow && pixels <= 2 * footprint_;
 }
 
 void SpriteBlit::DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
@@ -394,11 +426,11 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
   // the taps of the pixels inside); false when none.
   auto span = [&](int32_t y, int64_t& x0, int64_t& x1, int64_t& u, int64_t& v) {
     const double sRow = m_.s0 + m_.sy * y, tRow = m_.t0 + m_.ty * y;
-    double aLo, aHi, bLo, bHi;
-    SolveInterval(sRow, m_.sx, inverseSx, sLow, sHigh, aLo, aHi);
-    SolveInterval(tRow, m_.tx, inverseTx, tLow, tHigh, bLo, bHi);
-    x0 = ClampToInt64(std::max(aLo, bLo), x0_, x1_);
-    x1 = ClampToInt64(std::min(aHi, bHi), x0_, x1_);
+    int64_t aLo, aHi, bLo, bHi;
+    SolveInterval(sRow, m_.sx, inverseSx, sLow, sHigh, x0_, x1_, aLo, aHi);
+    SolveInterval(tRow, m_.tx, inverseTx, tLow, tHigh, x0_, x1_, bLo, bHi);
+    x0 = std::max(aLo, bLo);
+    x1 = std::min(aHi, bHi);
     if (x1 <= x0) return false;
     u = ToFixed(sRow + m_.sx * static_cast<double>(x0)) - uOrigin;
     v = ToFixed(tRow + m_.tx * static_cast<double>(x0)) - vOrigin;
@@ -417,7 +449,7 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
     PrefetchSpan(target.PixelAddress(x0_, y), static_cast<std::ptrdiff_t>(x1_ - x0_) * 4);
   }
 
-  if (m_.sy != 0.0 || dv != 0) {
+  if (m_.sy != 0.0 || m_.tx != 0.0) {
     // Rotated: the kernel finds where the taps lie inside itself.
     const pixels::SampledSpanFn rotated = kernels.sampledRotated[t][f][o];
     for (int32_t y = y0_; y < y1_; ++y) {
@@ -430,36 +462,38 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
     return;
   }
 
-  // Axis-aligned: the columns and their source coordinates are the same in
-  // every row, and so is the part of them whose taps lie inside the pixels
-  // given (settled exactly once); a row's taps lie inside, or not, as a
-  // whole.
+  // Axis-aligned (sy = 0, tx = 0): the columns, their source coordinates
+  // and the part of them whose taps lie inside the pixels given are the
+  // same in every row (found once, as each row would find them); a row's
+  // taps lie inside, or not, as a whole.
   const pixels::SampledSpanFn anywhere = kernels.sampledAnywhere[t][f][o];
   const pixels::SampledSpanFn inside = kernels.sampledInside[t][f][o];
   const int64_t uInsideHi = (static_cast<int64_t>(source.width) - (bilinear ? 1 : 0)) * 65536 - 1;
   const int64_t vInsideHi = (static_cast<int64_t>(source.height) - (bilinear ? 1 : 0)) * 65536 - 1;
-  int64_t first = 0, last = 0, columnsX0 = 0, columnsX1 = 0, u = 0;
-  bool columnsFound = false;
+  int64_t x0, x1;
+  SolveInterval(m_.s0, m_.sx, inverseSx, sLow, sHigh, x0_, x1_, x0, x1);
+  if (x1 <= x0) return;
+  const int64_t u = ToFixed(m_.s0 + m_.sx * static_cast<double>(x0)) - uOrigin;
+  int64_t first = 0, last = x1 - x0;
+  RestrictToRange(u, du, 0, uInsideHi, first, last);
+  if (uInsideHi < 0) last = first = 0;
+  // A transparent border: pixels whose taps leave premultiplied pixels draw
+  // nothing (every kernel would find so), and need not be visited.
+  const bool bordered = kind == pixels::Source::kPremultiplied;
   for (int32_t y = y0_; y < y1_; ++y) {
-    int64_t x0, x1, uRow, v;
-    if (!span(y, x0, x1, uRow, v)) continue;
-    if (!columnsFound || x0 != columnsX0 || x1 != columnsX1 || uRow != u) {
-      columnsFound = true;
-      columnsX0 = x0;
-      columnsX1 = x1;
-      u = uRow;
-      first = 0;
-      last = x1 - x0;
-      RestrictToRange(u, du, 0, uInsideHi, first, last);
-      if (uInsideHi < 0) last = first = 0;
-    }
+    const double tRow = m_.t0 + m_.ty * y;
+    if (!(tRow >= tLow && tRow < tHigh)) continue;
+    const int64_t v = ToFixed(tRow) - vOrigin;
     uint8_t* row = target.PixelAddress(0, y);
     prefetch(row, y, x0, x1);
     auto run = [&](pixels::SampledSpanFn fn, int64_t from, int64_t to) {
       if (to <= from) return;
       fn(row + (x0 + from) * 4, static_cast<int32_t>(to - from), source, u + from * du, v, du, 0, tint, alpha);
     };
-    if (last > first && v >= 0 && v <= vInsideHi) {
+    const bool rowInside = last > first && v >= 0 && v <= vInsideHi;
+    if (bordered) {
+      if (rowInside) run(inside, first, last);
+    } else if (rowInside) {
       run(anywhere, 0, first);
       run(inside, first, last);
       run(anywhere, last, x1 - x0);

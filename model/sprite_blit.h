@@ -20,6 +20,10 @@ namespace motes {
 
 class SpriteBlit {
  public:
+  // The transparent border of premultiplied pixels (PremultiplyWindow): one
+  // pixel, as far as a bilinear tap reaches past a sprite's edge.
+  static constexpr int32_t kPremultipliedBorder = 1;
+
   // Part of the source, in source pixels: [x, x + width) × [y, y + height).
   struct Window {
     int32_t x = 0;
@@ -53,11 +57,14 @@ class SpriteBlit {
   // from (originX, originY) on; an image that does not cover SourceWindow()
   // draws nothing. Each source pixel is recoloured by `tint` as it is read:
   // the bytes equal a blit from a copy tinted first. Blend and alpha as for
-  // Bitmap::Blit. `image` must not share memory with the target.
+  // Bitmap::Blit. `image` must not share memory with the target. A bilinear
+  // blit that reads each pixel of its window several times (no strong
+  // reduction) premultiplies and tints the window once first.
   void Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
             const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const;
   // The same from pixels premultiplied (and tinted) beforehand by
-  // PremultiplyWindow: the bytes of Draw from the straight pixels with that
+  // PremultiplyWindow, with its transparent border (origin and image take
+  // the border in): the bytes of Draw from the straight pixels with that
   // tint, without premultiplying each tap again (bilinear blits read every
   // source pixel up to four times).
   void DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
@@ -66,9 +73,17 @@ class SpriteBlit {
   // Whether the blit samples bilinearly (reads each source pixel several
   // times, so premultiplied pixels pay).
   bool Bilinear() const { return kind_ == Kind::kSampled && m_.filter == pixels::Filter::kBilinear; }
+  // Whether Draw premultiplies the window before blitting it: bilinear, a
+  // window at most twice the footprint (each pixel read about four times)
+  // and at most kMaxPremultipliedWindow pixels.
+  bool PremultipliesFirst() const;
 
  private:
   enum class Kind { kNone, kWhole, kSampled };
+  // Windows up to this many pixels are premultiplied on the stack (16 KiB),
+  // larger ones on the heap, up to the bound (16 MiB).
+  static constexpr int32_t kStackWindowPixels = 4096;
+  static constexpr int64_t kMaxPremultipliedWindow = int64_t{1} << 22;
 
   // Source coordinates of target pixel (x, y): s = s0 + sx·x + sy·y and the
   // same for t, in source pixels, already shifted by half a pixel for

@@ -12,7 +12,7 @@ set -euo pipefail
 
 # binutils: the module tests read the library's symbol table with nm.
 packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-dev
-          libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev)
+          libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev libcairo2-dev)
 case "${1:-}" in
   --bench) packages+=(libbenchmark-dev libopencv-dev) ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
