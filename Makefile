@@ -4,6 +4,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 # Seconds per fuzz target, and processes per target.
@@ -14,7 +15,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize test-windows bench fuzz windows clean
+.PHONY: all deps configure build demo test test-plain test-sanitize test-thread test-windows bench fuzz windows clean
 
 all: build
 
@@ -33,10 +34,11 @@ build: configure
 demo: build
 	scripts/demo.sh $(BUILD)
 
-# Plain first, then the sanitizer build, then the Windows suite under Wine;
+# Plain first, then the sanitizer builds, then the Windows suite under Wine;
 # one after the other, also under make -j.
 test: test-plain
 	@$(MAKE) --no-print-directory test-sanitize
+	@$(MAKE) --no-print-directory test-thread
 	@$(MAKE) --no-print-directory test-windows
 
 test-plain: build
@@ -49,6 +51,16 @@ test-sanitize: deps
 	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS)
+
+# The tests that run module objects and renders on several threads, built
+# with ThreadSanitizer: a data race they provoke (in the module, the host or
+# between them) fails the test that provoked it.
+TSAN_TESTS ?= IndependentObjects|WorkerPool|FrameWindow|RenderJob|Examples|RenderGuarantee
+test-thread: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_THREAD_SANITIZE=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target module_tests host_tests motes motes_cli motes_faulty_module
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS) -R '$(TSAN_TESTS)'
 
 bench:
 	@scripts/ensure-deps.sh --bench
@@ -84,4 +96,4 @@ test-windows: windows build
 	scripts/windows-tests.sh $(WIN32_BUILD) $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) out

@@ -14,7 +14,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-dev
           libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev libcairo2-dev)
 case "${1:-}" in
-  --bench) packages+=(libbenchmark-dev libopencv-dev) ;;
+  # hyperfine: end-to-end render times (scripts/render-times.sh).
+  --bench) packages+=(libbenchmark-dev libopencv-dev hyperfine) ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # The cross build makes the module alone; clang, lld and llvm (llvm-dlltool)
   # build the Microsoft-ABI test host; Wine runs both 32-bit programs.

@@ -68,6 +68,7 @@ bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
 const char* RenderCommand::Help() {
   return "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
          "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
+         "                    [--jobs N] [--png-compression N]\n"
          "                    [--max-image-memory SIZE] [--module PATH]\n"
          "\n"
          "Renders the scene's frames (all of start..end, or A..B) into DIR, named\n"
@@ -90,6 +91,14 @@ const char* RenderCommand::Help() {
          "  --strict           the check's findings are errors: exit 2, nothing written\n"
          "  --no-sheet         no contact sheet\n"
          "  --no-preview       no animated preview\n"
+         "  --jobs N           threads that render and encode frames, 1 to 256\n"
+         "                     (default: one per core); each holds its own copy of\n"
+         "                     the scene's objects and a frame, and the frames have\n"
+         "                     the same bytes whatever N\n"
+         "  --png-compression N\n"
+         "                     zlib's effort for the PNG files, 0 (stored) to 9\n"
+         "                     (smallest, slowest); the default 2 is fast, 6 is\n"
+         "                     what most programs write\n"
          "  --max-image-memory SIZE\n"
          "                     what the decoded images together may take (default\n"
          "                     2G; K, M, G for binary units); a scene whose images\n"
@@ -113,6 +122,7 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
       {"--output", "-o", true},  {"--frames", nullptr, true},     {"--seed", nullptr, true},
       {"--pattern", nullptr, true}, {"--clean", nullptr, false},  {"--strict", nullptr, false},
       {"--no-sheet", nullptr, false}, {"--no-preview", nullptr, false}, {"--max-image-memory", nullptr, true},
+      {"--jobs", nullptr, true},    {"--png-compression", nullptr, true},
   };
   if (!line.Parse(args, options, &error)) return context.Usage("render", error);
   RenderOptions render;
@@ -143,6 +153,21 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
   }
   if (line.Has("--max-image-memory") && !ParseByteCount(line.Value("--max-image-memory"), &render.maxImageMemory)) {
     return context.Usage("render", "--max-image-memory needs a size such as 512M or 2G");
+  }
+  if (line.Has("--jobs")) {
+    uint32_t jobs = 0;
+    if (!ParseUnsigned(line.Value("--jobs"), &jobs) || jobs < 1 || jobs > static_cast<uint32_t>(RenderJob::kMaxJobs)) {
+      return context.Usage("render", "--jobs needs a number from 1 to " + std::to_string(RenderJob::kMaxJobs));
+    }
+    render.jobs = static_cast<int32_t>(jobs);
+  }
+  if (line.Has("--png-compression")) {
+    uint32_t level = 0;
+    if (!ParseUnsigned(line.Value("--png-compression"), &level) ||
+        level > static_cast<uint32_t>(PngIo::kMaxCompression)) {
+      return context.Usage("render", "--png-compression needs a number from 0 to 9");
+    }
+    render.pngCompression = static_cast<int>(level);
   }
   render.clean = line.Has("--clean");
   render.sheet = !line.Has("--no-sheet");

@@ -129,6 +129,66 @@ PngIo::PixelTarget OwnedTarget(Bitmap* image) {
   };
 }
 
+// Where Encode's bytes go, and what stopped it.
+struct EncodeTarget {
+  std::vector<uint8_t>* png;
+  std::string message;
+  bool outOfMemory;
+};
+
+void EncodeFailed(png_structp writer, png_const_charp message) {
+  auto* target = static_cast<EncodeTarget*>(png_get_error_ptr(writer));
+  if (target->message.empty()) {
+    try {
+      target->message = message != nullptr ? message : "";
+    } catch (...) {
+      target->outOfMemory = true;
+    }
+  }
+  png_longjmp(writer, 1);
+}
+
+void EncodeWarning(png_structp, png_const_charp) {}
+
+void AppendEncoded(png_structp writer, png_bytep bytes, png_size_t size) {
+  auto* target = static_cast<EncodeTarget*>(png_get_io_ptr(writer));
+  try {
+    target->png->insert(target->png->end(), bytes, bytes + size);
+  } catch (...) {
+    target->outOfMemory = true;
+  }
+  // Outside the handler: the long jump must not leave a catch block.
+  if (target->outOfMemory) png_error(writer, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+// The rows through libpng. Only plain values live in this frame, so that
+// the long jump of a libpng error skips no destructor.
+bool EncodeRows(png_structp writer, png_infop info, const Bitmap& image, int compression) {
+  if (setjmp(png_jmpbuf(writer))) return false;
+  auto* target = static_cast<EncodeTarget*>(png_get_error_ptr(writer));
+  png_set_write_fn(writer, target, &AppendEncoded, &FlushNothing);
+  const auto width = static_cast<png_uint_32>(image.GetWidth());
+  const auto height = static_cast<png_uint_32>(image.GetHeight());
+  png_set_IHDR(writer, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(writer, compression);
+  // Filtering stored rows gains nothing; the fast levels take the one cheap
+  // filter; the others libpng's own choice per row among all five.
+  png_set_filter(writer, PNG_FILTER_TYPE_BASE,
+                 compression == 0 ? PNG_FILTER_NONE : compression <= 3 ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
+  // Fewer, larger pieces handed to AppendEncoded.
+  png_set_compression_buffer_size(writer, 1 << 17);
+  png_write_info(writer, info);
+  png_set_bgr(writer);  // our pixels are blue, green, red, alpha
+  for (png_uint_32 y = 0; y < height; ++y) {
+    png_write_row(writer, image.PixelAddress(0, static_cast<int32_t>(y)));
+  }
+  png_write_end(writer, info);
+  return true;
+}
+
 }  // namespace
 
 bool PngIo::Read(InputFile& file, const PixelTarget& target, std::string* error) {
@@ -196,35 +256,52 @@ bool PngIo::Decode(const void* data, std::size_t size, Bitmap* image, std::strin
   return true;
 }
 
-bool PngIo::Encode(const Bitmap& image, std::FILE* stream, std::string* error) {
+bool PngIo::Encode(const Bitmap& image, int compression, std::vector<uint8_t>* png, std::string* error) {
+  png->clear();
   if (image.GetBits() == nullptr || image.GetWidth() < 1 || image.GetHeight() < 1) {
     *error = "there is no image to write";
     return false;
   }
-  PngImage png;
-  png->width = static_cast<uint32_t>(image.GetWidth());
-  png->height = static_cast<uint32_t>(image.GetHeight());
-  png->format = PNG_FORMAT_BGRA;
+  EncodeTarget target{png, {}, false};
+  png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, &EncodeFailed, &EncodeWarning);
+  png_infop info = writer != nullptr ? png_create_info_struct(writer) : nullptr;
+  const bool ok = info != nullptr && EncodeRows(writer, info, image, std::clamp(compression, kMinCompression, kMaxCompression));
+  png_destroy_write_struct(writer != nullptr ? &writer : nullptr, info != nullptr ? &info : nullptr);
+  if (!ok) {
+    png->clear();
+    *error = target.outOfMemory || writer == nullptr || info == nullptr
+                 ? std::string("cannot encode: out of memory")
+                 : "cannot encode: " + (target.message.empty() ? std::string("encoding failed") : target.message);
+  }
+  return ok;
+}
+
+bool PngIo::Encode(const Bitmap& image, std::FILE* stream, std::string* error, int compression) {
+  std::vector<uint8_t> png;
+  if (!Encode(image, compression, &png, error)) return false;
   errno = 0;
-  if (png_image_write_to_stdio(&*png, stream, 0, image.GetBits(), image.GetStride(), nullptr) == 0) {
-    // A failed write of the stream leaves its errno; libpng's own
-    // message otherwise.
-    *error = errno != 0 ? "cannot write: " + ErrnoText::Of(errno) : "cannot encode: " + Reason(*png, "encoding failed");
+  if (std::fwrite(png.data(), 1, png.size(), stream) != png.size()) {
+    *error = "cannot write: " + ErrnoText::Of(errno != 0 ? errno : EIO);
     return false;
   }
   return true;
 }
 
-bool PngIo::Write(const std::string& path, const Bitmap& image, std::string* error, std::string* notice) {
-  if (image.GetBits() == nullptr) {
-    *error = "there is no image to write";
-    return false;
-  }
+bool PngIo::WriteEncoded(const std::string& path, const std::vector<uint8_t>& png, std::string* error,
+                         std::string* notice) {
   OutputFile file;
   if (!file.Open(path, error)) return false;
   if (notice != nullptr) *notice = file.Notice();
-  if (!Encode(image, file.Stream(), error)) return false;
-  return file.Commit(error);
+  return file.Write(png.data(), png.size(), error) && file.Commit(error);
+}
+
+bool PngIo::Write(const std::string& path, const Bitmap& image, std::string* error, std::string* notice,
+                  int compression) {
+  // Encoded before the temporary is made, so an image that cannot be
+  // encoded leaves nothing to clean up.
+  std::vector<uint8_t> png;
+  if (!Encode(image, compression, &png, error)) return false;
+  return WriteEncoded(path, png, error, notice);
 }
 
 }  // namespace motes::host

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/bitmap.h"
 
@@ -36,14 +37,31 @@ class PngIo {
   // Decodes PNG bytes in memory into an owned image.
   static bool Decode(const void* data, std::size_t size, Bitmap* image, std::string* error);
 
+  // How hard zlib works, 0 to 9. 0 stores the rows as they are; 1 to 3 are
+  // zlib's fast levels, with every row filtered by its left neighbour (Sub,
+  // one subtraction a byte): a 1080p frame takes about a fifth of the time
+  // of level 6 and its file is 10 to 30 % larger. 4 to 9 also let libpng
+  // try every filter on every row and keep the best, as it does by default
+  // (6 is its default level; 9 gives the smallest files, slowly).
+  static constexpr int kMinCompression = 0;
+  static constexpr int kMaxCompression = 9;
+  static constexpr int kDefaultCompression = 2;
+
+  // Encodes the image as an 8-bit RGBA PNG into `png` (replacing what it
+  // held). False with a reason. Safe to call from several threads at once.
+  static bool Encode(const Bitmap& image, int compression, std::vector<uint8_t>* png, std::string* error);
   // Writes the image as an 8-bit RGBA PNG through an OutputFile: the target
   // is replaced only when absent or a regular file, and only by the whole
   // new file. False with a reason; `notice` (when given) receives what
   // OutputFile notices (a symbolic link followed).
   static bool Write(const std::string& path, const Bitmap& image, std::string* error,
-                    std::string* notice = nullptr);
+                    std::string* notice = nullptr, int compression = kDefaultCompression);
+  // Writes bytes already encoded (by Encode) the same way.
+  static bool WriteEncoded(const std::string& path, const std::vector<uint8_t>& png, std::string* error,
+                           std::string* notice = nullptr);
   // Encodes the image as PNG onto a stream.
-  static bool Encode(const Bitmap& image, std::FILE* stream, std::string* error);
+  static bool Encode(const Bitmap& image, std::FILE* stream, std::string* error,
+                     int compression = kDefaultCompression);
 };
 
 }  // namespace motes::host

@@ -40,6 +40,31 @@ std::string DecodedImageCache::FormatBytes(int64_t bytes) {
   return text;
 }
 
+void DecodedImageCache::SetBudget(int64_t bytes) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  budget_ = bytes < 0 ? 0 : bytes;
+}
+
+int64_t DecodedImageCache::Budget() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return budget_;
+}
+
+int64_t DecodedImageCache::Used() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return used_;
+}
+
+int64_t DecodedImageCache::Decodes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return decodes_;
+}
+
+std::size_t DecodedImageCache::Count() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return images_.size();
+}
+
 DecodedImageCache::~DecodedImageCache() {
   for (Stored& s : images_) Unmap(&s);
 }
@@ -114,6 +139,9 @@ DecodedImageCache::Image* DecodedImageCache::Keep(Stored* stored) {
 }
 
 DecodedImageCache::Image* DecodedImageCache::File(const std::string& path, std::string* error) {
+  // Held while decoding too: two workers asking for one new file decode it
+  // once.
+  std::lock_guard<std::mutex> lock(mutex_);
   InputFile file;
   std::string why;
   if (!file.Open(path, &why)) {
@@ -142,6 +170,7 @@ DecodedImageCache::Image* DecodedImageCache::File(const std::string& path, std::
 }
 
 DecodedImageCache::Image* DecodedImageCache::Resource(const char* name, int32_t id, std::string* error) {
+  std::lock_guard<std::mutex> lock(mutex_);
   std::pair<std::string, int32_t> key(name != nullptr ? name : "", id);
   if (const auto found = byResource_.find(key); found != byResource_.end()) {
     ++found->second->image.users;
@@ -164,10 +193,12 @@ DecodedImageCache::Image* DecodedImageCache::Resource(const char* name, int32_t 
 }
 
 void DecodedImageCache::Drop(Image* image) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (image != nullptr && image->users > 0) --image->users;
 }
 
 void DecodedImageCache::Pin(Image* image) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (image != nullptr) image->pinned = true;
 }
 

@@ -7,12 +7,15 @@
 // changing every other user's picture (the module's types copy an image
 // before changing it). All the images together stay within a budget of
 // bytes; an image that would pass it is refused with a reason, after the
-// images no object holds any more have been dropped.
+// images no object holds any more have been dropped. One cache serves the
+// hosts of all of a render's workers: every operation takes its lock, and
+// an Image's pixels and size never change once it is handed out.
 #pragma once
 
 #include <cstdint>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -41,12 +44,12 @@ class DecodedImageCache {
   DecodedImageCache(const DecodedImageCache&) = delete;
   DecodedImageCache& operator=(const DecodedImageCache&) = delete;
 
-  void SetBudget(int64_t bytes) { budget_ = bytes < 0 ? 0 : bytes; }
-  int64_t Budget() const { return budget_; }
+  void SetBudget(int64_t bytes);
+  int64_t Budget() const;
   // Bytes of every image held now.
-  int64_t Used() const { return used_; }
-  int64_t Decodes() const { return decodes_; }
-  std::size_t Count() const { return images_.size(); }
+  int64_t Used() const;
+  int64_t Decodes() const;
+  std::size_t Count() const;
 
   // The decoded PNG file, with one more user. Null with a reason (a file
   // that is not a regular file, a damaged PNG, over the budget).
@@ -84,6 +87,7 @@ class DecodedImageCache {
   void Unmap(Stored* stored);
   void Forget(std::list<Stored>::iterator it);
 
+  mutable std::mutex mutex_;
   int64_t budget_ = kDefaultBudget;
   int64_t used_ = 0;
   int64_t decodes_ = 0;

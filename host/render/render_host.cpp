@@ -13,14 +13,17 @@ namespace motes::host {
 namespace {
 
 int32_t DetectSimdLevel() {
+  // Asked once per process: the hosts of a render's workers are made on
+  // several threads, and the processor does not change.
+  static const int32_t level = [] {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("ssse3")) return 3;
-  if (__builtin_cpu_supports("sse2")) return 2;
-  return 0;
-#else
-  return 0;
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("ssse3")) return 3;
+    if (__builtin_cpu_supports("sse2")) return 2;
 #endif
+    return 0;
+  }();
+  return level;
 }
 
 std::string CurrentFolder() {
@@ -40,6 +43,8 @@ RenderHost::RenderHost() : simdLevel_(DetectSimdLevel()) {
   SetFrameSize(720, 480);
   SetMediaFolder(CurrentFolder());
 }
+
+RenderHost::RenderHost(DecodedImageCache& shared) : RenderHost() { images_ = &shared; }
 
 RenderHost::~RenderHost() {
   for (auto& [image, handed] : live_) delete image;
@@ -117,10 +122,10 @@ bool RenderHost::ReadImage(const std::string& utf8Name, Bitmap* image, std::stri
     *reason = "no file name given";
     return false;
   }
-  DecodedImageCache::Image* decoded = images_.File(*path, reason);
+  DecodedImageCache::Image* decoded = images_->File(*path, reason);
   if (decoded == nullptr) return false;
   // Read for the whole render, so it stays in the cache.
-  images_.Pin(decoded);
+  images_->Pin(decoded);
   Attach(image, *decoded);
   return true;
 }
@@ -137,7 +142,7 @@ Bitmap* RenderHost::LoadFile(const std::string& utf8Name, Family family) {
   if (utf8Name.empty()) {
     reason = "no file name given";
   } else {
-    decoded = images_.File(path, &reason);
+    decoded = images_->File(path, &reason);
   }
   if (decoded == nullptr) {
     failedLoads_.push_back({utf8Name, path, reason});
@@ -149,7 +154,7 @@ Bitmap* RenderHost::LoadFile(const std::string& utf8Name, Family family) {
 Bitmap* RenderHost::Hand(DecodedImageCache::Image* decoded, Family family) {
   auto* image = new (std::nothrow) Bitmap();
   if (image == nullptr) {
-    images_.Drop(decoded);
+    images_->Drop(decoded);
     return nullptr;
   }
   Attach(image, *decoded);
@@ -160,7 +165,7 @@ Bitmap* RenderHost::Hand(DecodedImageCache::Image* decoded, Family family) {
 
 Bitmap* RenderHost::LoadImageResource(const char* name, int32_t id) {
   std::string reason;
-  DecodedImageCache::Image* drawn = images_.Resource(name, id, &reason);
+  DecodedImageCache::Image* drawn = images_->Resource(name, id, &reason);
   if (drawn == nullptr) {
     failedLoads_.push_back({name ? name : "", "", reason});
     return nullptr;
@@ -197,7 +202,7 @@ void RenderHost::Release(Bitmap* image, Family family) {
     ++foreignReleases_;
     return;
   }
-  images_.Drop(it->second.decoded);
+  images_->Drop(it->second.decoded);
   live_.erase(it);
   ++givenBack_;
   delete image;

@@ -27,7 +27,11 @@ class RenderHost final : public HostServices {
     std::string reason;
   };
 
+  // A host with decoded images of its own.
   RenderHost();
+  // A host over decoded images shared with other hosts (the workers of one
+  // render), which must outlive it.
+  explicit RenderHost(DecodedImageCache& shared);
   // Deletes images that were never given back (the balance reports them).
   ~RenderHost() override;
   RenderHost(const RenderHost&) = delete;
@@ -76,8 +80,8 @@ class RenderHost final : public HostServices {
   // --- decoded images ---
   // Bytes all decoded images together may take (DecodedImageCache); a load
   // past it fails, naming the budget.
-  void SetImageMemoryBudget(int64_t bytes) { images_.SetBudget(bytes); }
-  const DecodedImageCache& Images() const { return images_; }
+  void SetImageMemoryBudget(int64_t bytes) { images_->SetBudget(bytes); }
+  const DecodedImageCache& Images() const { return *images_; }
 
   // --- HostServices ---
   void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height, int32_t* stride) override;
@@ -140,8 +144,10 @@ class RenderHost final : public HostServices {
 
   // Decoded files and resource images, shared by every object that asks
   // (objects reload their images when the frame size changes, and effects
-  // share sequence frames), within the budget.
-  DecodedImageCache images_;
+  // share sequence frames), within the budget: the host's own, or the ones
+  // it was given.
+  DecodedImageCache ownImages_;
+  DecodedImageCache* images_ = &ownImages_;
   std::map<Bitmap*, Handed> live_;
   int64_t handedOut_ = 0;
   int64_t givenBack_ = 0;

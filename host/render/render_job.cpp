@@ -1,29 +1,48 @@
 #include "host/render/render_job.h"
 
-#include <cinttypes>
-#include <filesystem>
-#include <system_error>
-
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "host/cli/progress_bar.h"
 #include "host/io/errno_text.h"
 #include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
+#include "host/render/frame_window.h"
 #include "host/render/earlier_frames.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/preview_writer.h"
-#include "host/cli/progress_bar.h"
 #include "host/render/render_host.h"
-#include "host/render/renderer.h"
-#include "host/render/seeker.h"
+#include "host/render/render_worker.h"
+#include "host/render/worker_pool.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
 namespace {
 
 
+// How often the bars are redrawn while the next frame is awaited.
+constexpr std::chrono::milliseconds kPollInterval{50};
+
 }  // namespace
+
+int32_t RenderJob::DefaultJobs() {
+  int cores = 0;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+  if (cores < 1) cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp<int32_t>(cores, 1, kMaxJobs);
+}
 
 void RenderJob::Error(const std::string& text) const { std::fprintf(err_, "motes: %s\n", text.c_str()); }
 
@@ -49,8 +68,11 @@ int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, i
 
 int RenderJob::Run() {
   namespace fs = std::filesystem;
-  RenderHost host;
-  host.SetImageMemoryBudget(options_.maxImageMemory);
+  // The render's decoded images, shared by the hosts of all its workers:
+  // made first, so that it outlives every host.
+  DecodedImageCache images;
+  images.SetBudget(options_.maxImageMemory);
+  RenderHost host(images);
   int status = kOk;
   // Printed once the image account is settled, so a run that fails it does
   // not first report success.
@@ -112,111 +134,168 @@ int RenderJob::Run() {
     }
     // Under the lock, so that no other render is writing frames meanwhile.
     if (status == kOk) status = SettleEarlierFrames(pattern, first, last);
-    Renderer renderer(scene, host);
-    if (status == kOk && !renderer.Prepare()) {
-      Error(options_.scenePath + ": cannot build the background");
-      status = kRenderFailure;
-    }
-    if (status == kOk) {
-      ContactSheet sheet(first, last, s.width, s.height);
-      PreviewWriter preview;
-      std::string why, notice;
-      const int64_t total = int64_t{last} - first + 1;
-      if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, total, &why)) {
-        Error(why);
-        status = kRenderFailure;
-      }
-      // A seek replays the frames before the first without writing them:
-      // a phase of its own on the bar, so a long one does not look hung.
-      const std::size_t failuresBefore = host.FailedLoadCount();
-      // The first frame is reached through the checkpoints, which the
-      // render keeps making (the same path a live preview seeks by).
-      CheckpointStore checkpoints(s.start);
-      Seeker seeker(scene, host, renderer, &checkpoints);
-      double replaySeconds = 0;
-      const int64_t replayed = int64_t{first} - s.start;
-      if (status == kOk) {
-        ProgressBar replay(replayed, options_.progress && replayed > 0, err_);
-        replay.SetPhase("replaying frames " + std::to_string(s.start) + "-" + std::to_string(first - 1));
-        seeker.SeekTo(first, [&replay](int64_t done, int64_t) { replay.Update(done); });
-        replay.Finish();
-        replaySeconds = replay.Seconds();
-      }
-      ProgressBar bar(total, options_.progress, err_);
-      for (int32_t f = first; status == kOk && f <= last; ++f) {
-        seeker.Render(f);
-        if (host.FailedLoadCount() > failuresBefore) {
-          const RenderHost::FailedLoad& failed = host.FailedLoads()[failuresBefore];
-          bar.Finish();
-          Error(options_.scenePath + ": frame " + std::to_string(f) + ": image '" + failed.name + "'" +
-                (failed.path.empty() ? std::string() : " (" + failed.path + ")") + ": " + failed.reason);
-          status = kRenderFailure;
-          break;
-        }
-        const std::string file = (folder / pattern.Name(f)).string();
-        if (!PngIo::Write(file, host.Frame(), &why, &notice)) {
-          bar.Finish();
-          Error(file + ": " + why);
-          status = kRenderFailure;
-          break;
-        }
-        if (!notice.empty()) Error(notice);
-        if (options_.sheet && sheet.Wants(f)) sheet.Add(f, host.Frame());
-        if (options_.preview && !preview.Add(host.Frame(), &why)) {
-          bar.Finish();
-          Error(why);
-          status = kRenderFailure;
-          break;
-        }
-        bar.Update(int64_t{f} - first + 1);
-      }
-      bar.Finish();
-      for (const std::string& warning : renderer.CutWarnings(options_.scenePath)) Error(warning);
-      const std::string sheetFile = (folder / "sheet.png").string();
-      const std::string previewFile = (folder / "preview.webp").string();
-      if (status == kOk && options_.sheet) {
-        if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice)) {
-          Error(sheetFile + ": " + why);
-          status = kRenderFailure;
-        } else if (!notice.empty()) {
-          Error(notice);
-        }
-      }
-      if (status == kOk && options_.preview) {
-        if (!preview.Finish(previewFile, &why, &notice)) {
-          Error(previewFile + ": " + why);
-          status = kRenderFailure;
-        } else if (!notice.empty()) {
-          Error(notice);
-        }
-      }
-      if (status == kOk) {
-        const double seconds = bar.Seconds();
-        char line[256];
-        std::snprintf(line, sizeof line,
-                      "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps; %" PRId64
-                      " particles alive at frame %" PRId32 "\n",
-                      total, first, last, seconds, seconds > 0 ? static_cast<double>(total) / seconds : 0.0,
-                      renderer.LiveCount(), last);
-        summary = line;
-        if (replayed > 0) {
-          std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId32 " replayed first in %.2f s\n", s.start,
-                        first - 1, replaySeconds);
-          summary += line;
-        }
-        if (options_.sheet) summary += "motes: contact sheet " + sheetFile + "\n";
-        if (options_.preview) summary += "motes: preview " + previewFile + "\n";
-      }
-    }
+    if (status == kOk) status = RenderFrames(scene, host, images, pattern, first, last, &summary);
   }
   // Every object is gone now; whatever image is still out was lost.
+  std::vector<std::string> problems;
   std::string balance;
-  if (!host.CheckBalance(&balance)) {
-    Error(options_.scenePath + ": " + balance);
-    if (status == kOk) status = kRenderFailure;
+  if (!host.CheckBalance(&balance)) problems.push_back(options_.scenePath + ": " + balance);
+  for (const std::string& problem : workerProblems_) {
+    if (std::find(problems.begin(), problems.end(), problem) == problems.end()) problems.push_back(problem);
   }
+  for (const std::string& problem : problems) Error(problem);
+  if (!problems.empty() && status == kOk) status = kRenderFailure;
   if (status == kOk) std::fputs(summary.c_str(), out_);
   return status;
+}
+
+int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images,
+                            const FramePattern& pattern, int32_t first, int32_t last, std::string* summary) {
+  namespace fs = std::filesystem;
+  const SceneSettings& s = scene.Settings();
+  const fs::path folder(options_.outputFolder);
+  const int64_t total = int64_t{last} - first + 1;
+  ContactSheet sheet(first, last, s.width, s.height);
+  PreviewWriter preview;
+  FrameOutput output;
+  output.scenePath = options_.scenePath;
+  output.fileOf = [&folder, &pattern](int32_t frame) { return (folder / pattern.Name(frame)).string(); };
+  output.first = first;
+  output.pngCompression = options_.pngCompression;
+  output.sheet = options_.sheet ? &sheet : nullptr;
+  output.preview = options_.preview ? &preview : nullptr;
+
+  auto lead = std::make_unique<RenderWorker>(scene, host, output);
+  if (!lead->Prepare()) {
+    Error(options_.scenePath + ": cannot build the background");
+    return kRenderFailure;
+  }
+  std::string why, notice;
+  if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, total, &why)) {
+    Error(why);
+    return kRenderFailure;
+  }
+
+  // One worker per job, but no more than there are frames: the first works
+  // on the scene loaded already, each other one loads its own copy on its
+  // thread. The window holds two frames per worker and two more, so no
+  // worker waits for the writer while the next frame is being made.
+  const int32_t jobs = options_.jobs > 0 ? std::min(options_.jobs, kMaxJobs) : DefaultJobs();
+  const auto workers = static_cast<int32_t>(std::min<int64_t>(jobs, total));
+  FrameWindow window(first, last, 2 * workers + 2);
+  WorkerPool pool(window, first, last, options_.scenePath);
+  pool.Add(std::move(lead), false);
+  for (int32_t w = 1; w < workers; ++w) pool.Add(std::make_unique<RenderWorker>(module_, images, output), true);
+  pool.Start(scene);
+
+  // A seek replays the frames before the first without writing them (each
+  // worker replays them for its own objects): a phase of its own on the
+  // bar, so a long one does not look hung. It ends when the first frame
+  // is written.
+  const int64_t replayed = int64_t{first} - s.start;
+  bool replaying = replayed > 0;
+  ProgressBar replay(replayed, options_.progress && replaying, err_);
+  replay.SetPhase("replaying frames " + std::to_string(s.start) + "-" + std::to_string(first - 1));
+  std::optional<ProgressBar> bar;
+  if (!replaying) bar.emplace(total, options_.progress, err_);
+  double replaySeconds = 0;
+  const auto endReplay = [&] {
+    if (!replaying) return;
+    replaying = false;
+    replay.Finish();
+    replaySeconds = replay.Seconds();
+    bar.emplace(total, options_.progress, err_);
+  };
+  const auto finishBars = [&] {
+    endReplay();
+    bar->Finish();
+  };
+
+  int status = kOk;
+  int64_t liveAtLast = 0;
+  for (int32_t f = first; f <= last;) {
+    EncodedFrame made;
+    if (!window.TakeNext(&made, kPollInterval)) {
+      if (window.Stopped()) {
+        // A worker could not go on (its problem is reported below).
+        finishBars();
+        status = kRenderFailure;
+        break;
+      }
+      if (replaying) {
+        replay.Update(std::min(pool.SlowestReplay(), replayed));
+      } else {
+        bar->Update(int64_t{f} - first);
+      }
+      continue;
+    }
+    endReplay();
+    if (made.failed) {
+      finishBars();
+      Error(made.problem);
+      status = kRenderFailure;
+      break;
+    }
+    const std::string file = output.fileOf(f);
+    if (!PngIo::WriteEncoded(file, made.png, &why, &notice)) {
+      finishBars();
+      Error(file + ": " + why);
+      status = kRenderFailure;
+      break;
+    }
+    if (!notice.empty()) Error(notice);
+    if (options_.preview && !preview.AddEncoded(std::move(made.webp), &why)) {
+      finishBars();
+      Error(why);
+      status = kRenderFailure;
+      break;
+    }
+    liveAtLast = made.liveCount;
+    ++f;
+    bar->Update(int64_t{f} - first);
+  }
+  finishBars();
+  // The workers still at work after a failure stop at their next frame.
+  window.Stop();
+  pool.Join();
+  for (const std::string& warning : pool.CutWarnings()) Error(warning);
+  // Reported with the first scene's account, once the objects are gone;
+  // they fail the run then, as the first scene's account does.
+  workerProblems_ = pool.Problems();
+  if (status != kOk) return status;
+
+  const std::string sheetFile = (folder / "sheet.png").string();
+  const std::string previewFile = (folder / "preview.webp").string();
+  if (options_.sheet) {
+    if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice, options_.pngCompression)) {
+      Error(sheetFile + ": " + why);
+      return kRenderFailure;
+    }
+    if (!notice.empty()) Error(notice);
+  }
+  if (options_.preview) {
+    if (!preview.Finish(previewFile, &why, &notice)) {
+      Error(previewFile + ": " + why);
+      return kRenderFailure;
+    }
+    if (!notice.empty()) Error(notice);
+  }
+  const double seconds = bar->Seconds();
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps; %" PRId64
+                " particles alive at frame %" PRId32 "\n",
+                total, first, last, seconds, seconds > 0 ? static_cast<double>(total) / seconds : 0.0, liveAtLast,
+                last);
+  *summary = line;
+  if (replayed > 0) {
+    std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId32 " replayed first in %.2f s\n", s.start,
+                  first - 1, replaySeconds);
+    *summary += line;
+  }
+  if (options_.sheet) *summary += "motes: contact sheet " + sheetFile + "\n";
+  if (options_.preview) *summary += "motes: preview " + previewFile + "\n";
+  return kOk;
 }
 
 }  // namespace motes::host

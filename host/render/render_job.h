@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "host/io/png_io.h"
 #include "host/render/decoded_image_cache.h"
 #include "host/render/frame_pattern.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/scene.h"
 
 namespace motes::host {
 
@@ -32,6 +35,11 @@ struct RenderOptions {
   bool clean = false;
   // What the decoded images together may take (--max-image-memory).
   int64_t maxImageMemory = DecodedImageCache::kDefaultBudget;
+  // Threads that render and encode the frames (--jobs); 0 for one per core
+  // this process may run on.
+  int32_t jobs = 0;
+  // zlib's level for the frames and the sheet (--png-compression).
+  int pngCompression = PngIo::kDefaultCompression;
 };
 
 class RenderJob {
@@ -40,6 +48,11 @@ class RenderJob {
   static constexpr int kOk = 0;
   static constexpr int kRenderFailure = 1;
   static constexpr int kBadInput = 2;
+
+  // --jobs takes 1 to this many.
+  static constexpr int32_t kMaxJobs = 256;
+  // The cores this process may run on (at least 1, at most kMaxJobs).
+  static int32_t DefaultJobs();
 
   RenderJob(const ModuleLoader& module, RenderOptions options, std::FILE* out = stdout,
             std::FILE* err = stderr)
@@ -53,9 +66,16 @@ class RenderJob {
   // Removes (with --clean) or names the frames an earlier render left in the
   // output folder; an exit status.
   int SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const;
+  // Renders the frames of a loaded scene on the workers and writes them,
+  // the sheet and the preview; an exit status, and the summary's lines.
+  int RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images, const FramePattern& pattern,
+                   int32_t first, int32_t last, std::string* summary);
 
   const ModuleLoader& module_;
   RenderOptions options_;
+  // What went wrong in the workers' own image accounts (each worker's copy
+  // of a faulty object loses the same images: told once).
+  std::vector<std::string> workerProblems_;
   std::FILE* out_;
   std::FILE* err_;
 };

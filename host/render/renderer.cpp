@@ -111,6 +111,18 @@ std::vector<std::string> Renderer::CutWarnings(const std::string& scenePath) con
   return lines;
 }
 
+void Renderer::AddCuts(const Renderer& other) {
+  if (other.cuts_.size() > cuts_.size()) cuts_.resize(other.cuts_.size());
+  for (std::size_t i = 0; i < other.cuts_.size(); ++i) {
+    const Cut& theirs = other.cuts_[i];
+    if (theirs.frames == 0) continue;
+    Cut& mine = cuts_[i];
+    mine.firstFrame = mine.frames == 0 ? theirs.firstFrame : std::min(mine.firstFrame, theirs.firstFrame);
+    mine.frames += theirs.frames;
+    mine.mostSkipped = std::max(mine.mostSkipped, theirs.mostSkipped);
+  }
+}
+
 int64_t Renderer::LiveCount() const {
   int64_t n = 0;
   for (const EffectObject* e : scene_.Effects()) n += e->GetLiveCount();

@@ -52,6 +52,9 @@ class Renderer {
   // the most sprites left out of one frame; empty when every sprite of
   // every frame was drawn.
   std::vector<std::string> CutWarnings(const std::string& scenePath) const;
+  // Counts the frames another renderer of a copy of the same scene cut as
+  // this one's (a render's workers each render some of the frames).
+  void AddCuts(const Renderer& other);
 
   // Particles alive over all effects.
   int64_t LiveCount() const;

@@ -43,6 +43,8 @@ class XmlDocument {
   int LineOf(pugi::xml_node node) const;
   // Two-space indented text, attributes in the order written.
   std::string ToString() const;
+  // The text last parsed, as it was read.
+  const std::string& Text() const { return text_; }
 
  private:
   int LineAt(std::size_t offset) const;

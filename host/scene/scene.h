@@ -96,6 +96,9 @@ class Scene {
   // Shapes, and effects, in document order.
   const std::vector<EmitterShape*>& Shapes() const { return shapes_; }
   const std::vector<EffectObject*>& Effects() const { return effects_; }
+  // The document's text as it was read (another copy of the scene loads
+  // from it with LoadText).
+  const std::string& Text() const { return document_.Text(); }
   // The background image, already read (empty when the scene has none).
   const Bitmap& BackgroundImage() const { return backgroundImage_; }
 

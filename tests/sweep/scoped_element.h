@@ -10,15 +10,11 @@
 
 namespace motes::sweep {
 
-class ScopedElementList;
-
-class ScopedElement final : public DomElement {
+// The reference counting both wrappers share: each holds one reference to
+// the host's object it wraps and gives it back with its own last one.
+template <class Interface>
+class ScopedReference : public Interface {
  public:
-  // Takes over the reference; null stays null.
-  static DomElement* Wrap(DomElement* inner) {
-    HostScope scope;
-    return inner != nullptr ? new ScopedElement(inner) : nullptr;
-  }
   void AddRef() override {
     HostScope scope;
     ++refs_;
@@ -29,6 +25,25 @@ class ScopedElement final : public DomElement {
       inner_->Release();
       delete this;
     }
+  }
+
+ protected:
+  explicit ScopedReference(Interface* inner) : inner_(inner) {}
+  ~ScopedReference() override = default;
+  Interface* inner_;
+
+ private:
+  int32_t refs_ = 1;
+};
+
+class ScopedElementList;
+
+class ScopedElement final : public ScopedReference<DomElement> {
+ public:
+  // Takes over the reference; null stays null.
+  static DomElement* Wrap(DomElement* inner) {
+    HostScope scope;
+    return inner != nullptr ? new ScopedElement(inner) : nullptr;
   }
   DomElement* AppendChild(const char* name) override {
     HostScope scope;
@@ -49,28 +64,14 @@ class ScopedElement final : public DomElement {
   }
 
  private:
-  explicit ScopedElement(DomElement* inner) : inner_(inner) {}
-  ~ScopedElement() override = default;
-  DomElement* inner_;
-  int32_t refs_ = 1;
+  explicit ScopedElement(DomElement* inner) : ScopedReference(inner) {}
 };
 
-class ScopedElementList final : public DomElementList {
+class ScopedElementList final : public ScopedReference<DomElementList> {
  public:
   static DomElementList* Wrap(DomElementList* inner) {
     HostScope scope;
     return inner != nullptr ? new ScopedElementList(inner) : nullptr;
-  }
-  void AddRef() override {
-    HostScope scope;
-    ++refs_;
-  }
-  void Release() override {
-    HostScope scope;
-    if (--refs_ == 0) {
-      inner_->Release();
-      delete this;
-    }
   }
   void GetLength(int32_t* length) override {
     HostScope scope;
@@ -83,10 +84,7 @@ class ScopedElementList final : public DomElementList {
   }
 
  private:
-  explicit ScopedElementList(DomElementList* inner) : inner_(inner) {}
-  ~ScopedElementList() override = default;
-  DomElementList* inner_;
-  int32_t refs_ = 1;
+  explicit ScopedElementList(DomElementList* inner) : ScopedReference(inner) {}
 };
 
 inline DomElementList* ScopedElement::FindChildren(const char* name) {

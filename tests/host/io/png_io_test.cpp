@@ -38,6 +38,45 @@ TEST(PngIoTest, RoundTripKeepsEveryByteIncludingAlpha) {
   }
 }
 
+TEST(PngIoTest, EveryCompressionLevelKeepsEveryByte) {
+  // Smooth gradients with a little noise and varying alpha, as frames are.
+  Bitmap image;
+  ASSERT_TRUE(image.Create(97, 61));
+  uint32_t noise = 1;
+  for (int y = 0; y < 61; ++y) {
+    for (int x = 0; x < 97; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      uint8_t* p = image.PixelAddress(x, y);
+      p[0] = static_cast<uint8_t>(x * 2 + (noise >> 30));
+      p[1] = static_cast<uint8_t>(y * 4);
+      p[2] = static_cast<uint8_t>((x + y) * 3 + (noise >> 29));
+      p[3] = static_cast<uint8_t>(x < 40 ? 255 : 255 - y * 3);
+    }
+  }
+  std::vector<std::size_t> sizes;
+  for (int level = -1; level <= 10; ++level) {
+    SCOPED_TRACE(level);
+    std::vector<uint8_t> png;
+    std::string why;
+    ASSERT_TRUE(PngIo::Encode(image, level, &png, &why)) << why;
+    // 8-bit RGBA: bit depth and colour type 6 in the header.
+    ASSERT_GT(png.size(), 26u);
+    EXPECT_EQ(png[24], 8);
+    EXPECT_EQ(png[25], 6);
+    Bitmap back;
+    ASSERT_TRUE(PngIo::Decode(png.data(), png.size(), &back, &why)) << why;
+    for (int y = 0; y < 61; ++y) ASSERT_EQ(std::memcmp(back.PixelAddress(0, y), image.PixelAddress(0, y), 97 * 4), 0);
+    sizes.push_back(png.size());
+  }
+  // Levels outside 0-9 are held to them.
+  EXPECT_EQ(sizes.front(), sizes[1]);
+  EXPECT_EQ(sizes.back(), sizes[10]);
+  const std::size_t stored = sizes[1], fast = sizes[1 + PngIo::kDefaultCompression], hardest = sizes[10];
+  EXPECT_GE(stored, 97u * 61 * 4) << "level 0 stores";
+  EXPECT_LT(fast, stored * 3 / 4);
+  EXPECT_LT(hardest, stored * 3 / 4);
+}
+
 TEST(PngIoTest, ReadFailuresSayWhy) {
   TempFolder dir;
   WriteFile(dir / "text.png", "not a png at all");

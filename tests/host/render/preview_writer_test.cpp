@@ -95,6 +95,8 @@ TEST(PreviewWriterTest, ALongRenderIsSampledEvenlyAndStillPlaysInRealTime) {
   Bitmap frame;
   for (int64_t i = 0; i < kCount; ++i) {
     const bool wanted = preview.WantsNext();
+    // Workers ask by index, in any order, which frames to encode.
+    ASSERT_EQ(preview.Samples(i), wanted) << i;
     if (wanted) taken.push_back(i);
     // Neighbours differ, so the encoder merges none of them.
     if (wanted || i == 0) frame = Solid(40, 4000, static_cast<uint8_t>(i / 400), static_cast<uint8_t>(taken.size() % 2 * 200), 0);

@@ -1,0 +1,95 @@
+#include "host/render/render_worker.h"
+
+#include <new>
+
+#include "host/io/png_io.h"
+#include "host/render/contact_sheet.h"
+#include "host/render/preview_writer.h"
+
+namespace motes::host {
+
+RenderWorker::RenderWorker(const Scene& scene, RenderHost& host, const FrameOutput& output)
+    : output_(output), scene_(&scene), host_(&host), renderer_(std::make_unique<Renderer>(scene, host)) {
+  seeker_ = std::make_unique<Seeker>(scene, host, *renderer_);
+  failuresBefore_ = host.FailedLoadCount();
+}
+
+RenderWorker::RenderWorker(const ModuleLoader& module, DecodedImageCache& images, const FrameOutput& output)
+    : output_(output), module_(&module), ownHost_(std::make_unique<RenderHost>(images)), host_(ownHost_.get()) {}
+
+RenderWorker::~RenderWorker() {
+  seeker_.reset();
+  renderer_.reset();
+  ownScene_.reset();
+  ownHost_.reset();
+}
+
+bool RenderWorker::Load(const Scene& model, std::string* error) {
+  if (module_ == nullptr || ownHost_ == nullptr) {
+    *error = "this worker renders objects loaded already";
+    return false;
+  }
+  ownScene_ = std::make_unique<Scene>(*module_, *ownHost_);
+  Diagnostic problem;
+  if (!ownScene_->LoadText(model.Text(), output_.scenePath, &problem)) {
+    *error = problem.Format();
+    return false;
+  }
+  // The command line may have replaced the document's seed.
+  if (ownScene_->Settings().seed != model.Settings().seed) ownScene_->OverrideSeed(model.Settings().seed);
+  scene_ = ownScene_.get();
+  renderer_ = std::make_unique<Renderer>(*scene_, *host_);
+  seeker_ = std::make_unique<Seeker>(*scene_, *host_, *renderer_);
+  failuresBefore_ = host_->FailedLoadCount();
+  return true;
+}
+
+bool RenderWorker::Prepare() { return renderer_ != nullptr && renderer_->Prepare(); }
+
+EncodedFrame RenderWorker::Make(int32_t frame, const Renderer::Progress& seekProgress) {
+  EncodedFrame out;
+  out.frame = frame;
+  try {
+    MakeInto(frame, seekProgress, &out);
+  } catch (const std::bad_alloc&) {
+    out.failed = true;
+    out.problem = output_.scenePath + ": frame " + std::to_string(frame) + ": out of memory";
+  }
+  return out;
+}
+
+void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgress, EncodedFrame* out) {
+  seeker_->SeekTo(frame, seekProgress);
+  seeker_->Render(frame);
+  out->liveCount = renderer_->LiveCount();
+  if (host_->FailedLoadCount() > failuresBefore_) {
+    const RenderHost::FailedLoad& failed = host_->FailedLoads()[failuresBefore_];
+    out->failed = true;
+    out->problem = output_.scenePath + ": frame " + std::to_string(frame) + ": image '" + failed.name + "'" +
+                   (failed.path.empty() ? std::string() : " (" + failed.path + ")") + ": " + failed.reason;
+    return;
+  }
+  const Bitmap& image = host_->Frame();
+  std::string why;
+  if (!PngIo::Encode(image, output_.pngCompression, &out->png, &why)) {
+    out->failed = true;
+    out->problem = output_.fileOf(frame) + ": " + why;
+    return;
+  }
+  if (output_.sheet != nullptr && output_.sheet->Wants(frame)) output_.sheet->Add(frame, image);
+  if (output_.preview != nullptr && output_.preview->Samples(int64_t{frame} - output_.first) &&
+      !output_.preview->EncodeFrame(image, &out->webp, &why)) {
+    out->failed = true;
+    out->problem = why;
+  }
+}
+
+bool RenderWorker::Finish(std::string* problem) {
+  if (ownScene_ == nullptr) return true;
+  seeker_.reset();
+  renderer_.reset();
+  ownScene_.reset();
+  return ownHost_->CheckBalance(problem);
+}
+
+}  // namespace motes::host

@@ -1,0 +1,89 @@
+// One thread's share of a render: a set of the scene's objects of its own,
+// with host services of its own (frame buffer, random stream, image
+// account) over the render's shared decoded images, and a Renderer. It
+// makes the frames it is given, in rising order but not necessarily one
+// after another: the first with an exact seek, each later one by replaying
+// the frames between, so every frame has exactly the bytes of a render in
+// order. Each frame is encoded on the spot: its PNG file, its preview
+// picture when the preview samples it, its cell of the contact sheet.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/render/frame_window.h"
+#include "host/render/render_host.h"
+#include "host/render/renderer.h"
+#include "host/render/seeker.h"
+#include "host/scene/module_loader.h"
+#include "host/scene/scene.h"
+
+namespace motes::host {
+
+class ContactSheet;
+class PreviewWriter;
+
+// What every worker makes of its frames.
+struct FrameOutput {
+  std::string scenePath;  // for messages
+  // The file a frame is written to, for messages.
+  std::function<std::string(int32_t frame)> fileOf;
+  int32_t first = 0;  // the first frame rendered: index 0 of the preview
+  int pngCompression = 2;
+  // Either may be null. The sheet's cells are disjoint, so workers add
+  // their frames at once; the preview is only asked which frames it
+  // samples and to encode them, both safe from any thread.
+  ContactSheet* sheet = nullptr;
+  const PreviewWriter* preview = nullptr;
+};
+
+class RenderWorker {
+ public:
+  // A worker over objects loaded already (the render's first scene, which
+  // the caller keeps, with its host).
+  RenderWorker(const Scene& scene, RenderHost& host, const FrameOutput& output);
+  // A worker with objects of its own, loaded by Load.
+  RenderWorker(const ModuleLoader& module, DecodedImageCache& images, const FrameOutput& output);
+  // Its own objects go before its own host.
+  ~RenderWorker();
+  RenderWorker(const RenderWorker&) = delete;
+  RenderWorker& operator=(const RenderWorker&) = delete;
+
+  // Loads its own copy of `model`'s objects from the same text (and seed).
+  // False with a reason.
+  bool Load(const Scene& model, std::string* error);
+  // Builds the background; false when the frame cannot be made.
+  bool Prepare();
+  // Renders the frame (after seeking to it: a full seek the first time,
+  // which reports to `seekProgress`), and encodes it. A frame that cannot
+  // be made comes back failed with the message.
+  EncodedFrame Make(int32_t frame, const Renderer::Progress& seekProgress);
+  // Destroys its own objects and checks its own image account: false with
+  // the problem. A worker over the render's first scene keeps its renderer
+  // (for the cut warnings) and has nothing else to do.
+  bool Finish(std::string* problem);
+
+  // Null when Load failed.
+  Renderer* GetRenderer() { return renderer_.get(); }
+
+ private:
+  void MakeInto(int32_t frame, const Renderer::Progress& seekProgress, EncodedFrame* out);
+
+  const FrameOutput& output_;
+  const ModuleLoader* module_ = nullptr;
+  std::unique_ptr<RenderHost> ownHost_;
+  std::unique_ptr<Scene> ownScene_;
+  const Scene* scene_ = nullptr;
+  RenderHost* host_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  // From where the objects stand when the frame is ahead (always, after the
+  // first), else from the start.
+  std::unique_ptr<Seeker> seeker_;
+  // Failed image loads before the first frame (loading reports its own).
+  std::size_t failuresBefore_ = 0;
+};
+
+}  // namespace motes::host
