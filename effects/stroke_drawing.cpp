@@ -21,6 +21,24 @@ struct StripVertex {};
 
 namespace motes {
 
+#ifdef MOTES_HAVE_RASTER
+namespace {
+
+raster::RasterTarget Target(uint8_t* bits, int32_t width, int32_t height, int32_t stride, int32_t blend,
+                            uint8_t alpha) {
+  raster::RasterTarget target;
+  target.bits = bits;
+  target.width = width;
+  target.height = height;
+  target.stride = stride;
+  target.blend = blend;
+  target.alpha = alpha;
+  return target;
+}
+
+}  // namespace
+#endif
+
 StrokeDrawing::StrokeDrawing() = default;
 StrokeDrawing::~StrokeDrawing() = default;
 StrokeDrawing::StrokeDrawing(const StrokeDrawing&) {}
@@ -52,6 +70,10 @@ int64_t StrokeDrawing::BoxPixels(float left, float top, float right, float botto
   return static_cast<int64_t>(std::ceil(r - l) + 1.0) * static_cast<int64_t>(std::ceil(b - t) + 1.0);
 }
 
+int64_t StrokeDrawing::SquarePixels(Point2 centre, float reach) const {
+  return BoxPixels(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach);
+}
+
 bool StrokeDrawing::Pay(int64_t pixels) {
   // A stroke wholly outside the frame costs nothing and draws nothing.
   if (pixels <= 0) return false;
@@ -71,13 +93,7 @@ void StrokeDrawing::Strip(const StrokeVertex* vertices, int32_t count, float fea
   }
   if (!Pay(cost)) return;
 #ifdef MOTES_HAVE_RASTER
-  raster::RasterTarget target;
-  target.bits = bits_;
-  target.width = width_;
-  target.height = height_;
-  target.stride = stride_;
-  target.blend = blend_;
-  target.alpha = alpha;
+  const raster::RasterTarget target = Target(bits_, width_, height_, stride_, blend_, alpha);
   std::vector<raster::StripVertex>& strip = stripScratch_;
   strip.resize(static_cast<std::size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
@@ -99,18 +115,42 @@ void StrokeDrawing::Streak(Point2 head, Point2 tail, float headWidth, float tail
     return;
   }
 #ifdef MOTES_HAVE_RASTER
-  raster::RasterTarget target;
-  target.bits = bits_;
-  target.width = width_;
-  target.height = height_;
-  target.stride = stride_;
-  target.blend = blend_;
-  target.alpha = alpha;
+  const raster::RasterTarget target = Target(bits_, width_, height_, stride_, blend_, alpha);
   Painter()->DrawStreak(target, head, tail, headWidth, std::max(tailWidth, 0.0f), raster::Rgba8::FromBytes(headColor),
                         raster::Rgba8::FromBytes(tailColor), soft);
 #else
   (void)headColor;
   (void)tailColor;
+#endif
+  if (budget_ != nullptr) budget_->CountDrawn();
+}
+
+void StrokeDrawing::Glow(Point2 centre, float coreRadius, float haloRadius, float falloff, const uint8_t colour[4],
+                         uint8_t alpha) {
+  if (!CanDraw() || alpha == 0 || colour[3] == 0) return;
+  // The painter draws the larger of the two radii.
+  if (!Pay(SquarePixels(centre, std::max(coreRadius, haloRadius)))) return;
+#ifdef MOTES_HAVE_RASTER
+  Painter()->DrawGlow(Target(bits_, width_, height_, stride_, blend_, alpha), centre, coreRadius, haloRadius, falloff,
+                      raster::Rgba8::FromBytes(colour));
+#else
+  (void)falloff;
+#endif
+  if (budget_ != nullptr) budget_->CountDrawn();
+}
+
+void StrokeDrawing::Rays(Point2 centre, int32_t rays, float length, float width, float angleDegrees,
+                         const uint8_t centreColour[4], const uint8_t tipColour[4], float feather, uint8_t alpha) {
+  if (!CanDraw() || alpha == 0 || rays < 1) return;
+  const float soft = std::isfinite(feather) && feather > 0.0f ? feather : 0.0f;
+  if (!Pay(SquarePixels(centre, std::max(length, width / 2.0f) + soft))) return;
+#ifdef MOTES_HAVE_RASTER
+  Painter()->DrawRays(Target(bits_, width_, height_, stride_, blend_, alpha), centre, rays, length, width,
+                      angleDegrees, raster::Rgba8::FromBytes(centreColour), raster::Rgba8::FromBytes(tipColour), soft);
+#else
+  (void)angleDegrees;
+  (void)centreColour;
+  (void)tipColour;
 #endif
   if (budget_ != nullptr) budget_->CountDrawn();
 }
