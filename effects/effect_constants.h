@@ -222,9 +222,8 @@ inline constexpr float kGhostGreenDefault = 200.0f;
 inline constexpr float kGhostBlueDefault = 255.0f;
 inline constexpr float kGhostAlphaDefault = 0.2f;
 // A ghost is a disc with a soft rim: full inside this share of its radius,
-// falling off linearly to its edge.
+// fading out to its edge.
 inline constexpr float kGhostCoreShare = 0.7f;
-inline constexpr float kGhostFalloff = 1.0f;
 // A ghost growth beyond this would make ghost 16 larger than any frame; it
 // is held there.
 inline constexpr float kGhostGrowthMax = 4.0f;

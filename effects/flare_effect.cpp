@@ -142,7 +142,9 @@ void FlareEffect::DrawFlare(const FlareParticle& r) {
   for (int32_t k = 1; k <= ghosts; ++k, radius *= ghostGrowth_) {
     const float along = spacing * static_cast<float>(k);
     const Point2 at(centre.x + toCentreX * along, centre.y + toCentreY * along);
-    strokes_.Glow(at, radius * ec::kGhostCoreShare, radius, ec::kGhostFalloff, tint, alpha);
+    // The soft rim runs from the core share of the radius to the radius.
+    const float rim = radius * (1.0f - ec::kGhostCoreShare);
+    strokes_.Disc(at, radius - rim / 2.0f, tint, rim, alpha);
   }
 }
 

@@ -139,6 +139,17 @@ void StrokeDrawing::Glow(Point2 centre, float coreRadius, float haloRadius, floa
   if (budget_ != nullptr) budget_->CountDrawn();
 }
 
+void StrokeDrawing::Disc(Point2 centre, float radius, const uint8_t colour[4], float feather, uint8_t alpha) {
+  if (!CanDraw() || alpha == 0 || colour[3] == 0) return;
+  const float soft = std::isfinite(feather) && feather > 0.0f ? feather : 0.0f;
+  if (!Pay(SquarePixels(centre, radius + soft))) return;
+#ifdef MOTES_HAVE_RASTER
+  Painter()->FillDisc(Target(bits_, width_, height_, stride_, blend_, alpha), centre, radius,
+                      raster::Rgba8::FromBytes(colour), soft);
+#endif
+  if (budget_ != nullptr) budget_->CountDrawn();
+}
+
 void StrokeDrawing::Rays(Point2 centre, int32_t rays, float length, float width, float angleDegrees,
                          const uint8_t centreColour[4], const uint8_t tipColour[4], float feather, uint8_t alpha) {
   if (!CanDraw() || alpha == 0 || rays < 1) return;

@@ -79,6 +79,8 @@ class StrokeDrawing {
   // green, blue, alpha), scaled by `alpha`.
   void Glow(Point2 centre, float coreRadius, float haloRadius, float falloff, const uint8_t colour[4],
             uint8_t alpha);
+  // A disc of `radius` pixels with soft edges `feather` pixels wide.
+  void Disc(Point2 centre, float radius, const uint8_t colour[4], float feather, uint8_t alpha);
   // `rays` spikes `length` pixels long and `width` wide at the centre, the
   // first at `angleDegrees` (clockwise from +x) and the others evenly round,
   // coloured from the centre colour to the tip colour.
