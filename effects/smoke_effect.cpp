@@ -133,7 +133,9 @@ void SmokeEffect::DrawPuff(const SmokeParticle& r) {
     const float frameWidth = static_cast<float>(strokes_.FrameWidth());
     const Point2 centre(r.position.x * frameWidth, r.position.y * static_cast<float>(strokes_.FrameHeight()));
     const uint8_t alpha = ScaledChannel(SpriteFadeAlpha(0, 0, 0.0f, strokes_.Opacity()), fade);
-    strokes_.Glow(centre, 0.0f, r.size * frameWidth / 2.0f, ec::kSmokeDiscFalloff, r.color, alpha);
+    // Held like a sprite's size: beyond two frame widths, one.
+    const float size = r.size > ec::kCentringDivisor ? ec::kSizeCap : r.size;
+    strokes_.Glow(centre, 0.0f, size * frameWidth / 2.0f, ec::kSmokeDiscFalloff, r.color, alpha);
     return;
   }
   SpriteDrawing d;
