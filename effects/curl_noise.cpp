@@ -20,17 +20,12 @@ constexpr double kReach = 0.5;
 constexpr double kGradientScale = 30.8;
 
 // The twelve directions to the edges of a cube, four of them twice: a
-// gradient per lattice corner picked by four bits of its hash.
+// gradient per lattice corner picked by the low four bits of its hash.
 constexpr int8_t kGradients[16][3] = {
     {1, 1, 0},  {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
     {0, 1, 1},  {0, -1, 1},  {0, 1, -1}, {0, -1, -1}, {1, 1, 0},  {-1, 1, 0}, {0, -1, 1}, {0, -1, -1},
 };
 
-// A lattice corner's gradient: the hashed seed and the corner's three
-// coordinates (taken modulo 2³²) hashed in turn.
-const int8_t* Gradient(uint32_t mixedSeed, uint32_t i, uint32_t j, uint32_t k) {
-  return kGradients[HashMix(i + HashMix(j + HashMix(k + mixedSeed))) >> 28];
-}
 
 bool Usable(double v) { return std::isfinite(v) && std::fabs(v) < CurlNoise::kLimit; }
 
@@ -38,7 +33,18 @@ bool Usable(double v) { return std::isfinite(v) && std::fabs(v) < CurlNoise::kLi
 
 void CurlNoise::SetSeed(uint32_t seed) {
   seed_ = seed;
-  mixedSeed_ = HashMix(seed);
+  // Fisher-Yates with a counter hashed by the seed: the same table on
+  // every build.
+  for (int n = 0; n < 256; ++n) permutation_[n] = static_cast<uint8_t>(n);
+  uint32_t state = HashMix(seed ^ 0x68e31da4U);
+  for (int n = 255; n > 0; --n) {
+    state = HashMix(state + 0x9e3779b9U);
+    const int other = static_cast<int>(state % static_cast<uint32_t>(n + 1));
+    const uint8_t kept = permutation_[n];
+    permutation_[n] = permutation_[other];
+    permutation_[other] = kept;
+  }
+  for (int n = 0; n < 256; ++n) permutation_[256 + n] = permutation_[n];
 }
 
 double CurlNoise::Sample(double x, double y, double t, double* dndx, double* dndy) const {
@@ -55,30 +61,18 @@ double CurlNoise::Sample(double x, double y, double t, double* dndx, double* dnd
   const double y0 = y - (fj - unskew);
   const double z0 = t - (fk - unskew);
   // The cell's second and third corners: the order of the offsets says
-  // which of the six simplices of the cube the point lies in.
-  int i1, j1, k1, i2, j2, k2;
-  if (x0 >= y0) {
-    if (y0 >= z0) {
-      i1 = 1, j1 = 0, k1 = 0, i2 = 1, j2 = 1, k2 = 0;
-    } else if (x0 >= z0) {
-      i1 = 1, j1 = 0, k1 = 0, i2 = 1, j2 = 0, k2 = 1;
-    } else {
-      i1 = 0, j1 = 0, k1 = 1, i2 = 1, j2 = 0, k2 = 1;
-    }
-  } else {
-    if (y0 < z0) {
-      i1 = 0, j1 = 0, k1 = 1, i2 = 0, j2 = 1, k2 = 1;
-    } else if (x0 < z0) {
-      i1 = 0, j1 = 1, k1 = 0, i2 = 0, j2 = 1, k2 = 1;
-    } else {
-      i1 = 0, j1 = 1, k1 = 0, i2 = 1, j2 = 1, k2 = 0;
-    }
-  }
+  // which of the six simplices of the cube the point lies in (as
+  // comparisons, not branches, which a swarm of particles would mispredict
+  // half the time).
+  const int xy = x0 >= y0, yz = y0 >= z0, xz = x0 >= z0;
+  const int i1 = xy & xz, j1 = (xy ^ 1) & yz, k1 = (xz ^ 1) & (yz ^ 1);
+  const int i2 = xy | xz, j2 = (xy ^ 1) | yz, k2 = (xz & yz) ^ 1;
   // |fi| < kLimit + 1, so the conversions are exact; the lattice wraps
-  // modulo 2³² in the hash.
-  const auto i = static_cast<uint32_t>(static_cast<int64_t>(fi));
-  const auto j = static_cast<uint32_t>(static_cast<int64_t>(fj));
-  const auto k = static_cast<uint32_t>(static_cast<int64_t>(fk));
+  // every 256 units.
+  const auto i = static_cast<uint32_t>(static_cast<int64_t>(fi)) & 255U;
+  const auto j = static_cast<uint32_t>(static_cast<int64_t>(fj)) & 255U;
+  const auto k = static_cast<uint32_t>(static_cast<int64_t>(fk)) & 255U;
+  const uint8_t* p = permutation_;
   const struct {
     double x, y, z;
     uint32_t i, j, k;
@@ -90,9 +84,11 @@ double CurlNoise::Sample(double x, double y, double t, double* dndx, double* dnd
   };
   double n = 0.0, gx = 0.0, gy = 0.0;
   for (const auto& c : corners) {
-    const double a = kReach - c.x * c.x - c.y * c.y - c.z * c.z;
-    if (a <= 0.0) continue;
-    const int8_t* g = Gradient(mixedSeed_, c.i, c.j, c.k);
+    // Corners out of reach count 0 (a held at 0 rather than skipped: no
+    // branch to mispredict).
+    const double reach = kReach - c.x * c.x - c.y * c.y - c.z * c.z;
+    const double a = reach > 0.0 ? reach : 0.0;
+    const int8_t* g = kGradients[p[c.i + p[c.j + p[c.k]]] & 15];
     const double dot = g[0] * c.x + g[1] * c.y + g[2] * c.z;
     const double a2 = a * a;
     const double a4 = a2 * a2;

@@ -34,8 +34,12 @@ class CurlNoise {
 
  private:
   uint32_t seed_ = 0;
-  // The seed hashed once, where every corner's hash starts.
-  uint32_t mixedSeed_ = 0;
+  // The lattice's hash: a permutation of 0 .. 255 shuffled by the seed,
+  // twice over so that sums of two entries index it without a wrap. The
+  // lattice repeats every 256 units each way, far beyond a frame (at the
+  // smallest useful feature size a frame is a few hundred units wide) and
+  // beyond 8 minutes of a field that changes once a second.
+  uint8_t permutation_[512] = {};
 };
 
 }  // namespace motes

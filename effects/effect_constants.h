@@ -164,8 +164,10 @@ inline constexpr float kSmokeSpinVariationDefault = 100.0f;
 inline constexpr float kSmokeTurbulenceDefault = 12.0f;
 inline constexpr float kSmokeBuoyancyDefault = 1.5f;
 inline constexpr float kSmokeDragDefault = 3.0f;
-// The eddies take hold of a puff gradually, fully at half its life.
-inline constexpr float kSmokeSwirlOnset = 0.5f;
+// The eddies take hold of a puff gradually, fully after a second, or after
+// half its life when it lives less than two seconds.
+inline constexpr float kSmokeSwirlOnsetSeconds = 1.0f;
+inline constexpr float kSmokeSwirlOnsetLifeShare = 0.5f;
 // Swirls about 110 pixels across on a 720-wide frame that change over about
 // three seconds.
 inline constexpr float kSmokeNoiseScaleDefault = 150.0f;

@@ -120,6 +120,7 @@ void SmokeEffect::BeginParticles() {
   // Drag past 100 per cent stops a puff rather than turning it round.
   const float kept = 1.0f - Value(Param::Drag).base / 100.0f;
   air.dragFactor = kept > 0.0f ? kept : 0.0f;
+  air.swirlOnset = static_cast<float>(rate) * ec::kSmokeSwirlOnsetSeconds;
   flow_ = SmokeFlow(air);
   strokes_.Begin(host_, Integer(Param::Additive) != 0, SpritePixelBudget());
 }

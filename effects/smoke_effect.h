@@ -11,7 +11,9 @@
 // less as they age, `drag` slows their own speed, and they drift with
 // `windX` / `windY` and with the turbulence, the curl of a noise field with
 // swirls `noiseScale` thousandths of the frame width across that changes
-// `noiseSpeed` times a second, moving them at about `turbulence`.
+// `noiseSpeed` times a second, moving them at about `turbulence`; the
+// eddies take hold of a puff over its first second (or the first half of a
+// shorter life), so a plume widens as it rises.
 //
 // The field's seed: the first update after the effect is made or rewound
 // draws one random number from the host, before that frame's births; the

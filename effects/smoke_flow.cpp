@@ -30,10 +30,11 @@ void SmokeFlow::Step(Point2& position, Point2& velocity, int32_t age, int32_t li
   velocity.y -= settings_.buoyancy * youth;
   velocity *= settings_.dragFactor;
   // A puff leaves the source in a straight rising column and is caught by
-  // the eddies of the air as it goes, fully once kSmokeSwirlOnset of its
-  // life has passed: so the plume widens with height instead of wandering
-  // at its root.
-  const float hold = std::min((1.0f - youth) / effect_constants::kSmokeSwirlOnset, 1.0f);
+  // the eddies of the air as it goes: so the plume widens with height
+  // instead of wandering at its root.
+  const float onset =
+      std::min(settings_.swirlOnset, static_cast<float>(lifetime) * effect_constants::kSmokeSwirlOnsetLifeShare);
+  const float hold = onset > 0.0f ? std::clamp(static_cast<float>(age) / onset, 0.0f, 1.0f) : 1.0f;
   const Point2 swirl = Turbulence(position);
   position += velocity;
   position.x += settings_.wind.x + swirl.x * hold;

@@ -35,6 +35,9 @@ class SmokeFlow {
     float buoyancy = 0.0f;
     // The share of its own velocity a puff keeps each step.
     float dragFactor = 1.0f;
+    // Steps after which the eddies hold a puff fully (at most half its
+    // life).
+    float swirlOnset = 25.0f;
   };
 
   SmokeFlow() = default;
@@ -46,8 +49,8 @@ class SmokeFlow {
   // One step of a puff of `age` steps (already counted) of `lifetime`:
   // buoyancy × (1 − age ÷ lifetime) upwards into the velocity, the drag,
   // then the velocity, the wind and the turbulence into the position, the
-  // turbulence growing from nothing at birth to its full strength at
-  // kSmokeSwirlOnset of the life.
+  // turbulence growing from nothing at birth to its full strength after
+  // swirlOnset steps or half the life, whichever comes first.
   void Step(Point2& position, Point2& velocity, int32_t age, int32_t lifetime) const;
 
   const Settings& GetSettings() const { return settings_; }

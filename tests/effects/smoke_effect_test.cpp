@@ -55,12 +55,18 @@ TEST(SmokeFlowTest, TheEddiesTakeHoldAsAPuffAgesAndAreRoundOnAnyFrame) {
   noise.Curl(0.3f * 8.0, 0.6f * 0.5 * 8.0, 0.0, &u, &v);
   EXPECT_FLOAT_EQ(swirl.x, static_cast<float>(0.01 * u));
   EXPECT_FLOAT_EQ(swirl.y, static_cast<float>(0.01 * v / 0.5));
-  // Nothing at birth, half at a quarter of the life, all from half of it.
-  for (const auto& [age, share] : {std::pair{0, 0.0f}, std::pair{25, 0.5f}, std::pair{50, 1.0f}, std::pair{90, 1.0f}}) {
+  // Nothing at birth, all after the onset (25 steps), or after half the
+  // life when that comes first.
+  const struct {
+    int32_t age, lifetime;
+    float share;
+  } cases[] = {{0, 100, 0.0f}, {5, 100, 0.2f}, {25, 100, 1.0f}, {90, 100, 1.0f}, {5, 20, 0.5f}, {10, 20, 1.0f},
+               {3, 0, 1.0f}};
+  for (const auto& c : cases) {
     Point2 position = at, velocity;
-    flow.Step(position, velocity, age, 100);
-    EXPECT_NEAR(position.x, at.x + swirl.x * share, 1e-7f) << age;
-    EXPECT_NEAR(position.y, at.y + swirl.y * share, 1e-7f) << age;
+    flow.Step(position, velocity, c.age, c.lifetime);
+    EXPECT_NEAR(position.x, at.x + swirl.x * c.share, 1e-7f) << c.age << " of " << c.lifetime;
+    EXPECT_NEAR(position.y, at.y + swirl.y * c.share, 1e-7f) << c.age << " of " << c.lifetime;
   }
   // Without a feature size, or at a position that is not finite, no eddies.
   SmokeFlow::Settings flat = air;
