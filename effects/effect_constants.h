@@ -151,32 +151,32 @@ inline constexpr int32_t kMaxSparkSubsteps = 4096;
 inline constexpr int32_t kMaxSparkBouncesPerStep = 8;
 
 // --- SmokeEffect ---
-// Puffs 43 pixels across on a 720-wide frame at birth, growing to three
+// Puffs 50 pixels across on a 720-wide frame at birth, growing to four
 // times that by the end of their life: a plume that widens as it rises.
-inline constexpr float kSmokeSizeDefault = 60.0f;
-inline constexpr float kSmokeGrowthDefault = 3.0f;
+inline constexpr float kSmokeSizeDefault = 70.0f;
+inline constexpr float kSmokeGrowthDefault = 4.0f;
 // A slow start along the emission direction (under a pixel a frame), which
-// drag soon takes away; buoyancy then carries the puffs up about a pixel a
-// frame more each second, and the field swirls them about a pixel a frame.
+// drag soon takes away; buoyancy then lifts the puffs by about a pixel a
+// frame more every second while they are young, and eddies of the air
+// (swirls of about 200 pixels on a 720-wide frame that change twice a
+// second) carry them about at some 3.6 pixels a frame.
 inline constexpr float kSmokeSpeedDefault = 4.0f;
 inline constexpr float kSmokeSpinDefault = 2.0f;
 inline constexpr float kSmokeSpinVariationDefault = 100.0f;
-inline constexpr float kSmokeTurbulenceDefault = 12.0f;
+inline constexpr float kSmokeTurbulenceDefault = 20.0f;
 inline constexpr float kSmokeBuoyancyDefault = 1.5f;
 inline constexpr float kSmokeDragDefault = 3.0f;
+inline constexpr float kSmokeNoiseScaleDefault = 300.0f;
+inline constexpr float kSmokeNoiseSpeedDefault = 0.5f;
+// Five seconds of life, a puff every frame: 125 puffs in the air.
+inline constexpr float kSmokeLifetimeDefault = 125.0f;
+inline constexpr float kSmokeFramesBetweenDefault = 1.0f;
+// Thin puffs: a few overlap before the smoke is opaque.
+inline constexpr float kSmokeDensityDefault = 0.25f;
 // The eddies take hold of a puff gradually, fully after a second, or after
 // half its life when it lives less than two seconds.
 inline constexpr float kSmokeSwirlOnsetSeconds = 1.0f;
 inline constexpr float kSmokeSwirlOnsetLifeShare = 0.5f;
-// Swirls about 110 pixels across on a 720-wide frame that change over about
-// three seconds.
-inline constexpr float kSmokeNoiseScaleDefault = 150.0f;
-inline constexpr float kSmokeNoiseSpeedDefault = 0.3f;
-// Five seconds of life, a puff every other frame: 60 puffs in the air.
-inline constexpr float kSmokeLifetimeDefault = 125.0f;
-inline constexpr float kSmokeFramesBetweenDefault = 2.0f;
-// Thin puffs: a handful overlap before the smoke is opaque.
-inline constexpr float kSmokeDensityDefault = 0.3f;
 // A puff appears over the first tenth of its life and thins out over the
 // last seven tenths, as smoke does when it spreads.
 inline constexpr float kSmokeFadeIn = 0.1f;
