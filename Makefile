@@ -55,12 +55,13 @@ test-sanitize: deps
 # The tests that run module objects and renders on several threads, built
 # with ThreadSanitizer: a data race they provoke (in the module, the host or
 # between them) fails the test that provoked it.
-TSAN_TESTS ?= IndependentObjects|WorkerPool|FrameWindow|RenderJob|Examples|RenderGuarantee
+TSAN_TESTS ?= IndependentObjects|WorkerPool|FrameWindow|RenderJob|Examples|RenderGuarantee|PreviewServer
 test-thread: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_THREAD_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target module_tests host_tests motes motes_cli motes_faulty_module
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest $(CTEST_FLAGS) -R '$(TSAN_TESTS)'
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/thread_sanitizer.supp" \
+	  ctest $(CTEST_FLAGS) -R '$(TSAN_TESTS)'
 
 bench:
 	@scripts/ensure-deps.sh --bench

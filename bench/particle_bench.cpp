@@ -5,13 +5,23 @@
 //   steps), the population made in one frame and never moved in memory;
 // - turnover: the steady state of a real scene, lives of 100 steps and one
 //   hundredth of the population born (and as many ended) every frame, after
-//   a full life of warm-up so that births and deaths are spread evenly.
+//   a full life of warm-up so that births and deaths are spread evenly;
+// - varied: the same with the default lifetime variation (25 per cent), so
+//   that particles end out of birth order and the pool has gaps to close.
 // The cost per particle should not grow with the population, and turnover
-// should not cost much more than the still population.
+// should not cost much more than the still population. Memory per live
+// particle is reported twice: the pool's block over the population, and
+// every heap byte the population holds (counted by this program's operator
+// new), which would also show any allocation per particle.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "bench/bench_host.h"
 #include "effects/particle_effect.h"
@@ -20,6 +30,31 @@
 #include "model/keys.h"
 #include "model/point2.h"
 #include "model/shape_base.h"
+
+// Heap bytes in use by this program, as the allocator hands them out.
+std::atomic<int64_t> gHeapBytes{0};
+
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  gHeapBytes += static_cast<int64_t>(malloc_usable_size(p));
+  return p;
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p != nullptr) gHeapBytes += static_cast<int64_t>(malloc_usable_size(p));
+  return p;
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  gHeapBytes -= static_cast<int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void* p) noexcept { ::operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { ::operator delete(p); }
 
 namespace motes {
 namespace {
@@ -48,12 +83,15 @@ void SetValue(EffectObject& e, const char* key, float v) { e.SetProperty(key, &v
 // make up the population.
 constexpr int32_t kTurnoverLifetime = 100;
 
+enum class Mode { kStill, kTurnover, kVaried };
+
 template <class Effect>
-void Configure(Effect& effect, int32_t count, bool turnover) {
+void Configure(Effect& effect, int32_t count, Mode mode) {
+  const bool turnover = mode != Mode::kStill;
   SetValue(effect, kGravity, 2.0f);
   SetValue(effect, kBounce, 0.5f);
   SetValue(effect, kLifetime, turnover ? static_cast<float>(kTurnoverLifetime) : 1e9f);
-  SetValue(effect, kLifetimeVariation, 0.0f);
+  SetValue(effect, kLifetimeVariation, mode == Mode::kVaried ? 25.0f : 0.0f);
   // Turnover: the limit never holds a birth back.
   SetValue(effect, kLimit, static_cast<float>(turnover ? 2 * count : count));
   const float c0[] = {255.0f, 255.0f, 255.0f, 255.0f}, c1[] = {255.0f, 120.0f, 40.0f, 0.0f};
@@ -65,17 +103,19 @@ void Configure(Effect& effect, int32_t count, bool turnover) {
   }
 }
 
-// range(0): live particles; `turnover`: see the top of the file.
+// range(0): live particles; the mode: see the top of the file.
 template <class Effect>
-void StepParticles(benchmark::State& state, bool turnover) {
+void StepParticles(benchmark::State& state, Mode mode) {
   const auto count = static_cast<int32_t>(state.range(0));
+  const bool turnover = mode != Mode::kStill;
   bench::BenchHost host(720, 480);
   host.analysis = true;
   BenchShape shape(&host);
   int owner = 0;
   Effect effect(&host, &owner);
   effect.SetShape(&shape);
-  Configure(effect, count, turnover);
+  Configure(effect, count, mode);
+  const int64_t heapBefore = gHeapBytes.load();
   int32_t frame = 0;
   if (turnover) {
     // About a hundredth of the population per frame; after one life the
@@ -90,28 +130,39 @@ void StepParticles(benchmark::State& state, bool turnover) {
     SetValue(effect, kParticlesPerEmission, 0.0f);
   }
   const int32_t expected = turnover ? count / (kTurnoverLifetime - 1) * (kTurnoverLifetime - 1) : count;
-  if (effect.GetLiveCount() != expected) {
+  // Varied lives hold about an eighth more particles (lives of 100 to 125
+  // steps), and the count moves a little from frame to frame.
+  auto reached = [&](int32_t live) {
+    return mode == Mode::kVaried ? live > expected && live < expected + expected / 4 : live == expected;
+  };
+  if (!reached(effect.GetLiveCount())) {
     state.SkipWithError("population not reached");
     return;
   }
 
+  int64_t stepped = 0;
   for (auto _ : state) {
+    stepped += effect.GetLiveCount();
     effect.Simulate(frame++);
     benchmark::ClobberMemory();
   }
   // The population must have stayed where it was (turnover: as many ended
   // as were born).
-  if (effect.GetLiveCount() != expected) state.SkipWithError("population drifted");
-  state.SetItemsProcessed(state.iterations() * expected);
+  const int32_t live = effect.GetLiveCount();
+  if (!reached(live)) state.SkipWithError("population drifted");
+  state.SetItemsProcessed(stepped);
   state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * expected,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      static_cast<double>(stepped), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["pool_bytes_per_particle"] = static_cast<double>(effect.Particles().BytesHeld()) / live;
+  state.counters["heap_bytes_per_particle"] = static_cast<double>(gHeapBytes.load() - heapBefore) / live;
 }
 
 template <class Effect>
-void Still(benchmark::State& state) { StepParticles<Effect>(state, false); }
+void Still(benchmark::State& state) { StepParticles<Effect>(state, Mode::kStill); }
 template <class Effect>
-void Turnover(benchmark::State& state) { StepParticles<Effect>(state, true); }
+void Turnover(benchmark::State& state) { StepParticles<Effect>(state, Mode::kTurnover); }
+template <class Effect>
+void Varied(benchmark::State& state) { StepParticles<Effect>(state, Mode::kVaried); }
 
 BENCHMARK_TEMPLATE(Still, ParticleEffect)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -120,6 +171,10 @@ BENCHMARK_TEMPLATE(Still, SpriteParticleEffect)
 BENCHMARK_TEMPLATE(Turnover, ParticleEffect)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Turnover, SpriteParticleEffect)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Varied, ParticleEffect)
+    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(Varied, SpriteParticleEffect)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

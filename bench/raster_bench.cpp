@@ -16,10 +16,9 @@
 //
 // The work is checked: before timing, each case draws once onto a black
 // frame and the total ink (the sum of the green channel) of ours and of
-// cairo's must agree within 2 %; the ratio is printed. Each case runs five
-// times (unless --benchmark_repetitions says otherwise) and the ratios of
-// the best processor times are printed after the table: the machine is
-// shared, and the best run is the one least disturbed.
+// cairo's must agree within 2 %; the ratio is printed. The ratios of the
+// fastest repetitions (see bench/ratio_reporter.h) are printed after the
+// table.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -27,11 +26,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "model/pixel_kernels.h"
 #include "raster/span_kernels.h"
 #include "raster/vector_painter.h"
@@ -230,6 +229,7 @@ void BM_Ours(benchmark::State& state) {
   state.SetLabel(kCaseNames[which]);
 }
 BENCHMARK(BM_Ours)
+    ->ComputeStatistics("min", motes::bench::MinOf)
     ->ArgNames({"case", "fast"})
     ->ArgsProduct({{kSolidStreaks, kRampStreaks, kSolidRibbons, kRampRibbons, kSwellingRibbons}, {1, 0}})
     ->Unit(benchmark::kMillisecond);
@@ -246,25 +246,16 @@ void BM_Cairo(benchmark::State& state) {
   state.SetLabel(kCaseNames[which]);
 }
 BENCHMARK(BM_Cairo)
+    ->ComputeStatistics("min", motes::bench::MinOf)
     ->ArgNames({"case", "fine"})
     ->ArgsProduct({{kSolidStreaks, kRampStreaks, kSolidRibbons}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class PeerReporter final : public motes::bench::RatioReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      const std::string name = run.run_name.str();
-      const double time = run.GetAdjustedCPUTime();
-      const auto found = times_.find(name);
-      if (found == times_.end() || time < found->second) times_[name] = time;
-    }
-  }
   void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\nRatios of the best times (below 1: ours is faster; goal <= 0.5)\n");
+    RatioReporter::Finalize();
+    std::printf("\nRatios of the fastest repetitions (below 1: ours is faster; goal <= 0.5)\n");
     const int32_t peers[] = {kSolidStreaks, kRampStreaks, kSolidRibbons, kSolidRibbons, kSolidRibbons};
     for (int32_t c = kSolidStreaks; c <= kSwellingRibbons; ++c) {
       const std::string ours = "BM_Ours/case:" + std::to_string(c) + "/fast:1";
@@ -278,26 +269,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
  private:
   void Print(const char* what, const char* how, const std::string& a, const std::string& b) {
-    const auto x = times_.find(a), y = times_.find(b);
-    if (x == times_.end() || y == times_.end() || y->second <= 0) return;
-    std::printf("  %-18s %-26s %.2f\n", what, how, x->second / y->second);
+    const double x = Time(a), y = Time(b);
+    if (x <= 0 || y <= 0) return;
+    std::printf("  %-18s %-26s %.2f\n", what, how, x / y);
   }
-  std::map<std::string, double> times_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Five repetitions unless asked otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  bool repetitions = false;
-  for (int i = 1; i < argc; ++i) repetitions = repetitions || std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-  static char kRepetitions[] = "--benchmark_repetitions=5";
-  if (!repetitions) args.push_back(kRepetitions);
-  argc = static_cast<int>(args.size());
-  argv = args.data();
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  PeerReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;

@@ -6,38 +6,11 @@
 
 #include "effects/sprite_budget.h"
 
-#if __has_include("raster/vector_painter.h")
-#define MOTES_HAVE_RASTER 1
 #include "raster/raster_target.h"
 #include "raster/rgba8.h"
-#include "raster/strip_vertex.h"
 #include "raster/vector_painter.h"
-#else
-namespace motes::raster {
-class VectorPainter {};
-struct StripVertex {};
-}  // namespace motes::raster
-#endif
 
 namespace motes {
-
-#ifdef MOTES_HAVE_RASTER
-namespace {
-
-raster::RasterTarget Target(uint8_t* bits, int32_t width, int32_t height, int32_t stride, int32_t blend,
-                            uint8_t alpha) {
-  raster::RasterTarget target;
-  target.bits = bits;
-  target.width = width;
-  target.height = height;
-  target.stride = stride;
-  target.blend = blend;
-  target.alpha = alpha;
-  return target;
-}
-
-}  // namespace
-#endif
 
 StrokeDrawing::StrokeDrawing() = default;
 StrokeDrawing::~StrokeDrawing() = default;
@@ -54,6 +27,17 @@ void StrokeDrawing::Begin(HostServices* host, bool additive, SpriteBudget* budge
 }
 
 bool StrokeDrawing::CanDraw() const { return bits_ != nullptr && width_ > 0 && height_ > 0; }
+
+raster::RasterTarget StrokeDrawing::Target(uint8_t alpha) const {
+  raster::RasterTarget target;
+  target.bits = bits_;
+  target.width = width_;
+  target.height = height_;
+  target.stride = stride_;
+  target.blend = blend_;
+  target.alpha = alpha;
+  return target;
+}
 
 raster::VectorPainter* StrokeDrawing::Painter() {
   if (painter_ == nullptr) painter_.reset(new raster::VectorPainter());
@@ -92,16 +76,8 @@ void StrokeDrawing::Strip(const StrokeVertex* vertices, int32_t count, float fea
                       std::max(a.position.x, b.position.x) + reach, std::max(a.position.y, b.position.y) + reach);
   }
   if (!Pay(cost)) return;
-#ifdef MOTES_HAVE_RASTER
-  const raster::RasterTarget target = Target(bits_, width_, height_, stride_, blend_, alpha);
-  std::vector<raster::StripVertex>& strip = stripScratch_;
-  strip.resize(static_cast<std::size_t>(count));
-  for (int32_t i = 0; i < count; ++i) {
-    const StrokeVertex& v = vertices[i];
-    strip[static_cast<std::size_t>(i)] = {v.position, v.width, raster::Rgba8::FromBytes(v.color)};
-  }
-  Painter()->DrawStrip(target, strip.data(), count, soft);
-#endif
+  // Out of memory, the painter draws nothing and says so; the frame goes on.
+  Painter()->DrawStrip(Target(alpha), vertices, count, soft);
   if (budget_ != nullptr) budget_->CountDrawn();
 }
 
@@ -114,14 +90,8 @@ void StrokeDrawing::Streak(Point2 head, Point2 tail, float headWidth, float tail
                      std::max(head.x, tail.x) + reach, std::max(head.y, tail.y) + reach))) {
     return;
   }
-#ifdef MOTES_HAVE_RASTER
-  const raster::RasterTarget target = Target(bits_, width_, height_, stride_, blend_, alpha);
-  Painter()->DrawStreak(target, head, tail, headWidth, std::max(tailWidth, 0.0f), raster::Rgba8::FromBytes(headColor),
-                        raster::Rgba8::FromBytes(tailColor), soft);
-#else
-  (void)headColor;
-  (void)tailColor;
-#endif
+  Painter()->DrawStreak(Target(alpha), head, tail, headWidth, std::max(tailWidth, 0.0f),
+                        raster::Rgba8::FromBytes(headColor), raster::Rgba8::FromBytes(tailColor), soft);
   if (budget_ != nullptr) budget_->CountDrawn();
 }
 
@@ -130,12 +100,7 @@ void StrokeDrawing::Glow(Point2 centre, float coreRadius, float haloRadius, floa
   if (!CanDraw() || alpha == 0 || colour[3] == 0) return;
   // The painter draws the larger of the two radii.
   if (!Pay(SquarePixels(centre, std::max(coreRadius, haloRadius)))) return;
-#ifdef MOTES_HAVE_RASTER
-  Painter()->DrawGlow(Target(bits_, width_, height_, stride_, blend_, alpha), centre, coreRadius, haloRadius, falloff,
-                      raster::Rgba8::FromBytes(colour));
-#else
-  (void)falloff;
-#endif
+  Painter()->DrawGlow(Target(alpha), centre, coreRadius, haloRadius, falloff, raster::Rgba8::FromBytes(colour));
   if (budget_ != nullptr) budget_->CountDrawn();
 }
 
@@ -143,10 +108,7 @@ void StrokeDrawing::Disc(Point2 centre, float radius, const uint8_t colour[4], f
   if (!CanDraw() || alpha == 0 || colour[3] == 0) return;
   const float soft = std::isfinite(feather) && feather > 0.0f ? feather : 0.0f;
   if (!Pay(SquarePixels(centre, radius + soft))) return;
-#ifdef MOTES_HAVE_RASTER
-  Painter()->FillDisc(Target(bits_, width_, height_, stride_, blend_, alpha), centre, radius,
-                      raster::Rgba8::FromBytes(colour), soft);
-#endif
+  Painter()->FillDisc(Target(alpha), centre, radius, raster::Rgba8::FromBytes(colour), soft);
   if (budget_ != nullptr) budget_->CountDrawn();
 }
 
@@ -155,14 +117,8 @@ void StrokeDrawing::Rays(Point2 centre, int32_t rays, float length, float width,
   if (!CanDraw() || alpha == 0 || rays < 1) return;
   const float soft = std::isfinite(feather) && feather > 0.0f ? feather : 0.0f;
   if (!Pay(SquarePixels(centre, std::max(length, width / 2.0f) + soft))) return;
-#ifdef MOTES_HAVE_RASTER
-  Painter()->DrawRays(Target(bits_, width_, height_, stride_, blend_, alpha), centre, rays, length, width,
-                      angleDegrees, raster::Rgba8::FromBytes(centreColour), raster::Rgba8::FromBytes(tipColour), soft);
-#else
-  (void)angleDegrees;
-  (void)centreColour;
-  (void)tipColour;
-#endif
+  Painter()->DrawRays(Target(alpha), centre, rays, length, width, angleDegrees, raster::Rgba8::FromBytes(centreColour),
+                      raster::Rgba8::FromBytes(tipColour), soft);
   if (budget_ != nullptr) budget_->CountDrawn();
 }
 

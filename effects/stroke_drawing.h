@@ -15,23 +15,18 @@
 
 #include "model/host_services.h"
 #include "model/point2.h"
+#include "raster/strip_vertex.h"
 
 namespace motes {
 
 namespace raster {
 class VectorPainter;
-struct StripVertex;
+struct RasterTarget;
 }
 class SpriteBudget;
 
-// One vertex of a strip, in pixels.
-struct StrokeVertex {
-  Point2 position;
-  // The strip's full width there.
-  float width = 0.0f;
-  // Straight red, green, blue, alpha.
-  uint8_t color[4] = {255, 255, 255, 255};
-};
+// One vertex of a strip, in pixels: position, full width, straight colour.
+using StrokeVertex = raster::StripVertex;
 
 // The blend code of a particle drawn into the frame: 1 for additive, plus 7
 // when the render mode (1 or 3) composites the frame's alpha too.
@@ -43,7 +38,8 @@ constexpr int32_t BlendCode(bool additive, int32_t renderMode) {
 // rounded and held to a byte; NaN gives 0.
 inline uint8_t ScaledChannel(float channel, float factor) {
   const float v = channel * factor + 0.5f;
-  return v >= 255.0f ? 255 : (v >= 0.0f ? static_cast<uint8_t>(v) : 0);
+  if (v >= 255.0f) return 255;
+  return v >= 0.0f ? static_cast<uint8_t>(v) : uint8_t{0};
 }
 
 class StrokeDrawing {
@@ -93,6 +89,7 @@ class StrokeDrawing {
  private:
   // Made on the first stroke.
   raster::VectorPainter* Painter();
+  raster::RasterTarget Target(uint8_t alpha) const;
   // Pays for a stroke whose pieces have these boxes (pixels, each grown by
   // its half width and the feather); false when the budget cannot.
   bool Pay(int64_t pixels);
@@ -109,8 +106,6 @@ class StrokeDrawing {
   int32_t opacity_ = 256;
   SpriteBudget* budget_ = nullptr;
   std::vector<StrokeVertex> scratch_;
-  // The painter's form of the strip being drawn.
-  std::vector<raster::StripVertex> stripScratch_;
 };
 
 }  // namespace motes

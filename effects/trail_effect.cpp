@@ -117,7 +117,8 @@ void TrailEffect::DrawTrail(const TrailParticle& r) {
     v.position = Point2(p.x * frameWidth, p.y * frameHeight);
     v.width = std::max(width * widthProfile_[static_cast<std::size_t>(i)], 0.0f);
     const std::array<float, 4>& c = colorProfile_[static_cast<std::size_t>(i)];
-    for (int k = 0; k < 4; ++k) v.color[k] = ScaledChannel(r.color[k], c[static_cast<std::size_t>(k)]);
+    v.colour = {ScaledChannel(r.color[0], c[0]), ScaledChannel(r.color[1], c[1]), ScaledChannel(r.color[2], c[2]),
+                ScaledChannel(r.color[3], c[3])};
   }
   const float fade = static_cast<float>(host_->GetFrameRate()) *
                      (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);

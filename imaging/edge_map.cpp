@@ -13,10 +13,20 @@ namespace {
 // How a snapshot holds the pixels.
 enum class PixelForm : uint8_t { kNone = 0, kBits = 1, kRows = 2 };
 
-// Black or white with alpha 0, as the filter leaves every pixel.
-bool IsFilterPixel(const uint8_t* px) {
-  return (px[0] == 0 || px[0] == 255) && px[1] == px[0] && px[2] == px[0] && px[3] == 0;
-}
+// Black or white with alpha 0, as the filter leaves every pixel: the four
+// bytes as one word are one of two values.
+struct FilterPixels {
+  FilterPixels() {
+    const uint8_t w[4] = {255, 255, 255, 0};
+    std::memcpy(&white, w, 4);
+  }
+  bool Is(const uint8_t* px) const {
+    uint32_t v;
+    std::memcpy(&v, px, 4);
+    return v == 0 || v == white;
+  }
+  uint32_t white = 0;
+};
 
 }  // namespace
 
@@ -80,34 +90,44 @@ void EdgeMap::WriteState(StateWriter& out) const {
     out.U8(static_cast<uint8_t>(PixelForm::kNone));
     return;
   }
+  const auto w = static_cast<std::size_t>(width);
+  const FilterPixels filter;
   bool binary = true;
   for (int32_t y = 0; y < height && binary; ++y) {
-    for (int32_t x = 0; x < width && binary; ++x) binary = IsFilterPixel(map_.PixelAddress(x, y));
+    const uint8_t* row = map_.PixelAddress(0, y);
+    for (std::size_t x = 0; x < w; ++x) {
+      if (!filter.Is(row + 4 * x)) {
+        binary = false;
+        break;
+      }
+    }
   }
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  const std::size_t rowBytes = w * 4;
   if (!binary) {
     out.U8(static_cast<uint8_t>(PixelForm::kRows));
     for (int32_t y = 0; y < height; ++y) out.Bytes(map_.PixelAddress(0, y), rowBytes);
     return;
   }
   out.U8(static_cast<uint8_t>(PixelForm::kBits));
-  const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (out.Counting()) {
-    out.Count((pixels + 7) / 8);
-    return;
-  }
-  uint8_t byte = 0;
+  // Bit n of the map (row-major) is bit n % 8 of byte n / 8.
+  const std::size_t bytes = (w * static_cast<std::size_t>(height) + 7) / 8;
+  unsigned char* bits = out.Claim(bytes);
+  if (bits == nullptr) return;
+  std::memset(bits, 0, bytes);
   std::size_t n = 0;
   for (int32_t y = 0; y < height; ++y) {
-    for (int32_t x = 0; x < width; ++x, ++n) {
-      if (map_.PixelAddress(x, y)[0] != 0) byte = static_cast<uint8_t>(byte | (1u << (n % 8)));
-      if (n % 8 == 7) {
-        out.U8(byte);
-        byte = 0;
-      }
+    const uint8_t* row = map_.PixelAddress(0, y);
+    std::size_t x = 0;
+    // Whole bytes of eight pixels where the row allows, then one by one.
+    for (; n % 8 == 0 && x + 8 <= w; x += 8, n += 8) {
+      unsigned byte = 0;
+      for (unsigned k = 0; k < 8; ++k) byte |= (row[4 * (x + k)] != 0 ? 1u : 0u) << k;
+      bits[n / 8] = static_cast<unsigned char>(byte);
+    }
+    for (; x < w; ++x, ++n) {
+      if (row[4 * x] != 0) bits[n / 8] = static_cast<unsigned char>(bits[n / 8] | (1u << (n % 8)));
     }
   }
-  if (n % 8 != 0) out.U8(byte);
 }
 
 bool EdgeMap::ReadState(StateReader& in) {
@@ -127,25 +147,24 @@ bool EdgeMap::ReadState(StateReader& in) {
   const uint64_t need = form == PixelForm::kBits ? (pixels + 7) / 8 : pixels * 4;
   // The pixels must be in the buffer before any storage is made for them.
   if (need > in.Remaining()) return false;
-  if (!map_.Create(width, height)) return false;
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  if (form == PixelForm::kRows) {
-    for (int32_t y = 0; y < height; ++y) in.Bytes(map_.PixelAddress(0, y), rowBytes);
-  } else {
-    const unsigned char* bits = in.Take(static_cast<std::size_t>(need));
-    if (bits == nullptr) return false;
-    std::size_t n = 0;
-    for (int32_t y = 0; y < height; ++y) {
-      for (int32_t x = 0; x < width; ++x, ++n) {
-        const uint8_t v = (bits[n / 8] >> (n % 8)) & 1u ? 255 : 0;
-        uint8_t* px = map_.PixelAddress(x, y);
-        px[0] = px[1] = px[2] = v;
-        px[3] = 0;
-      }
+  const unsigned char* data = in.Take(static_cast<std::size_t>(need));
+  if (data == nullptr || !map_.Create(width, height)) return false;
+  const auto w = static_cast<std::size_t>(width);
+  std::size_t n = 0;
+  for (int32_t y = 0; y < height; ++y) {
+    uint8_t* row = map_.PixelAddress(0, y);
+    if (form == PixelForm::kRows) {
+      std::memcpy(row, data + static_cast<std::size_t>(y) * w * 4, w * 4);
+      continue;
+    }
+    const uint32_t white = FilterPixels().white;
+    for (std::size_t x = 0; x < w; ++x, ++n) {
+      const uint32_t v = (data[n / 8] >> (n % 8)) & 1u ? white : 0;
+      std::memcpy(row + 4 * x, &v, 4);
     }
   }
   lastEdgeTime_ = lastEdgeTime;
-  return in.Ok();
+  return true;
 }
 
 }  // namespace motes

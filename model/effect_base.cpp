@@ -305,12 +305,12 @@ void EffectBase::WriteState(StateWriter& out, uint32_t total) const {
   out.I32(emissionCountdown_);
   out.I32(nextBirthIndex_);
   out.U32(static_cast<uint32_t>(particles_.size()));
-  if (out.Counting()) {
-    out.Count(particles_.size() * (kind.stateSize + sideSize));
-  } else {
-    for (std::size_t i = 0; i < particles_.size(); ++i) {
-      kind.saveState(*particles_[i], out);
-      if (sideSize > 0) out.Bytes(particles_.SideAt(i), sideSize);
+  // The records as one block: each record's state, then its side bytes.
+  const std::size_t each = kind.stateSize + sideSize;
+  if (unsigned char* block = out.Claim(particles_.size() * each)) {
+    for (std::size_t i = 0; i < particles_.size(); ++i, block += each) {
+      kind.saveState(*particles_[i], block);
+      if (sideSize > 0) std::memcpy(block + kind.stateSize, particles_.SideAt(i), sideSize);
     }
   }
   WriteRunState(out);
@@ -369,12 +369,14 @@ int32_t EffectBase::RestoreState(const void* buffer, int32_t size) {
   restored.SetKind(&kind);
   if (!restored.SetSideSize(sideSize, nullptr, nullptr)) return 0;
   if (count > 0 && !restored.Reserve(count)) return 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  const unsigned char* block = in.Take(count * each);
+  if (block == nullptr) return 0;
+  for (uint32_t i = 0; i < count; ++i, block += each) {
     ParticleBase* p = CreateParticle(restored.NextSlot());
     if (p == nullptr) return 0;
     restored.Append(p);
-    if (!kind.loadState(*p, in)) return 0;
-    if (sideSize > 0 && !in.Bytes(restored.SideAt(i), sideSize)) return 0;
+    if (!kind.loadState(*p, block)) return 0;
+    if (sideSize > 0) std::memcpy(restored.SideAt(i), block + kind.stateSize, sideSize);
   }
   if (!StageRunState(in) || !in.AtEnd()) return 0;
 

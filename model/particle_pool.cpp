@@ -11,10 +11,14 @@ namespace motes {
 namespace {
 
 // Past what is asked for, a block grows by this fraction of it (and this
-// many records more, so that small pools do not grow one by one): a steady
-// population never holds more than about three per cent unused records.
-constexpr std::size_t kGrowthDivisor = 32;
-constexpr std::size_t kGrowthMinimum = 16;
+// many records more, so that small pools do not grow one by one). A steady
+// population with turnover asks for its live count plus one frame's births;
+// the margin over that keeps it within the record's size plus 8 bytes per
+// live particle (measured by bench/particle_bench from 1,000 particles on)
+// while a population ramping up by a hundredth a frame grows its block
+// only every other frame.
+constexpr std::size_t kGrowthDivisor = 48;
+constexpr std::size_t kGrowthMinimum = 8;
 // A pool in use below a quarter of its block gives storage back.
 constexpr std::size_t kTrimDivisor = 4;
 

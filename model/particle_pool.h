@@ -13,7 +13,7 @@
 // on, or those behind the first ended record forwards, whichever moves
 // fewer. With lives of equal length nothing moves at all.
 //
-// Storage grows by a thirty-second past what is asked for, so a steady
+// Storage grows by a forty-eighth past what is asked for, so a steady
 // population with turnover holds at most a few per cent more records than
 // it has alive, and shrinks when the population falls below a quarter of
 // it. The side bytes per record start at the kind's and may change while

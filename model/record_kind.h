@@ -14,8 +14,6 @@ namespace motes {
 
 class ParticleBase;
 class ParticlePool;
-class StateReader;
-class StateWriter;
 
 struct RecordKind {
   // Bytes of one record in the pool (its sizeof); records lie at this
@@ -33,10 +31,11 @@ struct RecordKind {
   void (*destroy)(void* record) noexcept;
   // The ParticleBase of the record constructed at `record`.
   ParticleBase* (*base)(void* record) noexcept;
-  // The record's run state (VisitState) out and in; loading answers false
-  // for a state no run can reach (ParticleBase::StateIsSound).
-  void (*saveState)(const ParticleBase& record, StateWriter& out);
-  bool (*loadState)(ParticleBase& record, StateReader& in);
+  // The record's run state (VisitState) out to and in from exactly
+  // stateSize bytes; loading answers false for a state no run can reach
+  // (ParticleBase::StateIsSound).
+  void (*saveState)(const ParticleBase& record, unsigned char* out) noexcept;
+  bool (*loadState)(ParticleBase& record, const unsigned char* in) noexcept;
   // The effect base's pass of one update over the population, compiled for
   // the record type (so that a final record's operations are called
   // directly and its moves are inlined): every record in order gets

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -11,12 +12,49 @@
 #include "model/particle_base.h"
 #include "model/particle_pool.h"
 #include "model/record_kind.h"
-#include "model/state_reader.h"
-#include "model/state_writer.h"
 
 namespace motes {
 
 namespace record_kind_detail {
+
+// The fields of one record's state laid end to end in a block the caller
+// has sized (stateSize bytes): no bounds to check per field.
+class FieldWriter {
+ public:
+  explicit FieldWriter(unsigned char* out) : out_(out) {}
+  template <class Field>
+  void operator()(const Field& field) {
+    static_assert(std::is_trivially_copyable_v<Field>, "state fields are plain values");
+    std::memcpy(out_, &field, sizeof field);
+    out_ += sizeof field;
+  }
+
+ private:
+  unsigned char* out_;
+};
+
+class FieldReader {
+ public:
+  explicit FieldReader(const unsigned char* in) : in_(in) {}
+  template <class Field>
+  void operator()(Field& field) {
+    static_assert(std::is_trivially_copyable_v<Field>, "state fields are plain values");
+    std::memcpy(&field, in_, sizeof field);
+    in_ += sizeof field;
+  }
+
+ private:
+  const unsigned char* in_;
+};
+
+// Counts the bytes of the fields.
+struct FieldCounter {
+  template <class Field>
+  void operator()(const Field& field) {
+    bytes += sizeof field;
+  }
+  std::size_t bytes = 0;
+};
 
 template <class Record>
 constexpr std::size_t SideBytes() {
@@ -33,10 +71,10 @@ std::size_t StateBytes() {
   // counting them needs an object to name them on.
   alignas(Record) unsigned char storage[sizeof(Record)];
   Record* record = new (storage) Record(nullptr);
-  StateWriter counter;
+  FieldCounter counter;
   Record::VisitState(std::as_const(*record), counter);
   record->Record::~Record();
-  return counter.Size();
+  return counter.bytes;
 }
 
 }  // namespace record_kind_detail
@@ -57,12 +95,14 @@ const RecordKind& RecordKindOf() {
       },
       [](void* record) noexcept { std::launder(static_cast<Record*>(record))->Record::~Record(); },
       [](void* record) noexcept -> ParticleBase* { return std::launder(static_cast<Record*>(record)); },
-      [](const ParticleBase& record, StateWriter& out) {
-        Record::VisitState(static_cast<const Record&>(record), out);
+      [](const ParticleBase& record, unsigned char* out) noexcept {
+        record_kind_detail::FieldWriter writer(out);
+        Record::VisitState(static_cast<const Record&>(record), writer);
       },
-      [](ParticleBase& record, StateReader& in) {
-        Record::VisitState(static_cast<Record&>(record), in);
-        return in.Ok() && record.StateIsSound();
+      [](ParticleBase& record, const unsigned char* in) noexcept {
+        record_kind_detail::FieldReader reader(in);
+        Record::VisitState(static_cast<Record&>(record), reader);
+        return record.StateIsSound();
       },
       [](ParticlePool& pool, int32_t frame, bool drawing) {
         pool.Sweep<Record>(

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/point2.h"
 
 namespace motes {
 
@@ -41,15 +40,6 @@ class StateReader {
   uint32_t U32() { return Read<uint32_t>(); }
   int32_t I32() { return Read<int32_t>(); }
   float F32() { return Read<float>(); }
-
-  // The field visitor of the records' VisitState.
-  void operator()(int32_t& v) { v = I32(); }
-  void operator()(float& v) { v = F32(); }
-  void operator()(Point2& p) {
-    p.x = F32();
-    p.y = F32();
-  }
-  void operator()(uint8_t (&bytes)[4]) { Bytes(bytes, 4); }
 
   // Every read so far was within the buffer.
   bool Ok() const { return ok_; }

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "model/point2.h"
 
 namespace motes {
 
@@ -41,14 +40,18 @@ class StateWriter {
   void I32(int32_t v) { Bytes(&v, sizeof v); }
   void F32(float v) { Bytes(&v, sizeof v); }
 
-  // The field visitor of the records' VisitState.
-  void operator()(const int32_t& v) { I32(v); }
-  void operator()(const float& v) { F32(v); }
-  void operator()(const Point2& p) {
-    F32(p.x);
-    F32(p.y);
+  // The next `count` bytes of the buffer, for the caller to fill (null,
+  // counted as written, when counting only or when they do not fit).
+  unsigned char* Claim(std::size_t count) {
+    unsigned char* at = nullptr;
+    if (out_ != nullptr && !overflowed_ && count <= capacity_ - size_) {
+      at = out_ + size_;
+    } else if (out_ != nullptr) {
+      overflowed_ = true;
+    }
+    size_ += count;
+    return at;
   }
-  void operator()(const uint8_t (&bytes)[4]) { Bytes(bytes, 4); }
 
   // Counting only (no buffer): Count adds bytes without naming them.
   bool Counting() const { return out_ == nullptr; }

@@ -145,10 +145,22 @@ void Span(uint8_t* target, int32_t count, const uint8_t* mask, const uint8_t* co
   alignas(16) uint32_t pixels[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
   alignas(16) uint32_t colours[4] = {0, 0, 0, 0};
   uint8_t masks[4] = {0, 0, 0, 0};
-  for (int32_t k = 0; k < rest; ++k) {
-    std::memcpy(&pixels[k], d + k * 4, 4);
-    if constexpr (kShaded) std::memcpy(&colours[k], c + k * 4, 4);
-    masks[k] = mask[i + k];
+  // Fixed-size copies (a loop of them would be turned into a library call).
+  switch (rest) {
+    case 3:
+      std::memcpy(&pixels[2], d + 8, 4);
+      if constexpr (kShaded) std::memcpy(&colours[2], c + 8, 4);
+      masks[2] = mask[i + 2];
+      [[fallthrough]];
+    case 2:
+      std::memcpy(&pixels[1], d + 4, 4);
+      if constexpr (kShaded) std::memcpy(&colours[1], c + 4, 4);
+      masks[1] = mask[i + 1];
+      [[fallthrough]];
+    default:
+      std::memcpy(&pixels[0], d, 4);
+      if constexpr (kShaded) std::memcpy(&colours[0], c, 4);
+      masks[0] = mask[i];
   }
   uint32_t m4;
   std::memcpy(&m4, masks, 4);
@@ -156,7 +168,16 @@ void Span(uint8_t* target, int32_t count, const uint8_t* mask, const uint8_t* co
   Group<kOp, kShaded>(reinterpret_cast<uint8_t*>(pixels), m4, masks,
                       kShaded ? reinterpret_cast<const uint8_t*>(colours) : colour, solid16,
                       solidWord, storeOpaque);
-  for (int32_t k = 0; k < rest; ++k) std::memcpy(d + k * 4, &pixels[k], 4);
+  switch (rest) {
+    case 3:
+      std::memcpy(d + 8, &pixels[2], 4);
+      [[fallthrough]];
+    case 2:
+      std::memcpy(d + 4, &pixels[1], 4);
+      [[fallthrough]];
+    default:
+      std::memcpy(d, &pixels[0], 4);
+  }
 }
 
 template <Op kOp>

@@ -12,7 +12,8 @@ set -euo pipefail
 
 # binutils: the module tests read the library's symbol table with nm.
 packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-dev
-          libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev libcairo2-dev)
+          libpugixml-dev libpng-dev libwebp-dev libpixman-1-dev libcairo2-dev
+          libcpp-httplib-dev nlohmann-json3-dev chromium)
 case "${1:-}" in
   # hyperfine: end-to-end render times (scripts/render-times.sh).
   --bench) packages+=(libbenchmark-dev libopencv-dev hyperfine) ;;
@@ -29,7 +30,34 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# The browser tests run on Node.js; any node and npm on PATH will do (a
+# machine may have them from elsewhere than Debian).
+browser_tests=0
+if [[ "${1:-}" != --windows ]]; then
+  browser_tests=1
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
+fi
+
+# The browser tests' packages (puppeteer-core) from npm, exactly as
+# tests/browser/package-lock.json pins them, again whenever the lock
+# changes. puppeteer-core never downloads a browser: the tests use
+# Debian's chromium.
+browser_packages() {
+  [[ $browser_tests -eq 1 ]] || return 0
+  local dir stamp
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/browser" && pwd)"
+  stamp="$dir/node_modules/.motes-package-lock.json"
+  cmp -s "$dir/package-lock.json" "$stamp" && return 0
+  echo "motes: installing the browser tests' npm packages (npm ci in tests/browser)" >&2
+  (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$dir/package-lock.json" "$stamp"
+}
+
+if [[ ${#missing[@]} -eq 0 ]]; then
+  browser_packages
+  exit 0
+fi
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "motes: missing packages: ${missing[*]}" >&2
@@ -47,3 +75,4 @@ done
 # Several builds may install at once: wait for dpkg's lock rather than fail.
 apt-get -o DPkg::Lock::Timeout=1800 update -qq
 apt-get -o DPkg::Lock::Timeout=1800 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+browser_packages

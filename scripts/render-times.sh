@@ -5,7 +5,8 @@
 #   scripts/render-times.sh [MOTES [MODULE]] [-- RENDER-OPTIONS...]
 # MOTES and MODULE default to build/motes and build/libmotes.so; what follows
 # `--` goes to every render (--jobs 1, say). OUT (default /tmp/motes-times)
-# receives the frames. Prints one line per scene: seconds and frames.
+# receives the frames; SCENES (default: all of them) names the scene files.
+# Prints the load first, then one line per scene: seconds and frames.
 set -euo pipefail
 motes=build/motes
 module=build/libmotes.so
@@ -18,7 +19,7 @@ out=${OUT:-/tmp/motes-times}
 command -v hyperfine >/dev/null || { echo "render-times: needs hyperfine (scripts/ensure-deps.sh --bench)" >&2; exit 1; }
 mkdir -p "$out"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $(nproc) cores"
-for scene in examples/*.xml bench/scenes/*.xml; do
+for scene in ${SCENES:-examples/*.xml bench/scenes/*.xml}; do
   name=$(basename "$scene" .xml)
   json="$out/$name.json"
   hyperfine --runs "$runs" --warmup 0 --style none --export-json "$json" 2>"$out/$name.log" \

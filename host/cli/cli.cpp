@@ -13,6 +13,7 @@
 #include "host/cli/new_command.h"
 #include "host/cli/render_command.h"
 #include "host/cli/resave_command.h"
+#include "host/cli/serve_command.h"
 #include "host/cli/types_command.h"
 #include "host/cli/version.h"
 #include "host/io/interrupt_guard.h"
@@ -40,6 +41,8 @@ const std::vector<Command>& Commands() {
        &RenderCommand::Help, &RenderCommand::Run},
       {"resave", "resave IN OUT         load every object of a scene and save the scene again",
        &ResaveCommand::Help, &ResaveCommand::Run},
+      {"serve", "serve SCENE           preview and edit a scene live in a web browser", &ServeCommand::Help,
+       &ServeCommand::Run},
       {"make-images", "make-images DIR       write the images the examples use into DIR", &MakeImagesCommand::Help,
        &MakeImagesCommand::Run},
   };

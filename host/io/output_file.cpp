@@ -136,17 +136,29 @@ bool OutputFile::Open(const std::string& path, std::string* error, std::FILE* st
   const std::string folder = FolderOf(target_);
   const std::string name = NameOf(target_);
   int fd = -1;
+  int failure = 0;
   for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
     temporary_ = (folder == "/" ? std::string("/") : folder + "/") + TemporaryName(name, ::getpid(), UniqueNumber());
+    // Guarded before it exists: a signal on another thread must find it.
+    guard_ = InterruptGuard::Reserve(temporary_);
+    if (guard_ == InterruptGuard::kEnding) {
+      failure = EINTR;
+      break;
+    }
     fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) break;
+    failure = errno;
+    InterruptGuard::Created(guard_);
+    if (fd >= 0) break;
+    InterruptGuard::Release(guard_);
+    guard_ = -1;
+    if (failure != EEXIST) break;
   }
   if (fd < 0) {
-    *error = "cannot create a file in " + folder + ": " + ErrnoText::Of(errno);
+    *error = "cannot create a file in " + folder + ": " + ErrnoText::Of(failure);
     temporary_.clear();
+    guard_ = -1;
     return false;
   }
-  guard_ = InterruptGuard::Guard(temporary_);
   if (replaces) ::fchmod(fd, existing.st_mode & 0777);
   stream_ = ::fdopen(fd, "wb");
   if (stream_ == nullptr) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/render/seeded_random.h"
@@ -13,14 +14,21 @@
 namespace motes::host {
 
 struct Checkpoint {
+  // One effect's snapshot (left uninitialised until the effect writes it:
+  // a large one is written once, not cleared first).
+  struct Snapshot {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0;
+  };
+
   int32_t frame = 0;
   SeededRandom random;
-  std::vector<std::vector<unsigned char>> effects;
+  std::vector<Snapshot> effects;
 
   // Bytes held, what the store's budget counts.
   std::size_t Bytes() const {
-    std::size_t n = sizeof(Checkpoint) + effects.capacity() * sizeof(effects.front());
-    for (const auto& e : effects) n += e.capacity();
+    std::size_t n = sizeof(Checkpoint) + effects.capacity() * sizeof(Snapshot);
+    for (const Snapshot& e : effects) n += e.size;
     return n;
   }
 };

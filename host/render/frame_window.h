@@ -24,6 +24,8 @@ struct EncodedFrame {
   std::vector<uint8_t> png;   // the frame's file
   std::vector<uint8_t> webp;  // its preview picture, when it is a sample
   int64_t liveCount = 0;      // particles alive after the frame
+  // When the worker stood at the frame, its seek done, about to draw it.
+  std::chrono::steady_clock::time_point sought;
 };
 
 class FrameWindow {

@@ -186,24 +186,24 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   WorkerPool pool(window, first, last, options_.scenePath);
   pool.Add(std::move(lead), false);
   for (int32_t w = 1; w < workers; ++w) pool.Add(std::make_unique<RenderWorker>(module_, images, output), true);
+  const auto started = std::chrono::steady_clock::now();
   pool.Start(scene);
 
   // A seek replays the frames before the first without writing them (each
   // worker replays them for its own objects): a phase of its own on the
-  // bar, so a long one does not look hung. It ends when the first frame
-  // is written.
+  // bar, so a long one does not look hung, showing the replay of the worker
+  // that makes the first frame. It ends when that worker stands at it.
   const int64_t replayed = int64_t{first} - s.start;
   bool replaying = replayed > 0;
   ProgressBar replay(replayed, options_.progress && replaying, err_);
   replay.SetPhase("replaying frames " + std::to_string(s.start) + "-" + std::to_string(first - 1));
   std::optional<ProgressBar> bar;
   if (!replaying) bar.emplace(total, options_.progress, err_);
-  double replaySeconds = 0;
+  auto framesFrom = started;
   const auto endReplay = [&] {
     if (!replaying) return;
     replaying = false;
     replay.Finish();
-    replaySeconds = replay.Seconds();
     bar.emplace(total, options_.progress, err_);
   };
   const auto finishBars = [&] {
@@ -223,12 +223,13 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
         break;
       }
       if (replaying) {
-        replay.Update(std::min(pool.SlowestReplay(), replayed));
+        replay.Update(std::min(pool.FirstFrameReplay(), replayed));
       } else {
         bar->Update(int64_t{f} - first);
       }
       continue;
     }
+    if (f == first) framesFrom = made.sought;
     endReplay();
     if (made.failed) {
       finishBars();
@@ -255,6 +256,8 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     bar->Update(int64_t{f} - first);
   }
   finishBars();
+  const std::chrono::duration<double> framesTook = std::chrono::steady_clock::now() - framesFrom;
+  const std::chrono::duration<double> replayTook = framesFrom - started;
   // The workers still at work after a failure stop at their next frame.
   window.Stop();
   pool.Join();
@@ -280,7 +283,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     }
     if (!notice.empty()) Error(notice);
   }
-  const double seconds = bar->Seconds();
+  const double seconds = framesTook.count();
   char line[256];
   std::snprintf(line, sizeof line,
                 "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps; %" PRId64
@@ -290,7 +293,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   *summary = line;
   if (replayed > 0) {
     std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId32 " replayed first in %.2f s\n", s.start,
-                  first - 1, replaySeconds);
+                  first - 1, replayTook.count());
     *summary += line;
   }
   if (options_.sheet) *summary += "motes: contact sheet " + sheetFile + "\n";

@@ -46,6 +46,17 @@ bool RenderWorker::Load(const Scene& model, std::string* error) {
 
 bool RenderWorker::Prepare() { return renderer_ != nullptr && renderer_->Prepare(); }
 
+bool RenderWorker::SeekAndCapture(int32_t frame, const Renderer::Progress& progress, Checkpoint* checkpoint) {
+  seeker_->SeekTo(frame, progress);
+  return seeker_->Capture(checkpoint);
+}
+
+bool RenderWorker::StartFrom(const Checkpoint& checkpoint) {
+  if (seeker_->Restore(checkpoint)) return true;
+  seeker_->Invalidate();
+  return false;
+}
+
 EncodedFrame RenderWorker::Make(int32_t frame, const Renderer::Progress& seekProgress) {
   EncodedFrame out;
   out.frame = frame;
@@ -60,6 +71,7 @@ EncodedFrame RenderWorker::Make(int32_t frame, const Renderer::Progress& seekPro
 
 void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgress, EncodedFrame* out) {
   seeker_->SeekTo(frame, seekProgress);
+  out->sought = std::chrono::steady_clock::now();
   seeker_->Render(frame);
   out->liveCount = renderer_->LiveCount();
   if (host_->FailedLoadCount() > failuresBefore_) {

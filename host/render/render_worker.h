@@ -57,6 +57,13 @@ class RenderWorker {
   bool Load(const Scene& model, std::string* error);
   // Builds the background; false when the frame cannot be made.
   bool Prepare();
+  // Seeks to `frame` (reporting to `progress`) and captures where the
+  // objects then stand, for the other workers to start from. False when
+  // they cannot be captured (the worker stands at the frame anyway).
+  bool SeekAndCapture(int32_t frame, const Renderer::Progress& progress, Checkpoint* checkpoint);
+  // Brings the objects to a checkpoint another worker captured. False when
+  // they refuse it: the first frame then seeks from the start.
+  bool StartFrom(const Checkpoint& checkpoint);
   // Renders the frame (after seeking to it: a full seek the first time,
   // which reports to `seekProgress`), and encodes it. A frame that cannot
   // be made comes back failed with the message.

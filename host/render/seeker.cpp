@@ -18,20 +18,27 @@ void Seeker::Restart() {
   TakeCheckpoint();
 }
 
+bool Seeker::Capture(Checkpoint* c) const {
+  c->frame = position_;
+  c->random = host_.RandomStream();
+  c->effects.clear();
+  c->effects.reserve(scene_.Effects().size());
+  for (EffectObject* e : scene_.Effects()) {
+    const int32_t size = e->SaveState(nullptr, 0);
+    if (size <= 0) return false;
+    Checkpoint::Snapshot& snapshot = c->effects.emplace_back();
+    snapshot.bytes.reset(new unsigned char[static_cast<std::size_t>(size)]);
+    snapshot.size = static_cast<std::size_t>(size);
+    if (e->SaveState(snapshot.bytes.get(), size) != size) return false;
+  }
+  return true;
+}
+
 void Seeker::TakeCheckpoint() {
   if (store_ == nullptr || !store_->Wants(position_)) return;
   try {
     Checkpoint c;
-    c.frame = position_;
-    c.random = host_.RandomStream();
-    c.effects.reserve(scene_.Effects().size());
-    for (EffectObject* e : scene_.Effects()) {
-      const int32_t size = e->SaveState(nullptr, 0);
-      if (size <= 0) return;
-      std::vector<unsigned char>& blob = c.effects.emplace_back(static_cast<std::size_t>(size));
-      if (e->SaveState(blob.data(), size) != size) return;
-    }
-    if (store_->Add(std::move(c))) ++counts_.checkpoints;
+    if (Capture(&c) && store_->Add(std::move(c))) ++counts_.checkpoints;
   } catch (const std::bad_alloc&) {
     // No room for this checkpoint: the seek goes on without it.
   }
@@ -41,8 +48,8 @@ bool Seeker::Restore(const Checkpoint& checkpoint) {
   const std::vector<EffectObject*>& effects = scene_.Effects();
   if (checkpoint.effects.size() != effects.size()) return false;
   for (std::size_t i = 0; i < effects.size(); ++i) {
-    const std::vector<unsigned char>& blob = checkpoint.effects[i];
-    if (effects[i]->RestoreState(blob.data(), static_cast<int32_t>(blob.size())) != 1) return false;
+    const Checkpoint::Snapshot& snapshot = checkpoint.effects[i];
+    if (effects[i]->RestoreState(snapshot.bytes.get(), static_cast<int32_t>(snapshot.size)) != 1) return false;
   }
   host_.SetRandomStream(checkpoint.random);
   known_ = true;

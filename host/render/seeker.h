@@ -41,6 +41,15 @@ class Seeker {
   // longer known. The checkpoints are stale too (CheckpointStore::Clear).
   void Invalidate() { known_ = false; }
 
+  // Where the objects stand (which must be known), as a checkpoint another
+  // copy of the scene can start from (Restore). False when an effect cannot
+  // save its state.
+  bool Capture(Checkpoint* checkpoint) const;
+  // The objects brought to a checkpoint. False when an effect refuses its
+  // snapshot: the objects are then partly restored, and the next seek
+  // begins at the start.
+  bool Restore(const Checkpoint& checkpoint);
+
   // The frame the objects stand just before, when known.
   bool PositionKnown() const { return known_; }
   int32_t Position() const { return position_; }
@@ -51,9 +60,6 @@ class Seeker {
   void Restart();
   // A checkpoint of where the objects stand, when the store wants one.
   void TakeCheckpoint();
-  // False (the objects then partly restored: the caller restarts) when an
-  // effect refuses its snapshot.
-  bool Restore(const Checkpoint& checkpoint);
 
   const Scene& scene_;
   RenderHost& host_;

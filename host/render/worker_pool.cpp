@@ -1,13 +1,15 @@
 #include "host/render/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <new>
 #include <utility>
 
 namespace motes::host {
 
 WorkerPool::WorkerPool(FrameWindow& window, int32_t first, int32_t last, std::string scenePath)
-    : window_(window), last_(last), scenePath_(std::move(scenePath)), nextClaim_(first) {}
+    : window_(window), first_(first), last_(last), scenePath_(std::move(scenePath)), nextClaim_(first) {}
 
 WorkerPool::~WorkerPool() {
   window_.Stop();
@@ -22,18 +24,16 @@ void WorkerPool::Add(std::unique_ptr<RenderWorker> worker, bool loads) {
 }
 
 void WorkerPool::Start(const Scene& model) {
+  start_.waiting = slots_.empty() ? 0 : slots_.size() - 1;
   threads_.reserve(slots_.size());
   for (const std::unique_ptr<Slot>& slot : slots_) {
     threads_.emplace_back([this, s = slot.get(), &model] { Run(*s, model); });
   }
 }
 
-int64_t WorkerPool::SlowestReplay() const {
-  int64_t slowest = INT64_MAX;
-  for (const std::unique_ptr<Slot>& slot : slots_) {
-    if (!slot->sought.load()) slowest = std::min(slowest, slot->replayed.load());
-  }
-  return slowest;
+int64_t WorkerPool::FirstFrameReplay() const {
+  const Slot* slot = firstClaimer_.load();
+  return slot != nullptr ? slot->replayed.load() : 0;
 }
 
 void WorkerPool::Join() {
@@ -56,6 +56,42 @@ void WorkerPool::Join() {
   }
 }
 
+void WorkerPool::Settle(bool usable, Checkpoint checkpoint) {
+  std::lock_guard<std::mutex> lock(start_.mutex);
+  if (start_.done) return;
+  start_.done = true;
+  start_.usable = usable && start_.waiting > 0;
+  if (start_.usable) start_.checkpoint = std::move(checkpoint);
+  start_.settled.notify_all();
+}
+
+void WorkerPool::SeekForAll(Slot& slot) {
+  firstClaimer_.store(&slot);
+  Checkpoint checkpoint;
+  bool captured = false;
+  if (slots_.size() > 1) {
+    const Renderer::Progress progress = [&slot](int64_t done, int64_t) { slot.replayed.store(done); };
+    try {
+      captured = slot.worker->SeekAndCapture(first_, progress, &checkpoint);
+    } catch (const std::bad_alloc&) {
+      // No room for the checkpoint: every worker seeks on its own.
+    }
+  }
+  Settle(captured, std::move(checkpoint));
+}
+
+bool WorkerPool::StartFromFirst(Slot& slot, bool loaded) {
+  std::unique_lock<std::mutex> lock(start_.mutex);
+  // Polled, so that a render ended meanwhile stops the wait too.
+  while (!start_.settled.wait_for(lock, std::chrono::milliseconds(50), [&] { return start_.done; })) {
+    if (window_.Stopped()) return false;
+  }
+  if (loaded && start_.usable && slot.worker->StartFrom(start_.checkpoint)) ++startedFromFirst_;
+  // The last one to take it frees it.
+  if (start_.waiting > 0 && --start_.waiting == 0) start_.checkpoint = Checkpoint();
+  return true;
+}
+
 void WorkerPool::Run(Slot& slot, const Scene& model) {
   try {
     Work(slot, model);
@@ -64,8 +100,9 @@ void WorkerPool::Run(Slot& slot, const Scene& model) {
     // frame this thread held will not come, so the render ends.
     slot.problem = scenePath_ + ": a render worker ran out of memory";
     window_.Stop();
+    // No worker waits for a start that will not come.
+    Settle(false, Checkpoint());
   }
-  slot.sought.store(true);
 }
 
 void WorkerPool::Work(Slot& slot, const Scene& model) {
@@ -78,11 +115,17 @@ void WorkerPool::Work(Slot& slot, const Scene& model) {
       why = scenePath_ + ": cannot build the background";
     }
   }
+  if (&slot == slots_.front().get()) {
+    SeekForAll(slot);
+  } else if (!StartFromFirst(slot, ready)) {
+    return;
+  }
   const Renderer::Progress progress = [&slot](int64_t done, int64_t) { slot.replayed.store(done); };
   for (;;) {
     const int64_t claimed = nextClaim_.fetch_add(1);
     if (claimed > last_) break;
     const auto frame = static_cast<int32_t>(claimed);
+    if (frame == first_) firstClaimer_.store(&slot);
     if (!ready) {
       // The copy loaded from the same text as the first: only a shortage
       // (memory, images) gets here, and it ends the render at this frame.
@@ -95,7 +138,6 @@ void WorkerPool::Work(Slot& slot, const Scene& model) {
     }
     if (!window_.WaitForRoom(frame)) return;
     EncodedFrame made = slot.worker->Make(frame, progress);
-    slot.sought.store(true);
     const bool failed = made.failed;
     window_.Put(std::move(made));
     if (failed) return;

@@ -128,13 +128,15 @@ TEST_F(ReplayTest, TrailsAndSparksSeekExactly) {
   Configure(trail, false);
   SetFloat(trail, kTrailLength, 16.0f);
   SetFloat(trail, kBounce, 0.5f);
-  const float wide[] = {1.5f}, dim[] = {255.0f, 128.0f, 64.0f, 0.0f};
+  const float wide[] = {1.5f}, full[] = {255.0f, 255.0f, 255.0f, 255.0f}, dim[] = {255.0f, 128.0f, 64.0f, 0.0f};
   trail.InsertKey(kWidthOverTrail, 0.3f, wide);
+  trail.InsertKey(kColorOverTrail, 0.0f, full);
   trail.InsertKey(kColorOverTrail, 1.0f, dim);
   SparkEffect spark(&host, TestOwner());
   Configure(spark, false);
   SetFloat(spark, kSpeed, 250.0f);
   SetFloat(spark, kSplitCount, 3.0f);
+  spark.InsertKey(kColorOverStreak, 0.0f, full);
   spark.InsertKey(kColorOverStreak, 1.0f, dim);
   for (EffectObject* effect : {static_cast<EffectObject*>(&trail), static_cast<EffectObject*>(&spark)}) {
     const std::vector<uint8_t> inOrder = DrawInOrder(*effect);

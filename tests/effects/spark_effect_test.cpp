@@ -145,6 +145,50 @@ TEST_F(SparkEffectTest, TheFirstBounceSplitsASparkIntoSmallerDimmerPiecesWithinT
   EXPECT_EQ(Sparks().size(), 2u);
 }
 
+// The lit columns of one frame row.
+std::vector<int32_t> LitColumns(const Bitmap& frame, int32_t y) {
+  std::vector<int32_t> lit;
+  for (int32_t x = 0; x < frame.GetWidth(); ++x) {
+    if (frame.PixelAddress(x, y)[1] > 0) lit.push_back(x);
+  }
+  return lit;
+}
+
+TEST_F(SparkEffectTest, ASparkIsAStreakBackAlongItsMotionAtLeastMinLengthLong) {
+  // 200 x 60: one spark from (40, 30) to the right; stretch 1.5.
+  const struct {
+    float pixelsPerFrame;
+    float minLength;
+    int32_t length;  // of the streak, head to tail, in pixels
+  } cases[] = {{10.0f, 2.0f, 15}, {1.0f, 6.0f, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pixelsPerFrame);
+    host.SetFrameSize(200, 60);
+    SetFloat(*effect, kSpeed, c.pixelsPerFrame / 200.0f / 0.00025f);
+    SetFloat(*effect, kFramesBetweenEmissions, 1000.0f);
+    SetFloat(*effect, kLifetime, 100.0f);
+    SetFloat(*effect, kMinLength, c.minLength);
+    SetFloat(*effect, kSparkWidth, 20.0f);  // 4 pixels
+    SetFloat(*effect, kTailAlpha, 1.0f);
+    SetBits(*effect, kFloor, 0);
+    shape.birthPosition = {0.2f, 0.5f};
+    shape.birthDirection = {1.0f, 0.0f};
+    effect->Rewind(0);
+    for (int32_t frame = 0; frame < 12; ++frame) {
+      host.SetFrameSize(200, 60);
+      effect->Update(frame);
+    }
+    const float head = Sparks()[0]->position.x * 200.0f;
+    const std::vector<int32_t> lit = LitColumns(host.Frame(), 30);
+    ASSERT_FALSE(lit.empty());
+    // The round ends reach half the width (2 pixels, 1 at the tail) past
+    // the streak's ends.
+    EXPECT_NEAR(static_cast<float>(lit.back()), head + 1.0f, 1.5f);
+    EXPECT_NEAR(static_cast<float>(lit.front()), head - static_cast<float>(c.length) - 1.0f, 1.5f);
+    EXPECT_EQ(lit.size(), static_cast<std::size_t>(lit.back() - lit.front() + 1)) << "one streak, no gap";
+  }
+}
+
 TEST_F(SparkEffectTest, ASparkHasNoSpriteList) {
   host.AddImage("dot.png", 4, 4, 0xffffffffu);
   EXPECT_EQ(effect->AddImage(u"dot.png", nullptr), 0);

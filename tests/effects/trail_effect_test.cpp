@@ -119,6 +119,68 @@ TEST_F(TrailEffectTest, BirthDrawsWidthSpeedAndLifetimeThenTheTrailFliesUnderGra
   EXPECT_EQ(effect->RingOf(p).Capacity(), 0);
 }
 
+// How many rows of a frame column are lit (the green byte, which every
+// colour of these tests has).
+int32_t LitRows(const Bitmap& frame, int32_t x) {
+  int32_t rows = 0;
+  for (int32_t y = 0; y < frame.GetHeight(); ++y) rows += frame.PixelAddress(x, y)[1] > 0 ? 1 : 0;
+  return rows;
+}
+
+TEST_F(TrailEffectTest, ATrailIsDrawnFromItsHeadBackThroughItsLastStepsNarrowingAndFading) {
+  // 200 x 60, one trail from (20, 30) to the right at 4 pixels a frame,
+  // remembering 10 frames: after frame 19 its head is at x = 100 and its
+  // oldest position at x = 60. 12 pixels wide at the head, 6 at the tail.
+  host.SetFrameSize(200, 60);
+  OneTrail();
+  SetFloat(*effect, kLifetime, 100.0f);  // no fade between frames 20 and 80
+  SetFloat(*effect, kGravity, 0.0f);
+  SetFloat(*effect, kSpeed, 4.0f / 200.0f / 0.00025f);
+  SetFloat(*effect, kTrailLength, 10.0f);
+  SetFloat(*effect, kTrailWidth, 60.0f);
+  SetFloat(*effect, kTailWidth, 0.5f);
+  SetFloat(*effect, kFeather, 0.0f);
+  SetBits(*effect, kAdditive, 0);
+  shape.birthPosition = {0.1f, 0.5f};
+  shape.birthDirection = {1.0f, 0.0f};
+  for (int32_t frame = 0; frame < 20; ++frame) {
+    host.SetFrameSize(200, 60);
+    effect->Update(frame);
+  }
+  const Bitmap& frame = host.Frame();
+  ASSERT_NEAR(Only().position.x * 200.0f, 100.0f, 1e-3f);
+  // Lit from the oldest position to the head (and the round ends), dark
+  // beyond: the positions of more than 10 frames ago are not drawn.
+  for (int32_t x = 0; x < 200; ++x) {
+    const bool inside = x >= 61 && x <= 99;
+    const bool outside = x <= 54 || x >= 107;
+    if (inside) {
+      EXPECT_GT(LitRows(frame, x), 0) << x;
+    } else if (outside) {
+      EXPECT_EQ(LitRows(frame, x), 0) << x;
+    }
+  }
+  // Narrower and dimmer towards the tail.
+  EXPECT_NEAR(LitRows(frame, 98), 13, 1);
+  EXPECT_NEAR(LitRows(frame, 62), 7, 1);
+  EXPECT_GT(frame.PixelAddress(96, 30)[1], 200);
+  EXPECT_LT(frame.PixelAddress(64, 30)[1], frame.PixelAddress(80, 30)[1]);
+  EXPECT_LT(frame.PixelAddress(80, 30)[1], frame.PixelAddress(96, 30)[1]);
+
+  // The colour along the trail comes from colorOverTrail: a red tail.
+  const float white[] = {255, 255, 255, 255}, red[] = {255, 0, 0, 255};
+  effect->InsertKey(kColorOverTrail, 0.0f, white);
+  effect->InsertKey(kColorOverTrail, 1.0f, red);
+  SetFloat(*effect, kTailAlpha, 1.0f);
+  host.SetFrameSize(200, 60);
+  effect->Update(20);
+  const uint8_t* tail = host.Frame().PixelAddress(66, 30);
+  const uint8_t* head = host.Frame().PixelAddress(100, 30);
+  EXPECT_GT(tail[2], 150);
+  EXPECT_LT(tail[1], 60);
+  EXPECT_GT(head[1], 200);
+}
+
 TEST_F(TrailEffectTest, ATrailHasNoSpriteList) {
   host.AddImage("dot.png", 4, 4, 0xffffffffu);
   const int32_t modified = host.modifiedCount;

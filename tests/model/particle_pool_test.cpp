@@ -153,7 +153,7 @@ TEST_F(ParticlePoolTest, GrowthKeepsRecordsAndStaysCloseToWhatIsAsked) {
   Fill(1000);
   const std::size_t asked = 1000;
   EXPECT_GE(pool.Capacity(), asked);
-  EXPECT_LE(pool.Capacity(), asked + asked / 32 + 16);
+  EXPECT_LE(pool.Capacity(), asked + asked / 48 + 8);
   // Growing one record at a time moves the block a few times, never loses one.
   for (int32_t i = 0; i < 200; ++i) Fill(1);
   EXPECT_EQ(pool.size(), 1200u);

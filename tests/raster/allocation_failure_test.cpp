@@ -2,6 +2,8 @@
 // turn (this test program replaces operator new). A draw must then return
 // false and leave the frame as it was, or, when the failing allocation was
 // not its own, draw exactly what it draws otherwise; nothing is thrown.
+// And a painter that has drawn a population once draws it again without
+// allocating at all.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,8 +20,11 @@ namespace {
 
 // Allocations until one fails: -1 never.
 int64_t allocationsUntilFailure = -1;
+// Allocations made so far.
+int64_t allocations = 0;
 
 void* Allocate(std::size_t size) {
+  ++allocations;
   if (allocationsUntilFailure == 0) {
     allocationsUntilFailure = -1;
     throw std::bad_alloc();
@@ -34,6 +39,20 @@ void* Allocate(std::size_t size) {
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -111,6 +130,32 @@ TEST(VectorPainterMemory, ADrawThatRunsOutOfMemoryDrawsNothing) {
     }
     EXPECT_GT(failures, 0) << name << " never allocated";
   }
+}
+
+TEST(VectorPainterMemory, ASteadyPopulationDrawsWithoutAllocating) {
+  Rng rng(52);
+  const auto shaded = Walk(rng, 64, 4, 0.3, true);
+  const auto curled = Walk(rng, 64, 2, 2.5, true);
+  TestFrame frame(600, 600);
+  VectorPainter painter;
+  auto population = [&] {
+    const auto target = frame.Target(kBlendAdditive, 200);
+    bool ok = true;
+    for (int32_t i = 0; i < 200; ++i) {
+      const Point2 p{static_cast<float>(i * 3 % 600), static_cast<float>(i * 7 % 600)};
+      ok = painter.DrawStreak(target, p, {p.x + 15, p.y + 9}, 2, 1, kColour, Rgba8{}) && ok;
+      ok = painter.FillDisc(target, p, 4.5f, kColour, 2) && ok;
+      ok = painter.DrawGlow(target, p, 2, 12, 2, kColour) && ok;
+      ok = painter.DrawRays(target, p, 6, 14, 2, static_cast<float>(i), kColour, Rgba8{}) && ok;
+    }
+    ok = painter.DrawStrip(target, shaded.data(), 64, 2) && ok;
+    ok = painter.DrawStrip(target, curled.data(), 64) && ok;
+    return ok;
+  };
+  ASSERT_TRUE(population());
+  const int64_t before = allocations;
+  ASSERT_TRUE(population());
+  EXPECT_EQ(allocations, before);
 }
 
 }  // namespace

@@ -376,6 +376,30 @@ TEST(VectorPainterCairo, StreaksEvenAndTapered) {
   }
 }
 
+// cairo's union of the strip's disc trails.
+std::vector<double> DiscTrailCoverage(int32_t width, int32_t height, const std::vector<StripVertex>& strip) {
+  return CairoCoverage(width, height, [&](cairo_t* cr) {
+    for (std::size_t k = 0; k + 1 < strip.size(); ++k) {
+      DiscTrail(cr, strip[k].position.x, strip[k].position.y, strip[k].width / 2.0,
+                strip[k + 1].position.x, strip[k + 1].position.y, strip[k + 1].width / 2.0);
+    }
+    cairo_fill(cr);
+  });
+}
+
+// Draws a strip of one colour into the scene and compares it with cairo's
+// union of its disc trails.
+void ExpectStripAsDiscTrails(VectorPainter& painter, Scene& scene, const std::vector<StripVertex>& strip,
+                             Rgba8 colour, int32_t trial) {
+  ASSERT_TRUE(painter.DrawStrip(scene.target, strip.data(), static_cast<int32_t>(strip.size())));
+  scene.after.ExpectGuardsIntact();
+  const auto coverage = DiscTrailCoverage(kSize, kSize, strip);
+  uint8_t premultiplied[4];
+  Premultiplied(colour, scene.target.alpha, premultiplied);
+  const Comparison result = Compare(scene.before, scene.after, coverage, premultiplied, scene.blend);
+  EXPECT_EQ(result.failureCount, 0) << "trial " << trial << "\n" << result.failures;
+}
+
 // Random walks: turns up to `maxTurn` radians per vertex, segments of
 // `minStep`..`maxStep` pixels. With `corners`, every segment is long enough
 // for the inner sides of the joins at both its ends to meet on it (half the
@@ -441,19 +465,7 @@ TEST(VectorPainterCairo, StripsOfVaryingWidth) {
     auto strip = RandomWalk(rng, rng.Int(3, 10), 1.0, 2, 12, 6.0, colour, true);
     for (StripVertex& v : strip) v.width = static_cast<float>(rng.Real(0.5, 6));
     CutBeforeCrossing(strip, 6.0);
-    ASSERT_TRUE(painter.DrawStrip(scene.target, strip.data(), static_cast<int32_t>(strip.size())));
-    scene.after.ExpectGuardsIntact();
-    const auto coverage = CairoCoverage(kSize, kSize, [&](cairo_t* cr) {
-      for (std::size_t k = 0; k + 1 < strip.size(); ++k) {
-        DiscTrail(cr, strip[k].position.x, strip[k].position.y, strip[k].width / 2.0,
-                  strip[k + 1].position.x, strip[k + 1].position.y, strip[k + 1].width / 2.0);
-      }
-      cairo_fill(cr);
-    });
-    uint8_t premultiplied[4];
-    Premultiplied(colour, scene.target.alpha, premultiplied);
-    const Comparison result = Compare(scene.before, scene.after, coverage, premultiplied, scene.blend);
-    EXPECT_EQ(result.failureCount, 0) << "trial " << trial << "\n" << result.failures;
+    ExpectStripAsDiscTrails(painter, scene, strip, colour, trial);
   }
 }
 
@@ -475,27 +487,15 @@ TEST(VectorPainterCairo, TrailsOfShortSegments) {
       const double swell = 0.2 * step * std::sin(0.3 * static_cast<double>(k));
       strip[k].width = static_cast<float>(std::max(1.0, strip[k - 1].width + 2.0 * swell));
     }
-    ASSERT_TRUE(painter.DrawStrip(scene.target, strip.data(), static_cast<int32_t>(strip.size())));
-    scene.after.ExpectGuardsIntact();
-    const auto coverage = CairoCoverage(kSize, kSize, [&](cairo_t* cr) {
-      for (std::size_t k = 0; k + 1 < strip.size(); ++k) {
-        DiscTrail(cr, strip[k].position.x, strip[k].position.y, strip[k].width / 2.0,
-                  strip[k + 1].position.x, strip[k + 1].position.y, strip[k + 1].width / 2.0);
-      }
-      cairo_fill(cr);
-    });
-    uint8_t premultiplied[4];
-    Premultiplied(colour, scene.target.alpha, premultiplied);
-    const Comparison result = Compare(scene.before, scene.after, coverage, premultiplied, scene.blend);
-    EXPECT_EQ(result.failureCount, 0) << "trial " << trial << "\n" << result.failures;
+    ExpectStripAsDiscTrails(painter, scene, strip, colour, trial);
   }
 }
 
 // Strips larger than the union's scratch holds at once, drawn in bands of
 // rows (and their outlines in bands of cells): the bands meet without a
 // seam. Those with exact joins take their outline's coverage, a hook of
-// short segments the pieces' union; all shaded (the last vertex a level apart), so that the
-// union is drawn.
+// short segments the pieces' union; all shaded (the last vertex a level
+// apart), so that the union is drawn.
 TEST(VectorPainterCairo, LargeStripsAreDrawnInSeamlessBands) {
   constexpr int32_t kLarge = 640;
   for (const double turn : {0.4, 2.4, -1.0}) {
@@ -545,13 +545,7 @@ TEST(VectorPainterCairo, CurledStrips) {
     // A colour ramp takes the path through the pieces' union.
     strip.back().colour.alpha = trial % 2 == 0 ? 255 : 254;
     ASSERT_TRUE(painter.DrawStrip(after.Target(), strip.data(), static_cast<int32_t>(strip.size())));
-    const auto coverage = CairoCoverage(kSize, kSize, [&](cairo_t* cr) {
-      for (std::size_t k = 0; k + 1 < strip.size(); ++k) {
-        DiscTrail(cr, strip[k].position.x, strip[k].position.y, strip[k].width / 2.0,
-                  strip[k + 1].position.x, strip[k + 1].position.y, strip[k + 1].width / 2.0);
-      }
-      cairo_fill(cr);
-    });
+    const auto coverage = DiscTrailCoverage(kSize, kSize, strip);
     for (int32_t y = 0; y < kSize; ++y) {
       for (int32_t x = 0; x < kSize; ++x) {
         const double want = coverage[static_cast<std::size_t>(y) * kSize + x] * 255.0;

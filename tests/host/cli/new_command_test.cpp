@@ -2,7 +2,12 @@
 // something; both render, check clean and are in their saved layout.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "host/cli/presets.h"
+#include "host/io/png_io.h"
+#include "model/bitmap.h"
 #include "tests/host/host_test_support.h"
 
 namespace motes::host {
@@ -34,7 +39,7 @@ TEST(NewCommandTest, ATemplateHasASpriteAndAKeyOfEachKindOfTrack) {
 
 TEST(NewCommandTest, TemplatesLookLikeTheDefaultsAndRenderAsTheyAre) {
   for (const char* type : {"PathShape", "PointShape", "RectShape", "MaskShape", "CircleShape",
-                           "SpriteParticleEffect", "ParticleEffect"}) {
+                           "SpriteParticleEffect", "TrailEffect", "ParticleEffect", "SparkEffect"}) {
     if (!TypeBuilt(type)) continue;
     SCOPED_TRACE(type);
     TempFolder dir;
@@ -60,6 +65,36 @@ TEST(NewCommandTest, TemplatesLookLikeTheDefaultsAndRenderAsTheyAre) {
               0);
   }
   EXPECT_EQ(ReadFile(dir / "template/frame_00040.png"), ReadFile(dir / "plain/frame_00040.png"));
+}
+
+// The templates of the stroke-drawn types as they come: 13 frames, none of
+// them blank, each different from the one before.
+TEST(NewCommandTest, TrailAndSparkTemplatesRenderFramesThatMove) {
+  for (const char* type : {"TrailEffect", "SparkEffect"}) {
+    if (!TypeBuilt(type)) continue;
+    SCOPED_TRACE(type);
+    TempFolder dir;
+    WriteFile(dir / "new.xml", RunMotes({"new", type}).out);
+    const auto render = RunMotes({"render", dir / "new.xml", "-o", dir / "out", "--frames", "0-12", "--no-sheet",
+                                  "--no-preview"});
+    ASSERT_EQ(render.status, 0) << render.err;
+    std::vector<uint8_t> before;
+    for (int32_t frame = 0; frame <= 12; ++frame) {
+      char name[32];
+      std::snprintf(name, sizeof name, "out/frame_%05d.png", frame);
+      Bitmap image;
+      std::string why;
+      ASSERT_TRUE(PngIo::Read(dir / name, &image, &why)) << why;
+      const uint8_t* bits = image.GetBits();
+      const std::vector<uint8_t> pixels(bits, bits + static_cast<std::size_t>(image.GetStride()) * image.GetHeight());
+      // The template's background is black: a lit colour byte is a particle.
+      int64_t lit = 0;
+      for (std::size_t i = 0; i < pixels.size(); i += 4) lit += pixels[i] + pixels[i + 1] + pixels[i + 2] > 0 ? 1 : 0;
+      EXPECT_GT(lit, 0) << "frame " << frame << " is blank";
+      EXPECT_TRUE(pixels != before) << "frame " << frame << " is the frame before";
+      before = pixels;
+    }
+  }
 }
 
 TEST(NewCommandTest, EveryPresetChecksCleanAndRenders) {

@@ -11,7 +11,9 @@ namespace {
 Checkpoint Fake(int32_t frame, std::size_t bytes = 1000) {
   Checkpoint c;
   c.frame = frame;
-  c.effects.emplace_back(bytes);
+  Checkpoint::Snapshot& s = c.effects.emplace_back();
+  s.bytes.reset(new unsigned char[bytes]);
+  s.size = bytes;
   return c;
 }
 

@@ -116,6 +116,45 @@ TEST_F(WorkerPoolTest, EveryNumberOfJobsWritesTheSameBytes) {
   }
 }
 
+TEST_F(WorkerPoolTest, TheOthersStartFromTheStateTheFirstSoughtTo) {
+  // A preroll and a range after the start: simulated once, by the first
+  // worker; the other two restore what it captured.
+  const std::string path = testing::ExamplesDir() + "/snow.xml";
+  DecodedImageCache images;
+  RenderHost host(images);
+  Scene scene(module, host);
+  Diagnostic problem;
+  ASSERT_TRUE(scene.LoadFile(path, &problem)) << problem.Format();
+  FrameOutput output;
+  output.scenePath = path;
+  output.fileOf = [](int32_t frame) { return std::to_string(frame); };
+  std::vector<std::vector<uint8_t>> frames;
+  for (int32_t jobs : {1, 3}) {
+    SCOPED_TRACE(jobs);
+    FrameWindow window(40, 49, 8);
+    WorkerPool pool(window, 40, 49, path);
+    auto lead = std::make_unique<RenderWorker>(scene, host, output);
+    ASSERT_TRUE(lead->Prepare());
+    pool.Add(std::move(lead), false);
+    for (int32_t w = 1; w < jobs; ++w) pool.Add(std::make_unique<RenderWorker>(module, images, output), true);
+    pool.Start(scene);
+    for (int32_t f = 40; f <= 49; ++f) {
+      EncodedFrame made;
+      ASSERT_TRUE(window.TakeNext(&made, std::chrono::milliseconds(60000)));
+      ASSERT_FALSE(made.failed) << made.problem;
+      if (jobs == 1) {
+        frames.push_back(made.png);
+      } else {
+        EXPECT_TRUE(made.png == frames[static_cast<std::size_t>(f - 40)]) << "frame " << f;
+      }
+    }
+    window.Stop();
+    pool.Join();
+    EXPECT_TRUE(pool.Problems().empty());
+    EXPECT_EQ(pool.StartedFromFirst(), jobs - 1);
+  }
+}
+
 TEST_F(WorkerPoolTest, AFrameThatCannotBeWrittenEndsTheRenderThere) {
   WriteFile(dir / "plain.xml", "<scene width=\"24\" height=\"16\" end=\"39\" background=\"#102030\"/>");
   fs::create_directories(dir / "out/frame_00007.png");

@@ -1,0 +1,72 @@
+// The HTTP server of `motes serve`: the page (PageAssets) and its API over
+// one LiveScene, on 127.0.0.1 unless told otherwise. Every request passes
+// the RequestGuard first; the scene is used under one lock, so two pages
+// (or a page and the disk watcher) never interleave inside it.
+//
+//   GET  /                   the page (and /app.js, /style.css)
+//   GET  /api/scene          settings, objects, version, dirty, undo/redo
+//   GET  /api/object?name=N  one object's fields, values, ranges and tracks
+//   GET  /api/frame?n=F      frame F as a PNG
+//   GET  /api/check          what motes check finds in the scene
+//   POST /api/field          {"object", "key", "value"}
+//   POST /api/track          {"object", "track", "keys": [{"t", "v": [..]}]}
+//   POST /api/undo, /api/redo, /api/save
+//
+// Answers are JSON (frames aside); a refused request answers
+// {"error": message} with 400 (bad input), 403 (not this server's page),
+// 404, 409 (the file changed on the disk) or 500, and changes nothing.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "host/serve/disk_watcher.h"
+#include "host/serve/live_scene.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace motes::host {
+
+struct ServeOptions {
+  std::string bind = "127.0.0.1";
+  // 0: any free port.
+  int port = 8420;
+  // How often the file on the disk is looked at.
+  std::chrono::milliseconds watchPeriod = DiskWatcher::kDefaultPeriod;
+};
+
+class PreviewServer {
+ public:
+  // Request bodies larger than this are refused: the largest edit, a track
+  // of a thousand keys, is well below it.
+  static constexpr std::size_t kMaxBody = 1 << 20;
+
+  PreviewServer(LiveScene& scene, ServeOptions options);
+  ~PreviewServer();
+  PreviewServer(const PreviewServer&) = delete;
+  PreviewServer& operator=(const PreviewServer&) = delete;
+
+  // Takes the address and port; false with a reason.
+  bool Bind(std::string* error);
+  int Port() const { return port_; }
+  // http://ADDRESS:PORT/
+  std::string Url() const;
+  // Answers requests until Stop (from another thread or a handler).
+  void Run();
+  void Stop();
+
+ private:
+  void Routes();
+
+  LiveScene& scene_;
+  ServeOptions options_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::unique_ptr<httplib::Server> server_;
+  DiskWatcher watcher_;
+};
+
+}  // namespace motes::host

@@ -1,0 +1,26 @@
+// The span a property's slider covers on the page. The host's description
+// table gives each key's useful range where it has one (nothing outside it
+// does anything useful), and the slider keeps within it; where an end is
+// open, a span an animator tunes in is chosen here by key and unit. The
+// number field beside the slider takes any value, and a value outside the
+// span widens the slider to reach it.
+#pragma once
+
+#include <string_view>
+
+#include "model/editor_companion.h"
+
+namespace motes::host {
+
+struct SliderRange {
+  double min = 0;
+  double max = 1;
+  double step = 0.01;
+};
+
+class SliderRanges {
+ public:
+  static SliderRange For(std::string_view type, std::string_view key, FieldKind kind, float defaultValue);
+};
+
+}  // namespace motes::host

@@ -1,0 +1,93 @@
+#include "host/serve/live_scene.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/host/serve/serve_test_support.h"
+
+namespace motes::host {
+namespace {
+
+using testing::ExampleText;
+using testing::Pixels;
+using testing::RenderInOrder;
+using testing::TempFolder;
+using testing::WriteFile;
+
+class LiveSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(module.Open(testing::ModulePath())) << module.Error(); }
+  TempFolder dir;
+  ModuleLoader module;
+};
+
+// Whatever order the page asks for frames in (playing on, dropping a few
+// to keep time, jumping back, scrubbing), each is the frame a render from
+// the start draws; the edge-reading example included.
+TEST_F(LiveSceneTest, FramesInAnyOrderAreTheFramesOfARenderFromTheStart) {
+  for (const char* example : {"fountain.xml", "edges.xml", "snow.xml", "path.xml"}) {
+    const std::string path = dir / example;
+    WriteFile(path, ExampleText(example));
+    const auto reference = RenderInOrder(module, path, 70);
+    ASSERT_EQ(reference.size(), 71u) << example;
+    LiveScene live(module, path);
+    std::string error;
+    ASSERT_TRUE(live.Open(&error)) << error;
+    for (const int32_t f : {50, 51, 52, 55, 63, 64, 10, 70, 69, 0, 0, 40}) {
+      std::string png;
+      ApiError failure;
+      ASSERT_TRUE(live.Frame(f, &png, &failure)) << failure.message;
+      ASSERT_EQ(Pixels(png), reference[static_cast<std::size_t>(f)]) << example << " frame " << f;
+    }
+    // Only the first seek began at the start. Playing on and short jumps
+    // went on from where the objects stood; 10, 70, 69, 0 and 40 began at
+    // the checkpoint the frames before had left nearest below them (0
+    // again is the frame already shown).
+    EXPECT_EQ(live.SeekCounts().restarts, 1) << example;
+    EXPECT_EQ(live.SeekCounts().restored, 5) << example;
+  }
+}
+
+// An edit shows at once, and undo brings back the very frames and text of
+// before; the saved text loads to the same objects (the page shows what
+// the file renders).
+TEST_F(LiveSceneTest, AnEditShowsAtOnceAndUndoBringsBackTheSameFrames) {
+  const std::string path = dir / "fountain.xml";
+  WriteFile(path, ExampleText("fountain.xml"));
+  LiveScene live(module, path);
+  std::string error, before, after, png;
+  ApiError failure;
+  ASSERT_TRUE(live.Open(&error)) << error;
+  const std::string original = live.Text();
+  ASSERT_TRUE(live.Frame(40, &before, &failure));
+  ASSERT_TRUE(live.SetField("water", "gravity", -3.0, &failure)) << failure.message;
+  EXPECT_TRUE(live.Dirty());
+  ASSERT_TRUE(live.Frame(40, &after, &failure));
+  EXPECT_NE(Pixels(after), Pixels(before));
+  ASSERT_TRUE(live.SetTrack("water", "colorOverLife",
+                            {{{"t", 0}, {"v", {255, 0, 0, 255}}}, {{"t", 1}, {"v", {0, 0, 255, 0}}}}, &failure))
+      << failure.message;
+  const std::string edited = live.Text();
+  EXPECT_NE(edited.find("r=\"255\" g=\"0\" b=\"0\""), std::string::npos) << edited;
+  ASSERT_TRUE(live.Frame(40, &png, &failure));
+  const auto editedFrame = Pixels(png);
+
+  // What Save would write renders what the page shows.
+  const std::string copy = dir / "copy.xml";
+  WriteFile(copy, edited);
+  EXPECT_EQ(RenderInOrder(module, copy, 40).back(), editedFrame);
+
+  ASSERT_TRUE(live.Undo(&failure));
+  ASSERT_TRUE(live.Undo(&failure));
+  EXPECT_EQ(live.Text(), original);
+  EXPECT_FALSE(live.Dirty());
+  ASSERT_TRUE(live.Frame(40, &png, &failure));
+  EXPECT_EQ(Pixels(png), Pixels(before));
+  EXPECT_FALSE(live.Undo(&failure));
+  EXPECT_EQ(failure.status, 400);
+  ASSERT_TRUE(live.Redo(&failure));
+  ASSERT_TRUE(live.Redo(&failure));
+  EXPECT_EQ(live.Text(), edited);
+}
+
+}  // namespace
+}  // namespace motes::host

@@ -1,0 +1,398 @@
+// The API of motes serve, through the HTTP library's own client, against a
+// server over a copy of an example scene.
+#include "host/serve/preview_server.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
+
+#include "host/check/scene_checker.h"
+#include "tests/host/serve/serve_test_support.h"
+
+namespace motes::host {
+namespace {
+
+using nlohmann::json;
+using testing::Contains;
+using testing::ExampleText;
+using testing::Pixels;
+using testing::ReadFile;
+using testing::RenderInOrder;
+using testing::TempFolder;
+using testing::WriteFile;
+
+constexpr const char kJson[] = "application/json";
+
+class PreviewServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(module.Open(testing::ModulePath())) << module.Error();
+    WriteFile(path, ExampleText("fountain.xml"));
+    scene = std::make_unique<LiveScene>(module, path);
+    std::string error;
+    ASSERT_TRUE(scene->Open(&error)) << error;
+    ServeOptions options;
+    options.port = 0;
+    options.watchPeriod = std::chrono::milliseconds(20);
+    server = std::make_unique<PreviewServer>(*scene, options);
+    ASSERT_TRUE(server->Bind(&error)) << error;
+    thread = std::thread([this] { server->Run(); });
+  }
+  void TearDown() override { StopServer(); }
+  // Before the test reads the scene itself: the server's threads use it
+  // under the server's lock only.
+  void StopServer() {
+    if (server) server->Stop();
+    if (thread.joinable()) thread.join();
+  }
+  std::unique_ptr<httplib::Client> Client() const {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+    client->set_read_timeout(std::chrono::seconds(60));
+    return client;
+  }
+  json Get(const std::string& target, int expected = 200) const {
+    auto result = Client()->Get(target.c_str());
+    EXPECT_TRUE(result) << target;
+    if (!result) return {};
+    EXPECT_EQ(result->status, expected) << target << ": " << result->body;
+    return json::parse(result->body, nullptr, false);
+  }
+  json Post(const std::string& target, const json& body, int expected = 200) const {
+    auto result = Client()->Post(target.c_str(), body.dump(), kJson);
+    EXPECT_TRUE(result) << target;
+    if (!result) return {};
+    EXPECT_EQ(result->status, expected) << target << " " << body.dump() << ": " << result->body;
+    return json::parse(result->body, nullptr, false);
+  }
+  std::string Frame(int n) const {
+    auto result = Client()->Get(("/api/frame?n=" + std::to_string(n)).c_str());
+    EXPECT_TRUE(result && result->status == 200);
+    return result ? result->body : "";
+  }
+  static json Field(const json& object, const std::string& key) {
+    for (const json& f : object["fields"]) {
+      if (f["key"] == key) return f;
+    }
+    return {};
+  }
+
+  TempFolder dir;
+  std::string path = dir / "fountain.xml";
+  ModuleLoader module;
+  std::unique_ptr<LiveScene> scene;
+  std::unique_ptr<PreviewServer> server;
+  std::thread thread;
+};
+
+TEST_F(PreviewServerTest, EveryRouteAnswers) {
+  for (const auto& [page, type] : {std::pair{"/", "text/html"}, {"/app.js", "text/javascript"}, {"/style.css", "text/css"}}) {
+    auto result = Client()->Get(page);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200) << page;
+    EXPECT_TRUE(Contains(result->get_header_value("Content-Type"), type)) << page;
+    EXPECT_TRUE(Contains(result->get_header_value("Content-Security-Policy"), "default-src 'self'"));
+  }
+  EXPECT_TRUE(Contains(Client()->Get("/")->body, "<canvas id=\"frame\""));
+  EXPECT_EQ(Client()->Get("/nothing.js")->status, 404);
+  EXPECT_EQ(Get("/api/nothing", 404)["error"], "no such request: /api/nothing");
+
+  const json summary = Get("/api/scene");
+  EXPECT_EQ(summary["file"], "fountain.xml");
+  EXPECT_EQ(summary["width"], 480);
+  EXPECT_EQ(summary["height"], 320);
+  EXPECT_EQ(summary["frameRate"], 25);
+  EXPECT_EQ(summary["end"], 99);
+  EXPECT_EQ(summary["dirty"], false);
+  ASSERT_EQ(summary["objects"].size(), 2u);
+  EXPECT_EQ(summary["objects"][1], json({{"name", "water"}, {"type", "ParticleEffect"}, {"family", "effect"},
+                                         {"shape", "nozzle"}}));
+
+  // Fields of every kind, with the values the file holds and slider ranges.
+  const json water = Get("/api/object?name=water");
+  EXPECT_EQ(Field(water, "gravity")["value"], 8);
+  EXPECT_EQ(Field(water, "gravity")["kind"], "number");
+  EXPECT_LT(Field(water, "gravity")["min"].get<double>(), 0);
+  EXPECT_EQ(Field(water, "limit")["kind"], "integer");
+  EXPECT_EQ(Field(water, "additive")["kind"], "flag");
+  EXPECT_EQ(Field(water, "additive")["value"], 1);
+  EXPECT_EQ(Field(water, "colorOverLife")["keys"],
+            json::parse(R"([{"t":0.0,"v":[210.0,240.0,255.0,255.0]},{"t":1.0,"v":[40.0,90.0,255.0,255.0]}])"));
+  EXPECT_EQ(Field(water, "colorOverLife")["overLife"], true);
+  EXPECT_EQ(water["sprites"], json({"dot.png"}));
+  EXPECT_EQ(Field(Get("/api/object?name=nozzle"), "count")["kind"], "count");
+  EXPECT_EQ(Get("/api/check")["findings"], json::array());
+
+  // Frame 50 is what motes render --frames 50 writes.
+  const auto rendered = testing::RunMotes({"render", path, "-o", dir / "out", "--frames", "50", "--no-sheet", "--no-preview"});
+  ASSERT_EQ(rendered.status, 0) << rendered.err;
+  const std::string fifty = Frame(50);
+  Bitmap written;
+  std::string why;
+  ASSERT_TRUE(PngIo::Read(dir / "out/frame_00050.png", &written, &why)) << why;
+  EXPECT_EQ(Pixels(fifty), Pixels(written));
+
+  // An edit changes the picture and the state; undo and redo move between.
+  const json edited = Post("/api/field", {{"object", "water"}, {"key", "gravity"}, {"value", -2}});
+  EXPECT_EQ(edited["dirty"], true);
+  EXPECT_EQ(edited["canUndo"], true);
+  EXPECT_GT(edited["version"].get<int64_t>(), summary["version"].get<int64_t>());
+  EXPECT_NE(Pixels(Frame(50)), Pixels(fifty));
+  EXPECT_EQ(Field(Get("/api/object?name=water"), "gravity")["value"], -2);
+  Post("/api/field", {{"object", "water"}, {"key", "additive"}, {"value", false}});
+  EXPECT_EQ(Field(Get("/api/object?name=water"), "additive")["value"], 0);
+  const json keys = json::parse(R"([{"t":0,"v":[255,128,0,255]},{"t":0.5,"v":[255,255,255,128]},{"t":1,"v":[0,0,0,0]}])");
+  Post("/api/track", {{"object", "water"}, {"track", "colorOverLife"}, {"keys", keys}});
+  EXPECT_EQ(Field(Get("/api/object?name=water"), "colorOverLife")["keys"].size(), 3u);
+  const json undone = Post("/api/undo", json::object());
+  EXPECT_EQ(undone["canRedo"], true);
+  EXPECT_EQ(Field(Get("/api/object?name=water"), "colorOverLife")["keys"].size(), 2u);
+  Post("/api/redo", json::object());
+  EXPECT_EQ(Field(Get("/api/object?name=water"), "colorOverLife")["keys"].size(), 3u);
+  const std::string shown = Frame(50);
+
+  // Save writes the scene: clean for motes check, the same bytes when
+  // resaved, and the frames the page showed.
+  const json saved = Post("/api/save", json::object());
+  EXPECT_EQ(saved["dirty"], false);
+  StopServer();
+  const std::string text = ReadFile(path);
+  EXPECT_EQ(text, scene->Text());
+  TypeCatalog catalog(module);
+  SceneChecker checker(module, catalog);
+  EXPECT_TRUE(checker.CheckFile(path, SceneChecker::Scope::kWholeScene).empty());
+  ASSERT_EQ(testing::RunMotes({"resave", path, dir / "again.xml"}).status, 0);
+  EXPECT_EQ(ReadFile(dir / "again.xml"), text);
+  EXPECT_EQ(RenderInOrder(module, path, 50).back(), Pixels(shown));
+  // Saving leaves no temporary behind.
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (std::vector<std::string>{"again.xml", "fountain.xml", "out"}));
+}
+
+TEST_F(PreviewServerTest, BadInputAnswers400AndChangesNothing) {
+  const std::string before = ReadFile(path);
+  const int64_t version = Get("/api/scene")["version"];
+  struct Case {
+    const char* target;
+    const char* body;  // null: a GET
+    const char* message;
+  };
+  const Case cases[] = {
+      {"/api/frame?n=100", nullptr, "frame 100 is not within the scene's frames 0-99"},
+      {"/api/frame?n=-1", nullptr, "frame -1 is not within"},
+      {"/api/frame?n=5x", nullptr, "which frame?"},
+      {"/api/frame", nullptr, "which frame?"},
+      {"/api/object?name=sky", nullptr, "no object named 'sky'"},
+      {"/api/object", nullptr, "which object?"},
+      {"/api/field", R"({"object":"sky","key":"gravity","value":1})", "no object named 'sky'"},
+      {"/api/field", R"({"object":"water","key":"gravty","value":1})", "has no field 'gravty'"},
+      {"/api/field", R"({"object":"water","key":"gravity","value":"strong"})", "takes a number"},
+      {"/api/field", R"({"object":"water","key":"gravity","value":1e300})", "within range"},
+      {"/api/field", R"({"object":"water","key":"limit","value":3e9})", "within range"},
+      {"/api/field", R"({"object":"water","key":"additive","value":2})", "is a flag"},
+      {"/api/field", R"({"object":"water","key":"colorOverLife","value":1})", "is a track"},
+      {"/api/field", R"({"object":"water","key":"gravity"})", "needs \"value\""},
+      {"/api/field", R"({"key":"gravity","value":1})", "needs \"object\""},
+      {"/api/field", R"([1,2])", "not a JSON object"},
+      {"/api/field", R"({"object":)", "not a JSON object"},
+      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":1.5,"v":[1,2,3,4]}]})",
+       "not within 0 to 1 of the life"},
+      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":0.5,"v":[1,2,3]}]})",
+       "every key is"},
+      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":0.5,"v":[1,2,3,256]}]})",
+       "not a colour byte"},
+      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":{}})", "an array"},
+      {"/api/track", R"({"object":"water","track":"gravity","keys":[]})", "has no track 'gravity'"},
+      {"/api/redo", "{}", "nothing to redo"},
+      {"/api/undo", "{}", "nothing to undo"},
+  };
+  for (const Case& c : cases) {
+    auto client = Client();
+    auto result = c.body == nullptr ? client->Get(c.target) : client->Post(c.target, c.body, kJson);
+    ASSERT_TRUE(result) << c.target;
+    EXPECT_EQ(result->status, 400) << c.target << " " << (c.body ? c.body : "");
+    const json answer = json::parse(result->body, nullptr, false);
+    EXPECT_TRUE(Contains(answer.value("error", ""), c.message)) << c.target << ": " << result->body;
+  }
+  // A body that is not JSON by its type, as a form of another site posts.
+  auto form = Client()->Post("/api/field", "object=water&key=gravity&value=1", "application/x-www-form-urlencoded");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 400);
+  EXPECT_EQ(Get("/api/scene")["version"], version);
+  EXPECT_EQ(Get("/api/scene")["dirty"], false);
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+// The objects read only the served scene's media folder: a file name may
+// not lead anywhere else.
+TEST(LiveSceneFileNameTest, FileNamesStayInsideTheMediaFolder) {
+  ModuleLoader module;
+  ASSERT_TRUE(module.Open(testing::ModulePath())) << module.Error();
+  TempFolder dir;
+  const std::string sprite = dir / "sprite.xml";
+  WriteFile(sprite, ExampleText("path.xml"));
+  LiveScene live(module, sprite);
+  std::string error;
+  ASSERT_TRUE(live.Open(&error)) << error;
+  std::string effect;
+  const json summary = live.Summary();
+  for (const json& o : summary["objects"]) {
+    if (o["type"] == "SpriteParticleEffect") effect = o["name"];
+  }
+  ASSERT_FALSE(effect.empty());
+  const std::string text = live.Text();
+  for (const char* name : {"/etc/passwd", "../../secret.png", "media/../../x.png", "C:\\x.png", "a\nb"}) {
+    ApiError failure;
+    EXPECT_FALSE(live.SetField(effect, "sequencePath", name, &failure)) << name;
+    EXPECT_EQ(failure.status, 400);
+    EXPECT_EQ(live.Text(), text) << name;
+  }
+  ApiError failure;
+  EXPECT_TRUE(live.SetField(effect, "sequencePath", "spark_01.png", &failure)) << failure.message;
+
+  // A mask named on the page that is not there: named among the problems,
+  // as a render names it.
+  const std::string masked = dir / "mask.xml";
+  WriteFile(masked, ExampleText("mask.xml"));
+  LiveScene mask(module, masked);
+  ASSERT_TRUE(mask.Open(&error)) << error;
+  EXPECT_EQ(mask.Summary()["imageProblems"], json::array());
+  EXPECT_TRUE(mask.SetField("heart", "fileName", "nothere.png", &failure)) << failure.message;
+  const json problems = mask.Summary()["imageProblems"];
+  ASSERT_EQ(problems.size(), 1u) << problems.dump();
+  EXPECT_TRUE(Contains(problems[0].get<std::string>(), "nothere.png")) << problems.dump();
+  EXPECT_EQ(mask.Findings()["imageProblems"], problems);
+}
+
+TEST_F(PreviewServerTest, RequestsNotForThisServerAreRefused) {
+  const std::string own = "127.0.0.1:" + std::to_string(server->Port());
+  struct Case {
+    std::string host;
+    std::string origin;
+    int status;
+  };
+  const Case cases[] = {
+      {"evil.example:" + std::to_string(server->Port()), "", 403},
+      {own, "http://evil.example", 403},
+      {own, "http://" + own, 200},
+      {own, "", 200},
+  };
+  for (const Case& c : cases) {
+    httplib::Headers headers = {{"Host", c.host}};
+    if (!c.origin.empty()) headers.emplace("Origin", c.origin);
+    auto read = Client()->Get("/api/scene", headers);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->status, c.status) << c.host << " " << c.origin << ": " << read->body;
+    auto write = Client()->Post("/api/field", headers, R"({"object":"water","key":"gravity","value":3})", kJson);
+    ASSERT_TRUE(write);
+    EXPECT_EQ(write->status, c.status) << c.host << " " << c.origin;
+    if (c.status == 403) {
+      EXPECT_TRUE(Contains(write->body, "refused")) << write->body;
+    }
+  }
+  // Only the accepted writes changed the scene.
+  StopServer();
+  EXPECT_EQ(scene->Text().find("gravity=\"8\""), std::string::npos);
+}
+
+// Two pages at once: one plays frames in order, the other scrubs and edits.
+// Each answer is whole and right for the state it was asked in.
+TEST_F(PreviewServerTest, TwoClientsAtOnce) {
+  const auto reference = RenderInOrder(module, path, 99);
+  ASSERT_EQ(reference.size(), 100u);
+  std::vector<std::string> played(100);
+  std::thread player([&] {
+    auto client = Client();
+    for (int f = 0; f < 100; ++f) {
+      auto result = client->Get(("/api/frame?n=" + std::to_string(f)).c_str());
+      if (result && result->status == 200) played[static_cast<std::size_t>(f)] = result->body;
+    }
+  });
+  int edits = 0;
+  {
+    auto client = Client();
+    for (int i = 0; i < 20; ++i) {
+      const std::string n = std::to_string((i * 37) % 100);
+      auto frame = client->Get(("/api/frame?n=" + n).c_str());
+      EXPECT_TRUE(frame && frame->status == 200);
+      auto object = client->Get("/api/object?name=water");
+      EXPECT_TRUE(object && object->status == 200);
+      // Set and set back: the scene ends as it began, through many versions.
+      const double size = i % 2 == 0 ? 24 : 16;
+      auto edit = client->Post("/api/field", json({{"object", "water"}, {"key", "size"}, {"value", size}}).dump(), kJson);
+      if (edit && edit->status == 200) ++edits;
+    }
+  }
+  player.join();
+  EXPECT_EQ(edits, 20);
+  // Every frame arrived whole; those asked for while the size was 16 (as
+  // at the start) are the reference frames. The last edit set it back.
+  int matching = 0;
+  for (std::size_t f = 0; f < 100; ++f) {
+    ASSERT_FALSE(Pixels(played[f]).empty()) << f;
+    if (Pixels(played[f]) == reference[f]) ++matching;
+  }
+  EXPECT_GT(matching, 0);
+  EXPECT_FALSE(Get("/api/scene")["dirty"].get<bool>());
+  for (const int f : {0, 33, 99}) EXPECT_EQ(Pixels(Frame(f)), reference[static_cast<std::size_t>(f)]) << f;
+}
+
+// An edit in a text editor reaches the page: the scene is loaded again
+// (the edits before it one undo away), a file that does not load is
+// reported and leaves the scene as it was, and Save never overwrites a
+// change it has not seen.
+TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
+  auto waitForVersion = [this](int64_t after) {
+    for (int i = 0; i < 500; ++i) {
+      const json s = Get("/api/scene");
+      if (s["version"].get<int64_t>() > after) return s;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the scene did not change";
+    return json();
+  };
+  const std::string original = ReadFile(path);
+  const std::string before = Frame(60);
+  Post("/api/field", {{"object", "water"}, {"key", "speed"}, {"value", 90}});
+  int64_t version = Get("/api/scene")["version"];
+
+  std::string changed = original;
+  changed.replace(changed.find("gravity=\"8\""), 11, "gravity=\"2\"");
+  WriteFile(path, changed);
+  json s = waitForVersion(version);
+  EXPECT_EQ(s["dirty"], false);
+  EXPECT_EQ(s["diskProblem"], "");
+  const json water = Get("/api/object?name=water");
+  EXPECT_EQ(Field(water, "gravity")["value"], 2);
+  EXPECT_EQ(Field(water, "speed")["value"], 135);
+  EXPECT_NE(Pixels(Frame(60)), Pixels(before));
+  // Undo gives back the edited scene the reload replaced.
+  Post("/api/undo", json::object());
+  EXPECT_EQ(Field(Get("/api/object?name=water"), "speed")["value"], 90);
+  EXPECT_EQ(Field(Get("/api/object?name=water"), "gravity")["value"], 8);
+
+  // Half-written: reported, and the scene shown stays.
+  version = Get("/api/scene")["version"];
+  WriteFile(path, "<scene width=\"480\"><object type=");
+  s = waitForVersion(version);
+  EXPECT_TRUE(Contains(s["diskProblem"].get<std::string>(), "fountain.xml:1")) << s.dump();
+  EXPECT_EQ(Field(Get("/api/object?name=water"), "speed")["value"], 90);
+  EXPECT_TRUE(Contains(Get("/api/check")["diskProblem"].get<std::string>(), "the scene shown is the one before"));
+
+  // Written whole again: loaded. A save right after a change it has not
+  // seen yet loads the change instead of overwriting it.
+  version = Get("/api/scene")["version"];
+  WriteFile(path, original);
+  waitForVersion(version);
+  Post("/api/field", {{"object", "water"}, {"key", "speed"}, {"value", 70}});
+  StopServer();
+  WriteFile(path, changed);
+  ApiError failure;
+  EXPECT_FALSE(scene->Save(&failure));
+  EXPECT_EQ(failure.status, 409);
+  EXPECT_TRUE(Contains(failure.message, "Undo brings back the edits")) << failure.message;
+  EXPECT_EQ(ReadFile(path), changed);
+  EXPECT_TRUE(Contains(scene->Text(), "gravity=\"2\""));
+}
+
+}  // namespace
+}  // namespace motes::host
