@@ -276,8 +276,8 @@ TEST(CliTest, MakeImagesWritesTheExampleImages) {
   const auto r = RunMotes({"make-images", dir / "img"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto files = FilesIn(dir / "img");
-  for (const char* name : {"mask.png", "spark_01.png", "spark_08.png", "landscape.png", "flake.png", "dot.png",
-                           "star.png"}) {
+  for (const char* name : {"mask.png", "spark_01.png", "spark_08.png", "landscape.png", "windows.png", "puff.png",
+                           "flake.png", "dot.png", "star.png"}) {
     EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
   }
 }
