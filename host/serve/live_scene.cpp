@@ -508,7 +508,8 @@ bool LiveScene::SetTrack(const std::string& object, const std::string& track, co
   }
   const TrackDescription* description = KeyDescriptions::Track(o->type, track);
   const bool overLife = description != nullptr && description->overLife;
-  const bool colour = track == kColorOverLife;
+  // Colour tracks (four floats a key: red, green, blue, alpha) take bytes.
+  const bool colour = floats == 4;
   TrackChange change{o, track, {}};
   for (const json& key : keys) {
     if (!key.is_object() || !key.contains("t") || !key["t"].is_number() || !key.contains("v") ||

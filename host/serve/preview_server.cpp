@@ -2,7 +2,10 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <charconv>
+#include <thread>
 
 #include "host/serve/page_assets.h"
 #include "host/serve/request_guard.h"
@@ -72,6 +75,14 @@ bool PreviewServer::Bind(std::string* error) {
   // 40 ms an answer. Set before the listening socket is made, which the
   // accepted ones take it from.
   server_->set_tcp_nodelay(true);
+  // The library's default lets a second server bind the same port
+  // (SO_REUSEPORT), and the kernel would then share the page's requests
+  // between two scenes. Only SO_REUSEADDR: a restarted server gets its
+  // port back at once, a second one is refused.
+  server_->set_socket_options([](int socket) {
+    int yes = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   if (options_.port == 0) {
     port_ = server_->bind_to_any_port(options_.bind);
   } else {
@@ -94,12 +105,23 @@ std::string PreviewServer::Url() const {
 }
 
 void PreviewServer::Run() {
+  running_ = true;
   watcher_.Start();
-  server_->listen_after_bind();
+  if (!stopping_) server_->listen_after_bind();
   watcher_.Stop();
+  running_ = false;
 }
 
-void PreviewServer::Stop() { server_->stop(); }
+void PreviewServer::Stop() {
+  stopping_ = true;
+  // The library's stop does nothing until its loop is listening: asked
+  // between Run's start and that moment, it would be lost and the loop run
+  // on. So ask until Run has ended.
+  while (running_) {
+    server_->stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 void PreviewServer::Routes() {
   httplib::Server& s = *server_;

@@ -17,6 +17,7 @@
 // 404, 409 (the file changed on the disk) or 500, and changes nothing.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,6 +65,8 @@ class PreviewServer {
   LiveScene& scene_;
   ServeOptions options_;
   int port_ = 0;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::unique_ptr<httplib::Server> server_;
   DiskWatcher watcher_;

@@ -61,6 +61,44 @@ TEST(ExamplesTest, EveryExampleRendersAndIsInItsSavedLayout) {
   }
 }
 
+// Every example, through frame 60 (past the longest life and trail of any
+// of them, so rings are full and bounced sparks have split): one thread and
+// several give the same bytes, and a render that starts at frame 45 or 60
+// (the frames before it simulated, not drawn) gives the frames of the run
+// from the start.
+TEST(ExamplesTest, EveryExampleIsDeterministicAndSeeksExactly) {
+  const std::vector<std::string> scenes = Examples();
+  if (scenes.empty()) GTEST_SKIP() << "no examples yet";
+  constexpr int kLast = 60, kMiddle = 45;
+  auto frame = [](const std::string& folder, int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame_%05d.png", n);
+    return ReadFile(folder + name);
+  };
+  for (const std::string& name : scenes) {
+    SCOPED_TRACE(name);
+    const std::string scene = ExamplesDir() + "/" + name;
+    TempFolder dir;
+    auto render = [&](const std::string& out, const std::string& frames, const char* jobs) {
+      return RunMotes({"render", scene, "-o", dir / out, "--frames", frames, "--jobs", jobs, "--no-sheet",
+                       "--no-preview"});
+    };
+    const auto whole = render("whole", "0-" + std::to_string(kLast), "1");
+    if (whole.status == 2 && whole.err.find("announced but not built") != std::string::npos) continue;
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(render("threads", "0-" + std::to_string(kLast), "3").status, 0);
+    ASSERT_EQ(render("middle", std::to_string(kMiddle) + "-" + std::to_string(kLast), "1").status, 0);
+    ASSERT_EQ(render("last", std::to_string(kLast), "1").status, 0);
+    for (int n = 0; n <= kLast; ++n) {
+      ASSERT_FALSE(frame(dir / "whole", n).empty()) << "frame " << n;
+      EXPECT_EQ(frame(dir / "threads", n), frame(dir / "whole", n)) << "frame " << n;
+    }
+    for (int n = kMiddle; n <= kLast; ++n) EXPECT_EQ(frame(dir / "middle", n), frame(dir / "whole", n)) << n;
+    EXPECT_EQ(frame(dir / "last", kLast), frame(dir / "whole", kLast));
+    EXPECT_NE(frame(dir / "whole", kLast), frame(dir / "whole", kLast - 1)) << "the example moves";
+  }
+}
+
 // Two effects, the second reading edges, so a seek has to replay the first
 // one's drawing for the second one's edge map.
 constexpr const char kSeekScene[] = R"(<?xml version="1.0"?>

@@ -330,12 +330,16 @@ async function showObject() {
     if (field.kind === 'track') tracks.push(field);
     else rows.push(fieldRow(view.name, field));
   }
-  // The colour over life first: what an animator tunes most.
+  // The colour tracks first (the colour over life, and over a trail where
+  // the type has one): what an animator tunes most.
   const nodes = [];
-  const color = tracks.find((t) => t.floats === 4);
-  if (color) nodes.push(group('colour over life'), colorKeys(view.name, color), group('properties'));
+  const colors = tracks.filter((t) => t.floats === 4);
+  // colorOverLife reads "colour over life".
+  const words = (key) => key.replace(/([A-Z])/g, ' $1').toLowerCase().replace(/^color\b/, 'colour');
+  for (const color of colors) nodes.push(group(words(color.key)), colorKeys(view.name, color));
+  if (colors.length) nodes.push(group('properties'));
   nodes.push(...rows);
-  const others = tracks.filter((t) => t !== color);
+  const others = tracks.filter((t) => t.floats !== 4);
   if (others.length) nodes.push(group('tracks'));
   for (const track of others) {
     const line = document.createElement('div');

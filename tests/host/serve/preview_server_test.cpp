@@ -294,6 +294,17 @@ TEST_F(PreviewServerTest, RequestsNotForThisServerAreRefused) {
   EXPECT_EQ(scene->Text().find("gravity=\"8\""), std::string::npos);
 }
 
+// A second server on a port in use is refused rather than sharing it (the
+// kernel would split the page's requests between the two).
+TEST_F(PreviewServerTest, APortInUseIsRefused) {
+  ServeOptions options;
+  options.port = server->Port();
+  PreviewServer second(*scene, options);
+  std::string error;
+  EXPECT_FALSE(second.Bind(&error));
+  EXPECT_TRUE(Contains(error, "the port is taken")) << error;
+}
+
 // Two pages at once: one plays frames in order, the other scrubs and edits.
 // Each answer is whole and right for the state it was asked in.
 TEST_F(PreviewServerTest, TwoClientsAtOnce) {
