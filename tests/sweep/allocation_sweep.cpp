@@ -118,7 +118,13 @@ uint8_t gAttachedPixels[6 * 6 * 4];
 
 bool IsEffect(const std::string& type) { return FindType(EffectTypes(), type.c_str()) != nullptr; }
 // The effects drawn as strokes keep no sprite list.
-bool DrawsImages(const std::string& type) { return type == kParticleEffectName || type == kSpriteParticleEffectName; }
+bool DrawsImages(const std::string& type) {
+  return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kSmokeEffectName;
+}
+// The effects with an edge map.
+bool ReadsEdges(const std::string& type) {
+  return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kSparkEffectName;
+}
 
 class World {
  public:
@@ -172,18 +178,13 @@ class World {
       std::memcpy(&slot, &v, sizeof slot);
       EXPECT_TRUE(edit->SetProperty(key, &slot)) << key;
     };
-    // Flags not every effect type has.
-    auto knownBits = [&](const char* key, int32_t v) {
-      float slot = 0;
-      if (edit->GetProperty(key, &slot)) bits(key, v);
-    };
     if (ForEffect()) {
       set(kLifetime, 6);
       set(kLimit, 30);
       set(kParticlesPerEmission, 2);
       set(kPreroll, 3);
-      knownBits(kAdditive, 1);
-      if (type_ != kTrailEffectName) knownBits(kEdgeInteraction, 1);
+      bits(kAdditive, 1);
+      if (ReadsEdges(type_)) bits(kEdgeInteraction, 1);
       const float color[2][4] = {{255, 128, 64, 255}, {10, 20, 30, 40}};
       edit->InsertKey(kColorOverLife, 0.0f, color[0]);
       edit->InsertKey(kColorOverLife, 1.0f, color[1]);
@@ -199,6 +200,13 @@ class World {
       } else if (type_ == kSparkEffectName) {
         set(kSplitCount, 3);
         edit->InsertKey(kColorOverStreak, 1.0f, color[1]);
+      } else if (type_ == kSmokeEffectName) {
+        set(kTurbulence, 30);
+        set(kWindX, 3);
+      } else if (type_ == kFlareEffectName) {
+        set(kRays, 6);
+        set(kLensGhosts, 2);
+        set(kFlicker, 0.5f);
       }
       if (!DrawsImages(type_)) return;
       set(kSpin, 5);
@@ -428,7 +436,7 @@ std::vector<Operation> Operations() {
          float time = 0, out[6] = {};
          Outcome o = Outcome::kSucceeded;
          // Arrays, not containers: the operation's own code must not allocate.
-         static const char* const kEffectTracks[] = {kColorOverLife, kSizeOverLife, kRateTrack, kGravityOverLife};
+         static const char* const kEffectTracks[] = {kColorOverLife, kSizeOverLife, kRateTrack, kLifetimeTrack};
          static const char* const kShapeTracks[] = {kPositionTrack, kCountTrack};
          const std::span<const char* const> tracks =
              w.ForEffect() ? std::span<const char* const>(kEffectTracks) : std::span<const char* const>(kShapeTracks);
