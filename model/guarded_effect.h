@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "model/dom.h"
+#include "model/editable_object.h"
 #include "model/effect_object.h"
 #include "model/file_exchange.h"
 #include "model/guarded_editable.h"
@@ -98,6 +100,10 @@ class GuardedEffect final : public GuardedEditable<Effect> {
   bool ReadsFrameAt(int32_t frame) const override {
     return Guarded(true, [&] { return Effect::ReadsFrameAt(frame); });
   }
+  // 0: the host warns of no cut frame it cannot know about.
+  int32_t GetSkippedSprites() const override {
+    return Guarded(int32_t{0}, [&] { return Effect::GetSkippedSprites(); });
+  }
   // 0: no snapshot written; nothing restored.
   int32_t SaveState(void* buffer, int32_t capacity) override {
     return Guarded(int32_t{0}, [&] { return Effect::SaveState(buffer, capacity); });
@@ -106,5 +112,31 @@ class GuardedEffect final : public GuardedEditable<Effect> {
     return Guarded(int32_t{0}, [&] { return Effect::RestoreState(buffer, size); });
   }
 };
+
+// Every slot of both faces has its override above. Over an effect type that
+// implements no slot at all, GuardedEffect is a class that can be made only
+// when it overrides each one, so a slot appended to EffectObject or
+// EditableObject without its line here stops the build of every file that
+// includes this header, and the compiler names the slot.
+namespace guard_check {
+
+class BareEffect : public EffectObject, public EditableObject {
+ public:
+  BareEffect(void*, void*) {}
+  virtual ~BareEffect() = default;
+  // The handlers both faces share, declared once as the types do.
+  bool SetProperty(const char* key, const float* value) override = 0;
+  bool GetProperty(const char* key, float* value) override = 0;
+  int32_t DoCommand(const char* key, void* argument) override = 0;
+  MOTES_DELETING_DESTRUCTOR(BareEffect)
+};
+
+static_assert(!std::is_abstract_v<GuardedEffect<BareEffect>>,
+              "a slot of EffectObject or EditableObject has no override in GuardedEffect or GuardedEditable");
+// Unevaluated: nothing is made, but an abstract class here makes the
+// compiler list the slots without an override.
+static_assert(sizeof(GuardedEffect<BareEffect>(nullptr, nullptr)) > 0);
+
+}  // namespace guard_check
 
 }  // namespace motes

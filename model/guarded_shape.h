@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "model/dom.h"
+#include "model/editable_object.h"
 #include "model/emitter_shape.h"
 #include "model/file_exchange.h"
 #include "model/guarded_editable.h"
@@ -70,5 +72,28 @@ class GuardedShape final : public GuardedEditable<Shape> {
     return Guarded(static_cast<EditableObject*>(nullptr), [&] { return Shape::GetEditable(); });
   }
 };
+
+// As for effects (model/guarded_effect.h): over a shape type that implements
+// no slot, GuardedShape can be made only when it overrides every slot of
+// EmitterShape and EditableObject; a slot appended without its line here
+// stops the build, and the compiler names it.
+namespace guard_check {
+
+class BareShape : public EmitterShape, public EditableObject {
+ public:
+  BareShape(void*, void*) {}
+  virtual ~BareShape() = default;
+  // The handlers both faces share, declared once as the types do.
+  bool SetProperty(const char* key, const float* value) override = 0;
+  bool GetProperty(const char* key, float* value) override = 0;
+  int32_t DoCommand(const char* key, void* argument) override = 0;
+  MOTES_DELETING_DESTRUCTOR(BareShape)
+};
+
+static_assert(!std::is_abstract_v<GuardedShape<BareShape>>,
+              "a slot of EmitterShape or EditableObject has no override in GuardedShape or GuardedEditable");
+static_assert(sizeof(GuardedShape<BareShape>(nullptr, nullptr)) > 0);
+
+}  // namespace guard_check
 
 }  // namespace motes

@@ -16,6 +16,7 @@
 #include "model/emitter_shape.h"
 #include "model/keys.h"
 #include "module/entry_points.h"
+#include "module/type_registry.h"
 #include "tests/support/recording_host.h"
 
 namespace motes::testing {
@@ -70,66 +71,89 @@ class BoundaryGuardTest : public ::testing::Test {
   DomElement* node = nullptr;
 };
 
+// Every type the registry builds, and the clone of each: an object the
+// factory or a Clone made without its guard lets the exception through.
 TEST_F(BoundaryGuardTest, EffectOperationsAnswerTheirFailureValue) {
-  for (const char* type : {kParticleEffectName, kSpriteParticleEffectName}) {
-    auto* effect = static_cast<EffectObject*>(CreateEffect(&host, type, TestOwner()));
-    ASSERT_NE(effect, nullptr);
-    EditableObject* edit = effect->GetEditable();
-    ASSERT_EQ(effect->AddImage(u"a.png", nullptr), 1);
-    ASSERT_EQ(effect->Save(node), 1);
-    const float value = 10.0f;
-    const float key[4] = {1, 1, 1, 1};
-    WideString wide = u"a.png";
-    FileEntry files[2];
-    int32_t count = 0;
-    const std::vector<Case> cases = {
-        {"SetProperty", [&] { return !effect->SetProperty(kSpeed, &value); }},
-        {"DoCommand", [&] { return effect->DoCommand(kAddImageWide, wide.data()) == 0; }},
-        {"Update", [&] { return effect->Update(0) == 0; }},
-        {"Simulate", [&] { return effect->Simulate(1) == 0; }},
-        {"Load", [&] { return effect->Load(node) == 0; }},
-        {"Clone", [&] { return effect->Clone() == nullptr; }},
-        {"AddImage", [&] { return effect->AddImage(u"a.png", nullptr) == 0; }},
-        {"AddImageNarrow", [&] { return effect->AddImageNarrow("a.png", nullptr) == 0; }},
-        {"AddResourceImage", [&] { return effect->AddResourceImage("res", 1) == 0; }},
-        {"WriteFileReferences", [&] { return !effect->WriteFileReferences(node); }},
-        {"ListFullPaths", [&] { return effect->ListFullPaths(files, &count), true; }},
-        {"InsertKey", [&] { return edit->InsertKey(kColorOverLife, 0.5f, key) == 0; }},
-        {"ClearKeys", [&] { return edit->ClearKeys(kSizeOverLife) == 0; }},
-        {"Rewind", [&] { return effect->Rewind(0), true; }},
-    };
-    for (const Case& c : cases) {
-      host.throwing = true;
-      EXPECT_TRUE(c.call()) << type << " " << c.name;
-      host.throwing = false;
+  for (const RegisteredType& type : EffectTypes()) {
+    if (type.construct == nullptr) continue;
+    auto* made = static_cast<EffectObject*>(CreateEffect(&host, type.name, TestOwner()));
+    ASSERT_NE(made, nullptr) << type.name;
+    // The stroke-drawn types keep no sprite list.
+    const int32_t images = made->AddImage(u"a.png", nullptr);
+    EffectObject* clone = made->Clone();
+    ASSERT_NE(clone, nullptr) << type.name;
+    for (EffectObject* effect : {made, clone}) {
+      const std::string name = std::string(type.name) + (effect == clone ? " clone" : "");
+      EditableObject* edit = effect->GetEditable();
+      ASSERT_EQ(effect->Save(node), 1);
+      const float value = 10.0f;
+      const float key[4] = {1, 1, 1, 1};
+      WideString wide = u"a.png";
+      FileEntry files[2];
+      int32_t count = 0;
+      const std::vector<Case> cases = {
+          {"SetProperty", [&] { return !effect->SetProperty(kSpeed, &value); }},
+          {"DoCommand", [&] { return effect->DoCommand(kAddImageWide, wide.data()) == 0; }},
+          {"Update", [&] { return effect->Update(0) == 0; }},
+          {"Simulate", [&] { return effect->Simulate(1) == 0; }},
+          {"Load", [&] { return effect->Load(node) == 0; }},
+          // A type without sprites asks the host nothing to clone.
+          {"Clone",
+           [&] {
+             EffectObject* copy = effect->Clone();
+             if (copy != nullptr) copy->Destroy();
+             return copy == nullptr || images == 0;
+           }},
+          {"AddImage", [&] { return effect->AddImage(u"a.png", nullptr) == 0; }},
+          {"AddImageNarrow", [&] { return effect->AddImageNarrow("a.png", nullptr) == 0; }},
+          {"AddResourceImage", [&] { return effect->AddResourceImage("res", 1) == 0; }},
+          {"WriteFileReferences", [&] { return !effect->WriteFileReferences(node) || images == 0; }},
+          {"ListFullPaths", [&] { return effect->ListFullPaths(files, &count), true; }},
+          {"InsertKey", [&] { return edit->InsertKey(kColorOverLife, 0.5f, key) == 0; }},
+          {"ClearKeys", [&] { return edit->ClearKeys(kSizeOverLife) == 0; }},
+          {"Rewind", [&] { return effect->Rewind(0), true; }},
+      };
+      for (const Case& c : cases) {
+        host.throwing = true;
+        EXPECT_TRUE(c.call()) << name << " " << c.name;
+        host.throwing = false;
+      }
+      // Still whole: it runs, saves and goes.
+      EXPECT_EQ(effect->Update(1), 1) << name;
+      EXPECT_EQ(effect->Save(node), 1) << name;
+      EXPECT_EQ(edit->GetImageCount(), images) << name;
     }
-    // Still whole: it runs, saves and goes.
-    EXPECT_EQ(effect->Update(1), 1);
-    EXPECT_EQ(effect->Save(node), 1);
-    EXPECT_EQ(edit->GetImageCount(), 1) << type;
-    effect->Destroy();
+    clone->Destroy();
+    made->Destroy();
   }
 }
 
 TEST_F(BoundaryGuardTest, ShapeOperationsAnswerTheirFailureValue) {
-  for (const char* type : {kPathShapeName, kPointShapeName, kRectShapeName, kMaskShapeName, kCircleShapeName}) {
-    auto* shape = static_cast<EmitterShape*>(CreateShape(&host, type, TestOwner()));
-    ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(shape->Save(node), 1);
-    const float value = 0.25f;
-    const std::vector<Case> cases = {
-        {"SetProperty", [&] { return !shape->SetProperty(kPositionX, &value); }},
-        // Whether these reach the host depends on the type; they return.
-        {"Update", [&] { return shape->Update(0), true; }},
-        {"Load", [&] { return shape->Load(node), true; }},
-    };
-    for (const Case& c : cases) {
-      host.throwing = true;
-      EXPECT_TRUE(c.call()) << type << " " << c.name;
-      host.throwing = false;
+  for (const RegisteredType& type : ShapeTypes()) {
+    ASSERT_NE(type.construct, nullptr) << type.name;
+    auto* made = static_cast<EmitterShape*>(CreateShape(&host, type.name, TestOwner()));
+    ASSERT_NE(made, nullptr) << type.name;
+    EmitterShape* clone = made->Clone();
+    ASSERT_NE(clone, nullptr) << type.name;
+    for (EmitterShape* shape : {made, clone}) {
+      const std::string name = std::string(type.name) + (shape == clone ? " clone" : "");
+      ASSERT_EQ(shape->Save(node), 1);
+      const float value = 0.25f;
+      const std::vector<Case> cases = {
+          {"SetProperty", [&] { return !shape->SetProperty(kPositionX, &value); }},
+          // Whether these reach the host depends on the type; they return.
+          {"Update", [&] { return shape->Update(0), true; }},
+          {"Load", [&] { return shape->Load(node), true; }},
+      };
+      for (const Case& c : cases) {
+        host.throwing = true;
+        EXPECT_TRUE(c.call()) << name << " " << c.name;
+        host.throwing = false;
+      }
+      EXPECT_EQ(shape->Update(1), 1) << name;
     }
-    EXPECT_EQ(shape->Update(1), 1);
-    shape->Destroy();
+    clone->Destroy();
+    made->Destroy();
   }
 }
 

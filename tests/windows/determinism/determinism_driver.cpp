@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/editable_object.h"
@@ -27,6 +28,9 @@ namespace motes_driver {
 namespace {
 
 constexpr int32_t kFrames = 60;
+// The frame before which each scene's effect is snapshotted; the frames from
+// there are run again from the restored snapshot and must hash the same.
+constexpr int32_t kSnapshotFrame = 30;
 // Birth queries per frame whose float bits go into the frame's hash: the
 // pixels alone would hide a difference in the last bit of a position.
 constexpr int32_t kBirthSamples = 4;
@@ -61,7 +65,12 @@ class Hash {
 };
 
 std::vector<std::string> gTypeNames;
+std::vector<std::string> gEffectTypes;
 void CollectType(const char* name, ObjectFactory) { gTypeNames.push_back(name ? name : "<null>"); }
+void CollectEffectType(const char* name, ObjectFactory factory) {
+  CollectType(name, factory);
+  if (name != nullptr) gEffectTypes.push_back(name);
+}
 
 // The property slot as the host fills it.
 float SlotOf(const Setting& setting) {
@@ -134,7 +143,8 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
   effect->SetShape(shape);
   Apply(effect, name, scene.effectSettings, scene.effectCommands, scene.effectKeys);
 
-  for (int32_t frame = 0; frame < kFrames; ++frame) {
+  // One frame: the pixels, what the effect reports, and the shape's births.
+  auto runFrame = [&](int32_t frame) {
     host.PaintBackdrop();
     shape->Update(frame);
     const bool reads = effect->ReadsFrameAt(frame);
@@ -144,6 +154,7 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
     hash.Add(host.Frame().data(), host.Frame().size());
     const int32_t live = effect->GetLiveCount();
     hash.AddValue(live);
+    hash.AddValue(effect->GetSkippedSprites());
     for (int32_t i = 0; i < kBirthSamples; ++i) {
       float x = 0, y = 0, dx = 0, dy = 0;
       shape->GetBirthPosition(i, &x, &y);
@@ -153,7 +164,42 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
       hash.AddValue(dx);
       hash.AddValue(dy);
     }
-    std::printf("%s frame %d live %d %s\n", name.c_str(), frame, live, hash.Hex().c_str());
+    return std::make_pair(live, hash.Hex());
+  };
+
+  // Snapshots are for the build that wrote them: the restored run is
+  // compared with this build's straight run, and only that verdict is
+  // printed.
+  std::vector<uint8_t> snapshot;
+  uint32_t randomAtSnapshot = 0;
+  std::vector<std::string> straight;
+  for (int32_t frame = 0; frame < kFrames; ++frame) {
+    if (frame == kSnapshotFrame) {
+      const int32_t size = effect->SaveState(nullptr, 0);
+      snapshot.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+      if (size <= 0 || effect->SaveState(snapshot.data(), size) != size) {
+        Fail(name + ": no snapshot at frame " + std::to_string(frame));
+        snapshot.clear();
+      }
+      randomAtSnapshot = host.RandomState();
+    }
+    const auto [live, hex] = runFrame(frame);
+    if (frame >= kSnapshotFrame) straight.push_back(hex);
+    std::printf("%s frame %d live %d %s\n", name.c_str(), frame, live, hex.c_str());
+  }
+  if (!snapshot.empty()) {
+    int32_t same = 0;
+    if (effect->RestoreState(snapshot.data(), static_cast<int32_t>(snapshot.size())) != 1) {
+      Fail(name + ": its own snapshot refused");
+    } else {
+      host.SetRandomState(randomAtSnapshot);
+      for (int32_t frame = kSnapshotFrame; frame < kFrames; ++frame) {
+        if (runFrame(frame).second == straight[frame - kSnapshotFrame]) ++same;
+      }
+    }
+    std::printf("%s restored at frame %d: %d of %d frames the same\n", name.c_str(), kSnapshotFrame, same,
+                kFrames - kSnapshotFrame);
+    if (same != kFrames - kSnapshotFrame) Fail(name + ": a run restored from a snapshot drew other frames");
   }
 
   // The saved document, and the same document after loading it into new
@@ -231,15 +277,34 @@ int main(int argc, char** argv) {
   }
   std::printf("version %d\n", module.getPluginVersion());
   module.enumerateShapeTypes(&CollectType);
-  module.enumerateEffectTypes(&CollectType);
+  module.enumerateEffectTypes(&CollectEffectType);
   std::printf("types");
   for (const std::string& type : gTypeNames) std::printf(" %s", type.c_str());
   std::printf("\n");
 
   const WideText media = Widen(folder + "/");
-  for (const Scene& scene : Scenes()) RunScene(module, scene, media);
-  std::printf("%d scenes, %d frames each, %d failures\n", static_cast<int>(Scenes().size()),
-              kFrames, gFailures);
+  // A type registered since the table was written runs with its defaults
+  // from a point until it has a scene of its own.
+  std::vector<Scene> scenes = Scenes();
+  for (const std::string& type : gEffectTypes) {
+    bool listed = false;
+    for (const Scene& scene : Scenes()) listed = listed || type == scene.effectType;
+    if (listed) continue;
+    // The registry may name a type before it is built; its listed name is
+    // all there is to compare then.
+    DriverHost probeHost(HostSetup{}, media.c_str());
+    int owner = 0;
+    auto* probe = static_cast<motes::EffectObject*>(module.createEffect(&probeHost, type.c_str(), &owner));
+    if (probe == nullptr) {
+      std::printf("%s: named, not made\n", type.c_str());
+      continue;
+    }
+    probe->Destroy();
+    scenes.push_back(DefaultScene(type.c_str()));
+  }
+  for (const Scene& scene : scenes) RunScene(module, scene, media);
+  std::printf("%d scenes, %d frames each, %d failures\n", static_cast<int>(scenes.size()), kFrames,
+              gFailures);
   std::fflush(stdout);
   return gFailures == 0 ? 0 : 1;
 }

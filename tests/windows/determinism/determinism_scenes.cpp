@@ -1,6 +1,8 @@
 #include "tests/windows/determinism/determinism_scenes.h"
 
 #include <cstring>
+#include <list>
+#include <string>
 
 #include "model/keys.h"
 
@@ -169,6 +171,17 @@ std::vector<Scene> MakeScenes() {
 const std::vector<Scene>& Scenes() {
   static const std::vector<Scene> scenes = MakeScenes();
   return scenes;
+}
+
+Scene DefaultScene(const char* effectType) {
+  // The names outlive the scenes made from them.
+  static std::list<std::string> names;
+  names.push_back(std::string("point-defaults-") + effectType);
+  return Scene{.name = names.back().c_str(),
+               .shapeType = kPointShapeName,
+               .effectType = effectType,
+               .host = {.seed = 19},
+               .shapeSettings = {{kPositionX, 0.5f}, {kPositionY, 0.5f}}};
 }
 
 }  // namespace motes_driver

@@ -79,5 +79,8 @@ struct Scene {
 const std::vector<const char*>& SequenceFiles();
 
 const std::vector<Scene>& Scenes();
+// An effect type with its defaults, emitting from the middle of the frame:
+// for a registered type the list has no scene of yet.
+Scene DefaultScene(const char* effectType);
 
 }  // namespace motes_driver

@@ -54,6 +54,10 @@ class DriverHost final : public motes::HostServices {
   // Paints the backdrop the effect draws over.
   void PaintBackdrop();
   const std::vector<uint8_t>& Frame() const { return frame_; }
+  // The random stream's state: a run resumed from a snapshot draws the
+  // numbers the straight run drew from there.
+  uint32_t RandomState() const { return state_; }
+  void SetRandomState(uint32_t state) { state_ = state; }
 
   // Images handed out and not given back, and give-backs of images that
   // were not out (or through the wrong release).

@@ -105,12 +105,32 @@ class Scenario {
   void EffectImages(EffectObject* effect, EditableObject* editable, TestHost* host, const char* type);
   void Editing(EditableObject* editable, const char* track, int32_t floats, bool positionTrack);
   void Companion(EditorCompanion* editor, const char* type);
+  void Snapshot(EffectObject* effect, TestHost* host, const char* type, int32_t frame);
   bool SavesAndLoads(void* original, void* copy, bool isShape, const char* key);
 
   Checker& c_;
   const Module& module_;
   int owner_ = 1;
+  // The snapshot of the effect type before this one: a foreign buffer to
+  // the next type.
+  uint8_t* foreign_ = nullptr;
+  int32_t foreignSize_ = 0;
+
+ public:
+  ~Scenario() { delete[] foreign_; }
 };
+
+// Bytes past a snapshot's end in the host's buffer that SaveState must not
+// touch, and their pattern.
+constexpr int32_t kSnapshotGuard = 16;
+constexpr uint8_t kUnwritten = 0x5A;
+
+bool Unwritten(const uint8_t* bytes, int32_t from, int32_t to) {
+  for (int32_t i = from; i < to; ++i) {
+    if (bytes[i] != kUnwritten) return false;
+  }
+  return true;
+}
 
 // Whether an effect type keeps a sprite list: the stroke-drawn types refuse
 // every image.
@@ -478,6 +498,9 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   const int32_t live = c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount);
   c_.Check(live > 0, "particles live after 20 frames", type);
   c_.Check(host->DrawnPixels() > 0, "the particles are drawn into the host's frame", type);
+  c_.Check(c_.Member("GetSkippedSprites", effect, &EffectObject::GetSkippedSprites) == 0,
+           "an ordinary scene skips no sprites", type);
+  Snapshot(effect, host, type, 20);
   c_.Member("Simulate", effect, &EffectObject::Simulate, 20);
   c_.Member("Rewind", effect, &EffectObject::Rewind, 0);
   c_.Check(c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount) == 0,
@@ -556,6 +579,68 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   delete[] attached;
 }
 
+// The snapshot operations by slot: the size query, a buffer one byte short
+// (answers 0, not written), the save; frames on from there, then a cut and
+// a foreign buffer refused with nothing changed, and the snapshot restored:
+// the same frames again, pixel for pixel.
+void Scenario::Snapshot(EffectObject* effect, TestHost* host, const char* type, int32_t frame) {
+  constexpr int32_t kFramesOn = 6;
+  const int32_t size = c_.Member("SaveState(null)", effect, &EffectObject::SaveState,
+                                 static_cast<void*>(nullptr), 0);
+  if (!c_.Check(size > 0 && size < (1 << 24), "SaveState without a buffer answers the size", type)) return;
+  auto* bytes = new uint8_t[size + kSnapshotGuard];
+  for (int32_t i = 0; i < size + kSnapshotGuard; ++i) bytes[i] = kUnwritten;
+  c_.Check(c_.Member("SaveState(short)", effect, &EffectObject::SaveState, static_cast<void*>(bytes),
+                     size - 1) == 0 &&
+               Unwritten(bytes, 0, size + kSnapshotGuard),
+           "SaveState into a buffer one byte short answers 0 and writes nothing", type);
+  c_.Check(c_.Member("SaveState", effect, &EffectObject::SaveState, static_cast<void*>(bytes),
+                     size + kSnapshotGuard) == size &&
+               !Unwritten(bytes, 0, size) && Unwritten(bytes, size, size + kSnapshotGuard),
+           "SaveState writes the snapshot and nothing past it", type);
+  const int32_t liveAtSave = c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount);
+  const uint32_t random = host->RandomState();
+
+  uint32_t first[kFramesOn];
+  for (int32_t i = 0; i < kFramesOn; ++i) {
+    host->ClearFrame();
+    c_.Member("EffectObject::Update", effect, &EffectObject::Update, frame + i);
+    first[i] = host->FrameHash() ^
+               static_cast<uint32_t>(c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount));
+  }
+  const int32_t liveOn = c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount);
+  const uint8_t* cut = bytes;
+  c_.Check(c_.Member("RestoreState(cut)", effect, &EffectObject::RestoreState,
+                     static_cast<const void*>(cut), size - 1) == 0 &&
+               c_.Member("RestoreState(null)", effect, &EffectObject::RestoreState,
+                         static_cast<const void*>(nullptr), size) == 0,
+           "RestoreState of a cut snapshot answers 0", type);
+  if (foreign_ != nullptr) {
+    c_.Check(c_.Member("RestoreState(foreign)", effect, &EffectObject::RestoreState,
+                       static_cast<const void*>(foreign_), foreignSize_) == 0,
+             "RestoreState of another type's snapshot answers 0", type);
+  }
+  c_.Check(c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount) == liveOn,
+           "a refused snapshot changes nothing", type);
+
+  c_.Check(c_.Member("RestoreState", effect, &EffectObject::RestoreState, static_cast<const void*>(cut),
+                     size) == 1 &&
+               c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount) == liveAtSave,
+           "RestoreState brings the population back", type);
+  host->SetRandomState(random);
+  bool same = true;
+  for (int32_t i = 0; i < kFramesOn; ++i) {
+    host->ClearFrame();
+    c_.Member("EffectObject::Update", effect, &EffectObject::Update, frame + i);
+    same = same && first[i] == (host->FrameHash() ^ static_cast<uint32_t>(c_.Member(
+                                                      "GetLiveCount", effect, &EffectObject::GetLiveCount)));
+  }
+  c_.Check(same, "a restored effect draws the frames it drew after the save", type);
+  delete[] foreign_;
+  foreign_ = bytes;
+  foreignSize_ = size;
+}
+
 void Scenario::Run(TestHost* host) {
   c_.Check((c_.Function("StackPointerBeforeCall", &StackPointerBeforeCall) & 15u) ==
                static_cast<uint32_t>(c_.Misalign()),
@@ -582,6 +667,19 @@ void Scenario::Run(TestHost* host) {
   c_.Member("EmitterShape::Destroy", emitter, &EmitterShape::Destroy);
 }
 
+// A slot appended after the interface's last: its number is the count of
+// the interface's slots, so a slot added to the header and not to this host
+// shows (CheckTableLayout).
+struct NextShapeSlot : EmitterShape {
+  virtual void Next() = 0;
+};
+struct NextEffectSlot : EffectObject {
+  virtual void Next() = 0;
+};
+struct NextEditableSlot : EditableObject {
+  virtual void Next() = 0;
+};
+
 // The headers' tables as this compiler lays them out: each destructor takes
 // exactly the one slot between its neighbours.
 void CheckTableLayout(Checker& c) {
@@ -598,8 +696,14 @@ void CheckTableLayout(Checker& c) {
   c.Check(ThunkSlot(CodeAddress(&EmitterShape::GetEditable)) == 18 &&
               ThunkSlot(CodeAddress(&EffectObject::GetEditable)) == 24 &&
               ThunkSlot(CodeAddress(&EffectObject::ReadsFrameAt)) == 25 &&
+              ThunkSlot(CodeAddress(&EffectObject::GetSkippedSprites)) == 26 &&
+              ThunkSlot(CodeAddress(&EffectObject::SaveState)) == 27 &&
+              ThunkSlot(CodeAddress(&EffectObject::RestoreState)) == 28 &&
               ThunkSlot(CodeAddress(&EditableObject::GetImagePath)) == 11,
           "the last slots of the object tables");
+  c.Check(ThunkSlot(CodeAddress(&NextShapeSlot::Next)) == 19 && ThunkSlot(CodeAddress(&NextEffectSlot::Next)) == 29 &&
+              ThunkSlot(CodeAddress(&NextEditableSlot::Next)) == 12,
+          "the object tables end there: a slot appended since needs its calls in this host");
   c.Check(ThunkSlot(CodeAddress(&motes::HostServices::GetFrameBuffer)) == 1 &&
               ThunkSlot(CodeAddress(&motes::HostServices::ResetRandom)) == TestHost::kSlotCount,
           "HostServices: the destructor first, ResetRandom last");

@@ -48,6 +48,12 @@ int32_t TestHost::DrawnPixels() const {
   return drawn;
 }
 
+uint32_t TestHost::FrameHash() const {
+  uint32_t hash = 2166136261u;
+  for (int32_t i = 0; i < kFrameWidth * kFrameHeight * 4; ++i) hash = (hash ^ frame_[i]) * 16777619u;
+  return hash;
+}
+
 bool TestHost::PlausibleName(const char* name) {
   // The module hands over the texts the host gave it: short, printable.
   if (name == nullptr) return false;

@@ -56,6 +56,11 @@ class TestHost final : public motes::HostServices {
   // The frame's pixels that are not the background any more.
   int32_t DrawnPixels() const;
   void ClearFrame();
+  // FNV-1a over the frame's bytes: one frame's picture as a number.
+  uint32_t FrameHash() const;
+  // The random stream's state, to run a stretch of frames again.
+  uint32_t RandomState() const { return random_; }
+  void SetRandomState(uint32_t state) { random_ = state; }
   // Images out and not given back; guards intact on all ever handed out.
   int32_t LiveImages() const;
   bool GuardsIntact() const;
