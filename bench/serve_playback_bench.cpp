@@ -11,13 +11,16 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/scene/module_loader.h"
 #include "host/serve/live_scene.h"
@@ -26,7 +29,15 @@
 namespace motes::host {
 namespace {
 
-constexpr const char* kExamples[] = {"fountain", "snow", "ring", "path", "mask", "edges"};
+// Every scene in examples/, by name, so that a new example is measured too.
+std::vector<std::string> Examples() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(MOTES_SOURCE_DIR "/examples")) {
+    if (entry.is_regular_file() && entry.path().extension() == ".xml") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 const ModuleLoader& Module() {
   static ModuleLoader module;
@@ -61,12 +72,10 @@ void Report(benchmark::State& state, int64_t frames, double seconds) {
   state.counters["x_budget"] = 0.040 / perFrame;
 }
 
-void BM_ServeDirect(benchmark::State& state) {
-  const std::string name = kExamples[state.range(0)];
+void BM_ServeDirect(benchmark::State& state, const std::string& name) {
   LiveScene live(Module(), SceneAt640(name));
   std::string error;
   if (!live.Open(&error)) return state.SkipWithError(error.c_str());
-  state.SetLabel(name);
   const SceneSettings s = live.Settings();
   int32_t frame = s.start;
   int64_t frames = 0;
@@ -84,12 +93,10 @@ void BM_ServeDirect(benchmark::State& state) {
   Report(state, frames, seconds);
 }
 
-void BM_ServeHttp(benchmark::State& state) {
-  const std::string name = kExamples[state.range(0)];
+void BM_ServeHttp(benchmark::State& state, const std::string& name) {
   LiveScene live(Module(), SceneAt640(name));
   std::string error;
   if (!live.Open(&error)) return state.SkipWithError(error.c_str());
-  state.SetLabel(name);
   ServeOptions options;
   options.port = 0;
   PreviewServer server(live, options);
@@ -117,12 +124,27 @@ void BM_ServeHttp(benchmark::State& state) {
   if (frames > 0) Report(state, frames, seconds);
 }
 
-// Wall time: the HTTP case waits on the server thread, whose time the
-// client thread's CPU clock would not see.
-BENCHMARK(BM_ServeDirect)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ServeHttp)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 }  // namespace
 }  // namespace motes::host
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  using namespace motes::host;
+  const std::vector<std::string> names = Examples();
+  // Wall time: the HTTP case waits on the server thread, whose time the
+  // client thread's CPU clock would not see.
+  for (const std::string& name : names) {
+    benchmark::RegisterBenchmark(("BM_ServeDirect/" + name).c_str(), BM_ServeDirect, name)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  for (const std::string& name : names) {
+    benchmark::RegisterBenchmark(("BM_ServeHttp/" + name).c_str(), BM_ServeHttp, name)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -36,6 +36,12 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   wineserver --wait
 fi
 
+# One server for the whole suite, kept until the end: a client that starts
+# while a server is ending its idle wait loses the connection ("recvmsg:
+# Connection reset by peer"), which a loaded machine makes likely.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
 status=0
 step() { echo "== $*"; }
 

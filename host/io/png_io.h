@@ -39,10 +39,12 @@ class PngIo {
 
   // How hard zlib works, 0 to 9. 0 stores the rows as they are; 1 to 3 are
   // zlib's fast levels, with every row filtered by its left neighbour (Sub,
-  // one subtraction a byte): a 1080p frame takes about a fifth of the time
-  // of level 6 and its file is 10 to 30 % larger. 4 to 9 also let libpng
-  // try every filter on every row and keep the best, as it does by default
-  // (6 is its default level; 9 gives the smallest files, slowly).
+  // one subtraction a byte): a 1080p frame takes a quarter to a third of
+  // the time of level 6, and over the examples and the 1080p bench scenes
+  // the files come out between a sixth smaller and a quarter larger. 4 to 9
+  // also let libpng try every filter on every row and keep the one its
+  // heuristic likes best, as it does by default (6 is its default level; 9
+  // is the slowest, usually the smallest).
   static constexpr int kMinCompression = 0;
   static constexpr int kMaxCompression = 9;
   static constexpr int kDefaultCompression = 2;
