@@ -30,7 +30,7 @@ constexpr int32_t kFlares = 1000;
 constexpr int32_t kWidth = 1920, kHeight = 1080;
 // The glow: a halo of 20 thousandths of the frame width (38 pixels in
 // radius), a core of 3, falloff 2.
-constexpr float kHalo = 20.0f, kCore = 3.0f, kFalloff = 2.0f;
+constexpr float kGlowHalo = 20.0f, kGlowCore = 3.0f, kGlowFalloff = 2.0f;
 
 // Births all over the frame, at places that do not repeat soon.
 class BenchShape : public ShapeBase {
@@ -62,12 +62,12 @@ Bitmap GlowImage() {
   constexpr int32_t kSide = 128;
   Bitmap image;
   image.Create(kSide, kSide);
-  const double core = kCore / kHalo;
+  const double core = kGlowCore / kGlowHalo;
   for (int32_t y = 0; y < kSide; ++y) {
     for (int32_t x = 0; x < kSide; ++x) {
       const double dx = (x + 0.5) / (kSide / 2.0) - 1.0, dy = (y + 0.5) / (kSide / 2.0) - 1.0;
       const double r = std::sqrt(dx * dx + dy * dy);
-      const double v = r <= core ? 1.0 : r >= 1.0 ? 0.0 : std::pow(1.0 - (r - core) / (1.0 - core), kFalloff);
+      const double v = r <= core ? 1.0 : r >= 1.0 ? 0.0 : std::pow(1.0 - (r - core) / (1.0 - core), kGlowFalloff);
       uint8_t* p = image.PixelAddress(x, y);
       p[0] = p[1] = p[2] = 255;
       p[3] = static_cast<uint8_t>(std::lround(v * 255.0));
@@ -125,13 +125,13 @@ void Draw(benchmark::State& state, Kind kind) {
   SetFlag(effect, kAdditive, 1);
   if (kind == Kind::kSpriteGlow) {
     // Twice the halo's radius across, centred.
-    SetValue(effect, kSize, 2.0f * kHalo);
+    SetValue(effect, kSize, 2.0f * kGlowHalo);
     SetValue(effect, kSwayAmplitude, 0.0f);
     effect.AddImage(u"glow.png", nullptr);
   } else {
-    SetValue(effect, kCoreSize, kCore);
-    SetValue(effect, kHaloSize, kHalo);
-    SetValue(effect, kFalloff, kFalloff);
+    SetValue(effect, kCoreSize, kGlowCore);
+    SetValue(effect, kHaloSize, kGlowHalo);
+    SetValue(effect, kFalloff, kGlowFalloff);
     SetValue(effect, kFlicker, 0.0f);
     SetValue(effect, kRays, kind == Kind::kFlareGlow ? 0.0f : 4.0f);
     SetValue(effect, kLensGhosts, kind == Kind::kFlareGhosts ? 3.0f : 0.0f);
