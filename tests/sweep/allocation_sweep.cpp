@@ -117,10 +117,16 @@ uint8_t gAttachedPixels[6 * 6 * 4];
 
 bool IsEffect(const std::string& type) {
   return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kTrailEffectName ||
-         type == kSparkEffectName;
+         type == kSparkEffectName || type == kSmokeEffectName || type == kFlareEffectName;
 }
 // The effects drawn as strokes keep no sprite list.
-bool DrawsImages(const std::string& type) { return type == kParticleEffectName || type == kSpriteParticleEffectName; }
+bool DrawsImages(const std::string& type) {
+  return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kSmokeEffectName;
+}
+// The effects with an edge map.
+bool ReadsEdges(const std::string& type) {
+  return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kSparkEffectName;
+}
 
 class World {
  public:
@@ -180,7 +186,7 @@ class World {
       set(kParticlesPerEmission, 2);
       set(kPreroll, 3);
       bits(kAdditive, 1);
-      if (type_ != kTrailEffectName) bits(kEdgeInteraction, 1);
+      if (ReadsEdges(type_)) bits(kEdgeInteraction, 1);
       const float color[2][4] = {{255, 128, 64, 255}, {10, 20, 30, 40}};
       edit->InsertKey(kColorOverLife, 0.0f, color[0]);
       edit->InsertKey(kColorOverLife, 1.0f, color[1]);
@@ -196,6 +202,13 @@ class World {
       } else if (type_ == kSparkEffectName) {
         set(kSplitCount, 3);
         edit->InsertKey(kColorOverStreak, 1.0f, color[1]);
+      } else if (type_ == kSmokeEffectName) {
+        set(kTurbulence, 30);
+        set(kWindX, 3);
+      } else if (type_ == kFlareEffectName) {
+        set(kRays, 6);
+        set(kLensGhosts, 2);
+        set(kFlicker, 0.5f);
       }
       if (!DrawsImages(type_)) return;
       set(kSpin, 5);
@@ -414,7 +427,7 @@ std::vector<Operation> Operations() {
          float time = 0, out[6] = {};
          Outcome o = Outcome::kSucceeded;
          // Arrays, not containers: the operation's own code must not allocate.
-         static const char* const kEffectTracks[] = {kColorOverLife, kSizeOverLife, kRateTrack, kGravityOverLife};
+         static const char* const kEffectTracks[] = {kColorOverLife, kSizeOverLife, kRateTrack, kLifetimeTrack};
          static const char* const kShapeTracks[] = {kPositionTrack, kCountTrack};
          const std::span<const char* const> tracks =
              w.ForEffect() ? std::span<const char* const>(kEffectTracks) : std::span<const char* const>(kShapeTracks);
@@ -490,7 +503,8 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
 std::vector<SweepCase> Cases() {
   std::vector<SweepCase> cases;
   for (const char* type : {kPathShapeName, kPointShapeName, kRectShapeName, kMaskShapeName, kCircleShapeName,
-                           kSpriteParticleEffectName, kTrailEffectName, kParticleEffectName, kSparkEffectName}) {
+                           kSpriteParticleEffectName, kTrailEffectName, kParticleEffectName, kSparkEffectName,
+                           kSmokeEffectName, kFlareEffectName}) {
     for (const Operation& op : Operations()) {
       if (op.applies(type)) cases.push_back({type, op});
     }
