@@ -29,6 +29,13 @@ using namespace motes;
 // Where a snapshot keeps its own length: after the magic and the version.
 constexpr std::size_t kSizeField = 8;
 constexpr int32_t kFrames = 4;
+// The population cap for the frames run after a restore. A snapshot may
+// hold any schedule the properties allow (a million particles an
+// emission, say); a frame then births the per-frame maximum, and drawing
+// that many flares or trails takes seconds under the sanitizers (the unit
+// tests cover those bounds). The restored records and the rest of the
+// schedule still run.
+constexpr float kHarnessLimit = 1024;
 
 [[noreturn]] void Fault(const char* what, const std::string& type) {
   std::fprintf(stderr, "state_fuzz: %s: %s\n", type.c_str(), what);
@@ -140,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (fresh.Save() != again) Fault("a restored snapshot saves to other bytes", type);
     }
 
+    subject.effect->SetProperty(kLimit, &kHarnessLimit);
     for (int32_t f = 0; f < kFrames && !fuzz::Busy(*subject.effect); ++f) subject.Frame(f);
     subject.Save();
     EffectObject* clone = subject.effect->Clone();
