@@ -1,8 +1,8 @@
 // The host the benchmark programs drive the module with: a frame of their
 // size (opaque black), render mode 2, best quality, 25 frames per second,
-// a cheap seeded random stream, and images handed out as copies of one
-// sprite (or none). Programs change the public fields or override what they
-// measure differently.
+// square pixels, a cheap seeded random stream, and images handed out as
+// copies of one sprite (or none). Programs change the public fields or
+// override what they measure differently.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +65,14 @@ class BenchHost : public HostServices {
   Bitmap* LoadImage(const char*) override { return nullptr; }
   void ReleaseImageWide(Bitmap* image) override { Forget(image); }
   void ReleaseImage(Bitmap* image) override { Forget(image); }
-  float GetScaleFactor(int32_t) override { return 1.0f; }
+  // As the reference host answers for square pixels: sizes are in frame
+  // widths, so index 1 (a sprite's aspect) and 2 (a direction's vertical
+  // part) are the frame's width ÷ height, which keeps square images
+  // square; index 0 scales nothing.
+  float GetScaleFactor(int32_t index) override {
+    if ((index != 1 && index != 2) || frame.GetHeight() <= 0) return 1.0f;
+    return static_cast<float>(static_cast<double>(frame.GetWidth()) / frame.GetHeight());
+  }
   int32_t GetOpacity() override { return 256; }
   int32_t GetDefaultTimeBase() override { return 25; }
   int32_t GetTimeBase() override { return 0; }

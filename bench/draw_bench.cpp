@@ -96,9 +96,10 @@ Bitmap MakeSprite() {
   return sprite;
 }
 
-// Share of frame pixels the sprites changed: both sides must draw the same
-// picture for the times to compare.
-double LitShare(const Bitmap& frame) {
+
+
+// Pixels of the frame that differ from the painted background.
+int64_t LitPixels(const Bitmap& frame) {
   int64_t lit = 0;
   for (int32_t y = 0; y < frame.GetHeight(); ++y) {
     for (int32_t x = 0; x < frame.GetWidth(); ++x) {
@@ -106,7 +107,23 @@ double LitShare(const Bitmap& frame) {
       if (p[0] != 60 || p[1] != 30 || p[2] != 20) ++lit;
     }
   }
-  return static_cast<double>(lit) / (static_cast<double>(frame.GetWidth()) * frame.GetHeight());
+  return lit;
+}
+
+// Whether one sprite, drawn alone into a clean frame, changed about the
+// pixels of its disc (π/4 · side², give or take its soft rim): both sides
+// must draw sprites of the same size for the times to compare, and the lit
+// share of the whole frame cannot tell (the sprites cover it many times).
+bool DrewOneSpriteOfItsSize(int64_t lit, float side) {
+  const double disc = 3.14159265358979 / 4.0 * side * side;
+  const auto pixels = static_cast<double>(lit);
+  return pixels > 0.8 * disc && pixels < 1.2 * disc;
+}
+
+// Share of frame pixels the sprites changed: both sides must draw the same
+// picture for the times to compare.
+double LitShare(const Bitmap& frame) {
+  return static_cast<double>(LitPixels(frame)) / (static_cast<double>(frame.GetWidth()) * frame.GetHeight());
 }
 
 enum class Filter { kBilinear, kNearest };
@@ -233,6 +250,13 @@ void DrawWithMotes(benchmark::State& state, const Case& c, bool caching) {
     state.SkipWithError("the effect did not fill up");
     return;
   }
+  fx.StartSpriteFrame();
+  fx.Particles().front()->Draw();
+  if (!DrewOneSpriteOfItsSize(LitPixels(host.frame), placements.front().side)) {
+    state.SkipWithError("a sprite does not come out at its size");
+    return;
+  }
+  PaintFrame(host.frame);
   for (auto _ : state) {
     // A new drawn frame, as every update starts it: nothing resampled kept
     // from the last one, the sprite budget full.
@@ -325,7 +349,16 @@ void DrawWithPixman(benchmark::State& state, const Case& c) {
       host.frame.GetStride());
   std::vector<PixmanSprite> sprites;
   for (const Placement& p : placements) sprites.push_back(PlacePixmanSprite(srcPixels.data(), p, c));
+  const PixmanSprite& first = sprites.front();
+  pixman_image_composite32(PIXMAN_OP_OVER, first.source, first.mask, dst, 0, 0, 0, 0, first.left, first.top,
+                           first.width, first.height);
+  const bool sized = DrewOneSpriteOfItsSize(LitPixels(host.frame), placements.front().side);
+  PaintFrame(host.frame);
   for (auto _ : state) {
+    if (!sized) {
+      state.SkipWithError("a sprite does not come out at its size");
+      break;
+    }
     for (const PixmanSprite& s : sprites) {
       pixman_image_composite32(PIXMAN_OP_OVER, s.source, s.mask, dst, 0, 0, 0, 0, s.left, s.top, s.width,
                                s.height);

@@ -24,6 +24,7 @@
 #include <new>
 
 #include "bench/bench_host.h"
+#include "bench/ratio_reporter.h"
 #include "effects/particle_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
@@ -165,12 +166,16 @@ template <class Effect>
 void Varied(benchmark::State& state) { StepParticles<Effect>(state, Mode::kVaried); }
 
 BENCHMARK_TEMPLATE(Still, ParticleEffect)
+    ->ComputeStatistics("min", bench::MinOf)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Still, SpriteParticleEffect)
+    ->ComputeStatistics("min", bench::MinOf)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Turnover, ParticleEffect)
+    ->ComputeStatistics("min", bench::MinOf)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Turnover, SpriteParticleEffect)
+    ->ComputeStatistics("min", bench::MinOf)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Varied, ParticleEffect)
     ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -150,6 +150,88 @@ inline constexpr int32_t kMaxSparkSubsteps = 4096;
 // where it is until the next step.
 inline constexpr int32_t kMaxSparkBouncesPerStep = 8;
 
+// --- SmokeEffect ---
+// Puffs 50 pixels across on a 720-wide frame at birth, growing to four
+// times that by the end of their life: a plume that widens as it rises.
+inline constexpr float kSmokeSizeDefault = 70.0f;
+inline constexpr float kSmokeGrowthDefault = 4.0f;
+// A slow start along the emission direction (under a pixel a frame), which
+// drag soon takes away; buoyancy then lifts the puffs by about a pixel a
+// frame more every second while they are young, and eddies of the air
+// (swirls of about 200 pixels on a 720-wide frame that change twice a
+// second) carry them about at some 3.6 pixels a frame.
+inline constexpr float kSmokeSpeedDefault = 4.0f;
+inline constexpr float kSmokeSpinDefault = 2.0f;
+inline constexpr float kSmokeSpinVariationDefault = 100.0f;
+inline constexpr float kSmokeTurbulenceDefault = 20.0f;
+inline constexpr float kSmokeBuoyancyDefault = 1.5f;
+inline constexpr float kSmokeDragDefault = 3.0f;
+inline constexpr float kSmokeNoiseScaleDefault = 300.0f;
+inline constexpr float kSmokeNoiseSpeedDefault = 0.5f;
+// Five seconds of life, a puff every frame: 125 puffs in the air.
+inline constexpr float kSmokeLifetimeDefault = 125.0f;
+inline constexpr float kSmokeFramesBetweenDefault = 1.0f;
+// Thin puffs: a few overlap before the smoke is opaque.
+inline constexpr float kSmokeDensityDefault = 0.25f;
+// The eddies take hold of a puff gradually, fully after a second, or after
+// half its life when it lives less than two seconds.
+inline constexpr float kSmokeSwirlOnsetSeconds = 1.0f;
+inline constexpr float kSmokeSwirlOnsetLifeShare = 0.5f;
+// A puff appears over the first tenth of its life and thins out over the
+// last seven tenths, as smoke does when it spreads.
+inline constexpr float kSmokeFadeIn = 0.1f;
+inline constexpr float kSmokeFadeOut = 0.7f;
+// The built-in puff (an empty sprite list): a disc whose opacity falls from
+// the centre to nothing at its edge as (1 − r)².
+inline constexpr float kSmokeDiscFalloff = 2.0f;
+// Noise time runs at this frame rate when the host reports none.
+inline constexpr int32_t kSmokeFallbackFrameRate = 25;
+// The field's seed: the host's random number × this, toward zero.
+inline constexpr float kSmokeSeedRange = 16777216.0f;
+
+// --- FlareEffect ---
+// Sizes are thousandths of the frame width, like every other size: a core
+// 2.2 pixels and a halo 14 pixels in radius, four rays 22 pixels long and
+// 1.4 pixels wide at the centre, on a 720-wide frame.
+inline constexpr float kFlareCoreSizeDefault = 3.0f;
+inline constexpr float kFlareHaloSizeDefault = 20.0f;
+// (1 − x)² from the core's edge to the halo's: bright near the core, a
+// long soft tail.
+inline constexpr float kFlareFalloffDefault = 2.0f;
+inline constexpr float kFlareRaysDefault = 4.0f;
+inline constexpr int32_t kFlareRaysMax = 16;
+inline constexpr float kFlareRayLengthDefault = 30.0f;
+inline constexpr float kFlareRayWidthDefault = 2.0f;
+inline constexpr float kFlareFeatherDefault = 1.0f;
+// A light twinkle: brightness down to 70 % at random from frame to frame.
+inline constexpr float kFlareFlickerDefault = 0.3f;
+// Flares drift slowly (a third of a pixel a frame), live three seconds, a
+// new one every third frame: 25 in view.
+inline constexpr float kFlareSpeedDefault = 2.0f;
+inline constexpr float kFlareSpeedVariationDefault = 100.0f;
+inline constexpr float kFlareSizeVariationDefault = 30.0f;
+inline constexpr float kFlareLifetimeDefault = 75.0f;
+inline constexpr float kFlareFramesBetweenDefault = 3.0f;
+// Lens ghosts: none by default; when asked for, spaced at 0.4 of the way to
+// the frame centre, each a third larger than the one before, a cool tint
+// at a fifth of the flare's opacity. At most 16 per flare.
+inline constexpr int32_t kLensGhostsMax = 16;
+inline constexpr float kGhostSpacingDefault = 0.4f;
+inline constexpr float kGhostSizeDefault = 12.0f;
+inline constexpr float kGhostGrowthDefault = 1.35f;
+inline constexpr float kGhostRedDefault = 140.0f;
+inline constexpr float kGhostGreenDefault = 200.0f;
+inline constexpr float kGhostBlueDefault = 255.0f;
+inline constexpr float kGhostAlphaDefault = 0.2f;
+// A ghost is a disc with a soft rim: full inside this share of its radius,
+// fading out to its edge.
+inline constexpr float kGhostCoreShare = 0.7f;
+// A ghost growth beyond this would make ghost 16 larger than any frame; it
+// is held there.
+inline constexpr float kGhostGrowthMax = 4.0f;
+// Per-flare flicker seeds spread over 24 bits.
+inline constexpr float kFlickerSeedRange = 16777216.0f;
+
 // --- texts ---
 // kSequencePath of an effect without a sequence; LoadSequence ignores it.
 inline constexpr const char kNoSequenceText[] = "none";

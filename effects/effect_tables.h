@@ -47,6 +47,33 @@ enum class Param : uint8_t {
   Stretch,
   MinLength,
   SplitCount,
+  // SmokeEffect.
+  Growth,
+  Turbulence,
+  NoiseScale,
+  NoiseSpeed,
+  WindX,
+  WindY,
+  Buoyancy,
+  Density,
+  // FlareEffect.
+  CoreSize,
+  HaloSize,
+  Falloff,
+  Rays,
+  RayLength,
+  RayWidth,
+  RayAngle,
+  RaySpin,
+  Flicker,
+  LensGhosts,
+  GhostSpacing,
+  GhostSize,
+  GhostGrowth,
+  GhostRed,
+  GhostGreen,
+  GhostBlue,
+  GhostAlpha,
   Count
 };
 inline constexpr int32_t kParamCount = static_cast<int32_t>(Param::Count);

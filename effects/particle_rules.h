@@ -28,12 +28,18 @@ struct BirthStart {
   Point2 velocity;
 };
 
+// The shape's birth position and direction for the particle index, (0, 0)
+// both without a shape.
+inline void BirthPlace(const ParticleSystemEffect& fx, int32_t index, Point2* position, Point2* direction) {
+  if (EmitterShape* shape = fx.GetShape()) {
+    shape->GetBirthPosition(index, &position->x, &position->y);
+    shape->GetBirthDirection(index, &direction->x, &direction->y);
+  }
+}
+
 inline BirthStart StartBirth(const ParticleSystemEffect& fx, int32_t index) {
   BirthStart b;
-  if (EmitterShape* shape = fx.GetShape()) {
-    shape->GetBirthPosition(index, &b.position.x, &b.position.y);
-    shape->GetBirthDirection(index, &b.direction.x, &b.direction.y);
-  }
+  BirthPlace(fx, index, &b.position, &b.direction);
   HostServices* host = fx.GetHost();
   b.size = VariationFactor(host, fx.Current(Param::SizeVariation)) *
            (effect_constants::kBirthScale * fx.Current(Param::Size));

@@ -58,6 +58,10 @@ class SpriteCache {
   // runs out.
   const Bitmap* PremultipliedOf(const Bitmap& kept);
   bool HasPremultiplied(const Bitmap& kept) const;
+  // Reusable pixel bytes for the blits of this effect (SpriteBlit::Draw's
+  // window of premultiplied pixels); they grow to the largest window drawn
+  // and are kept across frames.
+  std::vector<uint8_t>* Scratch() { return &scratch_; }
 
   void Clear();
 
@@ -101,6 +105,7 @@ class SpriteCache {
   static std::size_t Hash(const Key& key);
   std::vector<int32_t> slots_;
   std::size_t bytes_ = 0;
+  std::vector<uint8_t> scratch_;
 };
 
 }  // namespace motes

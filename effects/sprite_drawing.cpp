@@ -246,7 +246,7 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
     constexpr int32_t border = SpriteBlit::kPremultipliedBorder;
     plan.DrawPremultiplied(target, *form, -border, -border, blend, alpha);
   } else {
-    plan.Draw(target, *pixels, originX, originY, tint, blend, alpha);
+    plan.Draw(target, *pixels, originX, originY, tint, blend, alpha, d.cache != nullptr ? d.cache->Scratch() : nullptr);
   }
   if (d.pixelBudget != nullptr) d.pixelBudget->CountDrawn();
 }

@@ -54,6 +54,10 @@ int64_t StrokeDrawing::BoxPixels(float left, float top, float right, float botto
   return static_cast<int64_t>(std::ceil(r - l) + 1.0) * static_cast<int64_t>(std::ceil(b - t) + 1.0);
 }
 
+int64_t StrokeDrawing::SquarePixels(Point2 centre, float reach) const {
+  return BoxPixels(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach);
+}
+
 bool StrokeDrawing::Pay(int64_t pixels) {
   // A stroke wholly outside the frame costs nothing and draws nothing.
   if (pixels <= 0) return false;
@@ -88,6 +92,33 @@ void StrokeDrawing::Streak(Point2 head, Point2 tail, float headWidth, float tail
   }
   Painter()->DrawStreak(Target(alpha), head, tail, headWidth, std::max(tailWidth, 0.0f),
                         raster::Rgba8::FromBytes(headColor), raster::Rgba8::FromBytes(tailColor), soft);
+  if (budget_ != nullptr) budget_->CountDrawn();
+}
+
+void StrokeDrawing::Glow(Point2 centre, float coreRadius, float haloRadius, float falloff, const uint8_t colour[4],
+                         uint8_t alpha) {
+  if (!CanDraw() || alpha == 0 || colour[3] == 0) return;
+  // The painter draws the larger of the two radii.
+  if (!Pay(SquarePixels(centre, std::max(coreRadius, haloRadius)))) return;
+  Painter()->DrawGlow(Target(alpha), centre, coreRadius, haloRadius, falloff, raster::Rgba8::FromBytes(colour));
+  if (budget_ != nullptr) budget_->CountDrawn();
+}
+
+void StrokeDrawing::Disc(Point2 centre, float radius, const uint8_t colour[4], float feather, uint8_t alpha) {
+  if (!CanDraw() || alpha == 0 || colour[3] == 0) return;
+  const float soft = std::isfinite(feather) && feather > 0.0f ? feather : 0.0f;
+  if (!Pay(SquarePixels(centre, radius + soft))) return;
+  Painter()->FillDisc(Target(alpha), centre, radius, raster::Rgba8::FromBytes(colour), soft);
+  if (budget_ != nullptr) budget_->CountDrawn();
+}
+
+void StrokeDrawing::Rays(Point2 centre, int32_t rays, float length, float width, float angleDegrees,
+                         const uint8_t centreColour[4], const uint8_t tipColour[4], float feather, uint8_t alpha) {
+  if (!CanDraw() || alpha == 0 || rays < 1) return;
+  const float soft = std::isfinite(feather) && feather > 0.0f ? feather : 0.0f;
+  if (!Pay(SquarePixels(centre, std::max(length, width / 2.0f) + soft))) return;
+  Painter()->DrawRays(Target(alpha), centre, rays, length, width, angleDegrees, raster::Rgba8::FromBytes(centreColour),
+                      raster::Rgba8::FromBytes(tipColour), soft);
   if (budget_ != nullptr) budget_->CountDrawn();
 }
 

@@ -1,6 +1,7 @@
-// Drawing the particles of the stroke-drawn effects (trails, sparks) into
-// the host's frame: anti-aliased strips and streaks through the vector
-// painter, composited with the blend codes of the sprites (the additive
+// Drawing the particles of the vector-drawn effects (trails, sparks, the
+// glows and rays of flares, smoke's built-in puff) into the host's frame:
+// anti-aliased strips, streaks, radial glows and star rays through the
+// vector painter, composited with the blend codes of the sprites (the additive
 // flag and the render mode), faded by an alpha byte per particle and paid
 // for from the effect's per-frame budget like sprites (a stroke costs the
 // pixels of its segments' boxes within the frame, an upper bound of what
@@ -69,6 +70,19 @@ class StrokeDrawing {
   void Streak(Point2 head, Point2 tail, float headWidth, float tailWidth, const uint8_t headColor[4],
               const uint8_t tailColor[4], float feather, uint8_t alpha);
 
+  // A radial glow (full colour out to `coreRadius` pixels, then falling as
+  // (1 − x)^falloff to nothing at `haloRadius`) of a colour (straight red,
+  // green, blue, alpha), scaled by `alpha`.
+  void Glow(Point2 centre, float coreRadius, float haloRadius, float falloff, const uint8_t colour[4],
+            uint8_t alpha);
+  // A disc of `radius` pixels with soft edges `feather` pixels wide.
+  void Disc(Point2 centre, float radius, const uint8_t colour[4], float feather, uint8_t alpha);
+  // `rays` spikes `length` pixels long and `width` wide at the centre, the
+  // first at `angleDegrees` (clockwise from +x) and the others evenly round,
+  // coloured from the centre colour to the tip colour.
+  void Rays(Point2 centre, int32_t rays, float length, float width, float angleDegrees,
+            const uint8_t centreColour[4], const uint8_t tipColour[4], float feather, uint8_t alpha);
+
   // Room for the vertices of one particle's strip, reused.
   std::vector<StrokeVertex>& Scratch() { return scratch_; }
 
@@ -80,6 +94,8 @@ class StrokeDrawing {
   // its half width and the feather); false when the budget cannot.
   bool Pay(int64_t pixels);
   int64_t BoxPixels(float left, float top, float right, float bottom) const;
+  // The pixels of the square of half side `reach` round a point.
+  int64_t SquarePixels(Point2 centre, float reach) const;
 
   std::unique_ptr<raster::VectorPainter> painter_;
   uint8_t* bits_ = nullptr;

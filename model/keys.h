@@ -18,8 +18,7 @@ constexpr bool IsKey(const char* key, const char* name) {
   return *key == *name;
 }
 
-// Type names are the class names. SmokeEffect and FlareEffect are
-// announced in their registry places but not built yet.
+// Type names are the class names.
 inline constexpr const char kPathShapeName[] = "PathShape";
 inline constexpr const char kPointShapeName[] = "PointShape";
 inline constexpr const char kRectShapeName[] = "RectShape";
@@ -110,6 +109,33 @@ inline constexpr const char kFloor[] = "floor";
 inline constexpr const char kStretch[] = "stretch";
 inline constexpr const char kMinLength[] = "minLength";
 inline constexpr const char kSplitCount[] = "splitCount";
+// SmokeEffect
+inline constexpr const char kGrowth[] = "growth";
+inline constexpr const char kTurbulence[] = "turbulence";
+inline constexpr const char kNoiseScale[] = "noiseScale";
+inline constexpr const char kNoiseSpeed[] = "noiseSpeed";
+inline constexpr const char kWindX[] = "windX";
+inline constexpr const char kWindY[] = "windY";
+inline constexpr const char kBuoyancy[] = "buoyancy";
+inline constexpr const char kDensity[] = "density";
+// FlareEffect
+inline constexpr const char kCoreSize[] = "coreSize";
+inline constexpr const char kHaloSize[] = "haloSize";
+inline constexpr const char kFalloff[] = "falloff";
+inline constexpr const char kRays[] = "rays";
+inline constexpr const char kRayLength[] = "rayLength";
+inline constexpr const char kRayWidth[] = "rayWidth";
+inline constexpr const char kRayAngle[] = "rayAngle";
+inline constexpr const char kRaySpin[] = "raySpin";
+inline constexpr const char kFlicker[] = "flicker";
+inline constexpr const char kLensGhosts[] = "lensGhosts";
+inline constexpr const char kGhostSpacing[] = "ghostSpacing";
+inline constexpr const char kGhostSize[] = "ghostSize";
+inline constexpr const char kGhostGrowth[] = "ghostGrowth";
+inline constexpr const char kGhostRed[] = "ghostRed";
+inline constexpr const char kGhostGreen[] = "ghostGreen";
+inline constexpr const char kGhostBlue[] = "ghostBlue";
+inline constexpr const char kGhostAlpha[] = "ghostAlpha";
 
 // Effect commands
 inline constexpr const char kAddImage[] = "addImage";

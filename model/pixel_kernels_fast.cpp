@@ -35,18 +35,24 @@ inline void CompositeFast(uint8_t* d, const uint32_t s[4]) {
   CompositePixel<kOp>(d, s);
 }
 
+// One source pixel of a nearest span into one target pixel. A transparent
+// pixel stays transparent whatever the tint, and changes nothing.
+template <Op kOp, Source kSource>
+inline void DrawPixel(uint8_t* target, const uint8_t* p, const PixelTint& tint, uint8_t alpha) {
+  if (p[3] == 0) return;
+  uint32_t s[4];
+  LoadSource<kSource>(p, tint, s);
+  ApplyGlobalAlpha(s, alpha);
+  if (s[3] == 0) return;
+  CompositeFast<kOp>(target, s);
+}
+
 template <Op kOp, Source kSource>
 void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
                      const PixelTint& tint, uint8_t alpha) {
   const uint8_t* p = sourceRow + columns[0];
   for (int32_t i = 0; i < count; ++i, p += 4, target += 4) {
-    // A transparent pixel stays transparent whatever the tint.
-    if (p[3] == 0) continue;
-    uint32_t s[4];
-    LoadSource<kSource>(p, tint, s);
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
-    CompositeFast<kOp>(target, s);
+    DrawPixel<kOp, kSource>(target, p, tint, alpha);
   }
 }
 
@@ -55,12 +61,7 @@ void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
                        const PixelTint& tint, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i, target += 4) {
     const uint8_t* p = sourceRow + columns[i];
-    if (p[3] == 0) continue;
-    uint32_t s[4];
-    LoadSource<kSource>(p, tint, s);
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
-    CompositeFast<kOp>(target, s);
+    DrawPixel<kOp, kSource>(target, p, tint, alpha);
   }
 }
 
@@ -69,12 +70,7 @@ void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source
                        int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
     const uint8_t* p = source.Pixel(u >> 16, v >> 16);
-    if (p[3] == 0) continue;
-    uint32_t s[4];
-    LoadSource<kSource>(p, tint, s);
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
-    CompositeFast<kOp>(target, s);
+    DrawPixel<kOp, kSource>(target, p, tint, alpha);
   }
 }
 
@@ -148,12 +144,7 @@ void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sourc
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
     if (!TapsInside<Filter::kNearest>(source, u, v)) continue;
     const uint8_t* p = source.Pixel(u >> 16, v >> 16);
-    if (p[3] == 0) continue;
-    uint32_t s[4];
-    LoadSource<kSource>(p, tint, s);
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
-    CompositeFast<kOp>(target, s);
+    DrawPixel<kOp, kSource>(target, p, tint, alpha);
   }
 }
 

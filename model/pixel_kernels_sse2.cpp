@@ -14,6 +14,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,6 +91,14 @@ struct Tint {
   __m128i dark;     // blue, green, red, 0 twice
   __m128i bound;    // the dark bound in the colour lanes, 0x7FFF in alpha
   bool walk;        // whether any pixel can be dark
+  // The same test on the untinted bytes of four pixels: Mul255(c, f) is at
+  // most the bound exactly when c·f <= 255 · bound + 127 (Mul255 rounds a
+  // quotient that is never halfway), so when c is at most a threshold; and
+  // Mul255(a, fa) is not 0 exactly when a·fa >= 128. Bytes: the colour
+  // thresholds with 255 for alpha, and 0 for colour with the largest alpha
+  // that stays 0 (255 when every alpha does).
+  __m128i colourAbove;
+  __m128i alphaBelow;
 };
 
 inline Tint MakeTint(const PixelTint& t) {
@@ -100,7 +109,32 @@ inline Tint MakeTint(const PixelTint& t) {
   const auto b = static_cast<int16_t>(std::clamp(t.darkBound, 0, 255));
   v.bound = _mm_set_epi16(0x7FFF, b, b, b, 0x7FFF, b, b, b);
   v.walk = t.darkBound >= 0;
+  v.colourAbove = v.alphaBelow = _mm_setzero_si128();
+  if (v.walk && !t.Identity()) {
+    // Quotients in double are exact enough: floor(K / f) for K < 2^16.
+    uint8_t threshold[4];
+    for (int c = 0; c < 3; ++c) {
+      const int32_t factor = t.factors[c];
+      const double most = factor == 0 ? 255.0 : std::floor((255.0 * b + 127.0) / factor);
+      threshold[c] = static_cast<uint8_t>(std::min(255.0, most));
+    }
+    threshold[3] = 255;
+    const int32_t fa = t.factors[3];
+    // The least alpha a with Mul255(a, fa) >= 1 (256: none).
+    const int32_t lowestAlpha = fa == 0 ? 256 : (128 + fa - 1) / fa;
+    int32_t colourWord;
+    std::memcpy(&colourWord, threshold, 4);
+    v.colourAbove = _mm_set1_epi32(colourWord);
+    v.alphaBelow = _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(std::min(255, lowestAlpha - 1)) << 24));
+  }
   return v;
+}
+
+// Which of four untinted pixels the tint makes dark: all ones in their
+// 32-bit lanes.
+MOTES_SIMD_INLINE __m128i DarkFour(__m128i px, const Tint& t) {
+  const __m128i keep = _mm_or_si128(_mm_subs_epu8(px, t.colourAbove), _mm_subs_epu8(t.alphaBelow, px));
+  return _mm_cmpeq_epi32(keep, _mm_setzero_si128());
 }
 
 // Two straight pixels (16-bit lanes) recoloured: scaled by the factors,
@@ -109,13 +143,18 @@ inline Tint MakeTint(const PixelTint& t) {
 MOTES_SIMD_INLINE __m128i TintTwo(__m128i px16, const Tint& t) {
   px16 = Mul255x8(px16, t.factors);
   if (!t.walk) return px16;
-  // Lanes that keep a pixel from being dark: a colour above the bound, or
-  // a zero alpha; spread over the pixel's four lanes.
-  __m128i keep = _mm_or_si128(_mm_cmpgt_epi16(px16, t.bound),
-                              _mm_and_si128(AlphaLanes(), _mm_cmpeq_epi16(px16, _mm_setzero_si128())));
-  keep = _mm_or_si128(keep, _mm_shufflehi_epi16(_mm_shufflelo_epi16(keep, 0xB1), 0xB1));
-  keep = _mm_or_si128(keep, _mm_shufflehi_epi16(_mm_shufflelo_epi16(keep, 0x4E), 0x4E));
-  const __m128i replace = _mm_andnot_si128(_mm_or_si128(keep, AlphaLanes()), _mm_set1_epi16(-1));
+  // What keeps a pixel from being dark, per lane: a colour byte above the
+  // bound (the saturating difference is not 0), or a zero alpha (its lane
+  // of the bound holds 0x7FFF, its lane here is set when alpha is 0).
+  // Packed to bytes, a pixel is dark where its four bytes are all 0.
+  // (The zero-alpha flag is 1, not all ones: the pack saturates signed.)
+  const __m128i over = _mm_subs_epu16(px16, t.bound);
+  const __m128i clear =
+      _mm_and_si128(_mm_set_epi16(1, 0, 0, 0, 1, 0, 0, 0), _mm_cmpeq_epi16(px16, _mm_setzero_si128()));
+  const __m128i keep8 = _mm_packus_epi16(_mm_or_si128(over, clear), _mm_setzero_si128());
+  const __m128i dark32 = _mm_cmpeq_epi32(keep8, _mm_setzero_si128());
+  // Back to 16-bit lanes, the colour lanes only.
+  const __m128i replace = _mm_andnot_si128(AlphaLanes(), _mm_unpacklo_epi32(dark32, dark32));
   return _mm_or_si128(_mm_andnot_si128(replace, px16), _mm_and_si128(replace, t.dark));
 }
 
@@ -290,6 +329,29 @@ MOTES_SIMD_INLINE __m128i BilinearSums(__m128i top, __m128i bottom, uint32_t wx,
   return _mm_madd_epi16(lanes, _mm_set1_epi32(static_cast<int32_t>((128 - wx) | wx << 16)));
 }
 
+// BilinearSums of premultiplied taps (top pair in the low 8 bytes, bottom
+// pair in the high), the weights given as 16-bit pairs in every 32-bit
+// lane: (128 − wy, wy) and (128 − wx, wx). The vertical mix is a multiply-
+// add of each channel's top and bottom bytes side by side (at most
+// 255 · 128, back to 16 bits without loss), the horizontal one of each
+// channel's left and right mix: the same exact sums.
+MOTES_SIMD_INLINE __m128i BilinearSumsPremultiplied(__m128i taps, __m128i wyPair, __m128i wxPair) {
+  const __m128i zero = _mm_setzero_si128();
+  // Bytes t.b, b.b, t.g, b.g, … of the left pixel, then of the right.
+  const __m128i columns = _mm_unpacklo_epi8(taps, _mm_srli_si128(taps, 8));
+  const __m128i left = _mm_madd_epi16(_mm_unpacklo_epi8(columns, zero), wyPair);
+  const __m128i right = _mm_madd_epi16(_mm_unpackhi_epi8(columns, zero), wyPair);
+  const __m128i mixed = _mm_packs_epi32(left, right);
+  return _mm_madd_epi16(_mm_unpacklo_epi16(mixed, _mm_srli_si128(mixed, 8)), wxPair);
+}
+
+// (128 − w) | w << 16 in each 32-bit lane, w the weight bits (fraction
+// bits 9 to 15) of the lane's 16.16 coordinate.
+MOTES_SIMD_INLINE __m128i WeightPairs(__m128i coordinates) {
+  const __m128i w = _mm_and_si128(_mm_srli_epi32(coordinates, 9), _mm_set1_epi32(0x7F));
+  return _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(128), w), _mm_slli_epi32(w, 16));
+}
+
 // Two pixels' sums rounded ((sum + 2^13) >> 14) into one register of
 // 16-bit samples, the first pixel low.
 MOTES_SIMD_INLINE __m128i RoundPair(__m128i first, __m128i second) {
@@ -367,16 +429,18 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
   const __m128i zero = _mm_setzero_si128();
   const std::ptrdiff_t stride = source.stride;
   const InsideBounds inside = InsideOf(source, 1);
-  // The sums of the target pixel at (pu, pv), from its top-left tap p on.
-  auto sums = [&](int64_t pu, int64_t pv, const uint8_t* p) {
-    const __m128i taps = LoadPairs(p, p + stride);
+  // The sums of the target pixel at (pu, pv) from its four taps (top pair
+  // low, bottom pair high).
+  auto sums = [&](int64_t pu, int64_t pv, __m128i taps) {
     return BilinearSums<kSource>(_mm_unpacklo_epi8(taps, zero), _mm_unpackhi_epi8(taps, zero),
                                  static_cast<uint32_t>((pu >> 9) & 0x7F), static_cast<uint32_t>((pv >> 9) & 0x7F),
                                  tint);
   };
-  auto transparent = [stride](const uint8_t* p) {
-    return ((Word(p) | Word(p + 4) | Word(p + stride) | Word(p + stride + 4)) & static_cast<int32_t>(0xFF000000u)) ==
-           0;
+  auto taps = [stride](const uint8_t* p) { return LoadPairs(p, p + stride); };
+  // Whether taps hold no pixel with alpha above 0.
+  const __m128i alphaBytes = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  auto transparent = [&](__m128i t) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(t, alphaBytes), zero)) == 0xFFFF;
   };
   // Outside the taps' box a premultiplied source (transparent border)
   // draws nothing.
@@ -386,9 +450,9 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
       if constexpr (!kBordered) BilinearAnywhereOne<kOp, kSource>(d, source, pu, pv, tint, alpha16, full);
       return;
     }
-    const uint8_t* p = source.Pixel(pu >> 16, pv >> 16);
-    if (transparent(p)) return;
-    StoreOne<kOp>(d, ApplyAlpha(RoundPair(sums(pu, pv, p), zero), alpha16, full));
+    const __m128i t = taps(source.Pixel(pu >> 16, pv >> 16));
+    if (transparent(t)) return;
+    StoreOne<kOp>(d, ApplyAlpha(RoundPair(sums(pu, pv, t), zero), alpha16, full));
   };
   // The pixels whose taps lie inside form one run along the span: the
   // ones before it, the run (four at a time while the fourth is inside),
@@ -398,15 +462,33 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
     if constexpr (!kBordered) BilinearAnywhereOne<kOp, kSource>(target, source, u, v, tint, alpha16, full);
   }
   const int64_t du3 = 3 * du, dv3 = 3 * dv;
-  for (; i + 4 <= count && Inside(inside, u + du3, v + dv3); i += 4, target += 16, u += 4 * du, v += 4 * dv) {
-    const uint8_t* p0 = source.Pixel(u >> 16, v >> 16);
-    const uint8_t* p1 = source.Pixel((u + du) >> 16, (v + dv) >> 16);
-    const uint8_t* p2 = source.Pixel((u + 2 * du) >> 16, (v + 2 * dv) >> 16);
-    const uint8_t* p3 = source.Pixel((u + du3) >> 16, (v + dv3) >> 16);
+  // The low 32 bits of the four pixels' coordinates (their weight bits),
+  // stepped with the group.
+  __m128i uLow = _mm_set_epi32(static_cast<int32_t>(u + du3), static_cast<int32_t>(u + 2 * du),
+                               static_cast<int32_t>(u + du), static_cast<int32_t>(u));
+  __m128i vLow = _mm_set_epi32(static_cast<int32_t>(v + dv3), static_cast<int32_t>(v + 2 * dv),
+                               static_cast<int32_t>(v + dv), static_cast<int32_t>(v));
+  const __m128i uStep = _mm_set1_epi32(static_cast<int32_t>(4 * du)), vStep = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
+  for (; i + 4 <= count && Inside(inside, u + du3, v + dv3);
+       i += 4, target += 16, u += 4 * du, v += 4 * dv, uLow = _mm_add_epi32(uLow, uStep),
+       vLow = _mm_add_epi32(vLow, vStep)) {
+    const __m128i t0 = taps(source.Pixel(u >> 16, v >> 16));
+    const __m128i t1 = taps(source.Pixel((u + du) >> 16, (v + dv) >> 16));
+    const __m128i t2 = taps(source.Pixel((u + 2 * du) >> 16, (v + 2 * dv) >> 16));
+    const __m128i t3 = taps(source.Pixel((u + du3) >> 16, (v + dv3) >> 16));
     // Four transparent 2 × 2 blocks: nothing to draw.
-    if (transparent(p0) && transparent(p1) && transparent(p2) && transparent(p3)) continue;
-    const __m128i lo = RoundPair(sums(u, v, p0), sums(u + du, v + dv, p1));
-    const __m128i hi = RoundPair(sums(u + 2 * du, v + 2 * dv, p2), sums(u + du3, v + dv3, p3));
+    if (transparent(_mm_or_si128(_mm_or_si128(t0, t1), _mm_or_si128(t2, t3)))) continue;
+    __m128i lo, hi;
+    if constexpr (kSource == Source::kPremultiplied) {
+      const __m128i wx = WeightPairs(uLow), wy = WeightPairs(vLow);
+      lo = RoundPair(BilinearSumsPremultiplied(t0, _mm_shuffle_epi32(wy, 0x00), _mm_shuffle_epi32(wx, 0x00)),
+                     BilinearSumsPremultiplied(t1, _mm_shuffle_epi32(wy, 0x55), _mm_shuffle_epi32(wx, 0x55)));
+      hi = RoundPair(BilinearSumsPremultiplied(t2, _mm_shuffle_epi32(wy, 0xAA), _mm_shuffle_epi32(wx, 0xAA)),
+                     BilinearSumsPremultiplied(t3, _mm_shuffle_epi32(wy, 0xFF), _mm_shuffle_epi32(wx, 0xFF)));
+    } else {
+      lo = RoundPair(sums(u, v, t0), sums(u + du, v + dv, t1));
+      hi = RoundPair(sums(u + 2 * du, v + 2 * dv, t2), sums(u + du3, v + dv3, t3));
+    }
     StoreFour<kOp>(target, ApplyAlpha(lo, alpha16, full), ApplyAlpha(hi, alpha16, full));
   }
   for (; i < count; ++i, u += du, v += dv, target += 4) one(target, u, v);
@@ -557,14 +639,36 @@ void PremultiplyRow(uint8_t* out, const uint8_t* in, int32_t count, const PixelT
   const Tint tint = MakeTint(tintBytes);
   const bool tinted = !tintBytes.Identity();
   const __m128i zero = _mm_setzero_si128();
-  auto two = [&](__m128i px16) { return tinted ? Premultiply(TintTwo(px16, tint)) : Premultiply(px16); };
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, in += 16, out += 16) {
     const __m128i p = Load128(in);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_packus_epi16(two(_mm_unpacklo_epi8(p, zero)), two(_mm_unpackhi_epi8(p, zero))));
+    // Transparent pixels premultiply to 0 whatever the tint (the gaps of
+    // sparse sprites).
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(p, 24), zero)) == 0xFFFF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), zero);
+      continue;
+    }
+    __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+    if (tinted) {
+      lo = Mul255x8(lo, tint.factors);
+      hi = Mul255x8(hi, tint.factors);
+      if (tint.walk) {
+        const __m128i dark = DarkFour(p, tint);
+        if (_mm_movemask_epi8(dark) != 0) {
+          // The dark pixels' colour lanes take the dark colour.
+          const __m128i darkLo = _mm_andnot_si128(AlphaLanes(), _mm_unpacklo_epi32(dark, dark));
+          const __m128i darkHi = _mm_andnot_si128(AlphaLanes(), _mm_unpackhi_epi32(dark, dark));
+          lo = _mm_or_si128(_mm_andnot_si128(darkLo, lo), _mm_and_si128(darkLo, tint.dark));
+          hi = _mm_or_si128(_mm_andnot_si128(darkHi, hi), _mm_and_si128(darkHi, tint.dark));
+        }
+      }
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(Premultiply(lo), Premultiply(hi)));
   }
-  for (; i < count; ++i, in += 4, out += 4) Store32(out, _mm_packus_epi16(two(_mm_unpacklo_epi8(Load32(in), zero)), zero));
+  for (; i < count; ++i, in += 4, out += 4) {
+    const __m128i px = _mm_unpacklo_epi8(Load32(in), zero);
+    Store32(out, _mm_packus_epi16(tinted ? Premultiply(TintTwo(px, tint)) : Premultiply(px), zero));
+  }
 }
 
 // Columns mixed vertically once per row (exact), then pairs of them per

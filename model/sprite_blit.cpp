@@ -20,7 +20,6 @@ using pixels::Op;
 using pixels::SourceImage;
 using pixels::ToFixed;
 
-constexpr double kFixedOne = 65536.0;
 // Extents below this (in target pixels) cover less than one 8-bit level.
 constexpr double kMinimumExtent = 1.0 / 256.0;
 // Whole-pixel extents are capped here, which keeps the column arithmetic of
@@ -297,19 +296,22 @@ void SpriteBlit::FinishSampled(double columnLo, double columnHi, double rowLo, d
 }
 
 void SpriteBlit::Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                      const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const {
+                      const pixels::PixelTint& tint, int32_t blend, uint8_t alpha,
+                      std::vector<uint8_t>* scratch) const {
   if (PremultipliesFirst() && alpha != 0) {
     // The window premultiplied (and tinted) once, with a transparent
-    // border, on the stack when small.
+    // border: on the stack when small, else in the caller's buffer (a
+    // buffer made and freed for every sprite costs more than the pass).
     const int32_t width = window_.width + 2 * kPremultipliedBorder, height = window_.height + 2 * kPremultipliedBorder;
-    const int64_t pixels = static_cast<int64_t>(width) * height;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     alignas(16) uint8_t stackPixels[kStackWindowPixels * 4];
-    std::vector<uint8_t> heapPixels;
+    std::vector<uint8_t> ownPixels;
+    std::vector<uint8_t>& buffer = scratch != nullptr ? *scratch : ownPixels;
     uint8_t* bits = stackPixels;
-    if (pixels > kStackWindowPixels) {
+    if (bytes > sizeof stackPixels) {
       try {
-        heapPixels.resize(static_cast<std::size_t>(pixels) * 4);
-        bits = heapPixels.data();
+        if (buffer.size() < bytes) buffer.resize(bytes);
+        bits = buffer.data();
       } catch (...) {
         bits = nullptr;
       }

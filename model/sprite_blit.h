@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/bitmap.h"
 #include "model/pixel_kernels.h"
@@ -60,8 +61,11 @@ class SpriteBlit {
   // Bitmap::Blit. `image` must not share memory with the target. A bilinear
   // blit that reads each pixel of its window several times (no strong
   // reduction) premultiplies and tints the window once first.
+  // `scratch` (may be null) is a caller's reusable buffer for that window,
+  // grown as needed; without one, large windows take a buffer of their own.
   void Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-            const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const;
+            const pixels::PixelTint& tint, int32_t blend, uint8_t alpha,
+            std::vector<uint8_t>* scratch = nullptr) const;
   // The same from pixels premultiplied (and tinted) beforehand by
   // PremultiplyWindow, with its transparent border (origin and image take
   // the border in): the bytes of Draw from the straight pixels with that
@@ -82,7 +86,7 @@ class SpriteBlit {
   enum class Kind { kNone, kWhole, kSampled };
   // Windows up to this many pixels are premultiplied on the stack (16 KiB),
   // larger ones on the heap, up to the bound (16 MiB).
-  static constexpr int32_t kStackWindowPixels = 4096;
+  static constexpr int32_t kStackWindowPixels = 16384;
   static constexpr int64_t kMaxPremultipliedWindow = int64_t{1} << 22;
 
   // Source coordinates of target pixel (x, y): s = s0 + sx·x + sy·y and the

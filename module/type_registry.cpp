@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "effects/flare_effect.h"
 #include "effects/particle_effect.h"
+#include "effects/smoke_effect.h"
 #include "effects/spark_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "effects/trail_effect.h"
@@ -41,15 +43,13 @@ constexpr RegisteredType kShapeTypes[] = {
     {kCircleShapeName, kShape<CircleShape>},
 };
 
-// SmokeEffect and FlareEffect hold their registry places; this module does
-// not build them yet, so their factory answers null.
 constexpr RegisteredType kEffectTypes[] = {
     {kSpriteParticleEffectName, kEffect<SpriteParticleEffect>},
     {kTrailEffectName, kEffect<TrailEffect>},
     {kParticleEffectName, kEffect<ParticleEffect>},
     {kSparkEffectName, kEffect<SparkEffect>},
-    {kSmokeEffectName, nullptr},
-    {kFlareEffectName, nullptr},
+    {kSmokeEffectName, kEffect<SmokeEffect>},
+    {kFlareEffectName, kEffect<FlareEffect>},
 };
 
 }  // namespace

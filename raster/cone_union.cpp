@@ -15,6 +15,12 @@ namespace {
 // first band is composited needs no memory.
 constexpr std::size_t kEdgeReserve = 1 << 15;
 
+// v held to [low, high]; NaN gives low (an empty run).
+double Within(double v, int32_t low, int32_t high) {
+  if (!(v > low)) return low;
+  return v < high ? v : high;
+}
+
 }  // namespace
 
 // One piece into the band.
@@ -187,12 +193,15 @@ void ConeUnion::ScanPiece(const RoundCone& cone, const uint8_t first[4], const u
   const double grow = feather_ / 2.0;
   double l, t, r, b;
   cone.Bounds(grow, &l, &t, &r, &b);
-  const int32_t rowFrom = std::max(bandTop_, static_cast<int32_t>(std::floor(std::max<double>(t, bandTop_))));
-  const int32_t rowTo = std::min(bandBottom_, static_cast<int32_t>(std::ceil(std::min<double>(b, bandBottom_))));
+  const int32_t rowFrom = static_cast<int32_t>(std::floor(Within(t, bandTop_, bandBottom_)));
+  const int32_t rowTo = static_cast<int32_t>(std::ceil(Within(b, bandTop_, bandBottom_)));
   for (int32_t y = rowFrom; y < rowTo; ++y) {
     if (!cone.Extent(y, y + 1.0, grow, &l, &r)) continue;
-    const int32_t from = std::max(x0_, static_cast<int32_t>(std::floor(std::max<double>(l, x0_))));
-    const int32_t to = std::min(x1_, static_cast<int32_t>(std::ceil(std::min<double>(r, x1_))));
+    // A row's extent can lie far beside the box (a long thin piece that
+    // only clips the frame's corner): held to the box before it becomes
+    // a pixel index.
+    const int32_t from = static_cast<int32_t>(std::floor(Within(l, x0_, x1_)));
+    const int32_t to = static_cast<int32_t>(std::ceil(Within(r, x0_, x1_)));
     if (to <= from) continue;
     const std::size_t base = Offset(y) + static_cast<std::size_t>(from - x0_);
     RoundCone::RowWalker walker(cone, from + 0.5, y + 0.5);

@@ -15,9 +15,13 @@ constexpr double kAboveZero = 1e-30;
 // Shape and effect family members, for rows shared by a family.
 constexpr const char kShapes[] = "PathShape PointShape RectShape MaskShape CircleShape";
 constexpr const char kParticleEffects[] = "ParticleEffect SpriteParticleEffect";
-// Every effect type, and those drawn as strokes (no sprites).
-constexpr const char kEffects[] = "ParticleEffect SpriteParticleEffect TrailEffect SparkEffect";
+// Every effect type; those that draw sprites; those drawn as strokes (no
+// sprites); those that fall under gravity.
+constexpr const char kEffects[] =
+    "ParticleEffect SpriteParticleEffect TrailEffect SparkEffect SmokeEffect FlareEffect";
+constexpr const char kSpriteEffects[] = "ParticleEffect SpriteParticleEffect SmokeEffect";
 constexpr const char kStrokeEffects[] = "TrailEffect SparkEffect";
+constexpr const char kFallingEffects[] = "ParticleEffect SpriteParticleEffect TrailEffect SparkEffect";
 constexpr const char kWidthUnit[] = "thousandths of the frame width";
 constexpr const char kAlongTrail[] = "the trail (0 its head, 1 its oldest position)";
 constexpr const char kPercent[] = "percent";
@@ -101,7 +105,7 @@ const std::vector<KeyDescription>& Rows() {
       {"size", kParticleEffects, "", "thousandths of the frame width",
        "the sprite's width at birth, before sizeVariation; its height follows the image's aspect", kAboveZero,
        "a sprite of size 0 or below is not drawn", 2000, "sizes above 2000 are drawn 1000 wide", nullptr},
-      {"sizeVariation", kParticleEffects, "", kPercent, "each size is up to this much larger, at random", kOpen, "",
+      {"sizeVariation", kSpriteEffects, "", kPercent, "each size is up to this much larger, at random", kOpen, "",
        kOpen, "", nullptr},
       {"speed", kEffects, "", kTimesRateUnit,
        "the starting speed along the shape's direction, before speedVariation (100 at 25 fps: 2.5% of the frame "
@@ -109,12 +113,12 @@ const std::vector<KeyDescription>& Rows() {
        kOpen, "", kOpen, "", nullptr},
       {"speedVariation", kEffects, "", kPercent, "each speed is up to this much faster, at random", kOpen, "",
        kOpen, "", nullptr},
-      {"spin", kParticleEffects, "", "degrees per frame, × frame rate ÷ 100",
+      {"spin", kSpriteEffects, "", "degrees per frame, × frame rate ÷ 100",
        "how fast a particle turns, clockwise, before spinVariation (4 at 25 fps: one degree per frame)", kOpen, "",
        kOpen, "", nullptr},
-      {"spinVariation", kParticleEffects, "", kPercent, "each spin is up to this much faster, at random", kOpen, "",
+      {"spinVariation", kSpriteEffects, "", kPercent, "each spin is up to this much faster, at random", kOpen, "",
        kOpen, "", nullptr},
-      {"gravity", kEffects, "", "thousandths of the frame height per frame, per frame, × frame rate ÷ 100",
+      {"gravity", "ParticleEffect SpriteParticleEffect TrailEffect SparkEffect FlareEffect", "", "thousandths of the frame height per frame, per frame, × frame rate ÷ 100",
        "pull towards the bottom of the frame, added to the speed every frame; negative values pull up", kOpen, "",
        kOpen, "", nullptr},
       {"bounce", "ParticleEffect TrailEffect", "", "factor",
@@ -155,7 +159,7 @@ const std::vector<KeyDescription>& Rows() {
        kOpen, "", kOpen, "", nullptr},
       {"swayAmplitudeVariation", "SpriteParticleEffect", "", kPercent,
        "each sway amplitude is up to this much larger, at random", kOpen, "", kOpen, "", nullptr},
-      {"randomSpinDirection", "SpriteParticleEffect", "", "",
+      {"randomSpinDirection", "SpriteParticleEffect SmokeEffect", "", "",
        "1 (any byte but 0): each particle spins one way or the other at random; 0: all spin as spin says", kOpen,
        "", kOpen, "", nullptr},
       {"sequencePath", "SpriteParticleEffect", "", "",
@@ -190,7 +194,7 @@ const std::vector<KeyDescription>& Rows() {
        "the tail as bright as the head",
        0, "below 0 the tail fades out before it ends", 1, "above 1 the tail is at most as opaque as its colour",
        nullptr},
-      {"feather", kStrokeEffects, "", "pixels",
+      {"feather", "TrailEffect SparkEffect FlareEffect", "", "pixels",
        "soft edges: the edge fades over this many pixels (half inside, half outside); below 1 the edge is the "
        "sharp anti-aliased one",
        kOpen, "", kOpen, "", nullptr},
@@ -211,17 +215,101 @@ const std::vector<KeyDescription>& Rows() {
        "a spark's first bounce splits it into this many smaller, dimmer sparks flying apart (0 or 1: it stays "
        "whole); the pieces count against limit",
        0, "read as 0", 16, "read as 16", nullptr},
+      // --- SmokeEffect ---
+      {"size", "SmokeEffect", "", kWidthUnit,
+       "the puff's diameter at birth, before sizeVariation; it grows by growth over its life", kAboveZero,
+       "a puff of size 0 or below is not drawn", 2000, "puffs larger than 2000 (growth included) are drawn 1000 wide",
+       nullptr},
+      {"growth", "SmokeEffect", "", "factor",
+       "the puff's size at the end of its life as a multiple of its size at birth, growing evenly (sizeOverLife "
+       "shapes it further): 1 keeps it, 3 makes it three times as large",
+       0, "below 0 puffs shrink to nothing and are not drawn from then on", kOpen, "", nullptr},
+      {"turbulence", "SmokeEffect", "", kTimesRateUnit,
+       "how fast the eddies of the air carry the puffs about (their typical speed); they take hold of a puff over "
+       "the first half of its life, so the plume widens as it rises",
+       kOpen, "", kOpen, "", nullptr},
+      {"noiseScale", "SmokeEffect", "", kWidthUnit, "how large the eddies are", 0.001,
+       "below 0.001 there are no eddies", kOpen, "", nullptr},
+      {"noiseSpeed", "SmokeEffect", "", "changes per second",
+       "how fast the eddies change: about this many times a second (0: they stay as they are)", kOpen, "", kOpen, "",
+       nullptr},
+      {"windX", "SmokeEffect", "", kTimesRateUnit,
+       "wind blowing to the right (negative: to the left), added to every puff's motion every frame", kOpen, "",
+       kOpen, "", nullptr},
+      {"windY", "SmokeEffect", "", "thousandths of the frame height per frame, × frame rate ÷ 100",
+       "wind blowing down (negative: up), added to every puff's motion every frame", kOpen, "", kOpen, "", nullptr},
+      {"buoyancy", "SmokeEffect", "", "thousandths of the frame height per frame, per frame, × frame rate ÷ 100",
+       "lift: added to a puff's upward speed every frame, less as it ages and nothing at the end of its life; "
+       "negative values sink it (cold fog)",
+       kOpen, "", kOpen, "", nullptr},
+      {"drag", "SmokeEffect", "", kPercent,
+       "the share of its own speed (from its start and its lift; not the wind's or the eddies') a puff loses every "
+       "frame",
+       0, "a negative drag speeds puffs up", 100, "drag above 100 stops a puff's own motion in one frame", nullptr},
+      {"density", "SmokeEffect", "", "factor",
+       "how opaque a puff is at its thickest, 0 to 1; where puffs overlap the smoke is thicker", 0,
+       "puffs of density 0 or below are not drawn", 1, "above 1 a puff is as opaque as at 1", nullptr},
+      // --- FlareEffect ---
+      {"coreSize", "FlareEffect", "", kWidthUnit, "the radius of the flare's bright core, drawn in its full colour",
+       0, "below 0 there is no core: the glow falls off from the centre", kOpen, "", nullptr},
+      {"haloSize", "FlareEffect", "", kWidthUnit,
+       "the radius at which the glow round the core has faded to nothing (falloff says how)", 0,
+       "a halo not beyond the core draws the core alone", kOpen, "", nullptr},
+      {"falloff", "FlareEffect", "", "exponent",
+       "how the glow fades from the core's edge to the halo's, as (1 − x)^falloff: 1 evenly, 2 or more quickly "
+       "at first with a long soft tail, below 1 bright almost out to the halo",
+       kAboveZero, "0 or below: a flat disc the halo's size", kOpen, "", nullptr},
+      {"sizeVariation", "FlareEffect", "", kPercent,
+       "each flare's sizes (core, halo, rays, ghosts) are up to this much larger, at random", kOpen, "", kOpen, "",
+       nullptr},
+      {"rays", "FlareEffect", "", "rays", "star rays from the centre, evenly round it", 0, "read as 0", 16,
+       "read as 16", nullptr},
+      {"rayLength", "FlareEffect", "", kWidthUnit, "how far each ray reaches from the centre, fading to its tip",
+       kAboveZero, "rays of length 0 or below are not drawn", kOpen, "", nullptr},
+      {"rayWidth", "FlareEffect", "", kWidthUnit, "each ray's width at the centre; it narrows to a point at its tip",
+       kAboveZero, "rays of width 0 or below are not drawn", kOpen, "", nullptr},
+      {"rayAngle", "FlareEffect", "", "degrees", "the direction of the first ray, clockwise from pointing right",
+       kOpen, "", kOpen, "", nullptr},
+      {"raySpin", "FlareEffect", "", "degrees per frame, × frame rate ÷ 100",
+       "how fast the rays turn as the flare ages, clockwise (4 at 25 fps: one degree per frame)", kOpen, "", kOpen,
+       "", nullptr},
+      {"flicker", "FlareEffect", "", "factor",
+       "how much the flare twinkles: every frame its brightness is 1 − flicker × a share from 0 to 1, different "
+       "for every flare and frame (and the same on every render)",
+       0, "below 0 there is no flicker", 1, "above 1 a flare flickers as at 1", nullptr},
+      {"lensGhosts", "FlareEffect", "", "ghosts",
+       "discs along the line from the flare through the frame's centre, as a camera's lens makes them", 0,
+       "read as 0", 16, "read as 16", nullptr},
+      {"ghostSpacing", "FlareEffect", "", "share of the way to the frame's centre",
+       "ghost k sits k × this of the way from the flare to the frame's centre: at 0.5 the second ghost is at the "
+       "centre and the fourth at the flare's mirror image",
+       kOpen, "", kOpen, "", nullptr},
+      {"ghostSize", "FlareEffect", "", kWidthUnit, "the first ghost's radius", kAboveZero,
+       "ghosts of size 0 or below are not drawn", kOpen, "", nullptr},
+      {"ghostGrowth", "FlareEffect", "", "factor", "each ghost's radius as a multiple of the one before", kAboveZero,
+       "0 or below: only the first ghost is drawn", 4, "read as 4", nullptr},
+      {"ghostRed", "FlareEffect", "", "colour byte", "the ghosts' tint: their red is the flare's red × this ÷ 255", 0,
+       "below 0 the ghosts have no red", 255, "above 255 their red is brighter than the flare's, up to 255", nullptr},
+      {"ghostGreen", "FlareEffect", "", "colour byte", "the ghosts' green: the flare's green × this ÷ 255", 0,
+       "below 0 the ghosts have no green", 255, "above 255 their green is brighter than the flare's, up to 255",
+       nullptr},
+      {"ghostBlue", "FlareEffect", "", "colour byte", "the ghosts' blue: the flare's blue × this ÷ 255", 0,
+       "below 0 the ghosts have no blue", 255, "above 255 their blue is brighter than the flare's, up to 255",
+       nullptr},
+      {"ghostAlpha", "FlareEffect", "", "factor", "the ghosts' opacity as a share of the flare's", 0,
+       "below 0 the ghosts are not drawn", 1, "above 1 the ghosts are more opaque than the flare, at most fully",
+       nullptr},
       // --- <fileReference> ---
-      {"imagePath", kParticleEffects, "fileReference", "",
+      {"imagePath", kSpriteEffects, "fileReference", "",
        "an image file (PNG) relative to the media folder, or \"attached:N\" for image N (1 to 10) attached by the "
        "host",
        kOpen, "", kOpen, "", nullptr},
-      {"secondImagePath", kParticleEffects, "fileReference", "", "a second image kept with the sprite; never drawn",
+      {"secondImagePath", kSpriteEffects, "fileReference", "", "a second image kept with the sprite; never drawn",
        kOpen, "", kOpen, "", nullptr},
-      {"resourceName", kParticleEffects, "fileReference", "",
+      {"resourceName", kSpriteEffects, "fileReference", "",
        "a built-in image instead of a file: dot (soft and round), star, flake or streak (a falling drop); when given, imagePath is not read",
        kOpen, "", kOpen, "", nullptr},
-      {"resourceId", kParticleEffects, "fileReference", "pixels", "side of the built-in image", 8,
+      {"resourceId", kSpriteEffects, "fileReference", "pixels", "side of the built-in image", 8,
        "sides below 8 give the built-in size of 64", 512, "sides above 512 give the built-in size of 64", nullptr},
       // --- the keys of every track ---
       {"t", "", "key", "seconds, or 0 to 1 of the life",
@@ -261,11 +349,15 @@ const std::vector<TrackDescription>& Tracks() {
        1, {1}},
       {"sizeOverLife", kParticleEffects, true, "factor on the size at birth", "grows or shrinks particles as they age",
        1, {1}},
+      {"sizeOverLife", "SmokeEffect", true, "factor on the size (growth included)",
+       "grows or shrinks puffs as they age, beyond their growth", 1, {1}},
+      {"sizeOverLife", "FlareEffect", true, "factor on every size of the flare at birth",
+       "grows or shrinks flares (core, halo, rays, ghosts) as they age", 1, {1}},
       {"velocityOverLife", "ParticleEffect SpriteParticleEffect TrailEffect", true, "factor on the speed at birth",
        "speeds particles up or slows them down as they age", 1, {1}},
-      {"gravityOverLife", kEffects, true, "factor on gravity", "strengthens or weakens gravity as they age", 1,
+      {"gravityOverLife", kFallingEffects, true, "factor on gravity", "strengthens or weakens gravity as they age", 1,
        {1}},
-      {"spinOverLife", kParticleEffects, true, "factor on the spin at birth", "spins particles faster or slower as they age",
+      {"spinOverLife", kSpriteEffects, true, "factor on the spin at birth", "spins particles faster or slower as they age",
        1, {1}},
       {"angleOverLife", "SpriteParticleEffect", true, "the particle's angle in degrees, clockwise (instead of spin)",
        "turns particles to set angles as they age", 0, {0}},
@@ -273,7 +365,7 @@ const std::vector<TrackDescription>& Tracks() {
        {1}},
       {"swayHalfPeriodOverLife", "SpriteParticleEffect", true, "factor on the swing length at birth",
        "faster or slower swings as they age", 1, {1}},
-      {"sizeTrack", kParticleEffects, false, "factor on size", "the size of new particles over time", 1, {1}},
+      {"sizeTrack", kSpriteEffects, false, "factor on size", "the size of new particles over time", 1, {1}},
       {"sizeTrack", "TrailEffect", false, "factor on trailWidth", "the width of new trails over time", 1, {1}},
       {"sizeTrack", "SparkEffect", false, "factor on sparkWidth", "the width of new sparks over time", 1, {1}},
       {"sizeVariationTrack", kEffects, false, "factor on sizeVariation", "the size (width) variation over time", 1,
@@ -311,7 +403,7 @@ const std::vector<ElementDescription>& Elements() {
                              "open path"},
       {"effectBase", kEffects, "lifetime and emission: how many particles are born, how often, for how long"},
       {"effectElement", kEffects, "the look and the motion of the particles"},
-      {"fileReference", kParticleEffects,
+      {"fileReference", kSpriteEffects,
        "one sprite image; each particle picks one of the list at random and keeps it"},
   };
   return elements;

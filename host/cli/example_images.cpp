@@ -21,6 +21,38 @@ void Put(Bitmap* image, int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b, u
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// The landscape's size and its houses.
+constexpr int32_t kLandscapeWidth = 360, kLandscapeHeight = 240;
+struct House {
+  int32_t left, right, top;
+};
+constexpr House kHouses[] = {{40, 100, 150}, {150, 190, 170}, {230, 320, 140}};
+
+// Whether a pixel of house `h` is one of its lit windows: 8 × 8 pixels in
+// every cell of 20 × 24, none in the bottom 12 rows.
+bool LitWindow(const House& h, int32_t x, int32_t y) {
+  const int32_t wx = (x - h.left) % 20, wy = (y - h.top) % 24;
+  return wx >= 6 && wx < 14 && wy >= 8 && wy < 16 && y < kLandscapeHeight - 12;
+}
+
+// Smooth value noise in [0, 1]: hashed lattice values, eased between.
+float ValueNoise(float x, float y) {
+  const auto lattice = [](int32_t i, int32_t j) {
+    uint32_t h = static_cast<uint32_t>(i) * 0x8da6b343U ^ static_cast<uint32_t>(j) * 0xd8163841U;
+    h ^= h >> 13;
+    h *= 0x85ebca6bU;
+    h ^= h >> 16;
+    return static_cast<float>(h & 0xffffU) / 65535.0f;
+  };
+  const float fx = std::floor(x), fy = std::floor(y);
+  const auto i = static_cast<int32_t>(fx), j = static_cast<int32_t>(fy);
+  const float u = x - fx, v = y - fy;
+  const float su = u * u * (3.0f - 2.0f * u), sv = v * v * (3.0f - 2.0f * v);
+  const float top = lattice(i, j) + (lattice(i + 1, j) - lattice(i, j)) * su;
+  const float bottom = lattice(i, j + 1) + (lattice(i + 1, j + 1) - lattice(i, j + 1)) * su;
+  return top + (bottom - top) * sv;
+}
+
 }  // namespace
 
 void ExampleImages::DrawMask(Bitmap* image) {
@@ -63,12 +95,8 @@ void ExampleImages::DrawSpark(int frame, Bitmap* image) {
 }
 
 void ExampleImages::DrawLandscape(Bitmap* image) {
-  constexpr int32_t kW = 360, kH = 240;
+  constexpr int32_t kW = kLandscapeWidth, kH = kLandscapeHeight;
   image->Create(kW, kH);
-  struct House {
-    int32_t left, right, top;
-  };
-  constexpr House kHouses[] = {{40, 100, 150}, {150, 190, 170}, {230, 320, 140}};
   for (int32_t y = 0; y < kH; ++y) {
     for (int32_t x = 0; x < kW; ++x) {
       const float fy = static_cast<float>(y) / kH;
@@ -82,12 +110,44 @@ void ExampleImages::DrawLandscape(Bitmap* image) {
       for (const House& h : kHouses) {
         if (x >= h.left && x < h.right && y >= h.top) {
           r = 0.55f, g = 0.30f, b = 0.22f;
-          // Lit windows.
-          const int32_t wx = (x - h.left) % 20, wy = (y - h.top) % 24;
-          if (wx >= 6 && wx < 14 && wy >= 8 && wy < 16 && y < kH - 12) r = 0.95f, g = 0.85f, b = 0.45f;
+          if (LitWindow(h, x, y)) r = 0.95f, g = 0.85f, b = 0.45f;
         }
       }
       Put(image, x, y, Byte(r), Byte(g), Byte(b), 255);
+    }
+  }
+}
+
+void ExampleImages::DrawWindows(Bitmap* image) {
+  image->Create(kLandscapeWidth, kLandscapeHeight);
+  for (int32_t y = 0; y < kLandscapeHeight; ++y) {
+    for (int32_t x = 0; x < kLandscapeWidth; ++x) {
+      bool lit = false;
+      for (const House& h : kHouses) lit = lit || (x >= h.left && x < h.right && y >= h.top && LitWindow(h, x, y));
+      const uint8_t c = lit ? 255 : 0;
+      Put(image, x, y, c, c, c, 255);
+    }
+  }
+}
+
+void ExampleImages::DrawPuff(Bitmap* image) {
+  constexpr int32_t kSide = 96;
+  image->Create(kSide, kSide);
+  for (int32_t y = 0; y < kSide; ++y) {
+    for (int32_t x = 0; x < kSide; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / (kSide / 2.0f) - 1.0f;
+      const float dy = (static_cast<float>(y) + 0.5f) / (kSide / 2.0f) - 1.0f;
+      // Three octaves of noise make the billows; they also fray the edge,
+      // which the radial falloff then takes to nothing before the border.
+      const float n = 0.55f * ValueNoise(dx * 3.0f + 7.0f, dy * 3.0f + 3.0f) +
+                      0.3f * ValueNoise(dx * 6.0f + 1.0f, dy * 6.0f + 11.0f) +
+                      0.15f * ValueNoise(dx * 12.0f + 5.0f, dy * 12.0f + 2.0f);
+      const float r = std::sqrt(dx * dx + dy * dy) * (0.8f + 0.45f * n);
+      const float body = r >= 1.0f ? 0.0f : (1.0f - r) * (1.0f - r);
+      const float alpha = std::clamp(body * (0.45f + 0.9f * n), 0.0f, 1.0f);
+      // A little darker where it is thin, as lit smoke is.
+      const float shade = 0.82f + 0.18f * n;
+      Put(image, x, y, Byte(shade), Byte(shade), Byte(shade), Byte(alpha));
     }
   }
 }
@@ -114,6 +174,10 @@ bool ExampleImages::WriteAll(const std::string& folder, std::vector<std::string>
   }
   DrawLandscape(&image);
   if (!write("landscape.png", image)) return false;
+  DrawWindows(&image);
+  if (!write("windows.png", image)) return false;
+  DrawPuff(&image);
+  if (!write("puff.png", image)) return false;
   for (const char* name : {"dot", "star", "flake"}) {
     ResourceImages::Make(name, 32, &image);
     if (!write(std::string(name) + ".png", image)) return false;

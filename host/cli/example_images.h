@@ -4,6 +4,10 @@
 //   spark_01..08.png      a sprite sequence: a dot whose colour and size pulse
 //   landscape.png         hills and houses under a sky, with hard edges for
 //                         particles to come to rest on
+//   windows.png           the landscape's lit windows alone (white on black),
+//                         a mask for lights in them
+//   puff.png              a soft, ragged puff of smoke (white, its shape in
+//                         the alpha)
 //   dot.png, star.png,    the built-in resource images as files
 //   flake.png
 #pragma once
@@ -27,6 +31,8 @@ class ExampleImages {
   // Frame 0 .. kSequenceLength - 1 of the spark sequence.
   static void DrawSpark(int frame, Bitmap* image);
   static void DrawLandscape(Bitmap* image);
+  static void DrawWindows(Bitmap* image);
+  static void DrawPuff(Bitmap* image);
 };
 
 }  // namespace motes::host

@@ -40,22 +40,17 @@ const std::vector<Preset>& Presets::All() {
        R"xml(<?xml version="1.0"?>
 <scene width="720" height="480" frameRate="25" end="119" seed="3" background="#2a3038">
   <object type="PointShape" name="chimney">
-    <shapeBase positionX="0.5" positionY="0.96" emissionAngle="0" spreadAngle="18" />
+    <shapeBase positionX="0.5" positionY="0.96" emissionAngle="0" spreadAngle="35" />
     <shapeElement ordered="0" count="10" />
   </object>
-  <object type="SpriteParticleEffect" name="smoke" shape="chimney">
-    <effectBase lifetime="130" lifetimeVariation="30" limit="1000" particleTag="0" particlesPerEmission="1" framesBetweenEmissions="2" preroll="150" />
-    <effectElement swayJitter="0" size="80" sizeVariation="60" speed="10" speedVariation="40" swayHalfPeriod="75" swayHalfPeriodVariation="40" swayAmplitude="0.6" swayAmplitudeVariation="60" gravity="-0.15" additive="0" centered="1" spin="1" spinVariation="80" randomSpinDirection="1" sequencePath="none" sequenceCycle="0" edgeInteraction="0" kernelOrientation="0" />
-    <fileReference imagePath="" secondImagePath="" resourceName="dot" resourceId="64" />
+  <object type="SmokeEffect" name="smoke" shape="chimney">
+    <effectBase lifetime="140" lifetimeVariation="30" limit="1000" particleTag="0" particlesPerEmission="2" framesBetweenEmissions="1" preroll="150" />
+    <effectElement size="50" sizeVariation="50" growth="7" speed="14" speedVariation="25" spin="2" spinVariation="100" randomSpinDirection="1" turbulence="14" noiseScale="140" noiseSpeed="0.4" windX="-3" windY="0" buoyancy="1.6" drag="3" density="0.18" additive="0" />
     <colorOverLife>
-      <key t="0" r="150" g="150" b="155" a="150" />
-      <key t="0.5" r="120" g="122" b="128" a="110" />
-      <key t="1" r="90" g="92" b="98" a="0" />
+      <key t="0" r="185" g="185" b="190" a="255" />
+      <key t="0.5" r="140" g="142" b="150" a="255" />
+      <key t="1" r="100" g="102" b="110" a="255" />
     </colorOverLife>
-    <sizeOverLife>
-      <key t="0" v="0.35" />
-      <key t="1" v="2.6" />
-    </sizeOverLife>
   </object>
 </scene>
 )xml"},

@@ -87,6 +87,33 @@ TEST_F(CloneTest, ClonesOfTrailsAndSparksDrawTheSameAfterTheOriginalIsGone) {
   }
 }
 
+TEST_F(CloneTest, ClonesOfSmokeAndFlaresDrawTheSameAfterTheOriginalIsGone) {
+  host.AddImage("dot.png", 8, 8, 0xc0ffffffu);
+  std::vector<std::unique_ptr<ParticleSystemEffect>> sources;
+  // Smoke with the built-in puff, and with a sprite of its own.
+  for (const bool sprite : {false, true}) {
+    sources.push_back(Make<SmokeEffect>());
+    SetFloat(*sources.back(), kTurbulence, 30.0f);
+    SetFloat(*sources.back(), kSize, 150.0f);
+    if (sprite) {
+      ASSERT_EQ(sources.back()->AddImage(u"dot.png", nullptr), 1);
+    }
+  }
+  sources.push_back(Make<FlareEffect>());
+  SetFloat(*sources.back(), kLensGhosts, 2.0f);
+  SetFloat(*sources.back(), kFlicker, 0.7f);
+  for (std::unique_ptr<ParticleSystemEffect>& source : sources) {
+    const std::vector<uint8_t> original = DrawnFrames(host, *source);
+    EXPECT_TRUE(std::any_of(original.begin(), original.end(), [](uint8_t b) { return b != 0; }));
+    EffectObject* clone = source->Clone();
+    ASSERT_NE(clone, nullptr);
+    source.reset();
+    EXPECT_TRUE(DrawnFrames(host, *clone) == original);
+    clone->Destroy();
+  }
+  EXPECT_EQ(host.Outstanding(), 0);
+}
+
 TEST_F(CloneTest, CloneCopiesEveryValueAndStaysIndependent) {
   auto source = Make<SpriteParticleEffect>();
   SetFloat(*source, kSize, 10.0f);

@@ -211,6 +211,26 @@ TEST_F(PersistenceTest, TrailAndSparkEffectsRoundTripByteForByte) {
   EXPECT_EQ(host.loadCount, loads);
 }
 
+TEST_F(PersistenceTest, SmokeAndFlareEffectsRoundTripByteForByte) {
+  {
+    auto source = Make<SmokeEffect>();
+    Fill(*source);
+    auto loaded = Make<SmokeEffect>();
+    ExpectByteIdenticalRoundTrip(*source, *loaded);
+    ExpectSame(*source, *loaded);
+    EXPECT_EQ(loaded->GetImageCount(), 3);
+    EXPECT_EQ(loaded->IsAnimated(), 1);
+  }
+  {
+    auto source = Make<FlareEffect>();
+    Fill(*source);
+    auto loaded = Make<FlareEffect>();
+    ExpectByteIdenticalRoundTrip(*source, *loaded);
+    ExpectSame(*source, *loaded);
+    EXPECT_EQ(loaded->GetImageCount(), 0);
+  }
+}
+
 TEST_F(PersistenceTest, SaveWritesBaseValuesAndLoadRestoresThemAsCurrent) {
   auto source = Make<ParticleEffect>();
   SetFloat(*source, kSize, 10.0f);

@@ -150,5 +150,27 @@ TEST_F(ReplayTest, TrailsAndSparksSeekExactly) {
   }
 }
 
+TEST_F(ReplayTest, SmokeAndFlaresSeekExactly) {
+  SmokeEffect smoke(&host, TestOwner());
+  Configure(smoke, true);
+  SetFloat(smoke, kTurbulence, 40.0f);
+  SetFloat(smoke, kBuoyancy, 3.0f);
+  FlareEffect flare(&host, TestOwner());
+  Configure(flare, false);
+  SetFloat(flare, kFlicker, 1.0f);
+  SetFloat(flare, kLensGhosts, 3.0f);
+  SetFloat(flare, kRaySpin, 10.0f);
+  for (EffectObject* effect : {static_cast<EffectObject*>(&smoke), static_cast<EffectObject*>(&flare)}) {
+    const std::vector<uint8_t> inOrder = DrawInOrder(*effect);
+    const int32_t live = effect->GetLiveCount();
+    ASSERT_GT(live, 20);
+    PaintBackground(host);
+    EXPECT_TRUE(inOrder != FrameBytes(host));
+    EXPECT_TRUE(Seek(*effect) == inOrder);
+    EXPECT_EQ(effect->GetLiveCount(), live);
+    EXPECT_TRUE(Seek(*effect) == inOrder);
+  }
+}
+
 }  // namespace
 }  // namespace motes::testing

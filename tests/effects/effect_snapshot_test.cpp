@@ -149,6 +149,20 @@ TEST_F(SnapshotTest, TrailsAndSparksRunOnFromASnapshotExactly) {
   RestoredRunsDrawTheSameFrames(*this, std::move(spark));
 }
 
+// Smoke keeps its field's seed in the run state, flares their flicker seeds
+// in the records: both come back exactly, a clone's too.
+TEST_F(SnapshotTest, SmokeAndFlaresRunOnFromASnapshotExactly) {
+  auto smoke = Make<SmokeEffect>();
+  SetFloat(*smoke, kTurbulence, 40.0f);
+  SetFloat(*smoke, kWindX, 5.0f);
+  RestoredRunsDrawTheSameFrames(*this, std::move(smoke));
+  auto flare = Make<FlareEffect>();
+  SetFloat(*flare, kFlicker, 0.8f);
+  SetFloat(*flare, kLensGhosts, 2.0f);
+  SetFloat(*flare, kRaySpin, 20.0f);
+  RestoredRunsDrawTheSameFrames(*this, std::move(flare));
+}
+
 // Offsets in the snapshot layout: magic, version, size, the type name's
 // length and text, record state and side sizes, seven schedule values, the
 // count, then the records (lifetime and age first).

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/flare_effect.h"
 #include "effects/particle_effect.h"
+#include "effects/smoke_effect.h"
 #include "effects/spark_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "effects/trail_effect.h"

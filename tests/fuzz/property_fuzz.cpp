@@ -35,6 +35,9 @@ constexpr const char* kKeys[] = {
     kLifetimeVariationTrack, kLimitTrack, kShapeBase, kShapeElement, kEffectBase, kEffectElement,
     kTrailWidth, kTrailLength, kSparkWidth, kTailWidth, kTailAlpha, kFeather, kDrag, kRestitution,
     kFloor, kStretch, kMinLength, kSplitCount, kWidthOverTrail, kColorOverTrail, kColorOverStreak,
+    kGrowth, kTurbulence, kNoiseScale, kNoiseSpeed, kWindX, kWindY, kBuoyancy, kDensity, kCoreSize, kHaloSize,
+    kFalloff, kRays, kRayLength, kRayWidth, kRayAngle, kRaySpin, kFlicker, kLensGhosts, kGhostSpacing, kGhostSize,
+    kGhostGrowth, kGhostRed, kGhostGreen, kGhostBlue, kGhostAlpha,
 };
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 

@@ -241,6 +241,49 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
   EXPECT_EQ(differing, 0);
 }
 
+// The premultiplying pass of tinted sprites decides darkness on the
+// untinted bytes by thresholds: every byte value under every factor, at
+// bounds from 0 to 255 and alphas that the tint keeps or clears, gives the
+// general kernel's bytes.
+TEST(PixelKernels, FastPremultiplyMatchesTheGeneralOneForEveryByteAndFactor) {
+  std::vector<uint8_t> in(256 * 4), general(256 * 4), fast(256 * 4);
+  int differing = 0;
+  for (const int32_t bound : {-1, 0, 1, 50, 100, 254, 255}) {
+    for (int32_t factor = 0; factor < 256; ++factor) {
+      for (const uint8_t alpha : {uint8_t{0}, uint8_t{1}, uint8_t{2}, uint8_t{128}, uint8_t{255}}) {
+        for (int32_t c = 0; c < 256; ++c) {
+          // Each channel in turn at c, the others dark or bright.
+          uint8_t* p = &in[static_cast<std::size_t>(c) * 4];
+          p[0] = static_cast<uint8_t>(c);
+          p[1] = static_cast<uint8_t>((c * 7) & 0xFF);
+          p[2] = static_cast<uint8_t>(c % 3 == 0 ? 0 : 255 - c);
+          p[3] = c % 5 == 0 ? static_cast<uint8_t>(c) : alpha;
+        }
+        pixels::PixelTint tint;
+        tint.factors[0] = static_cast<uint8_t>(factor);
+        tint.factors[1] = static_cast<uint8_t>(255 - factor);
+        tint.factors[2] = static_cast<uint8_t>((factor * 3) & 0xFF);
+        tint.factors[3] = static_cast<uint8_t>(factor | 1);
+        tint.dark[0] = 7;
+        tint.dark[1] = 77;
+        tint.dark[2] = 177;
+        tint.darkBound = bound;
+        pixels::GeneralKernels().premultiply(general.data(), in.data(), 256, tint);
+        for (const pixels::KernelSet set : kFastSets) {
+          pixels::UseKernels(set);
+          pixels::ActiveKernels().premultiply(fast.data(), in.data(), 256, tint);
+          if (fast != general && differing++ < 5) {
+            ADD_FAILURE() << "set " << static_cast<int>(set) << " bound " << bound << " factor " << factor
+                          << " alpha " << int{alpha};
+          }
+        }
+        pixels::UseKernels(pixels::KernelSet::kFast);
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(PixelKernels, FastTintGivesTheGeneralResult) {
   Rng rng(99);
   for (int trial = 0; trial < 200; ++trial) {

@@ -128,40 +128,36 @@ TEST_F(ModuleTest, FactoriesRefuseNullArgumentsAndForeignNames) {
   EXPECT_EQ(host.modifiedCount, 0);
 }
 
-// The further effect types in their places: TrailEffect (2) and
-// SparkEffect (4) are built, SmokeEffect and FlareEffect (5, 6) not yet.
+// The further effect types in their places, every one built: TrailEffect
+// (2), SparkEffect (4), SmokeEffect (5) and FlareEffect (6).
 TEST_F(ModuleTest, TheFurtherEffectTypesAnswerInTheirPlaces) {
   motes::testing::RecordingHost host;
   ASSERT_EQ(enumerateEffects_(&RecordRegistration), 0);
   ASSERT_EQ(calls_.size(), 6u);
-  const struct {
-    const char* name;
-    bool built;
-  } further[] = {{"TrailEffect", true}, {"SparkEffect", true}, {"SmokeEffect", false}, {"FlareEffect", false}};
+  const char* const further[] = {"TrailEffect", "SparkEffect", "SmokeEffect", "FlareEffect"};
   const std::size_t places[] = {1, 3, 4, 5};
   for (std::size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(further[i].name);
-    EXPECT_EQ(calls_[places[i]].name, further[i].name);
-    auto* effect = static_cast<motes::EffectObject*>(
-        createEffect_(&host, further[i].name, motes::testing::TestOwner()));
-    EXPECT_EQ(effect != nullptr, further[i].built);
-    if (effect != nullptr) effect->Destroy();
+    SCOPED_TRACE(further[i]);
+    EXPECT_EQ(calls_[places[i]].name, further[i]);
+    auto* effect =
+        static_cast<motes::EffectObject*>(createEffect_(&host, further[i], motes::testing::TestOwner()));
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(motes::WideToUtf8(effect->GetTypeName()), further[i]);
+    effect->Destroy();
   }
 }
 
 // Every type the module builds reports the name it was created by, and is
-// destroyed inside the module. Types not built yet answer null.
+// destroyed inside the module.
 TEST_F(ModuleTest, CreatedObjectsReportTheirOwnTypeName) {
   motes::testing::RecordingHost host;
   ASSERT_EQ(enumerateShapes_(&RecordRegistration), 0);
   const std::size_t shapeCount = calls_.size();
   ASSERT_EQ(enumerateEffects_(&RecordRegistration), 0);
-  int built = 0;
   for (std::size_t i = 0; i < calls_.size(); ++i) {
     const Registration& r = calls_[i];
     void* object = r.factory(&host, r.name.c_str(), motes::testing::TestOwner());
-    if (object == nullptr) continue;
-    ++built;
+    ASSERT_NE(object, nullptr) << r.name;
     if (i < shapeCount) {
       auto* shape = static_cast<motes::EmitterShape*>(object);
       EXPECT_EQ(motes::WideToUtf8(shape->GetTypeName()), r.name);
@@ -172,7 +168,6 @@ TEST_F(ModuleTest, CreatedObjectsReportTheirOwnTypeName) {
       effect->Destroy();
     }
   }
-  if (built == 0) GTEST_SKIP() << "no type is built into the module yet";
 }
 
 // The last word of every output line of a command.

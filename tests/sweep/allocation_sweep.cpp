@@ -32,6 +32,7 @@
 #include "model/emitter_shape.h"
 #include "model/keys.h"
 #include "module/entry_points.h"
+#include "module/type_registry.h"
 #include "tests/sweep/allocation_control.h"
 #include "tests/sweep/scoped_element.h"
 #include "tests/sweep/sweep_host.h"
@@ -115,12 +116,15 @@ Outcome Both(Outcome a, Outcome b) {
 // Pixels the effects' attached image 2 refers to.
 uint8_t gAttachedPixels[6 * 6 * 4];
 
-bool IsEffect(const std::string& type) {
-  return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kTrailEffectName ||
-         type == kSparkEffectName;
-}
+bool IsEffect(const std::string& type) { return FindType(EffectTypes(), type.c_str()) != nullptr; }
 // The effects drawn as strokes keep no sprite list.
-bool DrawsImages(const std::string& type) { return type == kParticleEffectName || type == kSpriteParticleEffectName; }
+bool DrawsImages(const std::string& type) {
+  return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kSmokeEffectName;
+}
+// The effects with an edge map.
+bool ReadsEdges(const std::string& type) {
+  return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kSparkEffectName;
+}
 
 class World {
  public:
@@ -180,7 +184,7 @@ class World {
       set(kParticlesPerEmission, 2);
       set(kPreroll, 3);
       bits(kAdditive, 1);
-      if (type_ != kTrailEffectName) bits(kEdgeInteraction, 1);
+      if (ReadsEdges(type_)) bits(kEdgeInteraction, 1);
       const float color[2][4] = {{255, 128, 64, 255}, {10, 20, 30, 40}};
       edit->InsertKey(kColorOverLife, 0.0f, color[0]);
       edit->InsertKey(kColorOverLife, 1.0f, color[1]);
@@ -196,6 +200,13 @@ class World {
       } else if (type_ == kSparkEffectName) {
         set(kSplitCount, 3);
         edit->InsertKey(kColorOverStreak, 1.0f, color[1]);
+      } else if (type_ == kSmokeEffectName) {
+        set(kTurbulence, 30);
+        set(kWindX, 3);
+      } else if (type_ == kFlareEffectName) {
+        set(kRays, 6);
+        set(kLensGhosts, 2);
+        set(kFlicker, 0.5f);
       }
       if (!DrawsImages(type_)) return;
       set(kSpin, 5);
@@ -274,9 +285,20 @@ class World {
     }
   }
 
+  // Runs the shape and the effect through frames [from, to).
+  void Frames(int32_t from, int32_t to) {
+    for (int32_t f = from; f < to; ++f) {
+      shape->Update(f);
+      effect->Update(f);
+    }
+  }
+
   SweepHost host;
   EffectObject* effect = nullptr;
   EmitterShape* shape = nullptr;
+  // A snapshot taken while preparing, and the population it holds.
+  std::vector<uint8_t> snapshot;
+  int32_t savedLive = 0;
 
  private:
   std::string type_;
@@ -414,7 +436,7 @@ std::vector<Operation> Operations() {
          float time = 0, out[6] = {};
          Outcome o = Outcome::kSucceeded;
          // Arrays, not containers: the operation's own code must not allocate.
-         static const char* const kEffectTracks[] = {kColorOverLife, kSizeOverLife, kRateTrack, kGravityOverLife};
+         static const char* const kEffectTracks[] = {kColorOverLife, kSizeOverLife, kRateTrack, kLifetimeTrack};
          static const char* const kShapeTracks[] = {kPositionTrack, kCountTrack};
          const std::span<const char* const> tracks =
              w.ForEffect() ? std::span<const char* const>(kEffectTracks) : std::span<const char* const>(kShapeTracks);
@@ -447,6 +469,42 @@ std::vector<Operation> Operations() {
          EditorCompanion* editor = w.ForEffect() ? w.effect->CreateEditor(nullptr) : w.shape->CreateEditor(nullptr);
          if (editor != nullptr) editor->Destroy();
          return Outcome::kSucceeded;
+       }},
+      // A running population: particles of every age and, where the type
+      // reads the frame, its edge map.
+      {"SaveState", Effects,
+       [](World& w, const std::string& rich) {
+         Rich(w, rich);
+         w.Frames(0, 8);
+         HostScope scope;
+         w.snapshot.assign(static_cast<std::size_t>(w.effect->SaveState(nullptr, 0)) + 1, 0);
+       },
+       [](World& w) {
+         const auto capacity = static_cast<int32_t>(w.snapshot.size());
+         const int32_t size = w.effect->SaveState(nullptr, 0);
+         if (size == 0) return Outcome::kFailed;
+         const int32_t written = w.effect->SaveState(w.snapshot.data(), capacity);
+         return Answer(written == size && size < capacity, written == 0);
+       }},
+      // Restored over a population that has moved on: on success the saved
+      // one is back, on failure the moved-on one is untouched.
+      {"RestoreState", Effects,
+       [](World& w, const std::string& rich) {
+         Rich(w, rich);
+         w.Frames(0, 8);
+         HostScope scope;
+         w.snapshot.resize(static_cast<std::size_t>(w.effect->SaveState(nullptr, 0)));
+         ASSERT_EQ(w.effect->SaveState(w.snapshot.data(), static_cast<int32_t>(w.snapshot.size())),
+                   static_cast<int32_t>(w.snapshot.size()));
+         w.savedLive = w.effect->GetLiveCount();
+         w.Frames(8, 12);
+       },
+       [](World& w) {
+         const int32_t liveBefore = w.effect->GetLiveCount();
+         const int32_t restored =
+             w.effect->RestoreState(w.snapshot.data(), static_cast<int32_t>(w.snapshot.size()));
+         const int32_t live = w.effect->GetLiveCount();
+         return Answer(restored == 1 && live == w.savedLive, restored == 0 && live == liveBefore);
        }},
       {"Files", Every, Rich,
        [](World& w) {
@@ -489,10 +547,14 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
 
 std::vector<SweepCase> Cases() {
   std::vector<SweepCase> cases;
-  for (const char* type : {kPathShapeName, kPointShapeName, kRectShapeName, kMaskShapeName, kCircleShapeName,
-                           kSpriteParticleEffectName, kTrailEffectName, kParticleEffectName, kSparkEffectName}) {
-    for (const Operation& op : Operations()) {
-      if (op.applies(type)) cases.push_back({type, op});
+  // Every type the module builds; one announced and not built yet has no
+  // object to sweep.
+  for (std::span<const RegisteredType> types : {ShapeTypes(), EffectTypes()}) {
+    for (const RegisteredType& type : types) {
+      if (type.construct == nullptr) continue;
+      for (const Operation& op : Operations()) {
+        if (op.applies(type.name)) cases.push_back({type.name, op});
+      }
     }
   }
   return cases;

@@ -107,16 +107,24 @@ TEST_F(SceneCheckerTest, AnAttributeIsFoundOnItsOwnLine) {
 
 TEST_F(SceneCheckerTest, TheWholeSceneIncludesWhatLoadingFinds) {
   const std::vector<Finding> findings =
-      checker.CheckText("<scene backgroud=\"#000000\">\n  <object type=\"ParticleEfect\" name=\"a\"/>\n"
-                        "  <object type=\"FlareEffect\" name=\"b\" shape=\"a\"/>\n</scene>\n",
+      checker.CheckText("<scene backgroud=\"#000000\">\n  <object type=\"ParticleEfect\" name=\"a\"/>\n</scene>\n",
                         dir / "s.xml", SceneChecker::Scope::kWholeScene);
-  ASSERT_EQ(findings.size(), 3u);
+  ASSERT_EQ(findings.size(), 2u);
   EXPECT_NE(findings[0].Format().find(":1: unknown attribute 'backgroud' of <scene>; did you mean 'background'?"),
             std::string::npos)
       << findings[0].Format();
   EXPECT_NE(findings[1].Format().find(":2: unknown type 'ParticleEfect'; did you mean 'ParticleEffect'?"),
             std::string::npos);
-  EXPECT_NE(findings[2].Format().find(":3: type 'FlareEffect' is announced but not built"), std::string::npos);
+  // A type the module announces and does not build.
+  ModuleLoader faulty;
+  ASSERT_TRUE(faulty.Open(testing::BuildDir() + "/libmotes_faulty_module.so")) << faulty.Error();
+  TypeCatalog faultyCatalog{faulty};
+  const std::vector<Finding> unbuilt = SceneChecker(faulty, faultyCatalog)
+                                           .CheckText("<scene>\n  <object type=\"UnbuiltEffect\" name=\"b\"/>\n</scene>\n",
+                                                      dir / "s.xml", SceneChecker::Scope::kWholeScene);
+  ASSERT_EQ(unbuilt.size(), 1u);
+  EXPECT_NE(unbuilt[0].Format().find(":2: type 'UnbuiltEffect' is announced but not built"), std::string::npos)
+      << unbuilt[0].Format();
   // A sprite image that is not there stops loading: the finding says so.
   const std::vector<Finding> missing = Check("ParticleEffect", "<fileReference imagePath=\"gone.png\"/>");
   ASSERT_EQ(missing.size(), 1u);

@@ -83,7 +83,10 @@ TEST_F(TypeLayoutTest, AShapesPointsAndTextAndCountKinds) {
   const TypeLayout mask = Learn("MaskShape");
   EXPECT_EQ(mask.FindElement("shapeElement")->FindAttribute("fileName")->kind, ValueKind::kText);
   EXPECT_EQ(mask.FindElement("positionTrack")->keyFloats, 6);
-  EXPECT_FALSE(Learn("FlareEffect").built);
+  // A type a module announces and does not build.
+  ModuleLoader faulty;
+  ASSERT_TRUE(faulty.Open(testing::BuildDir() + "/libmotes_faulty_module.so")) << faulty.Error();
+  EXPECT_FALSE(TypeLayout::Learn(*faulty.FindType("UnbuiltEffect")).built);
 }
 
 // A module the host's tables know nothing of is described all the same.

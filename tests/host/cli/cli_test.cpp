@@ -36,7 +36,9 @@ TEST(CliTest, HelpDescribesEveryCommand) {
   EXPECT_TRUE(Contains(render, "--frames A-B"));
   EXPECT_TRUE(Contains(render, "alpha composited")) << "the help says when frames are transparent";
   const auto made = RunMotes({"new", "--help"}).out;
-  EXPECT_TRUE(Contains(made, "FlareEffect  (announced but not built)"));
+  EXPECT_TRUE(Contains(made, "FlareEffect\n"));
+  EXPECT_TRUE(Contains(RunMotes({"--module", testing::BuildDir() + "/libmotes_faulty_module.so", "new", "--help"}).out,
+                       "UnbuiltEffect  (announced but not built)"));
   for (const char* preset : {"fireworks", "smoke", "rain", "snow", "sparkles"}) EXPECT_TRUE(Contains(made, preset));
 }
 
@@ -46,8 +48,10 @@ TEST(CliTest, TypesListsTheAnnouncedTypesInOrderAndMarksTheUnbuilt) {
   EXPECT_EQ(r.out,
             "shape PathShape\nshape PointShape\nshape RectShape\nshape MaskShape\nshape CircleShape\n"
             "effect SpriteParticleEffect\neffect TrailEffect\neffect ParticleEffect\n"
-            "effect SparkEffect\neffect SmokeEffect  (announced but not built)\n"
-            "effect FlareEffect  (announced but not built)\n");
+            "effect SparkEffect\neffect SmokeEffect\neffect FlareEffect\n");
+  // A module that announces a type it does not build.
+  const auto faulty = RunMotes({"types", "--module", testing::BuildDir() + "/libmotes_faulty_module.so"});
+  EXPECT_EQ(faulty.out, "shape LeakyShape\nshape TwiceShape\neffect UnbuiltEffect  (announced but not built)\n");
 }
 
 // What describe prints is learned from the module; the host adds units,
@@ -78,7 +82,9 @@ TEST(CliTest, DescribeShowsEveryElementWithKindDefaultUnitRangeAndMeaning) {
     EXPECT_FALSE(Contains(RunMotes({"describe", "MaskShape"}).out, "read only"));
   }
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"describe"}, {"describe", "NoSuchType"}, {"describe", "FlareEffect"}, {"describe", "A", "B"},
+           {"describe"}, {"describe", "NoSuchType"},
+           {"--module", testing::BuildDir() + "/libmotes_faulty_module.so", "describe", "UnbuiltEffect"},
+           {"describe", "A", "B"},
            {"describe", "--markdown", "PathShape"}}) {
     const auto r = RunMotes(bad);
     EXPECT_EQ(r.status, 2) << r.err;
@@ -94,7 +100,7 @@ TEST(CliTest, BadCommandLinesExitWithTwo) {
       {"types", "extra"},
       {"new"},
       {"new", "NoSuchType"},
-      {"new", "SmokeEffect"},
+      {"--module", testing::BuildDir() + "/libmotes_faulty_module.so", "new", "UnbuiltEffect"},
       {"render"},
       {"render", "scene.xml"},
       {"render", "scene.xml", "-o"},
@@ -165,6 +171,8 @@ struct BadScene {
   const char* name;
   const char* text;
   const char* message;  // after "FILE"
+  // Read with the test module that announces a type it does not build.
+  bool faultyModule = false;
 };
 
 TEST(CliTest, BadScenesExitWithTwoNameFileAndLineAndWriteNothing) {
@@ -173,8 +181,8 @@ TEST(CliTest, BadScenesExitWithTwoNameFileAndLineAndWriteNothing) {
       {"malformed.xml", "<scene>\n<object type=\"PointShape\" name=\"a\">\n</scene>\n", ":3: malformed XML"},
       {"width.xml", "<scene\n  width=\"wide\"/>", ":1: attribute width=\"wide\""},
       {"type.xml", "<scene>\n  <object type=\"Fog\" name=\"a\"/>\n</scene>", ":2: unknown type 'Fog'"},
-      {"unbuilt.xml", "<scene>\n  <object type=\"FlareEffect\" name=\"a\" shape=\"b\"/>\n</scene>",
-       ":2: type 'FlareEffect' is announced but not built"},
+      {"unbuilt.xml", "<scene>\n  <object type=\"UnbuiltEffect\" name=\"a\" shape=\"b\"/>\n</scene>",
+       ":2: type 'UnbuiltEffect' is announced but not built", true},
       {"picture.xml", "<scene backgroundImage=\"hills.png\"/>", ":1: background image 'hills.png'"},
       {"duplicate.xml",
        "<scene>\n  <object type=\"PointShape\" name=\"a\"/>\n  <object type=\"RectShape\" name=\"a\"/>\n</scene>",
@@ -190,11 +198,17 @@ TEST(CliTest, BadScenesExitWithTwoNameFileAndLineAndWriteNothing) {
     const std::string scene = dir / c.name;
     WriteFile(scene, c.text);
     const std::string out = dir / (std::string(c.name) + ".out");
-    const auto render = RunMotes({"render", scene, "-o", out});
+    std::vector<std::string> module;
+    if (c.faultyModule) module = {"--module", testing::BuildDir() + "/libmotes_faulty_module.so"};
+    std::vector<std::string> args = {"render", scene, "-o", out};
+    args.insert(args.end(), module.begin(), module.end());
+    const auto render = RunMotes(args);
     EXPECT_EQ(render.status, 2) << c.name << "\n" << render.err;
     EXPECT_TRUE(Contains(render.err, scene + c.message)) << render.err;
     EXPECT_FALSE(std::filesystem::exists(out)) << c.name << ": nothing is written for a bad document";
-    const auto resave = RunMotes({"resave", scene, out});
+    args = {"resave", scene, out};
+    args.insert(args.end(), module.begin(), module.end());
+    const auto resave = RunMotes(args);
     EXPECT_EQ(resave.status, 2) << c.name;
     EXPECT_TRUE(Contains(resave.err, scene + c.message)) << resave.err;
     EXPECT_FALSE(std::filesystem::exists(out));
@@ -262,8 +276,8 @@ TEST(CliTest, MakeImagesWritesTheExampleImages) {
   const auto r = RunMotes({"make-images", dir / "img"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto files = FilesIn(dir / "img");
-  for (const char* name : {"mask.png", "spark_01.png", "spark_08.png", "landscape.png", "flake.png", "dot.png",
-                           "star.png"}) {
+  for (const char* name : {"mask.png", "spark_01.png", "spark_08.png", "landscape.png", "windows.png", "puff.png",
+                           "flake.png", "dot.png", "star.png"}) {
     EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
   }
 }

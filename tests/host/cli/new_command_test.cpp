@@ -98,7 +98,8 @@ TEST(NewCommandTest, TrailAndSparkTemplatesRenderFramesThatMove) {
 }
 
 TEST(NewCommandTest, EveryPresetChecksCleanAndRenders) {
-  for (const char* type : {"PointShape", "RectShape", "CircleShape", "ParticleEffect", "SpriteParticleEffect"}) {
+  for (const char* type :
+       {"PointShape", "RectShape", "CircleShape", "ParticleEffect", "SpriteParticleEffect", "SmokeEffect"}) {
     if (!TypeBuilt(type)) GTEST_SKIP() << type << " not built yet";
   }
   ASSERT_EQ(Presets::Names(), (std::vector<std::string>{"fireworks", "smoke", "rain", "snow", "sparkles"}));

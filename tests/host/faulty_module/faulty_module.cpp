@@ -1,6 +1,8 @@
 // A deliberately faulty module for the host's image account: its shapes
 // load a resource image and then lose it (LeakyShape) or give it back twice
-// (TwiceShape). Built only for the tests, never installed.
+// (TwiceShape). It also announces an effect type it does not build
+// (UnbuiltEffect), for what the host says of such types. Built only for the
+// tests, never installed.
 #include <cstring>
 #include <new>
 
@@ -48,7 +50,11 @@ MOTES_EXPORT int32_t EnumerateShapeTypes(TypeRegistrar registrar) {
   return 0;
 }
 
-MOTES_EXPORT int32_t EnumerateEffectTypes(TypeRegistrar registrar) { return registrar == nullptr ? MOTES_E_FAIL : 0; }
+MOTES_EXPORT int32_t EnumerateEffectTypes(TypeRegistrar registrar) {
+  if (registrar == nullptr) return MOTES_E_FAIL;
+  registrar("UnbuiltEffect", &CreateEffect);
+  return 0;
+}
 
 MOTES_EXPORT int32_t GetPluginVersion(void) { return MOTES_PLUGIN_VERSION; }
 

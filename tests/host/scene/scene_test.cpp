@@ -97,8 +97,6 @@ TEST_F(SceneTest, BadDocumentsNameTheLineAndTheProblem) {
       {"<scene>\n\n  <object name=\"a\"/>\n</scene>", 3, "without a type"},
       {"<scene>\n  <object type=\"PointShape\"/>\n</scene>", 2, "without a name"},
       {"<scene>\n  <object type=\"NoSuchType\" name=\"a\"/>\n</scene>", 2, "unknown type 'NoSuchType'"},
-      {"<scene>\n  <object type=\"SmokeEffect\" name=\"a\" shape=\"s\"/>\n</scene>", 2,
-       "announced but not built"},
       {"<scene>\n  <object type=\"PointShape\" name=\"a\" size=\"3\"/>\n</scene>", 2, "unknown attribute 'size'"},
   };
   for (const BadDocument& c : cases) {
@@ -216,8 +214,17 @@ TEST_F(SceneTest, CreateDefaultRefusesUnknownAndUnbuiltTypes) {
   scene = std::make_unique<Scene>(module, host);
   EXPECT_FALSE(scene->CreateDefault("Nothing", &problem));
   EXPECT_NE(problem.message.find("unknown type"), std::string::npos);
-  EXPECT_FALSE(scene->CreateDefault("FlareEffect", &problem));
+  // A type a module announces and does not build: neither made nor loaded.
+  ModuleLoader faulty;
+  ASSERT_TRUE(faulty.Open(testing::BuildDir() + "/libmotes_faulty_module.so")) << faulty.Error();
+  Scene unbuilt(faulty, host);
+  EXPECT_FALSE(unbuilt.CreateDefault("UnbuiltEffect", &problem));
   EXPECT_NE(problem.message.find("announced but not built"), std::string::npos);
+  Scene loaded(faulty, host);
+  EXPECT_FALSE(loaded.LoadText("<scene>\n  <object type=\"UnbuiltEffect\" name=\"a\" shape=\"s\"/>\n</scene>",
+                               dir / "unbuilt.xml", &problem));
+  EXPECT_EQ(problem.line, 2);
+  EXPECT_NE(problem.message.find("announced but not built"), std::string::npos) << problem.Format();
 }
 
 }  // namespace

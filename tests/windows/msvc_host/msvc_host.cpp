@@ -132,10 +132,17 @@ bool Unwritten(const uint8_t* bytes, int32_t from, int32_t to) {
   return true;
 }
 
-// Whether an effect type keeps a sprite list: the stroke-drawn types refuse
-// every image.
+// Whether an effect type keeps a sprite list: the types drawn through the
+// vector painter alone refuse every image.
 bool DrawsImages(const char* type) {
-  return std::strcmp(type, motes::kTrailEffectName) != 0 && std::strcmp(type, motes::kSparkEffectName) != 0;
+  return std::strcmp(type, motes::kTrailEffectName) != 0 && std::strcmp(type, motes::kSparkEffectName) != 0 &&
+         std::strcmp(type, motes::kFlareEffectName) != 0;
+}
+
+// Whether an effect type has an edge map (the edgeInteraction key).
+bool ReadsEdges(const char* type) {
+  return std::strcmp(type, motes::kParticleEffectName) == 0 ||
+         std::strcmp(type, motes::kSpriteParticleEffectName) == 0 || std::strcmp(type, motes::kSparkEffectName) == 0;
 }
 
 void Scenario::EntryPoints(TestHost* host) {
@@ -437,7 +444,8 @@ void Scenario::EffectImages(EffectObject* effect, EditableObject* editable, Test
 void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   auto* effect = static_cast<EffectObject*>(c_.Function(
       "CreateEffect", module_.createEffect, static_cast<motes::HostServices*>(host), type, &owner_));
-  if (effect == nullptr) return;  // a further type this build does not make
+  c_.Check(effect != nullptr, "CreateEffect makes every announced type", type);
+  if (effect == nullptr) return;
   c_.Check(WideIs(c_.Member("EffectObject::GetTypeName", effect, &EffectObject::GetTypeName), type),
            "EffectObject::GetTypeName", type);
   c_.Member("SetShape", effect, &EffectObject::SetShape, emitter);
@@ -445,9 +453,9 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
 
   const float lifetime = 30.0f, perEmission = 4.0f;
   // Edge interaction on (the effect then reads the host's frame for edges)
-  // and additive blending (it then asks the host for its features). A trail
-  // has no edge interaction: the key is not one of its own.
-  const bool readsEdges = std::strcmp(type, motes::kTrailEffectName) != 0;
+  // and additive blending (it then asks the host for its features). Trails,
+  // smoke and flares have no edge interaction: the key is not one of theirs.
+  const bool readsEdges = ReadsEdges(type);
   float edges = 0.0f;
   const int32_t on = 1;
   std::memcpy(&edges, &on, sizeof on);

@@ -1,0 +1,70 @@
+// The effect of points of light: fairy lights, city lights at night,
+// glints, magic sparkles, lens flares. Each FlareParticle is drawn through
+// the vector painter, added to the picture by default (`additive` 1):
+//
+// - a radial glow: full colour out to `coreSize`, then falling as
+//   (1 − x)^`falloff` to nothing at `haloSize` (x from 0 at the core's edge
+//   to 1 at the halo's); both in thousandths of the frame width;
+// - `rays` star rays (0 .. 16) from its centre, `rayLength` long and
+//   `rayWidth` wide where they start, fading to their tips, the first at
+//   `rayAngle` degrees (clockwise from pointing right) and turning by
+//   `raySpin` over the flare's life (degrees per frame × frame rate ÷ 100);
+// - `lensGhosts` discs (0 .. 16) along the line from the flare through the
+//   frame's centre: ghost k at `ghostSpacing` × k of the way (1 reaches the
+//   centre, 2 the mirror point), the first `ghostSize` in radius and each
+//   next one `ghostGrowth` times larger, tinted by ghostRed / ghostGreen /
+//   ghostBlue (colour bytes, 255 keeps the channel) at `ghostAlpha` of the
+//   flare's opacity.
+//
+// Every size is scaled by the flare's own size (sizeVariation at birth,
+// sizeOverLife). Its colour comes from colorOverLife, its opacity from the
+// fade of every particle and `flicker`: each frame the brightness is
+// 1 − flicker × h, with h in [0, 1) a hash of the flare's seed and its age,
+// not a number from the host, so a seek lands on the same flicker without
+// replaying anything.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/particle_system_effect.h"
+#include "effects/stroke_drawing.h"
+
+namespace motes {
+
+class FlareParticle;
+
+class FlareEffect : public ParticleSystemEffect {
+ public:
+  FlareEffect(void* hostContext, void* owner);
+
+  int32_t Update(int32_t frame) override { return UpdateFrame(frame); }
+  EffectObject* Clone() const override;
+  EditorCompanion* CreateEditor(void* context) override;
+
+  static const EffectTypeTable& TypeTable();
+
+  // The brightness of a flare with flicker seed `seed` at `age`, for a
+  // flicker of `flicker` (held to 0 .. 1; NaN is 0): 1 − flicker × h.
+  static float Brightness(int32_t seed, int32_t age, float flicker);
+  void DrawFlare(const FlareParticle& flare);
+
+ protected:
+  const RecordKind& ParticleKind() const override;
+  ParticleBase* CreateParticle(void* slot) override;
+  // The frame's sizes in pixels and its drawing.
+  void BeginParticles() override;
+  FlareEffect(const FlareEffect& other) = default;
+
+ private:
+  // Pixels at a size factor of 1 for the frame being drawn.
+  float coreRadius_ = 0.0f;
+  float haloRadius_ = 0.0f;
+  float rayLength_ = 0.0f;
+  float rayWidth_ = 0.0f;
+  float ghostRadius_ = 0.0f;
+  float ghostGrowth_ = 1.0f;
+  float flicker_ = 0.0f;
+  StrokeDrawing strokes_;
+};
+
+}  // namespace motes

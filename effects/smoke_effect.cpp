@@ -1,0 +1,193 @@
+#include "effects/smoke_effect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "effects/effect_constants.h"
+#include "effects/effect_table_editor.h"
+#include "effects/smoke_particle.h"
+#include "effects/sprite_drawing.h"
+#include "model/keys.h"
+#include "model/numeric.h"
+#include "model/record_kind_of.h"
+#include "model/state_reader.h"
+#include "model/state_writer.h"
+
+namespace motes {
+namespace {
+
+namespace ec = effect_constants;
+using S = Storage;
+using D = DocForm;
+
+// In saving order; the constructor and Load walk it in the same order.
+constexpr PropertyRow kProperties[] = {
+    {kSize, Param::Size, S::kPaired, D::kFloat, D::kFloat, ec::kSmokeSizeDefault},
+    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSizeVariationDefault},
+    {kGrowth, Param::Growth, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeGrowthDefault},
+    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSmokeSpeedDefault},
+    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
+    {kSpin, Param::Spin, S::kPerFrame, D::kFloat, D::kFloat, ec::kSmokeSpinDefault},
+    {kSpinVariation, Param::SpinVariation, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeSpinVariationDefault},
+    {kRandomSpinDirection, Param::RandomSpinDirection, S::kByte, D::kInt, D::kInt, 1.0f},
+    {kTurbulence, Param::Turbulence, S::kPerFrame, D::kFloat, D::kFloat, ec::kSmokeTurbulenceDefault},
+    {kNoiseScale, Param::NoiseScale, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeNoiseScaleDefault},
+    {kNoiseSpeed, Param::NoiseSpeed, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeNoiseSpeedDefault},
+    {kWindX, Param::WindX, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
+    {kWindY, Param::WindY, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
+    {kBuoyancy, Param::Buoyancy, S::kPerFrame, D::kFloat, D::kFloat, ec::kSmokeBuoyancyDefault},
+    {kDrag, Param::Drag, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeDragDefault},
+    {kDensity, Param::Density, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeDensityDefault},
+    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 0.0f},
+};
+
+constexpr const char* kOrder[] = {
+    kSize,       kSizeVariation, kGrowth,     kSpeed, kSpeedVariation, kSpin,     kSpinVariation, kRandomSpinDirection,
+    kTurbulence, kNoiseScale,    kNoiseSpeed, kWindX, kWindY,          kBuoyancy, kDrag,          kDensity, kAdditive,
+};
+
+constexpr BaseDefaultRow kBaseDefaults[] = {
+    {kLifetime, ec::kSmokeLifetimeDefault},
+    {kFramesBetweenEmissions, ec::kSmokeFramesBetweenDefault},
+};
+
+using T = TrackId;
+// Member, saving and loading order.
+constexpr TrackId kTracks[] = {
+    T::SizeOverLife, T::SpinOverLife, T::SizeTrack,     T::SizeVariationTrack,    T::SpeedVariationTrack,
+    T::RateTrack,    T::LimitTrack,   T::LifetimeTrack, T::LifetimeVariationTrack,
+};
+
+constexpr EffectTypeTable kTable = {
+    .typeName = kSmokeEffectName,
+    .properties = kProperties,
+    .defaultOrder = kOrder,
+    .loadReadOrder = kOrder,
+    .loadApplyOrder = kOrder,
+    .trackMembers = kTracks,
+    .trackSaveOrder = kTracks,
+    .trackLoadOrder = kTracks,
+    .overTime = kParticleOverTime,
+    .flavor = SpriteList::Flavor::kParticle,
+    .baseDefaults = kBaseDefaults,
+};
+
+}  // namespace
+
+float SmokeFade(int32_t age, int32_t lifetime, float density) {
+  const float d = density > 0.0f ? std::min(density, 1.0f) : 0.0f;
+  if (lifetime <= 0) return d;
+  const float u = static_cast<float>(age) / static_cast<float>(lifetime);
+  return d * std::clamp(std::min(u / ec::kSmokeFadeIn, (1.0f - u) / ec::kSmokeFadeOut), 0.0f, 1.0f);
+}
+
+const EffectTypeTable& SmokeEffect::TypeTable() { return kTable; }
+
+SmokeEffect::SmokeEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
+  ApplyDefaults();
+}
+
+const RecordKind& SmokeEffect::ParticleKind() const { return RecordKindOf<SmokeParticle>(); }
+ParticleBase* SmokeEffect::CreateParticle(void* slot) { return new (slot) SmokeParticle(this); }
+
+int32_t SmokeEffect::Update(int32_t frame) {
+  if (!seeded_) {
+    seed_ = static_cast<uint32_t>(TruncateToInt32(host_->Random() * ec::kSmokeSeedRange));
+    seeded_ = true;
+  }
+  frame_ = frame;
+  return UpdateFrame(frame);
+}
+
+void SmokeEffect::BeginParticles() {
+  int32_t width = 0;
+  int32_t height = 0;
+  host_->GetFrameSize(&width, &height);
+  const int32_t hostRate = host_->GetFrameRate();
+  const int32_t rate = hostRate > 0 ? hostRate : ec::kSmokeFallbackFrameRate;
+  const double scale = Value(Param::NoiseScale).base;
+  SmokeFlow::Settings air;
+  air.seed = seed_;
+  air.time = static_cast<double>(frame_) / rate * Value(Param::NoiseSpeed).base;
+  // Features of `scale` thousandths of the frame width; none below a
+  // millionth of it.
+  air.inverseScale = scale > 1e-3 ? 1.0 / (scale * ec::kBirthScale) : 0.0;
+  air.aspect = width > 0 && height > 0 ? static_cast<double>(height) / width : 1.0;
+  air.turbulence = static_cast<double>(PerFrame(Param::Turbulence)) * ec::kBirthScale;
+  air.wind = Point2(PerFrame(Param::WindX), PerFrame(Param::WindY)) * ec::kBirthScale;
+  air.buoyancy = PerFrame(Param::Buoyancy) * ec::kBirthScale;
+  // Drag past 100 per cent stops a puff rather than turning it round.
+  const float kept = 1.0f - Value(Param::Drag).base / 100.0f;
+  air.dragFactor = kept > 0.0f ? kept : 0.0f;
+  air.swirlOnset = static_cast<float>(rate) * ec::kSmokeSwirlOnsetSeconds;
+  flow_ = SmokeFlow(air);
+  strokes_.Begin(host_, Integer(Param::Additive) != 0, SpritePixelBudget());
+}
+
+void SmokeEffect::DrawPuff(const SmokeParticle& r) {
+  const float fade = SmokeFade(r.age, r.lifetime, Value(Param::Density).base);
+  if (!(fade > 0.0f)) return;
+  const SpriteEntry* entry = Sprites().ChooseBySeed(r.spriteSeed);
+  if (entry == nullptr) {
+    if (!strokes_.CanDraw()) return;
+    const float frameWidth = static_cast<float>(strokes_.FrameWidth());
+    const Point2 centre(r.position.x * frameWidth, r.position.y * static_cast<float>(strokes_.FrameHeight()));
+    const uint8_t alpha = ScaledChannel(SpriteFadeAlpha(0, 0, 0.0f, strokes_.Opacity()), fade);
+    // Held like a sprite's size: beyond two frame widths, one.
+    const float size = r.size > ec::kCentringDivisor ? ec::kSizeCap : r.size;
+    strokes_.Glow(centre, 0.0f, size * frameWidth / 2.0f, ec::kSmokeDiscFalloff, r.color, alpha);
+    return;
+  }
+  SpriteDrawing d;
+  d.image = entry->image;
+  d.position = r.position;
+  d.size = r.size;
+  d.angle = r.angle;
+  for (int i = 0; i < 4; ++i) d.color[i] = r.color[i];
+  // The puff's own fade is in its colour's alpha; the sprite fade is off
+  // (lifetime 0) and the layer's opacity still applies.
+  d.color[3] = ScaledChannel(r.color[3], fade);
+  d.lifetime = 0;
+  d.age = 0;
+  d.centered = true;
+  d.additive = Integer(Param::Additive) != 0;
+  d.forceTransformed = r.spin != 0.0f;
+  d.pixelBudget = SpritePixelBudget();
+  d.cache = DrawCache();
+  DrawSprite(host_, d);
+}
+
+void SmokeEffect::ResetRun() {
+  ParticleSystemEffect::ResetRun();
+  seeded_ = false;
+  seed_ = 0;
+}
+
+void SmokeEffect::WriteRunState(StateWriter& out) const {
+  ParticleSystemEffect::WriteRunState(out);
+  out.U32(seed_);
+  out.U32(seeded_ ? 1 : 0);
+}
+
+bool SmokeEffect::StageRunState(StateReader& in) {
+  if (!ParticleSystemEffect::StageRunState(in)) return false;
+  stagedSeed_ = in.U32();
+  const uint32_t seeded = in.U32();
+  stagedSeeded_ = seeded == 1;
+  return in.Ok() && seeded <= 1;
+}
+
+void SmokeEffect::CommitRunState() noexcept {
+  ParticleSystemEffect::CommitRunState();
+  seed_ = stagedSeed_;
+  seeded_ = stagedSeeded_;
+}
+
+EffectObject* SmokeEffect::Clone() const { return CloneOf(*this); }
+
+EditorCompanion* SmokeEffect::CreateEditor(void* context) {
+  return new (std::nothrow) EffectTableEditor<SmokeEffect>(context, this, 0);
+}
+
+}  // namespace motes
