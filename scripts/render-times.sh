@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End-to-end render times of the six examples and the scenes of bench/scenes,
+# End-to-end render times of every example and the scenes of bench/scenes,
 # with hyperfine: the least of RUNS runs (3 by default) of a whole
 # `motes render` (loading, seeking, drawing, encoding, sheet and preview).
 #   scripts/render-times.sh [MOTES [MODULE]] [-- RENDER-OPTIONS...]

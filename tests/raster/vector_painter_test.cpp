@@ -280,6 +280,21 @@ TEST(VectorPainter, HugeGeometryIsClippedToTheFrame) {
     EXPECT_GT(frame.Pixel(x, 14)[1], 0);
     EXPECT_EQ(frame.Pixel(x, 30)[1], 0);
   }
+  // Shaded strips (drawn piece by piece into bands) with vertices near the
+  // float range's end, on either side of the frame: their pieces' bounds
+  // lie beyond any pixel index.
+  const Rgba8 faded{255, 255, 255, 200};
+  for (const float far : {-2.548e38f, 2.548e38f, -std::numeric_limits<float>::max()}) {
+    TestFrame frame(64, 48, 4);
+    const StripVertex shaded[] = {{{far, 7.8f}, 0.47f, kWhite},
+                                  {{far, 6.2f}, 0.45f, faded},
+                                  {{31.6f, 30.7f}, 0.43f, kWhite},
+                                  {{31.7f, 29.4f}, 0.41f, faded}};
+    ASSERT_TRUE(painter.DrawStrip(frame.Target(), shaded, 4, 1.5f));
+    const StripVertex across[] = {{{10, far}, 6, kWhite}, {{12, far}, 6, faded}, {{14, 12}, 4, kWhite}};
+    ASSERT_TRUE(painter.DrawStrip(frame.Target(), across, 3, 1.5f));
+    frame.ExpectGuardsIntact();
+  }
 }
 
 // A strip of a million vertices (a spiral, in one colour: the outline

@@ -32,6 +32,7 @@
 #include "model/emitter_shape.h"
 #include "model/keys.h"
 #include "module/entry_points.h"
+#include "module/type_registry.h"
 #include "tests/sweep/allocation_control.h"
 #include "tests/sweep/scoped_element.h"
 #include "tests/sweep/sweep_host.h"
@@ -115,10 +116,7 @@ Outcome Both(Outcome a, Outcome b) {
 // Pixels the effects' attached image 2 refers to.
 uint8_t gAttachedPixels[6 * 6 * 4];
 
-bool IsEffect(const std::string& type) {
-  return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kTrailEffectName ||
-         type == kSparkEffectName || type == kSmokeEffectName || type == kFlareEffectName;
-}
+bool IsEffect(const std::string& type) { return FindType(EffectTypes(), type.c_str()) != nullptr; }
 // The effects drawn as strokes keep no sprite list.
 bool DrawsImages(const std::string& type) {
   return type == kParticleEffectName || type == kSpriteParticleEffectName || type == kSmokeEffectName;
@@ -287,9 +285,20 @@ class World {
     }
   }
 
+  // Runs the shape and the effect through frames [from, to).
+  void Frames(int32_t from, int32_t to) {
+    for (int32_t f = from; f < to; ++f) {
+      shape->Update(f);
+      effect->Update(f);
+    }
+  }
+
   SweepHost host;
   EffectObject* effect = nullptr;
   EmitterShape* shape = nullptr;
+  // A snapshot taken while preparing, and the population it holds.
+  std::vector<uint8_t> snapshot;
+  int32_t savedLive = 0;
 
  private:
   std::string type_;
@@ -461,6 +470,42 @@ std::vector<Operation> Operations() {
          if (editor != nullptr) editor->Destroy();
          return Outcome::kSucceeded;
        }},
+      // A running population: particles of every age and, where the type
+      // reads the frame, its edge map.
+      {"SaveState", Effects,
+       [](World& w, const std::string& rich) {
+         Rich(w, rich);
+         w.Frames(0, 8);
+         HostScope scope;
+         w.snapshot.assign(static_cast<std::size_t>(w.effect->SaveState(nullptr, 0)) + 1, 0);
+       },
+       [](World& w) {
+         const auto capacity = static_cast<int32_t>(w.snapshot.size());
+         const int32_t size = w.effect->SaveState(nullptr, 0);
+         if (size == 0) return Outcome::kFailed;
+         const int32_t written = w.effect->SaveState(w.snapshot.data(), capacity);
+         return Answer(written == size && size < capacity, written == 0);
+       }},
+      // Restored over a population that has moved on: on success the saved
+      // one is back, on failure the moved-on one is untouched.
+      {"RestoreState", Effects,
+       [](World& w, const std::string& rich) {
+         Rich(w, rich);
+         w.Frames(0, 8);
+         HostScope scope;
+         w.snapshot.resize(static_cast<std::size_t>(w.effect->SaveState(nullptr, 0)));
+         ASSERT_EQ(w.effect->SaveState(w.snapshot.data(), static_cast<int32_t>(w.snapshot.size())),
+                   static_cast<int32_t>(w.snapshot.size()));
+         w.savedLive = w.effect->GetLiveCount();
+         w.Frames(8, 12);
+       },
+       [](World& w) {
+         const int32_t liveBefore = w.effect->GetLiveCount();
+         const int32_t restored =
+             w.effect->RestoreState(w.snapshot.data(), static_cast<int32_t>(w.snapshot.size()));
+         const int32_t live = w.effect->GetLiveCount();
+         return Answer(restored == 1 && live == w.savedLive, restored == 0 && live == liveBefore);
+       }},
       {"Files", Every, Rich,
        [](World& w) {
          FileEntry list[8];
@@ -502,11 +547,14 @@ std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) {
 
 std::vector<SweepCase> Cases() {
   std::vector<SweepCase> cases;
-  for (const char* type : {kPathShapeName, kPointShapeName, kRectShapeName, kMaskShapeName, kCircleShapeName,
-                           kSpriteParticleEffectName, kTrailEffectName, kParticleEffectName, kSparkEffectName,
-                           kSmokeEffectName, kFlareEffectName}) {
-    for (const Operation& op : Operations()) {
-      if (op.applies(type)) cases.push_back({type, op});
+  // Every type the module builds; one announced and not built yet has no
+  // object to sweep.
+  for (std::span<const RegisteredType> types : {ShapeTypes(), EffectTypes()}) {
+    for (const RegisteredType& type : types) {
+      if (type.construct == nullptr) continue;
+      for (const Operation& op : Operations()) {
+        if (op.applies(type.name)) cases.push_back({type.name, op});
+      }
     }
   }
   return cases;
