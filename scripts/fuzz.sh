@@ -3,10 +3,9 @@
 #   fuzz.sh BUILD_DIR [TARGET...]
 # FUZZ_SECONDS (default 60) per target, FUZZ_JOBS (default 1) processes per
 # target. Every input must run in under FUZZ_SLOW_SECONDS (default 2) under
-# the sanitizers, or three times that for property_fuzz, whose every input
-# drives all six effect types and all shapes at once (each one's work is
-# bounded on its own; the seeds that spend the births-per-frame and preroll
-# bounds take 3 s there): a slower one is kept as a slow unit and fails the run, as
+# the sanitizers, twice that for property_fuzz (its inputs that reach the
+# births-per-frame bound draw 16384 flares of up to 16 rays and 16 ghosts
+# each, about 2 s there): a slower one is kept as a slow unit and fails the run, as
 # do inputs past FUZZ_TIMEOUT (default 60) seconds. The seeds in
 # tests/fuzz/corpus/<name> are copied into BUILD_DIR/corpus/<name>, which
 # grows across runs; crashes, slow units, timeouts and out-of-memory inputs
@@ -31,7 +30,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus" "$artifacts"
   [[ -d "$seeds" ]] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
   slow=${FUZZ_SLOW_SECONDS:-2}
-  [[ $target == property_fuzz ]] && slow=$((slow * 3))
+  [[ $target == property_fuzz ]] && slow=$((slow * 2))
   options=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-60}" -report_slow_units="$slow"
            -rss_limit_mb=2048 -malloc_limit_mb=1024
            -print_final_stats=1 -artifact_prefix="$artifacts/")

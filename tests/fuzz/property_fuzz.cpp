@@ -1,6 +1,9 @@
 // Input: bytes that drive a sequence of property, command and track calls
-// on every shape and effect type (keys from model/keys.h or made up, slot
-// bits from the input), then a few frames with drawing.
+// on every shape and on one effect type (keys from model/keys.h or made up,
+// slot bits from the input), then a few frames with drawing. The last byte
+// picks the effect type (its value modulo the number of built types), so
+// that an input costs what one effect's bounded work costs and the slow-input
+// bar holds however many types there are; the seeds come in one copy per type.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -225,7 +228,10 @@ class Driver {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  fuzz::ByteReader in(data, size);
+  const std::vector<std::string>& effectTypes = fuzz::EffectTypeNames();
+  const std::size_t body = size > 0 ? size - 1 : 0;
+  const std::size_t chosen = size > 0 && !effectTypes.empty() ? data[size - 1] % effectTypes.size() : 0;
+  fuzz::ByteReader in(data, body);
   const std::unique_ptr<testing::RecordingHost> hostOwner = fuzz::FreshHost();
   testing::RecordingHost& host = *hostOwner;
   Buffers buffers;
@@ -235,8 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (EmitterShape* shape = fuzz::NewShape(host, name)) shapes.push_back(shape);
   }
   std::vector<EffectObject*> effects;
-  for (const std::string& name : fuzz::EffectTypeNames()) {
-    if (EffectObject* effect = fuzz::NewEffect(host, name)) effects.push_back(effect);
+  if (chosen < effectTypes.size()) {
+    if (EffectObject* effect = fuzz::NewEffect(host, effectTypes[chosen])) effects.push_back(effect);
   }
 
   ConfigureHost(in, host);

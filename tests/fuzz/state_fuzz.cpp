@@ -29,6 +29,15 @@ using namespace motes;
 // Where a snapshot keeps its own length: after the magic and the version.
 constexpr std::size_t kSizeField = 8;
 constexpr int32_t kFrames = 4;
+// What the frames after a restore may draw. A snapshot may hold any
+// schedule and parameter values the properties allow: a million births an
+// emission, each flare a billion pixels wide. A few hundred frame-filling
+// records drawn for a few frames take tens of seconds under the
+// sanitizers, so the harness lowers the population cap to this and draws
+// only while the population is within it (a larger restored population is
+// stepped, not drawn). Drawing large populations is covered by the unit
+// tests and the benchmarks.
+constexpr int32_t kHarnessPopulation = 32;
 
 [[noreturn]] void Fault(const char* what, const std::string& type) {
   std::fprintf(stderr, "state_fuzz: %s: %s\n", type.c_str(), what);
@@ -71,6 +80,15 @@ struct Subject {
   void Frame(int32_t frame) {
     shape->Update(frame);
     effect->Update(frame);
+  }
+  // A frame drawn, or only stepped for a large population.
+  void BoundedFrame(int32_t frame) {
+    if (effect->GetLiveCount() <= kHarnessPopulation) {
+      Frame(frame);
+    } else {
+      shape->Update(frame);
+      effect->Simulate(frame);
+    }
   }
   std::vector<uint8_t> Save() const {
     const int32_t size = effect->SaveState(nullptr, 0);
@@ -140,11 +158,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (fresh.Save() != again) Fault("a restored snapshot saves to other bytes", type);
     }
 
-    for (int32_t f = 0; f < kFrames && !fuzz::Busy(*subject.effect); ++f) subject.Frame(f);
+    const auto cap = static_cast<float>(kHarnessPopulation);
+    subject.effect->SetProperty(kLimit, &cap);
+    for (int32_t f = 0; f < kFrames && !fuzz::Busy(*subject.effect); ++f) subject.BoundedFrame(f);
     subject.Save();
     EffectObject* clone = subject.effect->Clone();
     if (clone != nullptr) {
-      if (!fuzz::Busy(*clone)) clone->Update(kFrames);
+      if (clone->GetLiveCount() <= kHarnessPopulation) clone->Update(kFrames);
       clone->Destroy();
     }
   }
