@@ -445,23 +445,38 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
     const int64_t px0 = std::max<int64_t>(x0_, x0 - slope), px1 = std::min<int64_t>(x1_, x1 + slope);
     PrefetchSpan(row + kPrefetchRows * stride + px0 * 4, static_cast<std::ptrdiff_t>((px1 - px0) * 4));
   };
+  if (m_.sy != 0.0 || m_.tx != 0.0) {
+    // Rotated: the kernel finds where the taps lie inside itself. A span's
+    // ends move by up to the row's slope each row (far more than a cache
+    // line near 0° and 90°), so the rows ahead are prefetched at their own
+    // spans: each row's span is found kPrefetchRows rows before it is
+    // drawn and kept until then.
+    const pixels::SampledSpanFn rotated = kernels.sampledRotated[t][f][o];
+    struct Span {
+      int64_t x0, x1, u, v;
+      bool any;
+    };
+    Span ahead[kPrefetchRows];
+    auto find = [&](int32_t y) {
+      Span& s = ahead[(y - y0_) % kPrefetchRows];
+      s.any = span(y, s.x0, s.x1, s.u, s.v);
+      if (s.any) PrefetchSpan(target.PixelAddress(0, y) + s.x0 * 4, static_cast<std::ptrdiff_t>(s.x1 - s.x0) * 4);
+    };
+    for (int32_t y = y0_; y < y1_ && y < y0_ + kPrefetchRows; ++y) find(y);
+    for (int32_t y = y0_; y < y1_; ++y) {
+      const Span s = ahead[(y - y0_) % kPrefetchRows];
+      if (y + kPrefetchRows < y1_) find(y + kPrefetchRows);
+      if (!s.any) continue;
+      uint8_t* row = target.PixelAddress(0, y);
+      rotated(row + s.x0 * 4, static_cast<int32_t>(s.x1 - s.x0), source, s.u, s.v, du, dv, tint, alpha);
+    }
+    return;
+  }
+
   // The first rows before anything is drawn: the whole box, which holds
   // their spans.
   for (int32_t y = y0_; y < y1_ && y < y0_ + kPrefetchRows; ++y) {
     PrefetchSpan(target.PixelAddress(x0_, y), static_cast<std::ptrdiff_t>(x1_ - x0_) * 4);
-  }
-
-  if (m_.sy != 0.0 || m_.tx != 0.0) {
-    // Rotated: the kernel finds where the taps lie inside itself.
-    const pixels::SampledSpanFn rotated = kernels.sampledRotated[t][f][o];
-    for (int32_t y = y0_; y < y1_; ++y) {
-      int64_t x0, x1, u, v;
-      if (!span(y, x0, x1, u, v)) continue;
-      uint8_t* row = target.PixelAddress(0, y);
-      prefetch(row, y, x0, x1);
-      rotated(row + x0 * 4, static_cast<int32_t>(x1 - x0), source, u, v, du, dv, tint, alpha);
-    }
-    return;
   }
 
   // Axis-aligned (sy = 0, tx = 0): the columns, their source coordinates
