@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "model/boundary_guard.h"
+#include "model/editable_object.h"
+#include "model/interface_destructor.h"
 #include "platform/platform.h"
 
 namespace motes {
@@ -58,5 +60,24 @@ class GuardedEditable : public Object {
     return Guarded(static_cast<const WideChar*>(kEmpty), [&] { return Object::GetImagePath(index); });
   }
 };
+
+// An object of one face and the editing interface that implements no slot
+// at all. GuardedEffect and GuardedShape over it can be made only when they
+// override every slot of both faces (the static_asserts after each).
+namespace guard_check {
+
+template <class Face>
+class BareObject : public Face, public EditableObject {
+ public:
+  BareObject(void*, void*) {}
+  virtual ~BareObject() = default;
+  // The handlers both faces share, declared once as the types do.
+  bool SetProperty(const char* key, const float* value) override = 0;
+  bool GetProperty(const char* key, float* value) override = 0;
+  int32_t DoCommand(const char* key, void* argument) override = 0;
+  MOTES_DELETING_DESTRUCTOR(BareObject)
+};
+
+}  // namespace guard_check
 
 }  // namespace motes

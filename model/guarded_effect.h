@@ -118,25 +118,10 @@ class GuardedEffect final : public GuardedEditable<Effect> {
 // when it overrides each one, so a slot appended to EffectObject or
 // EditableObject without its line here stops the build of every file that
 // includes this header, and the compiler names the slot.
-namespace guard_check {
-
-class BareEffect : public EffectObject, public EditableObject {
- public:
-  BareEffect(void*, void*) {}
-  virtual ~BareEffect() = default;
-  // The handlers both faces share, declared once as the types do.
-  bool SetProperty(const char* key, const float* value) override = 0;
-  bool GetProperty(const char* key, float* value) override = 0;
-  int32_t DoCommand(const char* key, void* argument) override = 0;
-  MOTES_DELETING_DESTRUCTOR(BareEffect)
-};
-
-static_assert(!std::is_abstract_v<GuardedEffect<BareEffect>>,
+static_assert(!std::is_abstract_v<GuardedEffect<guard_check::BareObject<EffectObject>>>,
               "a slot of EffectObject or EditableObject has no override in GuardedEffect or GuardedEditable");
 // Unevaluated: nothing is made, but an abstract class here makes the
 // compiler list the slots without an override.
-static_assert(sizeof(GuardedEffect<BareEffect>(nullptr, nullptr)) > 0);
-
-}  // namespace guard_check
+static_assert(sizeof(GuardedEffect<guard_check::BareObject<EffectObject>>(nullptr, nullptr)) > 0);
 
 }  // namespace motes

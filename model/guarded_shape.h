@@ -77,23 +77,8 @@ class GuardedShape final : public GuardedEditable<Shape> {
 // no slot, GuardedShape can be made only when it overrides every slot of
 // EmitterShape and EditableObject; a slot appended without its line here
 // stops the build, and the compiler names it.
-namespace guard_check {
-
-class BareShape : public EmitterShape, public EditableObject {
- public:
-  BareShape(void*, void*) {}
-  virtual ~BareShape() = default;
-  // The handlers both faces share, declared once as the types do.
-  bool SetProperty(const char* key, const float* value) override = 0;
-  bool GetProperty(const char* key, float* value) override = 0;
-  int32_t DoCommand(const char* key, void* argument) override = 0;
-  MOTES_DELETING_DESTRUCTOR(BareShape)
-};
-
-static_assert(!std::is_abstract_v<GuardedShape<BareShape>>,
+static_assert(!std::is_abstract_v<GuardedShape<guard_check::BareObject<EmitterShape>>>,
               "a slot of EmitterShape or EditableObject has no override in GuardedShape or GuardedEditable");
-static_assert(sizeof(GuardedShape<BareShape>(nullptr, nullptr)) > 0);
-
-}  // namespace guard_check
+static_assert(sizeof(GuardedShape<guard_check::BareObject<EmitterShape>>(nullptr, nullptr)) > 0);
 
 }  // namespace motes
