@@ -555,6 +555,56 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
     const int32_t wx = static_cast<int32_t>((pu >> 9) & 0x7F);
     return _mm_madd_epi16(lanes, _mm_set1_epi32((128 - wx) | wx << 16));
   };
+  if (du == (int64_t{1} << 16)) {
+    // Unit scale: target pixel i mixes columns x + i and x + i + 1 with one
+    // horizontal weight, so the vertical mixes are made in registers and
+    // shared by neighbours; the column buffer is not needed. Column
+    // x + count is inside the source (the span's taps are).
+    const int32_t wx = static_cast<int32_t>((u >> 9) & 0x7F);
+    const __m128i wxPair = _mm_set1_epi32((128 - wx) | wx << 16);
+    const uint8_t* top = row0 + static_cast<std::ptrdiff_t>(u >> 16) * 4;
+    const uint8_t* bottom = row1 + static_cast<std::ptrdiff_t>(u >> 16) * 4;
+    auto mixTwo = [&](__m128i t, __m128i b) {
+      return VerticalColumns<kSource>(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero), topWeight,
+                                      bottomWeight, tint);
+    };
+    // Four pixels from the mixes of columns (0, 1), (2, 3) and (4, ·).
+    auto four = [&](uint8_t* d, __m128i c01, __m128i c23, __m128i c4) {
+      const __m128i c12 = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(c01), _mm_castsi128_pd(c23), 1));
+      const __m128i c34 = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(c23), _mm_castsi128_pd(c4), 1));
+      const __m128i lo = RoundPair(_mm_madd_epi16(_mm_unpacklo_epi16(c01, c12), wxPair),
+                                   _mm_madd_epi16(_mm_unpackhi_epi16(c01, c12), wxPair));
+      const __m128i hi = RoundPair(_mm_madd_epi16(_mm_unpacklo_epi16(c23, c34), wxPair),
+                                   _mm_madd_epi16(_mm_unpackhi_epi16(c23, c34), wxPair));
+      StoreFour<kOp>(d, ApplyAlpha(lo, alpha16, full), ApplyAlpha(hi, alpha16, full));
+    };
+    int32_t i = 0;
+    if (count >= 4) {
+      __m128i c01 = mixTwo(Load64(top), Load64(bottom));
+      // While columns i + 2 to i + 5 can be read at once, the mix of i + 4
+      // and i + 5 carries into the next group.
+      for (; i + 5 <= count; i += 4, target += 16) {
+        const __m128i t = Load128(top + 4 * (i + 2)), b = Load128(bottom + 4 * (i + 2));
+        const __m128i c23 = mixTwo(t, b);
+        const __m128i c45 = VerticalColumns<kSource>(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero),
+                                                     topWeight, bottomWeight, tint);
+        four(target, c01, c23, c45);
+        c01 = c45;
+      }
+      if (i + 4 <= count) {
+        four(target, c01, mixTwo(Load64(top + 4 * (i + 2)), Load64(bottom + 4 * (i + 2))),
+             mixTwo(Load32(top + 4 * (i + 4)), Load32(bottom + 4 * (i + 4))));
+        i += 4;
+        target += 16;
+      }
+    }
+    for (; i < count; ++i, target += 4) {
+      const __m128i c01 = mixTwo(Load64(top + 4 * i), Load64(bottom + 4 * i));
+      const __m128i s = _mm_madd_epi16(_mm_unpacklo_epi16(c01, _mm_srli_si128(c01, 8)), wxPair);
+      StoreOne<kOp>(target, ApplyAlpha(RoundPair(s, zero), alpha16, full));
+    }
+    return;
+  }
   while (count > 0) {
     // A chunk of target pixels whose columns fit the buffer.
     const int32_t n = count < 64 ? count : 64;
