@@ -29,13 +29,8 @@
 #pragma GCC target("sse2")
 #endif
 
-// The helpers below are small and called in the inner loops; GCC leaves
-// some of them out of line at -O2, which costs a call per pixel.
-#if defined(__GNUC__) || defined(__clang__)
-#define MOTES_SIMD_INLINE inline __attribute__((always_inline))
-#else
-#define MOTES_SIMD_INLINE inline
-#endif
+// After the pragma, so that the shared lane helpers are built for SSE2 here.
+#include "model/pixel_lanes_sse2.h"
 
 namespace motes::pixels {
 
@@ -62,21 +57,10 @@ inline __m128i LoadPairs(const uint8_t* a, const uint8_t* b) {
   return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(Load64(a)), reinterpret_cast<const double*>(b)));
 }
 
-// round(a·b/255) in each 16-bit lane: with t = a·b + 128 (at most 65153),
-// (t · 257) >> 16 is (t + (t >> 8)) >> 8 for every t below 2^16 (write
-// t = 256q + r: both are q + floor((q + r) / 256), the extra r / 65536 of
-// the first never reaching the next integer), and one high multiply.
-MOTES_SIMD_INLINE __m128i Mul255x8(__m128i a, __m128i b) {
-  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-  return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
-}
-
-// Each pixel's alpha in all four of its lanes.
-inline __m128i BroadcastAlpha(__m128i px16) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
-}
-
-inline __m128i AlphaLanes() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
+using lanes::AlphaLanes;
+using lanes::BroadcastAlpha;
+using lanes::CompositeColour;
+using lanes::Mul255x8;
 
 // Two straight pixels in 16-bit lanes to premultiplied (alpha kept: its
 // lane is multiplied by 255).
@@ -171,20 +155,6 @@ inline __m128i ApplyAlpha(__m128i s16, __m128i alpha16, bool full) { return full
 
 constexpr bool IsAdd(Op op) { return op == Op::kAdd || op == Op::kAddAlpha; }
 constexpr bool KeepsAlpha(Op op) { return op == Op::kOverAlpha || op == Op::kAddAlpha; }
-
-// Colour of two premultiplied samples (16-bit lanes) over two target
-// pixels (16-bit lanes); target alpha lanes left as they were.
-template <bool kAdd>
-MOTES_SIMD_INLINE __m128i CompositeColour(__m128i d16, __m128i s16) {
-  __m128i result;
-  if constexpr (kAdd) {
-    result = _mm_min_epi16(_mm_add_epi16(d16, s16), _mm_set1_epi16(255));
-  } else {
-    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), BroadcastAlpha(s16));
-    result = _mm_add_epi16(s16, Mul255x8(d16, inv));
-  }
-  return _mm_or_si128(_mm_andnot_si128(AlphaLanes(), result), _mm_and_si128(AlphaLanes(), d16));
-}
 
 // Composites four premultiplied samples (lo: pixels 0 and 1, hi: 2 and 3,
 // 16-bit lanes) into the four target pixels at d. A sample of alpha 0

@@ -21,24 +21,19 @@
 #pragma GCC target("sse2")
 #endif
 
+// After the pragma, so that the shared lane helpers are built for SSE2 here.
+#include "model/pixel_lanes_sse2.h"
+
 namespace motes::raster {
 
 namespace {
 
 using pixels::Op;
 
-// round(a·b/255) in each 16-bit lane.
-inline __m128i Mul255x8(__m128i a, __m128i b) {
-  const __m128i t = _mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(128));
-  return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-}
-
-inline __m128i BroadcastAlpha(__m128i px16) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
-}
-
-// Lanes of the alpha channel of two pixels.
-inline __m128i AlphaLanes() { return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0); }
+using pixels::lanes::AlphaLanes;
+using pixels::lanes::BroadcastAlpha;
+using pixels::lanes::CompositeColour;
+using pixels::lanes::Mul255x8;
 
 // Mask bytes m0..m3 as 16-bit lanes, each repeated for the four channels
 // of its pixel: (m0 x4, m1 x4) and (m2 x4, m3 x4).
@@ -48,20 +43,6 @@ inline void MaskLanes(uint32_t m4, __m128i* low, __m128i* high) {
   m = _mm_unpacklo_epi16(m, m);
   *low = _mm_unpacklo_epi8(m, _mm_setzero_si128());
   *high = _mm_unpackhi_epi8(m, _mm_setzero_si128());
-}
-
-// Colour of two premultiplied sources over (or added to) two frame pixels;
-// the frame's alpha lanes are kept.
-template <bool kAdd>
-inline __m128i CompositeColour(__m128i d16, __m128i s16) {
-  __m128i result;
-  if constexpr (kAdd) {
-    result = _mm_min_epi16(_mm_add_epi16(d16, s16), _mm_set1_epi16(255));
-  } else {
-    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), BroadcastAlpha(s16));
-    result = _mm_add_epi16(s16, Mul255x8(d16, inv));
-  }
-  return _mm_or_si128(_mm_andnot_si128(AlphaLanes(), result), _mm_and_si128(AlphaLanes(), d16));
 }
 
 // One pixel by the general rules.
