@@ -39,6 +39,7 @@
 #include "model/keys.h"
 #include "model/numeric.h"
 #include "bench/bench_host.h"
+#include "bench/bench_objects.h"
 #include "bench/ratio_reporter.h"
 #include "shapes/rect_shape.h"
 
@@ -189,12 +190,7 @@ void Set(Object& object, const char* key, float value) {
   object.SetProperty(key, &value);
 }
 
-// Flag properties carry integer bits in the slot.
-void SetFlag(EffectObject& object, const char* key, int32_t bits) {
-  float slot;
-  SetSlotBits(&slot, bits);
-  object.SetProperty(key, &slot);
-}
+using bench::SetFlag;
 
 // Fills an effect with kParticleCount particles by simulating frames from a
 // full-frame area emitter, then gives each one a placement.

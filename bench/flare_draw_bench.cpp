@@ -13,15 +13,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "bench/bench_host.h"
+#include "bench/bench_objects.h"
 #include "bench/ratio_reporter.h"
 #include "effects/flare_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/keys.h"
-#include "model/shape_base.h"
 
 namespace motes {
 namespace {
@@ -33,28 +32,18 @@ constexpr int32_t kWidth = 1920, kHeight = 1080;
 constexpr float kGlowHalo = 20.0f, kGlowCore = 3.0f, kGlowFalloff = 2.0f;
 
 // Births all over the frame, at places that do not repeat soon.
-class BenchShape : public ShapeBase {
- public:
-  explicit BenchShape(void* host) : ShapeBase(host, "BenchShape", this) {}
-  void GetBirthPosition(int32_t index, float* x, float* y) override {
-    *x = static_cast<float>((index * 379) % 1000) / 1000.0f;
-    *y = static_cast<float>((index * 617) % 997) / 997.0f;
-  }
-  void GetBirthDirection(int32_t, float* dx, float* dy) override {
-    *dx = 0.0f;
-    *dy = 1.0f;
-  }
-  EmitterShape* Clone() const override { return nullptr; }
-  EditorCompanion* CreateEditor(void*) override { return nullptr; }
-};
-
-void SetValue(EffectObject& e, const char* key, float v) { e.SetProperty(key, &v); }
-void SetFlag(EffectObject& e, const char* key, int32_t bits) {
-  float slot;
-  static_assert(sizeof slot == sizeof bits);
-  std::memcpy(&slot, &bits, sizeof slot);
-  e.SetProperty(key, &slot);
+void AllOver(int32_t index, float* x, float* y) {
+  *x = static_cast<float>((index * 379) % 1000) / 1000.0f;
+  *y = static_cast<float>((index * 617) % 997) / 997.0f;
 }
+void StraightDown(int32_t, float* dx, float* dy) {
+  *dx = 0.0f;
+  *dy = 1.0f;
+}
+using BenchShape = bench::BenchShape<AllOver, StraightDown>;
+
+using bench::SetFlag;
+using bench::SetValue;
 
 // The glow as an image: the same profile as FlareEffect's, white, its
 // light in the alpha (128 pixels across for a sprite drawn 77 wide).

@@ -24,13 +24,13 @@
 #include <new>
 
 #include "bench/bench_host.h"
+#include "bench/bench_objects.h"
 #include "bench/ratio_reporter.h"
 #include "effects/particle_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
 #include "model/keys.h"
 #include "model/point2.h"
-#include "model/shape_base.h"
 
 // Heap bytes in use by this program, as the allocator hands them out.
 std::atomic<int64_t> gHeapBytes{0};
@@ -61,22 +61,17 @@ namespace motes {
 namespace {
 
 // Births spread over a small fan below the middle of the frame.
-class BenchShape : public ShapeBase {
- public:
-  explicit BenchShape(void* host) : ShapeBase(host, "BenchShape", this) {}
-  void GetBirthPosition(int32_t index, float* x, float* y) override {
-    *x = 0.3f + static_cast<float>(index % 997) * 0.0004f;
-    *y = 0.2f;
-  }
-  void GetBirthDirection(int32_t index, float* dx, float* dy) override {
-    *dx = static_cast<float>(index % 13) * 0.02f - 0.12f;
-    *dy = 1.0f;
-  }
-  EmitterShape* Clone() const override { return nullptr; }
-  EditorCompanion* CreateEditor(void*) override { return nullptr; }
-};
+void FanPlace(int32_t index, float* x, float* y) {
+  *x = 0.3f + static_cast<float>(index % 997) * 0.0004f;
+  *y = 0.2f;
+}
+void FanDirection(int32_t index, float* dx, float* dy) {
+  *dx = static_cast<float>(index % 13) * 0.02f - 0.12f;
+  *dy = 1.0f;
+}
+using BenchShape = bench::BenchShape<FanPlace, FanDirection>;
 
-void SetValue(EffectObject& e, const char* key, float v) { e.SetProperty(key, &v); }
+using bench::SetValue;
 
 // Steps of life in the turnover case. A particle born in a frame is stepped
 // in that frame too, so it is alive after kTurnoverLifetime - 1 frames: with

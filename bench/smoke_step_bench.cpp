@@ -22,11 +22,11 @@
 #include <string>
 
 #include "bench/bench_host.h"
+#include "bench/bench_objects.h"
 #include "bench/ratio_reporter.h"
 #include "effects/particle_effect.h"
 #include "effects/smoke_effect.h"
 #include "model/keys.h"
-#include "model/shape_base.h"
 
 namespace motes {
 namespace {
@@ -34,22 +34,17 @@ namespace {
 // Births spread over the lower half of the frame, straight up: the field
 // is sampled all over the frame, and nothing but the field moves a puff
 // sideways.
-class BenchShape : public ShapeBase {
- public:
-  explicit BenchShape(void* host) : ShapeBase(host, "BenchShape", this) {}
-  void GetBirthPosition(int32_t index, float* x, float* y) override {
-    *x = 0.05f + static_cast<float>(index % 997) * 0.0009f;
-    *y = 0.5f + static_cast<float>(index % 101) * 0.004f;
-  }
-  void GetBirthDirection(int32_t, float* dx, float* dy) override {
-    *dx = 0.0f;
-    *dy = -1.0f;
-  }
-  EmitterShape* Clone() const override { return nullptr; }
-  EditorCompanion* CreateEditor(void*) override { return nullptr; }
-};
+void LowerHalf(int32_t index, float* x, float* y) {
+  *x = 0.05f + static_cast<float>(index % 997) * 0.0009f;
+  *y = 0.5f + static_cast<float>(index % 101) * 0.004f;
+}
+void StraightUp(int32_t, float* dx, float* dy) {
+  *dx = 0.0f;
+  *dy = -1.0f;
+}
+using BenchShape = bench::BenchShape<LowerHalf, StraightUp>;
 
-void SetValue(EffectObject& e, const char* key, float v) { e.SetProperty(key, &v); }
+using bench::SetValue;
 
 // Steps of life; births of count / (kLife - 1) a frame keep the
 // population at that many times kLife - 1.

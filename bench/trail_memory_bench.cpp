@@ -10,33 +10,28 @@
 #include <cstdint>
 
 #include "bench/bench_host.h"
+#include "bench/bench_objects.h"
 #include "effects/particle_effect.h"
 #include "effects/trail_effect.h"
 #include "effects/trail_particle.h"
 #include "model/keys.h"
-#include "model/shape_base.h"
 
 namespace motes {
 namespace {
 
 constexpr int32_t kTrails = 100000;
 
-class BenchShape : public ShapeBase {
- public:
-  explicit BenchShape(void* host) : ShapeBase(host, "BenchShape", this) {}
-  void GetBirthPosition(int32_t index, float* x, float* y) override {
-    *x = 0.2f + static_cast<float>(index % 997) * 0.0006f;
-    *y = 0.3f;
-  }
-  void GetBirthDirection(int32_t index, float* dx, float* dy) override {
-    *dx = static_cast<float>(index % 13) * 0.02f - 0.12f;
-    *dy = -1.0f;
-  }
-  EmitterShape* Clone() const override { return nullptr; }
-  EditorCompanion* CreateEditor(void*) override { return nullptr; }
-};
+void RowPlace(int32_t index, float* x, float* y) {
+  *x = 0.2f + static_cast<float>(index % 997) * 0.0006f;
+  *y = 0.3f;
+}
+void FanUp(int32_t index, float* dx, float* dy) {
+  *dx = static_cast<float>(index % 13) * 0.02f - 0.12f;
+  *dy = -1.0f;
+}
+using BenchShape = bench::BenchShape<RowPlace, FanUp>;
 
-void SetValue(EffectObject& e, const char* key, float v) { e.SetProperty(key, &v); }
+using bench::SetValue;
 
 // range(0): the trail length (ParticleEffect: 0, no trail).
 template <class Effect>
