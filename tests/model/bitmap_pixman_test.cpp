@@ -26,12 +26,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/bitmap.h"
+#include "tests/support/test_rng.h"
 
 namespace motes {
 namespace {
@@ -41,27 +41,7 @@ uint32_t Mul255(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
-// Portable draws from a seeded engine (the standard distributions differ
-// between libraries).
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : engine_(seed) {}
-  int32_t Int(int32_t lo, int32_t hi) {  // inclusive
-    return lo + static_cast<int32_t>(engine_() % static_cast<uint32_t>(hi - lo + 1));
-  }
-  double Real(double lo, double hi) {
-    return lo + (hi - lo) * (static_cast<double>(static_cast<uint32_t>(engine_())) / 4294967296.0);
-  }
-  uint8_t Byte() { return static_cast<uint8_t>(engine_() & 0xFF); }
-  // Alpha with the special values 0 and 255 well represented.
-  uint8_t Alpha() {
-    const int32_t kind = Int(0, 3);
-    return kind == 0 ? 0 : kind == 1 ? 255 : Byte();
-  }
-
- private:
-  std::mt19937 engine_;
-};
+using testing::Rng;
 
 std::vector<uint8_t> RandomPixels(Rng& rng, int32_t width, int32_t height, bool opaque) {
   std::vector<uint8_t> bytes(static_cast<std::size_t>(width) * height * 4);

@@ -11,33 +11,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "model/bitmap.h"
 #include "model/sprite_blit.h"
+#include "tests/support/test_rng.h"
 
 namespace motes {
 namespace {
 
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : engine_(seed) {}
-  int32_t Int(int32_t lo, int32_t hi) {
-    return lo + static_cast<int32_t>(engine_() % static_cast<uint32_t>(hi - lo + 1));
-  }
-  float Real(float lo, float hi) {
-    return lo + (hi - lo) * static_cast<float>(static_cast<double>(engine_()) / 4294967296.0);
-  }
-  uint8_t Byte() { return static_cast<uint8_t>(engine_() & 0xFF); }
-  uint8_t Alpha() {
-    const int32_t kind = Int(0, 3);
-    return kind == 0 ? 0 : kind == 1 ? 255 : Byte();
-  }
-
- private:
-  std::mt19937 engine_;
-};
+using testing::Rng;
 
 // An image in a buffer of its own with a chosen row layout: packed, padded
 // rows, or bottom-up (negative stride).
@@ -92,26 +75,26 @@ Call RandomCall(Rng& rng, int32_t sourceWidth, int32_t sourceHeight, int32_t fra
     call.w = static_cast<float>(sourceWidth);
     call.h = static_cast<float>(sourceHeight);
   } else if (kind == 1) {  // near its own size, as the sprite drawing passes
-    call.w = static_cast<float>(sourceWidth) + rng.Real(0.0f, 0.99f);
-    call.h = static_cast<float>(sourceHeight) + rng.Real(0.0f, 0.99f);
+    call.w = static_cast<float>(sourceWidth) + rng.RealF(0.0f, 0.99f);
+    call.h = static_cast<float>(sourceHeight) + rng.RealF(0.0f, 0.99f);
   } else {
-    call.w = rng.Real(0.5f, 3.0f * static_cast<float>(sourceWidth));
-    call.h = rng.Real(0.5f, 3.0f * static_cast<float>(sourceHeight));
+    call.w = rng.RealF(0.5f, 3.0f * static_cast<float>(sourceWidth));
+    call.h = rng.RealF(0.5f, 3.0f * static_cast<float>(sourceHeight));
   }
   if (call.transformed) {
-    call.a = rng.Real(-10.0f, static_cast<float>(frameWidth) + 10.0f);
-    call.b = rng.Real(-10.0f, static_cast<float>(frameHeight) + 10.0f);
-    call.scale = rng.Int(0, 2) == 0 ? 1.0f : rng.Real(-2.0f, 3.0f);
+    call.a = rng.RealF(-10.0f, static_cast<float>(frameWidth) + 10.0f);
+    call.b = rng.RealF(-10.0f, static_cast<float>(frameHeight) + 10.0f);
+    call.scale = rng.Int(0, 2) == 0 ? 1.0f : rng.RealF(-2.0f, 3.0f);
     const int32_t turn = rng.Int(0, 3);
     call.angle = turn == 0   ? 0.0f
                  : turn == 1 ? 90.0f * static_cast<float>(rng.Int(-4, 4))
-                             : rng.Real(-400.0f, 400.0f);
+                             : rng.RealF(-400.0f, 400.0f);
   } else {
     const bool whole = rng.Int(0, 1) == 0;
     call.a = whole ? static_cast<float>(rng.Int(-sourceWidth, frameWidth))
-                   : rng.Real(-call.w - 2.0f, static_cast<float>(frameWidth) + 2.0f);
+                   : rng.RealF(-call.w - 2.0f, static_cast<float>(frameWidth) + 2.0f);
     call.b = whole ? static_cast<float>(rng.Int(-sourceHeight, frameHeight))
-                   : rng.Real(-call.h - 2.0f, static_cast<float>(frameHeight) + 2.0f);
+                   : rng.RealF(-call.h - 2.0f, static_cast<float>(frameHeight) + 2.0f);
   }
   return call;
 }

@@ -6,32 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "raster/raster_target.h"
+#include "tests/support/test_rng.h"
 
 namespace motes::raster::test {
 
-class Rng {
- public:
-  explicit Rng(uint32_t seed) : engine_(seed) {}
-  int32_t Int(int32_t lo, int32_t hi) {  // inclusive
-    return lo + static_cast<int32_t>(engine_() % static_cast<uint32_t>(hi - lo + 1));
-  }
-  double Real(double lo, double hi) {
-    return lo + (hi - lo) * (static_cast<double>(engine_()) / 4294967296.0);
-  }
-  uint8_t Byte() { return static_cast<uint8_t>(engine_() & 0xFF); }
-  // Alpha with the special values 0 and 255 well represented.
-  uint8_t Alpha() {
-    const int32_t kind = Int(0, 3);
-    return kind == 0 ? 0 : kind == 1 ? 255 : Byte();
-  }
-
- private:
-  std::mt19937 engine_;
-};
+using motes::testing::Rng;
 
 class TestFrame {
  public:
