@@ -2,6 +2,9 @@
 // motes program run as a user runs it, and small file utilities.
 #pragma once
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,9 +120,29 @@ inline bool WriteLitImage(const std::string& path, int32_t width, int32_t height
   return PngIo::Write(path, image, &why);
 }
 
-// Runs `check` as a user without privileges (permission bits only hold
-// for those): in a child process that drops to "nobody" when the tests run
-// as root, in this process otherwise. Its text is returned.
+// Gives up, for this process and what it runs, the two capabilities with
+// which root passes over permission bits. The process keeps its user, so the
+// build's programs stay reachable wherever the tree is (a clone may sit in a
+// folder only its owner can enter). False when the system refuses.
+inline bool DropPermissionOverrides() {
+  for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+    // Out of the bounding set, so that no program started from here gets it back.
+    if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+  }
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (::syscall(SYS_capget, &header, data) != 0) return false;
+  const uint32_t overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  data[0].effective &= ~overrides;
+  data[0].permitted &= ~overrides;
+  data[0].inheritable &= ~overrides;
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Runs `check` where permission bits hold (they do not for root): when the
+// tests run as root, in a child process that gives up the capabilities that
+// override them, or failing that drops to "nobody"; in this process
+// otherwise. Its text is returned.
 inline std::string AsUnprivileged(const std::function<std::string()>& check) {
   if (::geteuid() != 0) return check();
   int channel[2];
@@ -128,7 +151,8 @@ inline std::string AsUnprivileged(const std::function<std::string()>& check) {
   if (child == 0) {
     ::close(channel[0]);
     constexpr uid_t kNobody = 65534;
-    std::string text = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? check() : "cannot drop privileges";
+    const bool bound = DropPermissionOverrides() || (::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+    std::string text = bound ? check() : "cannot drop privileges";
     (void)!::write(channel[1], text.data(), text.size());
     ::_exit(0);
   }
