@@ -128,12 +128,12 @@ void BM_DrawParticles(benchmark::State& state) {
   Bitmap target;
   target.Attach(pixels.data(), kFrameWidth, kFrameHeight, kFrameWidth * 4);
   target.SetSmoothing(state.range(0) != 0);
-  motes::pixels::SetFastKernelsEnabled(state.range(2) != 0);
+  const motes::pixels::KernelScope kernels(state.range(2) != 0 ? motes::pixels::StartupKernelSet()
+                                                                : motes::pixels::KernelSet::kGeneral);
   for (auto _ : state) {
     DrawAll(scene, target, state.range(0) != 0, state.range(1) != 0);
     benchmark::DoNotOptimize(pixels.data());
   }
-  motes::pixels::SetFastKernelsEnabled(true);
   state.counters["particles/s"] = benchmark::Counter(static_cast<double>(kParticles),
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -150,12 +150,12 @@ void BM_BlitParticles(benchmark::State& state) {
   Bitmap target;
   target.Attach(pixels.data(), kFrameWidth, kFrameHeight, kFrameWidth * 4);
   target.SetSmoothing(state.range(0) != 0);
-  motes::pixels::SetFastKernelsEnabled(state.range(2) != 0);
+  const motes::pixels::KernelScope kernels(state.range(2) != 0 ? motes::pixels::StartupKernelSet()
+                                                                : motes::pixels::KernelSet::kGeneral);
   for (auto _ : state) {
     BlitAll(scene, target, state.range(1) != 0, static_cast<int32_t>(state.range(3)));
     benchmark::DoNotOptimize(pixels.data());
   }
-  motes::pixels::SetFastKernelsEnabled(true);
 }
 BENCHMARK(BM_BlitParticles)
     ->ComputeStatistics("min", motes::bench::MinOf)

@@ -27,6 +27,7 @@
 #include <cstdint>
 
 #include "model/bitmap.h"
+#include "model/kernel_scope.h"
 
 namespace motes::pixels {
 
@@ -268,20 +269,11 @@ struct KernelTable {
 
 // The plain kernels, each entry one loop written for clarity.
 const KernelTable& GeneralKernels();
-// The general table with the portable fast kernels put in.
-const KernelTable& ScalarFastKernels();
-// The scalar fast table with the SSE2 kernels put in where the build has
-// them.
-const KernelTable& FastKernels();
-
-// The table the Bitmap operations use: kFast unless chosen otherwise (tests
-// and benchmarks compare the tables).
-enum class KernelSet : int32_t { kGeneral, kScalarFast, kFast };
-const KernelTable& ActiveKernels();
-void UseKernels(KernelSet set);
-inline void SetFastKernelsEnabled(bool enabled) {
-  UseKernels(enabled ? KernelSet::kFast : KernelSet::kGeneral);
-}
+// The table of a family (model/kernel_scope.h); a family the processor
+// cannot run gives the fastest one it can.
+const KernelTable& KernelsOf(KernelSet set);
+// The table the Bitmap operations use: the calling thread's current family.
+inline const KernelTable& ActiveKernels() { return KernelsOf(CurrentKernelSet()); }
 
 // Span helpers for both kernel families.
 int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent);

@@ -178,22 +178,26 @@ KernelTable MakeScalarFastTable() {
   return table;
 }
 
-KernelTable MakeFastTable() {
-  KernelTable table = ScalarFastKernels();
+KernelTable MakeSse2Table() {
+  KernelTable table = MakeScalarFastTable();
   InstallSse2Kernels(table);
   return table;
 }
 
 }  // namespace
 
-const KernelTable& ScalarFastKernels() {
-  static const KernelTable table = MakeScalarFastTable();
-  return table;
-}
-
-const KernelTable& FastKernels() {
-  static const KernelTable table = MakeFastTable();
-  return table;
+const KernelTable& KernelsOf(KernelSet set) {
+  static const KernelTable scalarFast = MakeScalarFastTable();
+  static const KernelTable sse2 = MakeSse2Table();
+  switch (KernelSetRuns(set) ? set : StartupKernelSet()) {
+    case KernelSet::kGeneral:
+      return GeneralKernels();
+    case KernelSet::kScalarFast:
+      return scalarFast;
+    case KernelSet::kSse2:
+      return sse2;
+  }
+  return GeneralKernels();
 }
 
 }  // namespace motes::pixels

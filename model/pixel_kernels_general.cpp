@@ -159,27 +159,11 @@ KernelTable MakeGeneralTable() {
   return table;
 }
 
-KernelSet activeSet = KernelSet::kFast;
-
 }  // namespace
 
 const KernelTable& GeneralKernels() {
   static const KernelTable table = MakeGeneralTable();
   return table;
 }
-
-const KernelTable& ActiveKernels() {
-  switch (activeSet) {
-    case KernelSet::kGeneral:
-      return GeneralKernels();
-    case KernelSet::kScalarFast:
-      return ScalarFastKernels();
-    case KernelSet::kFast:
-      break;
-  }
-  return FastKernels();
-}
-
-void UseKernels(KernelSet set) { activeSet = set; }
 
 }  // namespace motes::pixels

@@ -46,10 +46,16 @@ struct Image {
   }
 };
 
-// Both fast tables: the portable one (what builds without SSE2 use) and
-// the one with the SSE2 kernels.
-constexpr pixels::KernelSet kFastSets[] = {pixels::KernelSet::kScalarFast,
-                                           pixels::KernelSet::kFast};
+// Every fast family this processor runs: the portable one (what builds
+// without vector kernels use) and the vector ones.
+std::vector<pixels::KernelSet> FastSets() {
+  std::vector<pixels::KernelSet> sets;
+  for (int32_t set = 1; set < pixels::kKernelSetCount; ++set) {
+    if (pixels::KernelSetRuns(static_cast<pixels::KernelSet>(set))) sets.push_back(static_cast<pixels::KernelSet>(set));
+  }
+  return sets;
+}
+const std::vector<pixels::KernelSet> kFastSets = FastSets();
 
 uint64_t Fnv(uint64_t hash, const std::vector<uint8_t>& bytes) {
   for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
@@ -126,12 +132,14 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
 
     frame.bitmap.SetSmoothing(smoothing);
     const std::vector<uint8_t> original = frame.buffer;
-    pixels::UseKernels(pixels::KernelSet::kGeneral);
-    Apply(frame.bitmap, source.bitmap, call);
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      Apply(frame.bitmap, source.bitmap, call);
+    }
     const std::vector<uint8_t> generalBytes = frame.buffer;
     for (const pixels::KernelSet set : kFastSets) {
       std::copy(original.begin(), original.end(), frame.buffer.begin());
-      pixels::UseKernels(set);
+      const pixels::KernelScope scope(set);
       Apply(frame.bitmap, source.bitmap, call);
       if (frame.buffer != generalBytes && differing++ < 5) {
         ADD_FAILURE() << "set " << static_cast<int>(set) << " trial " << trial << " transformed "
@@ -141,7 +149,6 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
                       << int{call.alpha};
       }
     }
-    pixels::UseKernels(pixels::KernelSet::kFast);
     checksum = Fnv(checksum, generalBytes);
   }
   EXPECT_EQ(differing, 0);
@@ -185,8 +192,10 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
       }
     }
     const std::vector<uint8_t> original = frame.buffer;
-    pixels::UseKernels(pixels::KernelSet::kGeneral);
-    Apply(frame.bitmap, copy, call);
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      Apply(frame.bitmap, copy, call);
+    }
     const std::vector<uint8_t> expected = frame.buffer;
 
     const SpriteBlit plan = call.transformed
@@ -201,11 +210,12 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
         std::copy_n(source.bitmap.PixelAddress(window.x, window.y + y), 4 * window.width, part.PixelAddress(0, y));
       }
     }
-    for (const pixels::KernelSet set :
-         {pixels::KernelSet::kGeneral, pixels::KernelSet::kScalarFast, pixels::KernelSet::kFast}) {
+    std::vector<pixels::KernelSet> sets = kFastSets;
+    sets.insert(sets.begin(), pixels::KernelSet::kGeneral);
+    for (const pixels::KernelSet set : sets) {
       for (const bool windowed : {false, true}) {
         std::copy(original.begin(), original.end(), frame.buffer.begin());
-        pixels::UseKernels(set);
+        const pixels::KernelScope scope(set);
         if (windowed) {
           plan.Draw(frame.bitmap, part, window.x, window.y, tint, call.blend, call.alpha);
         } else {
@@ -219,7 +229,6 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
         }
       }
     }
-    pixels::UseKernels(pixels::KernelSet::kFast);
   }
   EXPECT_EQ(differing, 0);
 }
@@ -253,14 +262,13 @@ TEST(PixelKernels, FastPremultiplyMatchesTheGeneralOneForEveryByteAndFactor) {
         tint.darkBound = bound;
         pixels::GeneralKernels().premultiply(general.data(), in.data(), 256, tint);
         for (const pixels::KernelSet set : kFastSets) {
-          pixels::UseKernels(set);
+          const pixels::KernelScope scope(set);
           pixels::ActiveKernels().premultiply(fast.data(), in.data(), 256, tint);
           if (fast != general && differing++ < 5) {
             ADD_FAILURE() << "set " << static_cast<int>(set) << " bound " << bound << " factor " << factor
                           << " alpha " << int{alpha};
           }
         }
-        pixels::UseKernels(pixels::KernelSet::kFast);
       }
     }
   }
@@ -274,17 +282,18 @@ TEST(PixelKernels, FastTintGivesTheGeneralResult) {
     image.Make(rng, rng.Int(1, 37), rng.Int(1, 9), false);
     const uint8_t red = rng.Byte(), green = rng.Byte(), blue = rng.Byte(), alpha = rng.Alpha();
     const std::vector<uint8_t> original = image.buffer;
-    pixels::UseKernels(pixels::KernelSet::kGeneral);
-    image.bitmap.Tint(red, green, blue, alpha);
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      image.bitmap.Tint(red, green, blue, alpha);
+    }
     const std::vector<uint8_t> generalBytes = image.buffer;
     for (const pixels::KernelSet set : kFastSets) {
       std::copy(original.begin(), original.end(), image.buffer.begin());
-      pixels::UseKernels(set);
+      const pixels::KernelScope scope(set);
       image.bitmap.Tint(red, green, blue, alpha);
       EXPECT_EQ(image.buffer, generalBytes)
           << "set " << static_cast<int>(set) << " trial " << trial;
     }
-    pixels::UseKernels(pixels::KernelSet::kFast);
   }
 }
 
@@ -297,12 +306,14 @@ TEST(PixelKernels, FastResampleGivesTheGeneralResult) {
     const int32_t width = rng.Int(1, 120), height = rng.Int(1, 50);
     const int32_t filter = trial % 2 == 0 ? kResampleDefault : kResampleArea;
     Bitmap general;
-    pixels::UseKernels(pixels::KernelSet::kGeneral);
-    ASSERT_TRUE(image.bitmap.Resample(general, width, height, filter));
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      ASSERT_TRUE(image.bitmap.Resample(general, width, height, filter));
+    }
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     for (const pixels::KernelSet set : kFastSets) {
       Bitmap fast;
-      pixels::UseKernels(set);
+      const pixels::KernelScope scope(set);
       ASSERT_TRUE(image.bitmap.Resample(fast, width, height, filter));
       EXPECT_EQ(std::vector<uint8_t>(fast.GetBits(), fast.GetBits() + bytes),
                 std::vector<uint8_t>(general.GetBits(), general.GetBits() + bytes))
@@ -310,7 +321,6 @@ TEST(PixelKernels, FastResampleGivesTheGeneralResult) {
           << image.bitmap.GetWidth() << "x" << image.bitmap.GetHeight() << " to " << width << "x"
           << height;
     }
-    pixels::UseKernels(pixels::KernelSet::kFast);
   }
 }
 

@@ -1,0 +1,41 @@
+#include "model/kernel_scope.h"
+
+namespace motes::pixels {
+
+namespace {
+
+// The scope's family on this thread; below 0 none.
+thread_local int32_t scoped = -1;
+
+KernelSet Detect() {
+#if defined(__x86_64__)
+  return KernelSet::kSse2;
+#elif defined(__i386__)
+  // 32-bit x86 does not promise SSE2 (the module is built for the baseline).
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse2") ? KernelSet::kSse2 : KernelSet::kScalarFast;
+#else
+  return KernelSet::kScalarFast;
+#endif
+}
+
+}  // namespace
+
+KernelSet StartupKernelSet() {
+  static const KernelSet chosen = Detect();
+  return chosen;
+}
+
+bool KernelSetRuns(KernelSet set) {
+  return static_cast<int32_t>(set) >= 0 && static_cast<int32_t>(set) <= static_cast<int32_t>(StartupKernelSet());
+}
+
+KernelSet CurrentKernelSet() { return scoped < 0 ? StartupKernelSet() : static_cast<KernelSet>(scoped); }
+
+KernelScope::KernelScope(KernelSet set) : previous_(scoped) {
+  scoped = static_cast<int32_t>(KernelSetRuns(set) ? set : StartupKernelSet());
+}
+
+KernelScope::~KernelScope() { scoped = previous_; }
+
+}  // namespace motes::pixels
