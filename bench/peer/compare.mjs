@@ -64,12 +64,12 @@ function measureBandwidth() {
   return b.bytes_per_second;
 }
 
-// Mean level of each of kBands horizontal bands of a PNG frame (decoded
-// by @napi-rs/canvas): both sides' frames are the white of overlapping
-// flakes under a dark band at the top, where the flakes have not yet
-// fallen, so the bands tell a population of another size, density or
-// direction.
-const kBands = 12;
+// Mean level of each of kBands horizontal bands (8 rows each) of a PNG
+// frame, decoded by @napi-rs/canvas: both sides' frames are the white of
+// overlapping flakes under a darker band at the top, where the flakes
+// have not yet fallen (its height tells their speed, its levels their
+// density, size and alpha).
+const kBands = 135;
 async function bandLevels(file) {
   const { loadImage, createCanvas } = await import("@napi-rs/canvas");
   const image = await loadImage(fs.readFileSync(file));
@@ -110,7 +110,7 @@ const first = "frame_00000.png";
 const bandsMotes = await bandLevels(path.join(motesResult.out, first));
 const bandsPeer = await bandLevels(path.join(peerResult.out, first));
 const apart = Math.max(...bandsMotes.map((m, i) => Math.abs(m - bandsPeer[i])));
-const show = (xs) => xs.map((x) => x.toFixed(0)).join(" ");
+const show = (xs) => xs.slice(0, 8).map((x) => x.toFixed(0)).join(" ") + " …";
 if (apart > 12) {
   throw new Error(`the first frames differ: band levels ${show(bandsMotes)} (motes) against ${show(bandsPeer)}`);
 }
@@ -122,7 +122,7 @@ const bytesPerFrame = peerResult.coveredPixelsPerFrame * 8;
 const boundFps = bytesPerSecond / bytesPerFrame;
 const motesFps = frames / motesSeconds, peerFps = frames / peerSeconds;
 console.log(`load average after: ${load()}`);
-console.log(`first frames' band levels, top to bottom: motes ${show(bandsMotes)}; peer ${show(bandsPeer)}`);
+console.log(`first frames' top band levels (8 rows each): motes ${show(bandsMotes)}; peer ${show(bandsPeer)}`);
 console.log(
   `sprites cover ${(peerResult.coveredPixelsPerFrame / 1e6).toFixed(0)} M frame pixels a frame ` +
     `(${(bytesPerFrame / 1e9).toFixed(2)} GB moved at 8 bytes each); one core streams ` +

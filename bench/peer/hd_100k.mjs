@@ -9,7 +9,8 @@
 // 1000 births a frame from the whole frame, lives of 100 frames (so 100,000
 // alive from the first drawn frame, after a preroll of one life), 25
 // frames drawn; sides of 0.030 to 0.045 frame widths (58 to 86 pixels);
-// moving 2.4 to 3.4 pixels a frame downwards within ±10 degrees, swaying;
+// moving 1.35 to 1.89 pixels a frame downwards within ±10 degrees (the
+// vertical speed counts in frame heights), swaying;
 // spinning 0.5 to 0.8 degrees a frame either way; coloured from white to
 // (150, 190, 255) with alpha 255 to 200 over the life, faded in over the
 // first fifth of the life and out over the last.
@@ -33,7 +34,7 @@ const kLife = 100;             // frames
 const kBirthsPerFrame = 1000;
 const kFramesDrawn = Number(process.env.PEER_FRAMES ?? 25);
 const kSideLow = 0.030 * kWidth, kSideHigh = 0.045 * kWidth;
-const kSpeedLow = 2.4, kSpeedHigh = 3.4;  // pixels per frame
+const kSpeedLow = 1.35, kSpeedHigh = 1.89;  // pixels per frame
 const kSpinLow = 0.5, kSpinHigh = 0.8;    // degrees per frame
 const kTintSteps = 64;
 const kFade = 0.2;                        // of the life, at each end
