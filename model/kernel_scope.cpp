@@ -4,8 +4,16 @@ namespace motes::pixels {
 
 namespace {
 
-// The scope's family on this thread; below 0 none.
-thread_local int32_t scoped = -1;
+// The scope's family on this thread; below 0 none. On ELF platforms in the
+// static TLS block (initial-exec): the general model would make the module
+// call the dynamic loader for every look-up and need it as a library of
+// its own; one word fits the block's room for libraries opened later.
+#if defined(__ELF__)
+#define MOTES_STATIC_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define MOTES_STATIC_TLS
+#endif
+MOTES_STATIC_TLS thread_local int32_t scoped = -1;
 
 KernelSet Detect() {
 #if defined(__x86_64__)
