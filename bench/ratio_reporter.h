@@ -15,10 +15,21 @@
 #include <string>
 #include <vector>
 
+#include "model/kernel_scope.h"
+
 namespace motes::bench {
 
 inline double MinOf(const std::vector<double>& values) {
   return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// The kernel families (model/kernel_scope.h) as benchmark arguments: every
+// one, so that names stay the same on every machine; a benchmark skips
+// those the processor does not run.
+inline std::vector<int64_t> KernelFamilies() {
+  std::vector<int64_t> families;
+  for (int64_t family = 0; family < motes::pixels::kKernelSetCount; ++family) families.push_back(family);
+  return families;
 }
 
 inline benchmark::internal::Benchmark* AddMinStatistic(benchmark::internal::Benchmark* b) {

@@ -16,11 +16,12 @@ namespace {
 MOTES_STATIC_TLS thread_local int32_t scoped = -1;
 
 KernelSet Detect() {
-#if defined(__x86_64__)
-  return KernelSet::kSse2;
-#elif defined(__i386__)
-  // 32-bit x86 does not promise SSE2 (the module is built for the baseline).
+#if defined(__x86_64__) || defined(__i386__)
+  // The processor's answer (and the system's: AVX needs its registers
+  // saved across task switches, which the answer includes). 32-bit x86
+  // does not promise SSE2; the module is built for the baseline.
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return KernelSet::kAvx2;
   return __builtin_cpu_supports("sse2") ? KernelSet::kSse2 : KernelSet::kScalarFast;
 #else
   return KernelSet::kScalarFast;

@@ -19,6 +19,9 @@
 // - A tint (PixelTint) changes each source pixel as it is read, before it is
 //   premultiplied: the bytes are those of a blit from a copy of the source
 //   tinted first, so a sprite is tinted in the same pass that draws it.
+//   Straight and premultiplied sources take a tint another way
+//   (SampleScales): its factors scale the four channels of each sample with
+//   the global alpha, after the sample is made, and no pixel turns dark.
 #pragma once
 
 #include <algorithm>
@@ -156,6 +159,30 @@ inline void CompositePixel(uint8_t* d, const uint32_t s[4]) {
 inline void ApplyGlobalAlpha(uint32_t s[4], uint32_t alpha) {
   if (alpha == 255) return;
   for (int c = 0; c < 4; ++c) s[c] = Mul255(s[c], alpha);
+}
+
+// What each channel of a span's samples is multiplied by (Mul255): the
+// global alpha, and for straight and premultiplied sources (whose tint
+// argument tints nothing) the tint's factors with it, each
+// Mul255(factor, alpha) (blue, green, red, alpha). The colour factors must
+// not exceed the alpha factor, so that a sample's colour stays within its
+// alpha. A tint whose colour factors are the straight ones times its alpha
+// factor gives the colour of a sprite tinted first within a level or two,
+// without the tinting of every pixel (for pixels premultiplied beforehand:
+// without a pass of their own); its dark pixels aside, which no pixel
+// becomes this way.
+template <Source kSource>
+inline void SampleScales(const PixelTint& tint, uint8_t alpha, uint32_t out[4]) {
+  for (int c = 0; c < 4; ++c) out[c] = kSource == Source::kTinted ? alpha : Mul255(tint.factors[c], alpha);
+}
+
+// A sample times its scales; false when its alpha ends up 0 (the sample
+// then changes nothing).
+inline bool ApplySampleScales(uint32_t s[4], const uint32_t scales[4]) {
+  for (int c = 0; c < 4; ++c) {
+    if (scales[c] != 255) s[c] = Mul255(s[c], scales[c]);
+  }
+  return s[3] != 0;
 }
 
 // The source of a span: rows may have any stride (attached images).

@@ -28,11 +28,12 @@ namespace {
 template <Op kOp, Source kSource>
 void NearestSpanGeneral(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
                         const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i) {
     uint32_t s[4];
     LoadSource<kSource>(sourceRow + columns[i], tint, s);
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
+    if (!ApplySampleScales(s, scales)) continue;
     CompositePixel<kOp>(target + static_cast<std::ptrdiff_t>(i) * 4, s);
   }
 }
@@ -40,6 +41,8 @@ void NearestSpanGeneral(uint8_t* target, int32_t count, const uint8_t* sourceRow
 template <Filter kFilter, Op kOp, Source kSource>
 void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
                         int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
     uint32_t s[4];
     if constexpr (kFilter == Filter::kNearest) {
@@ -47,8 +50,7 @@ void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& sourc
     } else {
       SampleBilinear<kSource>(source, u, v, tint, s);
     }
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
+    if (!ApplySampleScales(s, scales)) continue;
     CompositePixel<kOp>(target + static_cast<std::ptrdiff_t>(i) * 4, s);
   }
 }

@@ -298,6 +298,22 @@ void SpriteBlit::FinishSampled(double columnLo, double columnHi, double rowLo, d
 void SpriteBlit::Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
                       const pixels::PixelTint& tint, int32_t blend, uint8_t alpha,
                       std::vector<uint8_t>* scratch) const {
+  DrawEither(target, image, originX, originY, tint, false, blend, alpha, scratch);
+}
+
+void SpriteBlit::DrawScaled(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                            const pixels::PixelTint& scale, int32_t blend, uint8_t alpha,
+                            std::vector<uint8_t>* scratch) const {
+  DrawEither(target, image, originX, originY, scale, true, blend, alpha, scratch);
+}
+
+void SpriteBlit::DrawEither(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                            const pixels::PixelTint& tint, bool scales, int32_t blend, uint8_t alpha,
+                            std::vector<uint8_t>* scratch) const {
+  // What the premultiplying pass applies, and what the samples are scaled
+  // by afterwards.
+  const pixels::PixelTint pass = scales ? pixels::PixelTint{} : tint;
+  const pixels::PixelTint samples = scales ? tint : pixels::PixelTint{};
   if (PremultipliesFirst() && alpha != 0) {
     // The window premultiplied (and tinted) once, with a transparent
     // border: on the stack when small, else in the caller's buffer (a
@@ -319,15 +335,18 @@ void SpriteBlit::Draw(Bitmap& target, const Bitmap& image, int32_t originX, int3
     if (bits != nullptr) {
       Bitmap part;
       part.Attach(bits, width, height, width * 4);
-      if (PremultiplyWindow(image, originX, originY, window_, tint, part, kPremultipliedBorder)) {
+      if (PremultiplyWindow(image, originX, originY, window_, pass, part, kPremultipliedBorder)) {
         DrawFrom(target, part, window_.x - kPremultipliedBorder, window_.y - kPremultipliedBorder,
-                 pixels::Source::kPremultiplied, tint, blend, alpha);
+                 pixels::Source::kPremultiplied, samples, blend, alpha);
         return;
       }
     }
   }
-  DrawFrom(target, image, originX, originY, tint.Identity() ? pixels::Source::kStraight : pixels::Source::kTinted,
-           tint, blend, alpha);
+  if (pass.Identity()) {
+    DrawFrom(target, image, originX, originY, pixels::Source::kStraight, samples, blend, alpha);
+  } else {
+    DrawFrom(target, image, originX, originY, pixels::Source::kTinted, pass, blend, alpha);
+  }
 }
 
 bool SpriteBlit::PremultipliesFirst() const {
@@ -337,8 +356,8 @@ bool SpriteBlit::PremultipliesFirst() const {
 }
 
 void SpriteBlit::DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                                   int32_t blend, uint8_t alpha) const {
-  DrawFrom(target, image, originX, originY, pixels::Source::kPremultiplied, pixels::PixelTint{}, blend, alpha);
+                                   int32_t blend, uint8_t alpha, const pixels::PixelTint& scale) const {
+  DrawFrom(target, image, originX, originY, pixels::Source::kPremultiplied, scale, blend, alpha);
 }
 
 void SpriteBlit::DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,

@@ -82,6 +82,7 @@ const SpanKernelTable& SpanKernelsOf(pixels::KernelSet set) {
     case pixels::KernelSet::kScalarFast:
       return scalarFast;
     case pixels::KernelSet::kSse2:
+    case pixels::KernelSet::kAvx2:  // no span kernel of its own yet
       return sse2;
   }
   return GeneralSpanKernels();

@@ -11,6 +11,7 @@
 
 #include "effects/sprite_budget.h"
 #include "effects/sprite_cache.h"
+#include "model/bitmap_pixels.h"
 #include "model/sprite_blit.h"
 
 #include "tests/support/recording_host.h"
@@ -477,14 +478,24 @@ void PlainSequence(RecordingHost& host, const SpriteDrawing& d, Bitmap& frame) {
   Bitmap sprite;
   ASSERT_TRUE(image.Resample(sprite, w, hh, host.quality == 3 && reduces ? kResampleArea : kResampleDefault));
   const uint8_t* c = d.color;
-  if (c[0] != 255 || c[1] != 255 || c[2] != 255 || c[3] != 255) {
-    sprite.Tint(c[0], c[1], c[2], c[3]);
-    DarkenDarkPixels(sprite, c);
-  }
+  const pixels::PixelTint tint = SpriteTint(c);
   const int32_t blend = (d.additive ? 1 : 0) + (mode == 1 || mode == 3 ? 7 : 0);
   const uint8_t alpha = SpriteFadeAlpha(d.lifetime, d.age, d.fadeLength, host.opacity);
   const float k = host.scaleFactors[0];
-  if (d.angle != 0.0f || k != 1.0f || d.forceTransformed) {
+  const bool transformed = d.angle != 0.0f || k != 1.0f || d.forceTransformed;
+  if (!tint.Identity() && TintTurnsNothingDark(tint, DarkestColour(*d.image))) {
+    // A tint that turns nothing dark scales the samples of the untinted
+    // sprite.
+    const SpriteBlit plan = transformed ? SpriteBlit::Transformed(target, w, hh, ax, ay, s, h, k, d.angle)
+                                        : SpriteBlit::Plain(target, w, hh, ax - s / 2.0f, ay - h / 2.0f, s, h);
+    plan.DrawScaled(target, sprite, 0, 0, SampleScaleOf(tint), blend, alpha);
+    return;
+  }
+  if (!tint.Identity()) {
+    sprite.Tint(c[0], c[1], c[2], c[3]);
+    DarkenDarkPixels(sprite, c);
+  }
+  if (transformed) {
     target.BlitTransformed(sprite, blend, ax, ay, s, h, k, d.angle, alpha);
   } else {
     target.Blit(sprite, blend, ax - s / 2.0f, ay - h / 2.0f, s, h, alpha);
@@ -521,9 +532,17 @@ TEST(SpriteDrawingPlan, GivesTheBytesOfThePlainSequence) {
     }
     Bitmap image;
     image.Create(1 + pick(40), 1 + pick(40));
+    // Every other scene's image without dark pixels: light tints scale the
+    // samples there, dark ones (and every tint elsewhere) tint the pixels.
+    const bool light = scene % 2 == 1;
     for (int32_t y = 0; y < image.GetHeight(); ++y) {
       for (int32_t x = 0; x < image.GetWidth(); ++x) {
         uint8_t* p = image.PixelAddress(x, y);
+        if (light) {
+          for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(180 + pick(76));
+          p[3] = static_cast<uint8_t>(pick(3) == 0 ? 0 : rng());
+          continue;
+        }
         const bool dark = pick(4) == 0;
         for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(dark ? pick(120) : rng());
         const int32_t kind = pick(4);
@@ -546,7 +565,9 @@ TEST(SpriteDrawingPlan, GivesTheBytesOfThePlainSequence) {
       d.centered = pick(2) == 0;
       d.additive = pick(3) == 0;
       if (pick(2) == 0) {
-        for (uint8_t& ch : d.color) ch = static_cast<uint8_t>(rng());
+        // Light colours (every factor above 150) or any.
+        const bool lightColour = pick(2) == 0;
+        for (uint8_t& ch : d.color) ch = static_cast<uint8_t>(lightColour ? 151 + pick(105) : rng());
       }
       d.lifetime = pick(2) == 0 ? 0 : 40;
       d.age = pick(40);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/bitmap.h"
+#include "model/bitmap_pixels.h"
 #include "model/sprite_blit.h"
 #include "tests/support/test_rng.h"
 
@@ -231,6 +232,75 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
     }
   }
   EXPECT_EQ(differing, 0);
+}
+
+// A tint applied to the samples instead of the pixels (what a sprite takes
+// when its tint turns none of its pixels dark): every family gives the
+// general kernels' bytes, from the straight pixels (DrawScaled) and from
+// their premultiplied form (DrawPremultiplied), and over an opaque frame
+// the picture is the one of the sprite tinted first within two levels.
+TEST(PixelKernels, ScaledSamplesGiveOneSetOfBytesAndTheTintedPicture) {
+  Rng rng(8080);
+  int differing = 0, worst = 0;
+  std::vector<pixels::KernelSet> sets = kFastSets;
+  sets.insert(sets.begin(), pixels::KernelSet::kGeneral);
+  for (int trial = 0; trial < 400; ++trial) {
+    Image source, frame;
+    // Sources and frames large enough for the widest groups of pixels.
+    const int32_t sw = rng.Int(1, 70), sh = rng.Int(1, 70);
+    source.Make(rng, sw, sh, rng.Int(0, 4) == 0);
+    const int32_t fw = rng.Int(1, 160), fh = rng.Int(1, 100);
+    const bool opaque = rng.Int(0, 1) == 0;
+    frame.Make(rng, fw, fh, opaque);
+    frame.bitmap.SetSmoothing(rng.Int(0, 1) == 1);
+    const Call call = RandomCall(rng, sw, sh, fw, fh);
+    pixels::PixelTint tint;
+    for (uint8_t& f : tint.factors) f = rng.Int(0, 3) == 0 ? 255 : rng.Byte();
+    pixels::PixelTint scale;
+    for (int c = 0; c < 3; ++c) scale.factors[c] = static_cast<uint8_t>(pixels::Mul255(tint.factors[c], tint.factors[3]));
+    scale.factors[3] = tint.factors[3];
+    const SpriteBlit plan = call.transformed
+                                ? SpriteBlit::Transformed(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h,
+                                                          call.scale, call.angle)
+                                : SpriteBlit::Plain(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h);
+    Bitmap form;
+    ASSERT_TRUE(form.Create(sw + 2, sh + 2));
+    ASSERT_TRUE(PremultiplyWindow(source.bitmap, 0, 0, {0, 0, sw, sh}, pixels::PixelTint{}, form, 1));
+    const std::vector<uint8_t> original = frame.buffer;
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      plan.DrawScaled(frame.bitmap, source.bitmap, 0, 0, scale, call.blend, call.alpha);
+    }
+    const std::vector<uint8_t> expected = frame.buffer;
+    for (const pixels::KernelSet set : sets) {
+      for (const bool fromForm : {false, true}) {
+        std::copy(original.begin(), original.end(), frame.buffer.begin());
+        const pixels::KernelScope scope(set);
+        if (fromForm) {
+          plan.DrawPremultiplied(frame.bitmap, form, -1, -1, call.blend, call.alpha, scale);
+        } else {
+          plan.DrawScaled(frame.bitmap, source.bitmap, 0, 0, scale, call.blend, call.alpha);
+        }
+        if (frame.buffer != expected && differing++ < 5) {
+          ADD_FAILURE() << "set " << static_cast<int>(set) << " from the form " << fromForm << " trial " << trial
+                        << " transformed " << call.transformed << " blend " << call.blend << " size " << call.w
+                        << "x" << call.h << " angle " << call.angle;
+        }
+      }
+    }
+    if (!opaque || (call.blend != 0 && call.blend != 1)) continue;
+    // The same sprite tinted first, blitted plainly.
+    Bitmap tinted;
+    ASSERT_TRUE(tinted.CopyFrom(source.bitmap));
+    tinted.Tint(tint.factors[2], tint.factors[1], tint.factors[0], tint.factors[3]);
+    std::copy(original.begin(), original.end(), frame.buffer.begin());
+    Apply(frame.bitmap, tinted, call);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      worst = std::max(worst, std::abs(static_cast<int32_t>(expected[i]) - frame.buffer[i]));
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_LE(worst, 2);
 }
 
 // The premultiplying pass of tinted sprites decides darkness on the

@@ -1,0 +1,220 @@
+// AVX2 kernels: the integer arithmetic of the general kernels, eight target
+// pixels a step. The rotated bilinear span of premultiplied sources (what
+// every turning sprite of a render draws through) gathers the four taps of
+// eight pixels, mixes each pixel's left and right taps by its horizontal
+// weight in one multiply-add of bytes (128·left + (right − left)·wx, at
+// most 255 · 128: exact in 16 bits), then the two rows by the vertical
+// weight into 32-bit sums: SampleBilinear's four products summed in another
+// order, so the sums and their rounding ((sum + 2^13) >> 14) agree.
+#include "model/pixel_kernels_avx2.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "model/pixel_kernels_sse2.h"
+
+// Built for AVX2 by the pragma (the rest of the module for its baseline);
+// installed only where the processor has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+#if defined(__GNUC__) || defined(__clang__)
+#define MOTES_AVX2_INLINE inline __attribute__((always_inline))
+#else
+#define MOTES_AVX2_INLINE inline
+#endif
+
+namespace motes::pixels {
+
+namespace {
+
+// round(a·b/255) in each 16-bit lane (the SSE2 kernels' Mul255x8, which
+// holds for every a·b + 128 below 2^16).
+MOTES_AVX2_INLINE __m256i Mul255x16(__m256i a, __m256i b) {
+  const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(a, b), _mm256_set1_epi16(128));
+  return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
+
+MOTES_AVX2_INLINE __m256i AlphaLanes() {
+  return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+}
+
+// Colour of four premultiplied samples over (or added to) four frame
+// pixels, 16-bit lanes; the frame's alpha lanes kept.
+template <bool kAdd>
+MOTES_AVX2_INLINE __m256i CompositeColour(__m256i d16, __m256i s16) {
+  __m256i result;
+  if constexpr (kAdd) {
+    result = _mm256_min_epi16(_mm256_add_epi16(d16, s16), _mm256_set1_epi16(255));
+  } else {
+    const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s16, 0xFF), 0xFF);
+    result = _mm256_add_epi16(s16, Mul255x16(d16, _mm256_sub_epi16(_mm256_set1_epi16(255), alpha)));
+  }
+  return _mm256_blendv_epi8(result, d16, AlphaLanes());
+}
+
+// Each pixel's left and right taps (one 64-bit lane each: left pixel's
+// bytes, then right's) mixed by the pixel's horizontal weight w:
+// 128·left + (right − left)·w per channel, four 16-bit lanes per pixel.
+// `weights` holds (−w, w) as signed bytes in every 16-bit lane of the
+// pixel's 64 bits.
+MOTES_AVX2_INLINE __m256i MixColumns(__m256i pairs, __m256i weights) {
+  // Per pixel: left.b, right.b, left.g, right.g, … (within each lane).
+  const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
+                                         3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i side = _mm256_shuffle_epi8(pairs, order);
+  const __m256i left = _mm256_slli_epi16(_mm256_and_si256(side, _mm256_set1_epi16(0x00FF)), 7);
+  return _mm256_add_epi16(left, _mm256_maddubs_epi16(side, weights));
+}
+
+// The (−w, w) byte weights of four pixels, w the weight bits of their
+// 16.16 coordinates (32-bit lanes 0 to 3 of `coordinates`), each pixel's in
+// its 64-bit lane.
+MOTES_AVX2_INLINE __m256i ColumnWeights(__m128i coordinates) {
+  const __m256i w = _mm256_cvtepu32_epi64(_mm_and_si128(_mm_srli_epi32(coordinates, 9), _mm_set1_epi32(0x7F)));
+  const __m256i pair = _mm256_or_si256(_mm256_slli_epi64(w, 8), _mm256_and_si256(_mm256_sub_epi64(_mm256_setzero_si256(), w), _mm256_set1_epi64x(0xFF)));
+  const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8,
+                                          9, 8, 9, 8, 9, 8, 9);
+  return _mm256_shuffle_epi8(pair, spread);
+}
+
+// Four pixels' samples (16-bit lanes: pixels 0 and 1 in the low lane, 2
+// and 3 in the high) from their column mixes of the top and bottom rows
+// and their vertical weight pairs (128 − wy) | wy << 16 (32-bit lanes 0 to
+// 3 of `rows`).
+MOTES_AVX2_INLINE __m256i MixRows(__m256i top, __m256i bottom, __m256i rowPairs) {
+  // unpacklo: pixels 0 and 2 (channel by channel, top then bottom);
+  // unpackhi: pixels 1 and 3.
+  const __m256i even = _mm256_unpacklo_epi16(top, bottom), odd = _mm256_unpackhi_epi16(top, bottom);
+  const __m256i evenWeights = _mm256_permutevar8x32_epi32(rowPairs, _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2));
+  const __m256i oddWeights = _mm256_permutevar8x32_epi32(rowPairs, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
+  const __m256i half = _mm256_set1_epi32(1 << 13);
+  const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(even, evenWeights), half), 14);
+  const __m256i b = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(odd, oddWeights), half), 14);
+  return _mm256_packs_epi32(a, b);
+}
+
+// Rotated bilinear span from premultiplied pixels with their transparent
+// border. The run of pixels whose taps all lie inside is drawn eight at a
+// time; what is left (the pixels after the run's last group of eight) goes
+// to the SSE2 kernel, which decides them the same way. Pixels before the
+// run draw nothing (the border).
+template <Op kOp>
+void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                                  int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  const SampledSpanFn rest = Sse2BilinearRotatedPremultiplied(kOp);
+  const std::ptrdiff_t stride = source.stride;
+  // Gather offsets in 32 bits: sources up to 2^31 bytes, coordinates
+  // inside them below 2^31 in 16.16.
+  if (stride <= 0 || source.width >= (1 << 15) || source.height >= (1 << 15) ||
+      static_cast<int64_t>(source.height) * stride >= (int64_t{1} << 31)) {
+    rest(target, count, source, u, v, du, dv, tint, alpha);
+    return;
+  }
+  const int64_t uHi = (static_cast<int64_t>(source.width) - 1) * 65536 - 1;
+  const int64_t vHi = (static_cast<int64_t>(source.height) - 1) * 65536 - 1;
+  auto inside = [&](int64_t pu, int64_t pv) {
+    return uHi >= 0 && vHi >= 0 && static_cast<uint64_t>(pu) <= static_cast<uint64_t>(uHi) &&
+           static_cast<uint64_t>(pv) <= static_cast<uint64_t>(vHi);
+  };
+  int32_t i = 0;
+  for (; i < count && !inside(u, v); ++i, u += du, v += dv) target += 4;
+  const int64_t du7 = 7 * du, dv7 = 7 * dv;
+  if (i + 8 <= count && inside(u + du7, v + dv7)) {
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i uLow = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
+                                    _mm256_mullo_epi32(step, _mm256_set1_epi32(static_cast<int32_t>(du))));
+    __m256i vLow = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
+                                    _mm256_mullo_epi32(step, _mm256_set1_epi32(static_cast<int32_t>(dv))));
+    const __m256i uStep = _mm256_set1_epi32(static_cast<int32_t>(8 * du));
+    const __m256i vStep = _mm256_set1_epi32(static_cast<int32_t>(8 * dv));
+    const __m256i strides = _mm256_set1_epi32(static_cast<int32_t>(stride));
+    const auto* base = reinterpret_cast<const long long*>(source.bits);
+    const auto* below = reinterpret_cast<const long long*>(source.bits + stride);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBytes = _mm256_set1_epi64x(static_cast<long long>(0xFF000000FF000000ull));
+    uint32_t scales[4];
+    SampleScales<Source::kPremultiplied>(tint, alpha, scales);
+    const auto lane = [&scales](int c) { return static_cast<int16_t>(scales[c]); };
+    const __m256i alpha16 = _mm256_set_epi16(lane(3), lane(2), lane(1), lane(0), lane(3), lane(2), lane(1), lane(0),
+                                             lane(3), lane(2), lane(1), lane(0), lane(3), lane(2), lane(1), lane(0));
+    const bool full = scales[0] == 255 && scales[1] == 255 && scales[2] == 255 && scales[3] == 255;
+    for (; i + 8 <= count && inside(u + du7, v + dv7);
+         i += 8, target += 32, u += 8 * du, v += 8 * dv, uLow = _mm256_add_epi32(uLow, uStep),
+         vLow = _mm256_add_epi32(vLow, vStep)) {
+#if MOTES_GATHER
+      const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vLow, 16), strides),
+                                               _mm256_slli_epi32(_mm256_srli_epi32(uLow, 16), 2));
+      const __m128i first = _mm256_castsi256_si128(offsets), second = _mm256_extracti128_si256(offsets, 1);
+      const __m256i top0 = _mm256_i32gather_epi64(base, first, 1);
+      const __m256i top1 = _mm256_i32gather_epi64(base, second, 1);
+      const __m256i bottom0 = _mm256_i32gather_epi64(below, first, 1);
+      const __m256i bottom1 = _mm256_i32gather_epi64(below, second, 1);
+#else
+      const uint8_t* p[8];
+      for (int k = 0; k < 8; ++k) p[k] = source.Pixel((u + k * du) >> 16, (v + k * dv) >> 16);
+      auto quad = [&](int k, std::ptrdiff_t down) {
+        const __m128i a = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[k] + down))), reinterpret_cast<const double*>(p[k + 1] + down)));
+        const __m128i b = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[k + 2] + down))), reinterpret_cast<const double*>(p[k + 3] + down)));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
+      };
+      const __m256i top0 = quad(0, 0), top1 = quad(4, 0), bottom0 = quad(0, stride), bottom1 = quad(4, stride);
+      (void)base; (void)below; (void)strides;
+#endif
+      // Eight transparent 2 × 2 blocks draw nothing.
+      const __m256i any = _mm256_or_si256(_mm256_or_si256(top0, top1), _mm256_or_si256(bottom0, bottom1));
+      if (_mm256_testz_si256(any, alphaBytes)) continue;
+      const __m128i uFirst = _mm256_castsi256_si128(uLow), uSecond = _mm256_extracti128_si256(uLow, 1);
+      const __m256i wx0 = ColumnWeights(uFirst), wx1 = ColumnWeights(uSecond);
+      const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(vLow, 9), _mm256_set1_epi32(0x7F));
+      const __m256i rowPairs = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(128), wy), _mm256_slli_epi32(wy, 16));
+      __m256i a = MixRows(MixColumns(top0, wx0), MixColumns(bottom0, wx0), rowPairs);
+      __m256i b = MixRows(MixColumns(top1, wx1), MixColumns(bottom1, wx1),
+                          _mm256_permute2x128_si256(rowPairs, rowPairs, 0x11));
+      if (!full) {
+        a = Mul255x16(a, alpha16);
+        b = Mul255x16(b, alpha16);
+      }
+      // a: pixels 0, 1 | 2, 3; b: 4, 5 | 6, 7. The frame's eight pixels
+      // unpack as 0, 1 | 4, 5 and 2, 3 | 6, 7.
+      const __m256i lo = _mm256_permute2x128_si256(a, b, 0x20), hi = _mm256_permute2x128_si256(a, b, 0x31);
+      const __m256i frame = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+      constexpr bool kAdd = kOp == Op::kAdd;
+      const __m256i outLo = CompositeColour<kAdd>(_mm256_unpacklo_epi8(frame, zero), lo);
+      const __m256i outHi = CompositeColour<kAdd>(_mm256_unpackhi_epi8(frame, zero), hi);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_packus_epi16(outLo, outHi));
+    }
+  }
+  if (i < count) rest(target, count - i, source, u, v, du, dv, tint, alpha);
+}
+
+}  // namespace
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+void InstallAvx2Kernels(KernelTable& table) {
+  const int t = static_cast<int>(Source::kPremultiplied);
+  const int bilinear = static_cast<int>(Filter::kBilinear);
+  table.sampledRotated[t][bilinear][static_cast<int>(Op::kOver)] = BilinearRotatedPremultiplied<Op::kOver>;
+  table.sampledRotated[t][bilinear][static_cast<int>(Op::kAdd)] = BilinearRotatedPremultiplied<Op::kAdd>;
+}
+
+}  // namespace motes::pixels
+
+#else
+
+namespace motes::pixels {
+void InstallAvx2Kernels(KernelTable&) {}
+}  // namespace motes::pixels
+
+#endif
