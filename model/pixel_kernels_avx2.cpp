@@ -1,11 +1,13 @@
 // AVX2 kernels: the integer arithmetic of the general kernels, eight target
 // pixels a step. The rotated bilinear span of premultiplied sources (what
-// every turning sprite of a render draws through) gathers the four taps of
+// every turning sprite of a render draws through) reads the four taps of
 // eight pixels, mixes each pixel's left and right taps by its horizontal
 // weight in one multiply-add of bytes (128·left + (right − left)·wx, at
 // most 255 · 128: exact in 16 bits), then the two rows by the vertical
 // weight into 32-bit sums: SampleBilinear's four products summed in another
-// order, so the sums and their rounding ((sum + 2^13) >> 14) agree.
+// order, so the sums and their rounding ((sum + 2^13) >> 14) agree. The taps
+// are read with plain loads, two pixels' pairs to an SSE register: on the
+// development machine (Zen 5) that beat the gather instructions.
 #include "model/pixel_kernels_avx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -109,11 +111,9 @@ template <Op kOp>
 void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
                                   int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
   const SampledSpanFn rest = Sse2BilinearRotatedPremultiplied(kOp);
-  const std::ptrdiff_t stride = source.stride;
-  // Gather offsets in 32 bits: sources up to 2^31 bytes, coordinates
-  // inside them below 2^31 in 16.16.
-  if (stride <= 0 || source.width >= (1 << 15) || source.height >= (1 << 15) ||
-      static_cast<int64_t>(source.height) * stride >= (int64_t{1} << 31)) {
+  // The weights come from the low 32 bits of the coordinates, exact for
+  // sources below 2^15 pixels a side.
+  if (source.width >= (1 << 15) || source.height >= (1 << 15)) {
     rest(target, count, source, u, v, du, dv, tint, alpha);
     return;
   }
@@ -134,9 +134,6 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
                                     _mm256_mullo_epi32(step, _mm256_set1_epi32(static_cast<int32_t>(dv))));
     const __m256i uStep = _mm256_set1_epi32(static_cast<int32_t>(8 * du));
     const __m256i vStep = _mm256_set1_epi32(static_cast<int32_t>(8 * dv));
-    const __m256i strides = _mm256_set1_epi32(static_cast<int32_t>(stride));
-    const auto* base = reinterpret_cast<const long long*>(source.bits);
-    const auto* below = reinterpret_cast<const long long*>(source.bits + stride);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBytes = _mm256_set1_epi64x(static_cast<long long>(0xFF000000FF000000ull));
     uint32_t scales[4];
@@ -148,15 +145,8 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
     for (; i + 8 <= count && inside(u + du7, v + dv7);
          i += 8, target += 32, u += 8 * du, v += 8 * dv, uLow = _mm256_add_epi32(uLow, uStep),
          vLow = _mm256_add_epi32(vLow, vStep)) {
-#if MOTES_GATHER
-      const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vLow, 16), strides),
-                                               _mm256_slli_epi32(_mm256_srli_epi32(uLow, 16), 2));
-      const __m128i first = _mm256_castsi256_si128(offsets), second = _mm256_extracti128_si256(offsets, 1);
-      const __m256i top0 = _mm256_i32gather_epi64(base, first, 1);
-      const __m256i top1 = _mm256_i32gather_epi64(base, second, 1);
-      const __m256i bottom0 = _mm256_i32gather_epi64(below, first, 1);
-      const __m256i bottom1 = _mm256_i32gather_epi64(below, second, 1);
-#else
+      // Each pixel's top pair and the pair below it, four pixels to a
+      // register (loads beat the gather instructions here).
       const uint8_t* p[8];
       for (int k = 0; k < 8; ++k) p[k] = source.Pixel((u + k * du) >> 16, (v + k * dv) >> 16);
       auto quad = [&](int k, std::ptrdiff_t down) {
@@ -164,9 +154,7 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
         const __m128i b = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[k + 2] + down))), reinterpret_cast<const double*>(p[k + 3] + down)));
         return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
       };
-      const __m256i top0 = quad(0, 0), top1 = quad(4, 0), bottom0 = quad(0, stride), bottom1 = quad(4, stride);
-      (void)base; (void)below; (void)strides;
-#endif
+      const __m256i top0 = quad(0, 0), top1 = quad(4, 0), bottom0 = quad(0, source.stride), bottom1 = quad(4, source.stride);
       // Eight transparent 2 × 2 blocks draw nothing.
       const __m256i any = _mm256_or_si256(_mm256_or_si256(top0, top1), _mm256_or_si256(bottom0, bottom1));
       if (_mm256_testz_si256(any, alphaBytes)) continue;
