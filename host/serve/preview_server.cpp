@@ -15,6 +15,9 @@ namespace {
 
 using nlohmann::json;
 
+// Levels of arrays and objects a request body may nest.
+constexpr int kMaxJsonDepth = 16;
+
 void Reply(httplib::Response& response, int status, const json& body) {
   response.status = status;
   response.set_header("Cache-Control", "no-store");
@@ -34,7 +37,20 @@ bool Body(const httplib::Request& request, httplib::Response& response, json* bo
     Refuse(response, {400, "the request body must be JSON (Content-Type: application/json)"});
     return false;
   }
-  *body = json::parse(request.body, nullptr, false);
+  // Nesting is refused while parsing, before anything that recurses over
+  // the value (a copy, a dump into a message) can meet a deep one: the
+  // deepest request, a track's keys, nests four levels.
+  bool tooDeep = false;
+  const json::parser_callback_t depth = [&tooDeep](int level, json::parse_event_t, json&) {
+    if (level > kMaxJsonDepth) tooDeep = true;
+    return !tooDeep;
+  };
+  *body = json::parse(request.body, depth, false);
+  if (tooDeep) {
+    *body = json();
+    Refuse(response, {400, "the request body nests deeper than " + std::to_string(kMaxJsonDepth) + " levels"});
+    return false;
+  }
   if (body->is_discarded() || !body->is_object()) {
     Refuse(response, {400, "the request body is not a JSON object"});
     return false;

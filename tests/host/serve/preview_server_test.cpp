@@ -222,6 +222,45 @@ TEST_F(PreviewServerTest, BadInputAnswers400AndChangesNothing) {
   EXPECT_EQ(ReadFile(path), before);
 }
 
+// Requests an attacker (or a runaway script) sends: each is refused with
+// the status of its row, the server stays up and the scene is unchanged.
+TEST_F(PreviewServerTest, HostileRequestsAreRefusedAndTheServerStaysUp) {
+  const std::string before = ReadFile(path);
+  const int64_t version = Get("/api/scene")["version"];
+  auto nested = [](const char* open, const char* close, int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  struct Case {
+    std::string target;
+    std::string body;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      // Values nested 70,000 deep: the edit's copy and the message's dump
+      // of such a value recurse once a level.
+      {"/api/field", R"({"object":"water","key":"gravity","value":)" + nested("[", "]", 70000) + "}", 400,
+       "nests deeper"},
+      {"/api/field", R"({"object":"water","key":"gravity","value":)" + nested("{\"a\":", "}", 70000) + "}", 400,
+       "nests deeper"},
+      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":)" + nested("[", "]", 70000) +
+                         R"(,"v":[1,2,3,4]}]})",
+       400, "nests deeper"},
+  };
+  for (const Case& c : cases) {
+    auto result = Client()->Post(c.target.c_str(), c.body, kJson);
+    ASSERT_TRUE(result) << c.target << " " << c.body.substr(0, 80);
+    EXPECT_EQ(result->status, c.status) << c.target << " " << c.body.substr(0, 80);
+    EXPECT_TRUE(Contains(result->body, c.message)) << c.target << ": " << result->body.substr(0, 200);
+  }
+  EXPECT_EQ(Get("/api/scene")["version"], version);
+  EXPECT_EQ(ReadFile(path), before);
+}
+
 // The objects read only the served scene's media folder: a file name may
 // not lead anywhere else.
 TEST(LiveSceneFileNameTest, FileNamesStayInsideTheMediaFolder) {
