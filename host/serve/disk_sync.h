@@ -22,10 +22,15 @@ class DiskSync {
   // that does not load leaves the scene as it is and is reported. True
   // when the version moved.
   bool CheckDisk();
-  // Writes the scene to its file (atomically, flushed to the disk). A file
-  // changed on the disk since it was read is reloaded instead (409): the
-  // edits are one undo away.
-  bool Save(ApiError* error);
+  // Writes the scene to its file (atomically, flushed to the disk), never
+  // over bytes it has not seen: the file is swapped with the new one and
+  // the bytes swapped out compared with what was last read or written. A
+  // file changed on the disk since (before the save or while it ran) is
+  // put back and loaded instead (409): the edits are one undo away. A file
+  // on the disk that does not load is replaced only with
+  // `replaceUnloadable`; without it the answer is 409 and `unloadable` is
+  // set.
+  bool Save(bool replaceUnloadable, ApiError* error, bool* unloadable = nullptr);
 
  private:
   // What identifies the file's contents on the disk without reading it.
@@ -43,10 +48,15 @@ class DiskSync {
   bool ReadDisk(std::string* bytes, std::string* error) const;
   // The disk's bytes differ from what was last read or written.
   bool DiskChanged(std::string* bytes);
-  bool ReloadFrom(const std::string& bytes);
+  bool ReloadFrom(std::string bytes);
+  // The 409 of a save that met a change on the disk: the change loaded
+  // when it loads, reported when not.
+  bool Conflict(bool changed, std::string bytes, ApiError* error);
 
   LiveState& state_;
   DiskStamp diskStamp_;
+  // Whether the bytes last read from the disk loaded.
+  bool diskLoads_ = true;
 };
 
 }  // namespace motes::host

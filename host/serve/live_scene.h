@@ -57,7 +57,10 @@ class LiveScene {
   bool Undo(ApiError* error) { return edits_.Undo(error); }
   bool Redo(ApiError* error) { return edits_.Redo(error); }
 
-  bool Save(ApiError* error) { return disk_.Save(error); }
+  bool Save(ApiError* error) { return disk_.Save(false, error); }
+  bool Save(bool replaceUnloadable, ApiError* error, bool* unloadable) {
+    return disk_.Save(replaceUnloadable, error, unloadable);
+  }
   bool CheckDisk() { return disk_.CheckDisk(); }
 
   // Frames rendered, and what the seeks of the scene as loaded now did

@@ -208,21 +208,35 @@ void PreviewServer::Routes() {
     if (!scene_.SetTrack(object, track, body["keys"], &error)) return Refuse(response, error);
     Reply(response, 200, scene_.Summary());
   });
-  auto action = [this](bool (LiveScene::*run)(ApiError*)) {
-    return [this, run](const httplib::Request&, httplib::Response& response) {
+  // Undo, redo and save take a JSON object as every other change does: a
+  // form another site posts cannot send one without asking first.
+  auto action = [this](bool (*run)(LiveScene&, const json&, ApiError*, json*)) {
+    return [this, run](const httplib::Request& request, httplib::Response& response) {
+      json body;
+      if (!Body(request, response, &body)) return;
       std::lock_guard<std::mutex> lock(mutex_);
       ApiError error;
-      if (!(scene_.*run)(&error)) {
-        json body = scene_.Summary();
-        body["error"] = error.message;
-        return Reply(response, error.status, body);
+      json extra = json::object();
+      if (!run(scene_, body, &error, &extra)) {
+        json answer = scene_.Summary();
+        answer["error"] = error.message;
+        answer.update(extra);
+        return Reply(response, error.status, answer);
       }
       Reply(response, 200, scene_.Summary());
     };
   };
-  s.Post("/api/undo", action(&LiveScene::Undo));
-  s.Post("/api/redo", action(&LiveScene::Redo));
-  s.Post("/api/save", action(&LiveScene::Save));
+  s.Post("/api/undo", action([](LiveScene& scene, const json&, ApiError* error, json*) { return scene.Undo(error); }));
+  s.Post("/api/redo", action([](LiveScene& scene, const json&, ApiError* error, json*) { return scene.Redo(error); }));
+  // {"replace": true} is the page's explicit choice to write over a file
+  // on the disk that does not load; the 409 without it says "unloadable".
+  s.Post("/api/save", action([](LiveScene& scene, const json& body, ApiError* error, json* extra) {
+    const auto replace = body.find("replace");
+    bool unloadable = false;
+    if (scene.Save(replace != body.end() && *replace == true, error, &unloadable)) return true;
+    (*extra)["unloadable"] = unloadable;
+    return false;
+  }));
 
   s.Get(R"(/api/.*)", [](const httplib::Request& request, httplib::Response& response) {
     Refuse(response, {404, "no such request: " + request.path});

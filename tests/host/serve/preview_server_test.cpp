@@ -251,6 +251,12 @@ TEST_F(PreviewServerTest, HostileRequestsAreRefusedAndTheServerStaysUp) {
                          R"(,"v":[1,2,3,4]}]})",
        400, "nests deeper"},
   };
+  // Undo, redo and save, as a form of another site would post them.
+  for (const char* target : {"/api/undo", "/api/redo", "/api/save"}) {
+    auto result = Client()->Post(target, "x=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result) << target;
+    EXPECT_EQ(result->status, 400) << target;
+  }
   for (const Case& c : cases) {
     auto result = Client()->Post(c.target.c_str(), c.body, kJson);
     ASSERT_TRUE(result) << c.target << " " << c.body.substr(0, 80);
