@@ -247,28 +247,26 @@ bool SceneEdits::Restore(const std::string& text, ApiError* error) {
 }
 
 bool SceneEdits::Undo(ApiError* error) {
-  std::string text;
-  if (!state_.history.CanUndo()) {
+  std::string text, back;
+  if (!state_.history.Undo(state_.text, &text)) {
     *error = {400, "nothing to undo"};
     return false;
   }
-  state_.history.Undo(&text);
   if (!Restore(text, error)) {
-    state_.history.Redo(&text);
+    state_.history.Redo(text, &back);
     return false;
   }
   return true;
 }
 
 bool SceneEdits::Redo(ApiError* error) {
-  std::string text;
-  if (!state_.history.CanRedo()) {
+  std::string text, back;
+  if (!state_.history.Redo(state_.text, &text)) {
     *error = {400, "nothing to redo"};
     return false;
   }
-  state_.history.Redo(&text);
   if (!Restore(text, error)) {
-    state_.history.Undo(&text);
+    state_.history.Undo(text, &back);
     return false;
   }
   return true;
