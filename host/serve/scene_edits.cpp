@@ -7,7 +7,7 @@
 
 #include "host/check/key_descriptions.h"
 #include "host/serve/scene_fields.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "platform/platform.h"
 
 namespace motes::host {

@@ -1,7 +1,7 @@
 #include "host/serve/scene_fields.h"
 
 #include "host/serve/live_state.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes::host {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/scene/scene.h"
-#include "model/editable_object.h"
-#include "model/editor_companion.h"
+#include "motes/editable_object.h"
+#include "motes/editor_companion.h"
 
 namespace motes::host {
 

@@ -12,7 +12,7 @@
 #include "host/io/png_io.h"
 #include "host/serve/scene_fields.h"
 #include "host/serve/slider_ranges.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes::host {
 namespace {
