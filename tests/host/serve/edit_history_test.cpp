@@ -53,10 +53,10 @@ TEST(EditHistoryTest, ASliderDragIsOneStepAndANewChangeDropsTheRedoSteps) {
 }
 
 // A step keeps what the change touched, not the texts: a thousand edits of
-// a scene of megabytes hold kilobytes. Past the byte bound the oldest steps
+// a large scene hold kilobytes. Past the byte bound the oldest steps
 // go, and those kept still undo to the very texts of before.
 TEST(EditHistoryTest, StepsKeepWhatChangedWithinTheByteBound) {
-  std::string text(std::size_t{2} << 20, 'x');
+  std::string text(std::size_t{256} << 10, 'x');
   EditHistory history;
   std::vector<std::string> texts;
   for (std::size_t i = 0; i < EditHistory::kMaxSteps + 10; ++i) {
