@@ -19,9 +19,9 @@ namespace {
 
 using nlohmann::json;
 
-// The page's frames at zlib's fastest level: a 640 x 360 frame encodes in a
-// few milliseconds, and stays lossless (the page shows exactly the pixels a
-// render writes).
+// The page's frames at the fastest level that compresses (every row by its
+// left neighbour): a 640 x 360 frame encodes in a few milliseconds, and
+// stays lossless (the page shows exactly the pixels a render writes).
 constexpr int kPageCompression = 1;
 
 json NumberOrText(const char* text) {
