@@ -132,12 +132,12 @@ const std::vector<KeyDescription>& Rows() {
        kOpen, "", kOpen, "", nullptr},
       {"edgeInteraction", kParticleEffects, "", "",
        "1: particles react to the edges in the picture under the effect (the background and the effects drawn "
-       "before it, looked at every third frame): ParticleEffect particles bounce off them (with bounce above 0), "
-       "SpriteParticleEffect particles come to rest on them",
+       "before it, looked at every third frame; a preroll sees the first frame's picture): ParticleEffect "
+       "particles bounce off them (with bounce above 0), SpriteParticleEffect particles come to rest on them",
        kOpen, "", kOpen, "", nullptr},
       {"edgeInteraction", "SparkEffect", "", "",
        "1: sparks bounce off the edges in the picture under the effect (the background and the effects drawn "
-       "before it, looked at every third frame), however fast they fly",
+       "before it, looked at every third frame; a preroll sees the first frame's picture), however fast they fly",
        kOpen, "", kOpen, "", nullptr},
       {"kernelOrientation", "ParticleEffect SpriteParticleEffect SparkEffect", "", "",
        "which edges edgeInteraction finds: 0 edges that run across the picture (roofs, floors), 1 edges that run "

@@ -83,6 +83,36 @@ TEST_F(SparkEffectTest, SparksAtFiftyPixelsAFrameCannotPassAOnePixelLedge) {
   }
 }
 
+// A preroll runs before any frame is drawn; its sparks must already see the
+// ledge of the picture the first frame shows, as the sparks of a run that
+// has been going since then do.
+TEST_F(SparkEffectTest, APrerollSeesTheEdgesOfThePictureItsFirstFrameShows) {
+  const int32_t ledgeRow = 60;
+  SetFloat(*effect, kSpeed, 50.0f / 120.0f / 0.00025f);
+  SetFloat(*effect, kParticlesPerEmission, 2.0f);
+  SetBits(*effect, kFloor, 0);
+  SetBits(*effect, kEdgeInteraction, 1);
+  for (const int32_t preroll : {0, 30, 31}) {
+    SCOPED_TRACE(preroll);
+    SetFloat(*effect, kPreroll, static_cast<float>(preroll));
+    // What the host shows under the effect when it rewinds.
+    PaintLedge(host, ledgeRow);
+    shape.birthPosition = {0.3f, 0.05f};
+    effect->Rewind(0);
+    int32_t below = 0;
+    for (int32_t frame = 0; frame < 4; ++frame) {
+      PaintLedge(host, ledgeRow);
+      shape.Update(frame);
+      effect->Update(frame);
+      for (const SparkParticle* s : Sparks()) {
+        if (s->position.y * 120.0f >= static_cast<float>(ledgeRow)) ++below;
+      }
+    }
+    EXPECT_GT(effect->GetLiveCount(), 4);
+    EXPECT_EQ(below, 0);
+  }
+}
+
 TEST_F(SparkEffectTest, DragSlowsEveryStepBeforeTheSparkMoves) {
   SetFloat(*effect, kSpeed, 400.0f);  // 0.1 a frame
   SetFloat(*effect, kFramesBetweenEmissions, 1000.0f);
