@@ -54,11 +54,6 @@ inline uint32_t Mul255(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
-// Straight colour from a premultiplied one; 0 where alpha is 0.
-inline uint32_t Unpremultiply(uint32_t colour, uint32_t alpha) {
-  if (alpha == 0) return 0;
-  return std::min<uint32_t>(255, (colour * 255 + alpha / 2) / alpha);
-}
 
 inline void LoadPremultiplied(const uint8_t* p, uint32_t out[4]) {
   const uint32_t a = p[3];
@@ -137,19 +132,25 @@ inline void CompositePixel(uint8_t* d, const uint32_t s[4]) {
   } else if constexpr (kOp == Op::kAdd) {
     for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, d[c] + s[c]));
   } else if constexpr (kOp == Op::kOverAlpha) {
+    // The result's premultiplied colour is kept exact, in 1/255² levels
+    // (s·255² + d·da·(255 − sa), below 2^25), and divided by the result's
+    // alpha once: one rounding a layer, so that the frame composited over
+    // any colour stays within a level of that colour under the layers.
     const uint32_t da = d[3], inv = 255 - sa;
     const uint32_t ra = sa + Mul255(da, inv);
+    const uint32_t q = 255 * ra;
     for (int c = 0; c < 3; ++c) {
-      const uint32_t premultiplied = s[c] + Mul255(Mul255(d[c], da), inv);
-      d[c] = static_cast<uint8_t>(Unpremultiply(premultiplied, ra));
+      const uint32_t premultiplied = s[c] * 65025 + d[c] * da * inv;
+      d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (2 * premultiplied + q) / (2 * q)));
     }
     d[3] = static_cast<uint8_t>(ra);
   } else {
+    // Likewise in 1/255 levels (s·255 + d·da), saturating at a full level.
     const uint32_t da = d[3];
     const uint32_t ra = std::min<uint32_t>(255, sa + da);
     for (int c = 0; c < 3; ++c) {
-      const uint32_t premultiplied = std::min<uint32_t>(255, s[c] + Mul255(d[c], da));
-      d[c] = static_cast<uint8_t>(Unpremultiply(premultiplied, ra));
+      const uint32_t premultiplied = std::min<uint32_t>(65025, s[c] * 255 + d[c] * da);
+      d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (2 * premultiplied + ra) / (2 * ra)));
     }
     d[3] = static_cast<uint8_t>(ra);
   }

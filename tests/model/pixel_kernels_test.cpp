@@ -153,7 +153,7 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
     checksum = Fnv(checksum, generalBytes);
   }
   EXPECT_EQ(differing, 0);
-  EXPECT_EQ(checksum, 7795243883634306608ull);
+  EXPECT_EQ(checksum, 2959415420644069451ull);
 }
 
 // A tinted blit, from the whole source or from only the window of it that
@@ -232,6 +232,42 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
     }
   }
   EXPECT_EQ(differing, 0);
+}
+
+// A frame drawn with the alpha-keeping ops composites back over any
+// colour to within a level of the same layers drawn with the plain ops
+// over that colour, one layer at a time: each layer rounds once (straight
+// colour from the exact premultiplied sum and the result's alpha). Over
+// black, the additive op keeps the sum of light within half a level. The
+// error of compositing back is linear in the colour, so backgrounds 0 and
+// 255 bound it.
+TEST(PixelKernels, AlphaKeepingLayersCompositeBackWithinALevel) {
+  Rng rng(2012);
+  double over = 0.0, add = 0.0;
+  for (int trial = 0; trial < 2000000; ++trial) {
+    const uint8_t d[4] = {rng.Byte(), rng.Byte(), rng.Byte(), rng.Byte()};
+    const uint32_t sa = static_cast<uint32_t>(rng.Int(1, 255));
+    const uint32_t s[4] = {static_cast<uint32_t>(rng.Int(0, static_cast<int32_t>(sa))),
+                           static_cast<uint32_t>(rng.Int(0, static_cast<int32_t>(sa))),
+                           static_cast<uint32_t>(rng.Int(0, static_cast<int32_t>(sa))), sa};
+    uint8_t o[4], a[4];
+    std::copy_n(d, 4, o);
+    std::copy_n(d, 4, a);
+    pixels::CompositePixel<pixels::Op::kOverAlpha>(o, s);
+    pixels::CompositePixel<pixels::Op::kAddAlpha>(a, s);
+    const auto back = [](const uint8_t* p, int c, double colour) {
+      return p[c] * (p[3] / 255.0) + colour * (1.0 - p[3] / 255.0);
+    };
+    for (int c = 0; c < 3; ++c) {
+      for (const double colour : {0.0, 255.0}) {
+        const double plain = s[c] + back(d, c, colour) * (255.0 - sa) / 255.0;
+        over = std::max(over, std::fabs(back(o, c, colour) - plain));
+      }
+      add = std::max(add, std::fabs(back(a, c, 0.0) - std::min(255.0, s[c] + back(d, c, 0.0))));
+    }
+  }
+  EXPECT_LE(over, 1.0);
+  EXPECT_LE(add, 0.5);
 }
 
 // A tint applied to the samples instead of the pixels (what a sprite takes
