@@ -14,6 +14,7 @@
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "model/pixel_kernels_sse2.h"
 
@@ -100,6 +101,179 @@ MOTES_AVX2_INLINE __m256i MixRows(__m256i top, __m256i bottom, __m256i rowPairs)
   const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(even, evenWeights), half), 14);
   const __m256i b = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(odd, oddWeights), half), 14);
   return _mm256_packs_epi32(a, b);
+}
+
+// The tint in vector form (the SSE2 kernels' Tint, four pixels a lane
+// pair): factors, dark colour and bound, in blue, green, red, alpha order.
+struct Tint8 {
+  __m256i factors;
+  __m256i dark;
+  __m256i bound;
+  bool walk;
+};
+
+inline Tint8 MakeTint8(const PixelTint& t) {
+  Tint8 v;
+  const uint8_t* f = t.factors;
+  v.factors = _mm256_setr_epi16(f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3], f[0], f[1],
+                                f[2], f[3]);
+  const auto d = [&t](int c) { return static_cast<int16_t>(t.dark[c]); };
+  v.dark = _mm256_setr_epi16(d(0), d(1), d(2), 0, d(0), d(1), d(2), 0, d(0), d(1), d(2), 0, d(0), d(1), d(2), 0);
+  const auto b = static_cast<int16_t>(t.darkBound < 0 ? 0 : t.darkBound > 255 ? 255 : t.darkBound);
+  v.bound = _mm256_setr_epi16(b, b, b, 0x7FFF, b, b, b, 0x7FFF, b, b, b, 0x7FFF, b, b, b, 0x7FFF);
+  v.walk = t.darkBound >= 0;
+  return v;
+}
+
+// Four straight pixels (16-bit lanes) recoloured as TintPixel does:
+// scaled by the factors, then those whose colour lanes are all within the
+// bound and whose alpha is not 0 take the dark colour.
+MOTES_AVX2_INLINE __m256i TintFour(__m256i px16, const Tint8& t) {
+  px16 = Mul255x16(px16, t.factors);
+  if (!t.walk) return px16;
+  const __m256i over = _mm256_subs_epu16(px16, t.bound);
+  const __m256i clear = _mm256_and_si256(_mm256_setr_epi16(0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1),
+                                         _mm256_cmpeq_epi16(px16, _mm256_setzero_si256()));
+  const __m256i keep8 = _mm256_packus_epi16(_mm256_or_si256(over, clear), _mm256_setzero_si256());
+  const __m256i dark32 = _mm256_cmpeq_epi32(keep8, _mm256_setzero_si256());
+  const __m256i replace = _mm256_andnot_si256(AlphaLanes(), _mm256_unpacklo_epi32(dark32, dark32));
+  return _mm256_blendv_epi8(px16, t.dark, replace);
+}
+
+// Four pixels (16-bit lanes) of a source of that kind to premultiplied
+// samples.
+template <Source kSource>
+MOTES_AVX2_INLINE __m256i SourceFour(__m256i px16, const Tint8& t) {
+  if constexpr (kSource == Source::kPremultiplied) return px16;
+  if constexpr (kSource == Source::kTinted) px16 = TintFour(px16, t);
+  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
+  const __m256i factor = _mm256_blendv_epi8(alpha, _mm256_set1_epi16(255), AlphaLanes());
+  return Mul255x16(px16, factor);
+}
+
+// SampleScales of a span in 16-bit lanes.
+template <Source kSource>
+inline __m256i ScaleLanes8(const PixelTint& tint, uint8_t alpha, bool* full) {
+  uint32_t v[4];
+  SampleScales<kSource>(tint, alpha, v);
+  *full = v[0] == 255 && v[1] == 255 && v[2] == 255 && v[3] == 255;
+  const auto l = [&v](int c) { return static_cast<int16_t>(v[c]); };
+  return _mm256_setr_epi16(l(0), l(1), l(2), l(3), l(0), l(1), l(2), l(3), l(0), l(1), l(2), l(3), l(0), l(1), l(2),
+                           l(3));
+}
+
+// Eight source pixels of a nearest span (one register, straight or
+// premultiplied bytes) composited into the eight target pixels at d.
+template <Op kOp, Source kSource>
+MOTES_AVX2_INLINE void CompositeEight(uint8_t* d, __m256i src, const Tint8& tint, __m256i scales, bool full) {
+  const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  // Eight transparent pixels change nothing, whatever the tint.
+  if (_mm256_testz_si256(src, alphaBytes)) return;
+  const __m256i zero = _mm256_setzero_si256();
+  // Unpacked per lane: pixels 0, 1 | 4, 5 and 2, 3 | 6, 7, as the frame's.
+  __m256i lo = SourceFour<kSource>(_mm256_unpacklo_epi8(src, zero), tint);
+  __m256i hi = SourceFour<kSource>(_mm256_unpackhi_epi8(src, zero), tint);
+  if (!full) {
+    lo = Mul255x16(lo, scales);
+    hi = Mul255x16(hi, scales);
+  }
+  const __m256i frame = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+  constexpr bool kAdd = kOp == Op::kAdd;
+  const __m256i outLo = CompositeColour<kAdd>(_mm256_unpacklo_epi8(frame, zero), lo);
+  const __m256i outHi = CompositeColour<kAdd>(_mm256_unpackhi_epi8(frame, zero), hi);
+  // A sample whose alpha came out 0 has colour 0 and leaves its pixel as
+  // it was (over and add alike).
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_packus_epi16(outLo, outHi));
+}
+
+template <Op kOp, Source kSource>
+void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
+                     const PixelTint& tintBytes, uint8_t alpha) {
+  const Tint8 tint = MakeTint8(tintBytes);
+  bool full;
+  const __m256i scales = ScaleLanes8<kSource>(tintBytes, alpha, &full);
+  const uint8_t* p = sourceRow + columns[0];
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8, p += 32, target += 32) {
+    CompositeEight<kOp, kSource>(target, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), tint, scales, full);
+  }
+  if (i < count) {
+    KernelsOf(KernelSet::kSse2).nearest[static_cast<int>(kSource)][static_cast<int>(kOp)][0](
+        target, count - i, sourceRow, columns + i, tintBytes, alpha);
+  }
+}
+
+template <Op kOp, Source kSource>
+void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
+                       const PixelTint& tintBytes, uint8_t alpha) {
+  const Tint8 tint = MakeTint8(tintBytes);
+  bool full;
+  const __m256i scales = ScaleLanes8<kSource>(tintBytes, alpha, &full);
+  const auto* base = reinterpret_cast<const int*>(sourceRow);
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8, target += 32) {
+    const __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+    CompositeEight<kOp, kSource>(target, _mm256_i32gather_epi32(base, offsets, 1), tint, scales, full);
+  }
+  if (i < count) {
+    KernelsOf(KernelSet::kSse2).nearest[static_cast<int>(kSource)][static_cast<int>(kOp)][1](
+        target, count - i, sourceRow, columns + i, tintBytes, alpha);
+  }
+}
+
+// Nearest sampled spans (axis-aligned with every tap inside, or rotated
+// with taps anywhere): the run of pixels inside the source eight at a time
+// (pixels outside draw nothing), what follows it by the SSE2 kernel.
+template <Op kOp, Source kSource, bool kRotated>
+void NearestSampledSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                        int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
+  const KernelTable& sse2 = KernelsOf(KernelSet::kSse2);
+  const int t = static_cast<int>(kSource), nearest = static_cast<int>(Filter::kNearest), o = static_cast<int>(kOp);
+  const SampledSpanFn rest = kRotated ? sse2.sampledRotated[t][nearest][o] : sse2.sampledInside[t][nearest][o];
+  const int64_t uHi = static_cast<int64_t>(source.width) * 65536 - 1;
+  const int64_t vHi = static_cast<int64_t>(source.height) * 65536 - 1;
+  auto inside = [&](int64_t pu, int64_t pv) {
+    return static_cast<uint64_t>(pu) <= static_cast<uint64_t>(uHi) &&
+           static_cast<uint64_t>(pv) <= static_cast<uint64_t>(vHi);
+  };
+  int32_t i = 0;
+  if constexpr (kRotated) {
+    for (; i < count && !inside(u, v); ++i, u += du, v += dv) target += 4;
+  }
+  const Tint8 tint = MakeTint8(tintBytes);
+  bool full;
+  const __m256i scales = ScaleLanes8<kSource>(tintBytes, alpha, &full);
+  const int64_t du7 = 7 * du, dv7 = 7 * dv;
+  // Offsets of the eight pixels from their coordinates' low 32 bits (exact
+  // inside sources below 2^15 pixels a side and 2^31 bytes), read by one
+  // gather.
+  const bool narrow = source.width < (1 << 15) && source.height < (1 << 15) && source.stride > 0 &&
+                      static_cast<int64_t>(source.height) * source.stride < (int64_t{1} << 31);
+  if (narrow && i + 8 <= count && inside(u, v) && inside(u + du7, v + dv7)) {
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i uLow = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(u)),
+                                    _mm256_mullo_epi32(step, _mm256_set1_epi32(static_cast<int32_t>(du))));
+    __m256i vLow = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(v)),
+                                    _mm256_mullo_epi32(step, _mm256_set1_epi32(static_cast<int32_t>(dv))));
+    const __m256i uStep = _mm256_set1_epi32(static_cast<int32_t>(8 * du));
+    const __m256i vStep = _mm256_set1_epi32(static_cast<int32_t>(8 * dv));
+    const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(source.stride));
+    const auto* base = reinterpret_cast<const int*>(source.bits);
+    for (; i + 8 <= count && inside(u, v) && inside(u + du7, v + dv7);
+         i += 8, target += 32, u += 8 * du, v += 8 * dv, uLow = _mm256_add_epi32(uLow, uStep),
+         vLow = _mm256_add_epi32(vLow, vStep)) {
+      const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vLow, 16), stride),
+                                               _mm256_slli_epi32(_mm256_srli_epi32(uLow, 16), 2));
+      CompositeEight<kOp, kSource>(target, _mm256_i32gather_epi32(base, offsets, 1), tint, scales, full);
+    }
+  }
+  for (; i + 8 <= count && inside(u, v) && inside(u + du7, v + dv7); i += 8, target += 32, u += 8 * du, v += 8 * dv) {
+    int32_t words[8];
+    for (int k = 0; k < 8; ++k) std::memcpy(&words[k], source.Pixel((u + k * du) >> 16, (v + k * dv) >> 16), 4);
+    CompositeEight<kOp, kSource>(target, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words)), tint, scales,
+                                 full);
+  }
+  if (i < count) rest(target, count - i, source, u, v, du, dv, tintBytes, alpha);
 }
 
 // Rotated bilinear span from premultiplied pixels with their transparent
@@ -190,11 +364,34 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
 #pragma GCC pop_options
 #endif
 
+namespace {
+
+// The opaque-frame ops (the alpha-keeping ones stay SSE2).
+template <Op kOp, Source kSource>
+void InstallNearest(KernelTable& table) {
+  const int t = static_cast<int>(kSource), o = static_cast<int>(kOp), nearest = static_cast<int>(Filter::kNearest);
+  table.nearest[t][o][0] = NearestUnitSpan<kOp, kSource>;
+  table.nearest[t][o][1] = NearestScaledSpan<kOp, kSource>;
+  table.sampledInside[t][nearest][o] = NearestSampledSpan<kOp, kSource, false>;
+  table.sampledRotated[t][nearest][o] = NearestSampledSpan<kOp, kSource, true>;
+}
+
+template <Source kSource>
+void InstallNearestOps(KernelTable& table) {
+  InstallNearest<Op::kOver, kSource>(table);
+  InstallNearest<Op::kAdd, kSource>(table);
+}
+
+}  // namespace
+
 void InstallAvx2Kernels(KernelTable& table) {
   const int t = static_cast<int>(Source::kPremultiplied);
   const int bilinear = static_cast<int>(Filter::kBilinear);
   table.sampledRotated[t][bilinear][static_cast<int>(Op::kOver)] = BilinearRotatedPremultiplied<Op::kOver>;
   table.sampledRotated[t][bilinear][static_cast<int>(Op::kAdd)] = BilinearRotatedPremultiplied<Op::kAdd>;
+  InstallNearestOps<Source::kStraight>(table);
+  InstallNearestOps<Source::kTinted>(table);
+  InstallNearestOps<Source::kPremultiplied>(table);
 }
 
 }  // namespace motes::pixels
