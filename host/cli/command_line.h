@@ -5,6 +5,7 @@
 // one as a suggestion.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,11 @@ class CommandLine {
   const std::vector<std::string>& Positionals() const { return positionals_; }
   // The long names of the options, for "did you mean".
   static std::vector<std::string> Names(const std::vector<OptionSpec>& options);
+
+  // A decimal number of 32 bits, nothing else in the text.
+  static bool ParseUnsigned(const std::string& text, uint32_t* value);
+  // "A-B" (A <= B) or "N" for one frame, each at most `maxFrame`.
+  static bool ParseFrames(const std::string& text, int32_t maxFrame, int32_t* first, int32_t* last);
 
  private:
   std::map<std::string, std::string> values_;

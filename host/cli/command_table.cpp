@@ -1,5 +1,6 @@
 #include "host/cli/command_table.h"
 
+#include "host/cli/assemble_command.h"
 #include "host/cli/check_command.h"
 #include "host/cli/completion_command.h"
 #include "host/cli/describe_command.h"
@@ -24,6 +25,8 @@ const std::vector<CommandSpec>& CommandTable::All() {
        &CheckCommand::Options, ArgumentKind::kScene},
       {"render", "render SCENE -o DIR   render frames, a contact sheet and an animated preview",
        &RenderCommand::Help, &RenderCommand::Run, &RenderCommand::Options, ArgumentKind::kScene},
+      {"assemble", "assemble DIR          the sheet, preview and video of frames already in DIR",
+       &AssembleCommand::Help, &AssembleCommand::Run, &AssembleCommand::Options, ArgumentKind::kFolder},
       {"resave", "resave IN OUT         load every object of a scene and save the scene again",
        &ResaveCommand::Help, &ResaveCommand::Run, &ResaveCommand::Options, ArgumentKind::kScene},
       {"serve", "serve SCENE           preview and edit a scene live in a web browser", &ServeCommand::Help,
