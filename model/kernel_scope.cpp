@@ -21,6 +21,7 @@ KernelSet Detect() {
   // saved across task switches, which the answer includes). 32-bit x86
   // does not promise SSE2; the module is built for the baseline.
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return KernelSet::kAvx512;
   if (__builtin_cpu_supports("avx2")) return KernelSet::kAvx2;
   return __builtin_cpu_supports("sse2") ? KernelSet::kSse2 : KernelSet::kScalarFast;
 #else

@@ -17,8 +17,9 @@ enum class KernelSet : int32_t {
   kScalarFast = 1,  // portable, written for speed
   kSse2 = 2,        // x86 SSE2 where it is (every x86-64 processor)
   kAvx2 = 3,        // x86 AVX2 over SSE2 (entries without an AVX2 kernel stay SSE2)
+  kAvx512 = 4,      // x86 AVX-512 F and BW over AVX2, likewise
 };
-inline constexpr int32_t kKernelSetCount = 4;
+inline constexpr int32_t kKernelSetCount = 5;
 
 // The fastest family this processor runs, chosen on first use and never
 // changed.

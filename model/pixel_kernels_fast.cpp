@@ -7,6 +7,7 @@
 
 #include "model/pixel_kernels.h"
 #include "model/pixel_kernels_avx2.h"
+#include "model/pixel_kernels_avx512.h"
 #include "model/pixel_kernels_sse2.h"
 
 namespace motes::pixels {
@@ -200,12 +201,19 @@ KernelTable MakeAvx2Table() {
   return table;
 }
 
+KernelTable MakeAvx512Table() {
+  KernelTable table = MakeAvx2Table();
+  InstallAvx512Kernels(table);
+  return table;
+}
+
 }  // namespace
 
 const KernelTable& KernelsOf(KernelSet set) {
   static const KernelTable scalarFast = MakeScalarFastTable();
   static const KernelTable sse2 = MakeSse2Table();
   static const KernelTable avx2 = MakeAvx2Table();
+  static const KernelTable avx512 = MakeAvx512Table();
   switch (KernelSetRuns(set) ? set : StartupKernelSet()) {
     case KernelSet::kGeneral:
       return GeneralKernels();
@@ -215,6 +223,8 @@ const KernelTable& KernelsOf(KernelSet set) {
       return sse2;
     case KernelSet::kAvx2:
       return avx2;
+    case KernelSet::kAvx512:
+      return avx512;
   }
   return GeneralKernels();
 }

@@ -82,7 +82,8 @@ const SpanKernelTable& SpanKernelsOf(pixels::KernelSet set) {
     case pixels::KernelSet::kScalarFast:
       return scalarFast;
     case pixels::KernelSet::kSse2:
-    case pixels::KernelSet::kAvx2:  // no span kernel of its own yet
+    case pixels::KernelSet::kAvx2:  // no span kernels of their own yet
+    case pixels::KernelSet::kAvx512:
       return sse2;
   }
   return GeneralSpanKernels();
