@@ -276,6 +276,29 @@ void NearestSampledSpan(uint8_t* target, int32_t count, const SourceImage& sourc
   if (i < count) rest(target, count - i, source, u, v, du, dv, tintBytes, alpha);
 }
 
+// Premultiplies (and tints) a row eight pixels a step, the rest by the
+// SSE2 kernel: the pass that makes a bilinear sprite's premultiplied window.
+void PremultiplyRow(uint8_t* out, const uint8_t* in, int32_t count, const PixelTint& tintBytes) {
+  const Tint8 tint = MakeTint8(tintBytes);
+  const bool tinted = !tintBytes.Identity();
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8, in += 32, out += 32) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+    // Transparent pixels premultiply to 0 whatever the tint.
+    if (_mm256_testz_si256(p, alphaBytes)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), zero);
+      continue;
+    }
+    const __m256i lo = _mm256_unpacklo_epi8(p, zero), hi = _mm256_unpackhi_epi8(p, zero);
+    const __m256i a = tinted ? SourceFour<Source::kTinted>(lo, tint) : SourceFour<Source::kStraight>(lo, tint);
+    const __m256i b = tinted ? SourceFour<Source::kTinted>(hi, tint) : SourceFour<Source::kStraight>(hi, tint);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(a, b));
+  }
+  if (i < count) KernelsOf(KernelSet::kSse2).premultiply(out, in, count - i, tintBytes);
+}
+
 // Rotated bilinear span from premultiplied pixels with their transparent
 // border. The run of pixels whose taps all lie inside is drawn eight at a
 // time; what is left (the pixels after the run's last group of eight) goes
@@ -392,6 +415,7 @@ void InstallAvx2Kernels(KernelTable& table) {
   InstallNearestOps<Source::kStraight>(table);
   InstallNearestOps<Source::kTinted>(table);
   InstallNearestOps<Source::kPremultiplied>(table);
+  table.premultiply = PremultiplyRow;
 }
 
 }  // namespace motes::pixels
