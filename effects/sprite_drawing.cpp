@@ -88,6 +88,7 @@ pixels::PixelTint SampleScaleOf(const pixels::PixelTint& tint) {
   pixels::PixelTint scale;
   for (int c = 0; c < 3; ++c) scale.factors[c] = static_cast<uint8_t>(pixels::Mul255(tint.factors[c], tint.factors[3]));
   scale.factors[3] = tint.factors[3];
+  scale.dither = tint.dither;
   return scale;
 }
 
@@ -227,7 +228,8 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   // pixels dark; the other sprites' bilinear blits premultiply and tint the
   // window they read in one pass first (SpriteBlit::Draw), nearest ones
   // tint each pixel as they read it.
-  const pixels::PixelTint tint = SpriteTint(d.color);
+  pixels::PixelTint tint = SpriteTint(d.color);
+  tint.dither = d.dither;
   // A tint that turns no pixel dark scales the samples, so that the
   // premultiplied form serves tinted sprites too.
   const bool scaled = !tint.Identity() &&

@@ -57,6 +57,12 @@ struct SpriteDrawing {
   // Resampled images of this frame to take the sprite from (the drawing is
   // byte for byte the same as without); null resamples every time.
   SpriteCache* cache = nullptr;
+  // 0: composited as usual. Another value draws the sprite with dithered
+  // composites seeded by it (pixels::PixelTint::dither): for faint layers
+  // drawn by the dozen over one another, which plain rounding leaves short
+  // of their sum in rings. A seed that stays with the particle keeps a seek
+  // exact.
+  uint32_t dither = 0;
 };
 
 // Draws nothing when the image has no pixels, the sprite comes out smaller

@@ -312,8 +312,10 @@ void SpriteBlit::DrawEither(Bitmap& target, const Bitmap& image, int32_t originX
                             std::vector<uint8_t>* scratch) const {
   // What the premultiplying pass applies, and what the samples are scaled
   // by afterwards.
-  const pixels::PixelTint pass = scales ? pixels::PixelTint{} : tint;
-  const pixels::PixelTint samples = scales ? tint : pixels::PixelTint{};
+  pixels::PixelTint pass = scales ? pixels::PixelTint{} : tint;
+  pixels::PixelTint samples = scales ? tint : pixels::PixelTint{};
+  // The dither belongs to the composites, whichever tint goes where.
+  pass.dither = samples.dither = tint.dither;
   if (PremultipliesFirst() && alpha != 0) {
     // The window premultiplied (and tinted) once, with a transparent
     // border: on the stack when small, else in the caller's buffer (a
@@ -386,8 +388,10 @@ void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t or
                            int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, Op op,
                            uint8_t alpha) const {
   const int t = static_cast<int>(kind);
-  const pixels::NearestSpanFn span =
-      pixels::ActiveKernels().nearest[t][static_cast<int>(op)][extentW_ == sourceWidth_ ? 0 : 1];
+  const KernelTable& kernels = tint.dither != 0 ? pixels::DitheredKernels() : pixels::ActiveKernels();
+  const pixels::NearestSpanFn span = kernels.nearest[t][static_cast<int>(op)][extentW_ == sourceWidth_ ? 0 : 1];
+  // A dithered span learns where its first pixel lies.
+  pixels::PixelTint placed = tint;
   // The source columns are the same for every row: found once per chunk of
   // target columns (by the remainder of the exact column arithmetic), then
   // drawn row by row. The chunks keep the table on the stack.
@@ -419,7 +423,9 @@ void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t or
         PrefetchSpan(target.PixelAddress(cx, y + kPrefetchRows), static_cast<std::ptrdiff_t>(count) * 4);
       }
       const int64_t sy = pixels::NearestColumn(firstRow_ + (y - y0_), sourceHeight_, extentH_);
-      span(target.PixelAddress(cx, y), count, source.Pixel(0, sy - originY), columns, tint, alpha);
+      placed.ditherX = cx;
+      placed.ditherY = y;
+      span(target.PixelAddress(cx, y), count, source.Pixel(0, sy - originY), columns, placed, alpha);
     }
   }
 }
@@ -427,9 +433,11 @@ void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t or
 void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t originX,
                              int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, Op op,
                              uint8_t alpha) const {
-  const KernelTable& kernels = pixels::ActiveKernels();
+  const KernelTable& kernels = tint.dither != 0 ? pixels::DitheredKernels() : pixels::ActiveKernels();
   const int t = static_cast<int>(kind);
   const int f = static_cast<int>(m_.filter);
+  // A dithered span learns where its first pixel lies.
+  pixels::PixelTint placed = tint;
   const int o = static_cast<int>(op);
   const bool bilinear = m_.filter == Filter::kBilinear;
   // Coordinates that can touch the source at all.
@@ -487,7 +495,9 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
       if (y + kPrefetchRows < y1_) find(y + kPrefetchRows);
       if (!s.any) continue;
       uint8_t* row = target.PixelAddress(0, y);
-      rotated(row + s.x0 * 4, static_cast<int32_t>(s.x1 - s.x0), source, s.u, s.v, du, dv, tint, alpha);
+      placed.ditherX = static_cast<int32_t>(s.x0);
+      placed.ditherY = y;
+      rotated(row + s.x0 * 4, static_cast<int32_t>(s.x1 - s.x0), source, s.u, s.v, du, dv, placed, alpha);
     }
     return;
   }
@@ -524,7 +534,9 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
     prefetch(row, y, x0, x1);
     auto run = [&](pixels::SampledSpanFn fn, int64_t from, int64_t to) {
       if (to <= from) return;
-      fn(row + (x0 + from) * 4, static_cast<int32_t>(to - from), source, u + from * du, v, du, 0, tint, alpha);
+      placed.ditherX = static_cast<int32_t>(x0 + from);
+      placed.ditherY = y;
+      fn(row + (x0 + from) * 4, static_cast<int32_t>(to - from), source, u + from * du, v, du, 0, placed, alpha);
     };
     const bool rowInside = last > first && v >= 0 && v <= vInsideHi;
     if (bordered) {

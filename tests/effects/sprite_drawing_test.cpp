@@ -588,3 +588,92 @@ TEST(SpriteDrawingPlan, GivesTheBytesOfThePlainSequence) {
 
 }  // namespace
 }  // namespace motes
+
+namespace motes {
+namespace {
+
+// 150 layers of a white sprite at alpha 6 drawn over one another into a dark
+// frame, each with its own dither seed or none; the mean signed, mean and
+// largest distance of the sprite's inner pixels from the exact sum
+// (d ← 6 + d · 249/255 a layer).
+struct LayerError {
+  double mean = 0.0;
+  double largest = 0.0;
+  double bias = 0.0;
+  std::vector<uint8_t> bytes;
+};
+
+LayerError FaintLayers(int32_t renderMode, bool dithered) {
+  testing::RecordingHost host;
+  host.SetFrameSize(40, 40);
+  host.renderMode = renderMode;
+  Bitmap& frame = host.Frame();
+  for (int32_t y = 0; y < 40; ++y) {
+    for (int32_t x = 0; x < 40; ++x) {
+      uint8_t* p = frame.PixelAddress(x, y);
+      p[0] = 60;
+      p[1] = 40;
+      p[2] = 30;
+      p[3] = 255;
+    }
+  }
+  Bitmap image;
+  image.Create(16, 16);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) std::memset(image.PixelAddress(x, y), 255, 4);
+  }
+  SpriteDrawing d;
+  d.image = &image;
+  d.position = Point2(0.5f, 0.5f);
+  d.size = 0.5f;
+  d.centered = true;
+  const uint8_t colour[4] = {255, 255, 255, 6};
+  std::memcpy(d.color, colour, 4);
+  constexpr int kLayers = 150;
+  double exact[3] = {60, 40, 30};
+  for (int layer = 0; layer < kLayers; ++layer) {
+    d.dither = dithered ? static_cast<uint32_t>(layer) * 2654435761u + 1u : 0u;
+    DrawSprite(&host, d);
+    for (double& c : exact) c = 6.0 + c * 249.0 / 255.0;
+  }
+  LayerError e;
+  int32_t n = 0;
+  for (int32_t y = 13; y < 27; ++y) {
+    for (int32_t x = 13; x < 27; ++x) {
+      const uint8_t* p = frame.PixelAddress(x, y);
+      for (int c = 0; c < 3; ++c) {
+        const double off = std::fabs(p[c] - exact[c]);
+        e.bias += p[c] - exact[c];
+        e.mean += off;
+        e.largest = std::max(e.largest, off);
+        ++n;
+      }
+    }
+  }
+  e.mean /= n;
+  e.bias /= n;
+  e.bytes = Pixels(frame);
+  return e;
+}
+
+// Plain rounding stops faint layers short of their sum (each layer's move
+// rounds to nothing once the pixel is within 127.5/6 of the colour: the
+// rings of dense smoke); dithered composites reach it, and the same seeds
+// draw the same bytes.
+TEST(SpriteDrawingDither, FaintLayersReachTheirSumWhenDithered) {
+  // Over an opaque frame the alpha-keeping mode (3) draws as the plain one.
+  for (const int32_t mode : {2, 0, 3}) {
+    const LayerError plain = FaintLayers(mode, false);
+    const LayerError dithered = FaintLayers(mode, true);
+    EXPECT_GT(plain.mean, 10.0) << "mode " << mode << ": the fixture shows the stall";
+    // Measured: plain 15.0 short on average (15.5 at most); dithered
+    // −0.18 on average, 1.5 apart on average, 5.3 at most.
+    EXPECT_LE(std::fabs(dithered.bias), 0.5) << "mode " << mode;
+    EXPECT_LE(dithered.mean, 2.0) << "mode " << mode;
+    EXPECT_LE(dithered.largest, 8.0) << "mode " << mode;
+    EXPECT_EQ(FaintLayers(mode, true).bytes, dithered.bytes) << "mode " << mode;
+  }
+}
+
+}  // namespace
+}  // namespace motes
