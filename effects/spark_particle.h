@@ -45,6 +45,7 @@ class SparkParticle final : public ParticleBase {
     visit(r.color);
     visit(r.brightness);
     visit(r.generation);
+    visit(r.burst);
   }
 
   // The streak's width at its head, frame widths.
@@ -60,6 +61,8 @@ class SparkParticle final : public ParticleBase {
   float brightness = 1.0f;
   // 0 at birth, 1 for a spark that has split or is a piece of a split.
   int32_t generation = 0;
+  // Generation and state of its burst (effects/burst_mark.h).
+  int32_t burst = 0;
 };
 
 }  // namespace motes
