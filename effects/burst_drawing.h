@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "effects/stroke_drawing.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 #include "model/point2.h"
 
 namespace motes {

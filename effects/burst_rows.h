@@ -8,7 +8,7 @@
 
 #include "effects/effect_constants.h"
 #include "effects/effect_tables.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 

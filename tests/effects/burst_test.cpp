@@ -15,7 +15,7 @@
 #include "effects/particle.h"
 #include "effects/spark_particle.h"
 #include "effects/trail_particle.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {
