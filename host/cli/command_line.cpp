@@ -1,5 +1,7 @@
 #include "host/cli/command_line.h"
 
+#include <charconv>
+
 #include "host/check/near_names.h"
 
 namespace motes::host {
@@ -59,6 +61,29 @@ bool CommandLine::Parse(const std::vector<std::string>& args, const std::vector<
     }
     values_[spec->name] = value;
   }
+  return true;
+}
+
+bool CommandLine::ParseUnsigned(const std::string& text, uint32_t* value) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const auto [ptr, ec] = std::from_chars(begin, end, *value);
+  return ec == std::errc() && ptr == end && ptr != begin;
+}
+
+bool CommandLine::ParseFrames(const std::string& text, int32_t maxFrame, int32_t* first, int32_t* last) {
+  const std::size_t dash = text.find('-');
+  uint32_t a = 0, b = 0;
+  if (dash == std::string::npos) {
+    if (!ParseUnsigned(text, &a)) return false;
+    b = a;
+  } else if (!ParseUnsigned(text.substr(0, dash), &a) || !ParseUnsigned(text.substr(dash + 1), &b)) {
+    return false;
+  }
+  const auto max = static_cast<uint32_t>(maxFrame);
+  if (a > max || b > max || a > b) return false;
+  *first = static_cast<int32_t>(a);
+  *last = static_cast<int32_t>(b);
   return true;
 }
 

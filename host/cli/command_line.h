@@ -5,6 +5,7 @@
 // suggestion.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ class CommandLine {
   // The option's last value, or empty.
   std::string Value(const std::string& option) const;
   const std::vector<std::string>& Positionals() const { return positionals_; }
+
+  // A decimal number of 32 bits, nothing else in the text.
+  static bool ParseUnsigned(const std::string& text, uint32_t* value);
+  // "A-B" (A <= B) or "N" for one frame, each at most `maxFrame`.
+  static bool ParseFrames(const std::string& text, int32_t maxFrame, int32_t* first, int32_t* last);
 
  private:
   std::map<std::string, std::string> values_;

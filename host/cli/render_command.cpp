@@ -9,19 +9,13 @@
 #include "host/check/scene_checker.h"
 #include "host/check/type_catalog.h"
 #include "host/cli/command_line.h"
+#include "host/cli/version.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/render_job.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
 namespace {
-
-bool ParseUnsigned(const std::string& text, uint32_t* value) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  const auto [ptr, ec] = std::from_chars(begin, end, *value);
-  return ec == std::errc() && ptr == end && ptr != begin;
-}
 
 // Bytes, with an optional binary unit: 1048576, 512K, 64M, 2G (or 2GiB).
 bool ParseByteCount(const std::string& text, int64_t* bytes) {
@@ -44,22 +38,6 @@ bool ParseByteCount(const std::string& text, int64_t* bytes) {
   }
   if (count > (static_cast<uint64_t>(INT64_MAX) >> shift)) return false;
   *bytes = static_cast<int64_t>(count << shift);
-  return true;
-}
-
-bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
-  const std::size_t dash = text.find('-');
-  uint32_t a = 0, b = 0;
-  if (dash == std::string::npos) {
-    if (!ParseUnsigned(text, &a)) return false;
-    b = a;
-  } else if (!ParseUnsigned(text.substr(0, dash), &a) || !ParseUnsigned(text.substr(dash + 1), &b)) {
-    return false;
-  }
-  const auto max = static_cast<uint32_t>(SceneSettings::kMaxFrame);
-  if (a > max || b > max || a > b) return false;
-  *first = static_cast<int32_t>(a);
-  *last = static_cast<int32_t>(b);
   return true;
 }
 
@@ -96,15 +74,18 @@ const char* RenderCommand::Help() {
          "                     the scene's objects and a frame, and the frames have\n"
          "                     the same bytes whatever N\n"
          "  --png-compression N\n"
-         "                     zlib's effort for the PNG files, 0 (stored) to 9\n"
-         "                     (smallest, slowest); the default 2 is fast, 6 is\n"
-         "                     what most programs write\n"
+         "                     the effort spent on the PNG files, 0 (stored) to 12\n"
+         "                     (smallest, slowest); the default 2 is fast\n"
          "  --max-image-memory SIZE\n"
          "                     what the decoded images together may take (default\n"
          "                     2G; K, M, G for binary units); a scene whose images\n"
          "                     need more fails with status 2, naming the image\n"
          "\n"
-         "Frames are 8-bit RGBA PNG images with straight (not premultiplied) alpha.\n"
+         "Frames are 8-bit sRGB PNG images, RGB for an opaque scene and RGBA with\n"
+         "straight (not premultiplied) alpha for a transparent one, with the scene's\n"
+         "pixel aspect (pHYs) and text chunks naming the scene file, the frame, the\n"
+         "scene's frame rate and frames, and the motes version (motes assemble reads\n"
+         "them).\n"
          "A scene whose background has an alpha below ff (background=\"#rrggbbaa\")\n"
          "renders with alpha composited (render mode 1, or 3 with smoothing, instead\n"
          "of 0 or 2), so its frames are transparent where nothing is drawn and\n"
@@ -135,13 +116,13 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     return context.Usage("render", line.Has("--output") ? "--output needs a folder" : "where to? (-o DIR)");
   }
   if (line.Has("--frames")) {
-    if (!ParseFrames(line.Value("--frames"), &render.first, &render.last)) {
+    if (!CommandLine::ParseFrames(line.Value("--frames"), SceneSettings::kMaxFrame, &render.first, &render.last)) {
       return context.Usage("render", "--frames needs A-B (0 <= A <= B <= 99999) or N");
     }
     render.hasRange = true;
   }
   if (line.Has("--seed")) {
-    if (!ParseUnsigned(line.Value("--seed"), &render.seed)) {
+    if (!CommandLine::ParseUnsigned(line.Value("--seed"), &render.seed)) {
       return context.Usage("render", "--seed needs a number from 0 to 4294967295");
     }
     render.hasSeed = true;
@@ -156,22 +137,24 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
   }
   if (line.Has("--jobs")) {
     uint32_t jobs = 0;
-    if (!ParseUnsigned(line.Value("--jobs"), &jobs) || jobs < 1 || jobs > static_cast<uint32_t>(RenderJob::kMaxJobs)) {
+    if (!CommandLine::ParseUnsigned(line.Value("--jobs"), &jobs) || jobs < 1 || jobs > static_cast<uint32_t>(RenderJob::kMaxJobs)) {
       return context.Usage("render", "--jobs needs a number from 1 to " + std::to_string(RenderJob::kMaxJobs));
     }
     render.jobs = static_cast<int32_t>(jobs);
   }
   if (line.Has("--png-compression")) {
     uint32_t level = 0;
-    if (!ParseUnsigned(line.Value("--png-compression"), &level) ||
+    if (!CommandLine::ParseUnsigned(line.Value("--png-compression"), &level) ||
         level > static_cast<uint32_t>(PngIo::kMaxCompression)) {
-      return context.Usage("render", "--png-compression needs a number from 0 to 9");
+      return context.Usage("render", "--png-compression needs a number from 0 to " +
+                                         std::to_string(PngIo::kMaxCompression));
     }
     render.pngCompression = static_cast<int>(level);
   }
   render.clean = line.Has("--clean");
   render.sheet = !line.Has("--no-sheet");
   render.preview = !line.Has("--no-preview");
+  render.software = std::string("motes ") + Version::kHostVersion;
   render.progress = ::isatty(::fileno(context.Err())) != 0;
   const bool strict = line.Has("--strict");
 

@@ -38,8 +38,10 @@ struct RenderOptions {
   // Threads that render and encode the frames (--jobs); 0 for one per core
   // this process may run on.
   int32_t jobs = 0;
-  // zlib's level for the frames and the sheet (--png-compression).
+  // The compression level of the frames and the sheet (--png-compression).
   int pngCompression = PngIo::kDefaultCompression;
+  // What the files name as the program that wrote them ("motes 0.3.0").
+  std::string software = "motes";
 };
 
 class RenderJob {

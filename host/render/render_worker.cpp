@@ -83,7 +83,9 @@ void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgres
   }
   const Bitmap& image = host_->Frame();
   std::string why;
-  if (!PngIo::Encode(image, output_.pngCompression, &out->png, &why)) {
+  FrameMetadata metadata = output_.metadata;
+  metadata.frame = frame;
+  if (!PngIo::Encode(image, output_.pngCompression, metadata.ToPng(), &out->png, &why)) {
     out->failed = true;
     out->problem = output_.fileOf(frame) + ": " + why;
     return;

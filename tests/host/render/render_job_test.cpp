@@ -71,10 +71,11 @@ TEST(RenderJobTest, ASecondRenderIntoTheSameFolderStopsAtOnceNamingTheFirst) {
   const int status = Stop(first);
   EXPECT_TRUE(WIFSIGNALED(status)) << "the first render was still running";
   // Everything left is the first render's own, whole frames.
-  const std::string firstFrame = ReadFile(out + "/frame_00000.png");
+  const std::string firstFrame = testing::PixelsOfFile(out + "/frame_00000.png");
+  ASSERT_FALSE(firstFrame.empty());
   for (const std::string& f : FilesIn(out)) {
     EXPECT_EQ(f.substr(0, 6), "frame_") << f;
-    EXPECT_EQ(ReadFile(out + "/" + f), firstFrame) << f << " is one of the first render's frames";
+    EXPECT_EQ(testing::PixelsOfFile(out + "/" + f), firstFrame) << f << " is one of the first render's whole frames";
   }
   // The folder is free again.
   const auto third = RunMotes({"render", dir / "short.xml", "-o", out, "--no-preview", "--no-sheet"});
