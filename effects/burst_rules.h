@@ -36,6 +36,8 @@ void StartChild(ParticleBase& base, const unsigned char* parentState, int32_t in
   child.size = child.sizeAtBirth = start.size;
   if constexpr (requires { child.velocityAtBirth; }) child.velocityAtBirth = child.velocity;
   if constexpr (requires { child.gravitySum; }) child.gravitySum = Point2();
+  // A spark's streak reaches back along its own flight only.
+  if constexpr (requires { child.path.held; }) child.path.held = 0;
   if (start.flash) child.gravity = child.gravityAtBirth = Point2();
   child.gravity = child.gravityAtBirth;
   child.burst = burst_mark::ChildOf(child.burst, start.flash);

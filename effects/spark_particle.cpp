@@ -35,6 +35,7 @@ void SparkParticle::Spawn(int32_t frame, int32_t index) {
   color[0] = color[1] = color[2] = color[3] = 255;
   brightness = 1.0f;
   generation = 0;
+  path = FlightPath();
   if (fx->IsAnimated() != 0) ApplyLifeTracks(frame);
 }
 
@@ -43,7 +44,8 @@ void SparkParticle::Advance() {
   SparkEffect* fx = Effect();
   velocity += gravity;
   velocity *= fx->DragFactor();
-  const int32_t bounces = fx->Flight().Step(position, velocity);
+  path.Push(position);
+  const int32_t bounces = fx->Flight().Step(position, velocity, &path);
   burst_rules::AfterStep(*this, *fx, bounces > 0);
   // A spark that burst in this step does not split as well.
   if (bounces > 0 && generation == 0 && !burst_mark::IsSpent(burst)) fx->Split(*this);

@@ -134,12 +134,12 @@ const std::vector<KeyDescription>& Rows() {
        kOpen, "", kOpen, "", nullptr},
       {"edgeInteraction", kParticleEffects, "", "",
        "1: particles react to the edges in the picture under the effect (the background and the effects drawn "
-       "before it, looked at every third frame): ParticleEffect particles bounce off them (with bounce above 0), "
-       "SpriteParticleEffect particles come to rest on them",
+       "before it, looked at every third frame; a preroll sees the first frame's picture): ParticleEffect "
+       "particles bounce off them (with bounce above 0), SpriteParticleEffect particles come to rest on them",
        kOpen, "", kOpen, "", nullptr},
       {"edgeInteraction", "SparkEffect", "", "",
        "1: sparks bounce off the edges in the picture under the effect (the background and the effects drawn "
-       "before it, looked at every third frame), however fast they fly",
+       "before it, looked at every third frame; a preroll sees the first frame's picture), however fast they fly",
        kOpen, "", kOpen, "", nullptr},
       {"kernelOrientation", "ParticleEffect SpriteParticleEffect SparkEffect", "", "",
        "which edges edgeInteraction finds: 0 edges that run across the picture (roofs, floors), 1 edges that run "
@@ -209,7 +209,9 @@ const std::vector<KeyDescription>& Rows() {
       {"floor", "SparkEffect", "", "", "1: sparks bounce off the bottom of the frame; 0: they fall out of the picture",
        kOpen, "", kOpen, "", nullptr},
       {"stretch", "SparkEffect", "", "frames",
-       "the streak reaches back along the spark's motion over this many frames (motion blur)", 0,
+       "the streak reaches back along the path the spark flew over this many frames (motion blur; it turns where "
+       "the spark bounced)",
+       0,
        "a negative stretch draws the streak ahead of the spark", kOpen, "", nullptr},
       {"minLength", "SparkEffect", "", "pixels", "the shortest streak a moving spark draws", kOpen, "", kOpen, "",
        nullptr},
@@ -265,6 +267,10 @@ const std::vector<KeyDescription>& Rows() {
        "a flash of light where a particle bursts, of this radius, fading over a quarter of a second (0: none); "
        "it is one more child, in the children's first colour whitened",
        0, "below 0 there is no flash", kOpen, "", nullptr},
+      {"fadeIn", "SparkEffect", "", "",
+       "0: sparks are born at full brightness (hottest as they leave the grinder) and only fade out; 1: they fade "
+       "in after their birth like other particles",
+       kOpen, "", kOpen, "", nullptr},
       // --- SmokeEffect ---
       {"size", "SmokeEffect", "", kWidthUnit,
        "the puff's diameter at birth, before sizeVariation; it grows by growth over its life", kAboveZero,
@@ -438,8 +444,8 @@ const std::vector<TrackDescription>& Tracks() {
        "the trail's colour along its length: the particle's colour times this ÷ 255 (with tailAlpha)", 4,
        {255, 255, 255, 255}, kAlongTrail},
       {"colorOverStreak", "SparkEffect", false, "r, g, b, a: factors on the colour, 255 keeps it",
-       "the streak's colour: the spark's colour times this ÷ 255 at its head and at its tail, blended evenly "
-       "between (with tailAlpha)",
+       "the streak's colour: the spark's colour times this ÷ 255 along it, every key in its place and blended "
+       "evenly between (with tailAlpha)",
        4, {255, 255, 255, 255}, "the streak (0 its head, 1 its tail)"},
       {"burstColorOverLife", kBurstEffects, true, "r, g, b, a: the child's tint and opacity",
        "a burst child's colour over its life (without keys, children keep the colour their parent had when it "

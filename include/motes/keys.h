@@ -109,6 +109,7 @@ inline constexpr const char kFloor[] = "floor";
 inline constexpr const char kStretch[] = "stretch";
 inline constexpr const char kMinLength[] = "minLength";
 inline constexpr const char kSplitCount[] = "splitCount";
+inline constexpr const char kFadeIn[] = "fadeIn";
 // Bursts (ParticleEffect, TrailEffect, SparkEffect): children born where a
 // particle ends or first bounces, saved in their own element
 inline constexpr const char kBurstCount[] = "burstCount";
@@ -145,6 +146,7 @@ inline constexpr const char kRayWidth[] = "rayWidth";
 inline constexpr const char kRayAngle[] = "rayAngle";
 inline constexpr const char kRaySpin[] = "raySpin";
 inline constexpr const char kFlicker[] = "flicker";
+inline constexpr const char kFlickerFrequency[] = "flickerFrequency";
 inline constexpr const char kLensGhosts[] = "lensGhosts";
 inline constexpr const char kGhostSpacing[] = "ghostSpacing";
 inline constexpr const char kGhostSize[] = "ghostSize";
@@ -184,6 +186,9 @@ inline constexpr const char kColorOverStreak[] = "colorOverStreak";
 inline constexpr const char kBurstColorOverLife[] = "burstColorOverLife";
 inline constexpr const char kBurstSizeOverLife[] = "burstSizeOverLife";
 inline constexpr const char kBurstVelocityOverLife[] = "burstVelocityOverLife";
+inline constexpr const char kTurbulenceTrack[] = "turbulenceTrack";
+inline constexpr const char kWindXTrack[] = "windXTrack";
+inline constexpr const char kWindYTrack[] = "windYTrack";
 
 // Effect document
 inline constexpr const char kEffectElement[] = "effectElement";
