@@ -132,6 +132,7 @@ TEST_F(TrailEffectTest, ATrailIsDrawnFromItsHeadBackThroughItsLastStepsNarrowing
   // remembering 10 frames: after frame 19 its head is at x = 100 and its
   // oldest position at x = 60. 12 pixels wide at the head, 6 at the tail.
   host.SetFrameSize(200, 60);
+  ShowSquarePixels(host);
   OneTrail();
   SetFloat(*effect, kLifetime, 100.0f);  // no fade between frames 20 and 80
   SetFloat(*effect, kGravity, 0.0f);
