@@ -276,6 +276,71 @@ void NearestSampledSpan(uint8_t* target, int32_t count, const SourceImage& sourc
   if (i < count) rest(target, count - i, source, u, v, du, dv, tintBytes, alpha);
 }
 
+// Axis-aligned bilinear span of premultiplied pixels at unit scale (every
+// tap inside, as the sampledInside entries are called): target pixel i
+// mixes columns x + i and x + i + 1 with one horizontal weight. Eight
+// pixels a step: the vertical mixes of their left and right columns
+// (t·(128 − wy) + b·wy, exact in 16 bits), then each left-right pair by
+// (128 − wx, wx) into 32-bit sums, SampleBilinear's sums in another order.
+// Other scales, and what a step of eight leaves, go to the SSE2 kernel.
+template <Op kOp>
+void BilinearInsideAlignedPremultiplied(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
+                                        int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  const SampledSpanFn rest = KernelsOf(KernelSet::kSse2).sampledInside[static_cast<int>(Source::kPremultiplied)]
+                                                                      [static_cast<int>(Filter::kBilinear)]
+                                                                      [static_cast<int>(kOp)];
+  if (du != (int64_t{1} << 16) || count < 8) {
+    rest(target, count, source, u, v, du, dv, tint, alpha);
+    return;
+  }
+  const uint8_t* top = source.Pixel(u >> 16, v >> 16);
+  const uint8_t* bottom = top + source.stride;
+  const auto wy = static_cast<int16_t>((v >> 9) & 0x7F);
+  const __m256i topWeight = _mm256_set1_epi16(static_cast<int16_t>(128 - wy));
+  const __m256i bottomWeight = _mm256_set1_epi16(wy);
+  const int32_t wx = static_cast<int32_t>((u >> 9) & 0x7F);
+  const __m256i wxPair = _mm256_set1_epi32((128 - wx) | wx << 16);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(1 << 13);
+  const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u));
+  bool full;
+  const __m256i scales = ScaleLanes8<Source::kPremultiplied>(tint, alpha, &full);
+  // Vertical mixes of eight columns, unpacked per lane: columns 0, 1 | 4, 5
+  // and 2, 3 | 6, 7, as the frame's pixels.
+  auto mix = [&](const __m256i t, const __m256i b, bool high) {
+    const __m256i t16 = high ? _mm256_unpackhi_epi8(t, zero) : _mm256_unpacklo_epi8(t, zero);
+    const __m256i b16 = high ? _mm256_unpackhi_epi8(b, zero) : _mm256_unpacklo_epi8(b, zero);
+    return _mm256_add_epi16(_mm256_mullo_epi16(t16, topWeight), _mm256_mullo_epi16(b16, bottomWeight));
+  };
+  // The samples of four pixels from their left and right vertical mixes.
+  auto samples = [&](__m256i left, __m256i right) {
+    const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(left, right), wxPair), half), 14);
+    const __m256i b = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(left, right), wxPair), half), 14);
+    return _mm256_packs_epi32(a, b);
+  };
+  int32_t i = 0;
+  for (; i + 8 <= count; i += 8, target += 32) {
+    const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * i));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 4 * i));
+    const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * i + 4));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 4 * i + 4));
+    // Eight transparent 2 × 2 blocks draw nothing.
+    if (_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(t0, b0), _mm256_or_si256(t1, b1)), alphaBytes)) continue;
+    __m256i lo = samples(mix(t0, b0, false), mix(t1, b1, false));
+    __m256i hi = samples(mix(t0, b0, true), mix(t1, b1, true));
+    if (!full) {
+      lo = Mul255x16(lo, scales);
+      hi = Mul255x16(hi, scales);
+    }
+    const __m256i frame = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+    constexpr bool kAdd = kOp == Op::kAdd;
+    const __m256i outLo = CompositeColour<kAdd>(_mm256_unpacklo_epi8(frame, zero), lo);
+    const __m256i outHi = CompositeColour<kAdd>(_mm256_unpackhi_epi8(frame, zero), hi);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_packus_epi16(outLo, outHi));
+  }
+  if (i < count) rest(target, count - i, source, u + i * du, v, du, dv, tint, alpha);
+}
+
 // Premultiplies (and tints) a row eight pixels a step, the rest by the
 // SSE2 kernel: the pass that makes a bilinear sprite's premultiplied window.
 void PremultiplyRow(uint8_t* out, const uint8_t* in, int32_t count, const PixelTint& tintBytes) {
@@ -416,6 +481,8 @@ void InstallAvx2Kernels(KernelTable& table) {
   InstallNearestOps<Source::kTinted>(table);
   InstallNearestOps<Source::kPremultiplied>(table);
   table.premultiply = PremultiplyRow;
+  table.sampledInside[t][bilinear][static_cast<int>(Op::kOver)] = BilinearInsideAlignedPremultiplied<Op::kOver>;
+  table.sampledInside[t][bilinear][static_cast<int>(Op::kAdd)] = BilinearInsideAlignedPremultiplied<Op::kAdd>;
 }
 
 }  // namespace motes::pixels

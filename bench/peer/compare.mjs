@@ -8,9 +8,10 @@
 // Each round runs the three in turn, pinned to one core with taskset (the
 // last one, or MOTES_BENCH_CORE): motes render --jobs 1 (frames only, no
 // sheet or preview: the peer writes frames only), the peer, and the
-// bandwidth benchmark. Times are wall seconds of the whole process (start-up,
-// preroll, simulation, drawing, PNG encoding, writing); the least of the
-// rounds counts, the bandwidth the highest. The bound is what one core
+// bandwidth benchmark. Times are seconds of the whole process (start-up,
+// preroll, simulation, drawing, PNG encoding, writing), wall or, with
+// MOTES_BENCH_CPU_TIME=1, processor seconds; the least of the rounds
+// counts, the bandwidth the highest. The bound is what one core
 // could reach if drawing cost nothing but moving the frame pixels the
 // sprites cover: each read and written once (8 bytes), at the bandwidth of
 // a read-write stream through memory. The covered pixels are counted by the
@@ -33,29 +34,42 @@ const scene = path.join(source, "bench/scenes/hd_100k.xml");
 const sprite = path.join(source, "examples/media/flake.png");
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "motes-peer-"));
 
+// Runs a program pinned to the core; its wall seconds, and its processor
+// seconds (user and system, children included, as the shell's `times`
+// reports them), which on a machine loaded past its cores is the steadier
+// witness (MOTES_BENCH_CPU_TIME=1 makes the ratios use it).
+const useCpu = process.env.MOTES_BENCH_CPU_TIME === "1";
 function run(args, what) {
   const started = process.hrtime.bigint();
-  const r = spawnSync("taskset", ["-c", core, ...args], { encoding: "utf8", maxBuffer: 1 << 26 });
-  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  const script = '"$@"; status=$?; times >&2; exit $status';
+  const r = spawnSync("taskset", ["-c", core, "sh", "-c", script, "sh", ...args], {
+    encoding: "utf8",
+    maxBuffer: 1 << 26,
+  });
+  const wall = Number(process.hrtime.bigint() - started) / 1e9;
   if (r.status !== 0) {
     process.stderr.write(r.stdout + r.stderr);
     throw new Error(`${what} failed (status ${r.status})`);
   }
-  return { seconds, stdout: r.stdout };
+  // The last line of `times`: the children's user and system time.
+  const last = r.stderr.trim().split("\n").pop();
+  const parts = [...last.matchAll(/(\d+)m([\d.]+)s/g)].map((m) => Number(m[1]) * 60 + Number(m[2]));
+  const cpu = parts.length === 2 ? parts[0] + parts[1] : NaN;
+  return { seconds: useCpu ? cpu : wall, wall, cpu, stdout: r.stdout };
 }
 
 function renderMotes() {
   const out = path.join(work, "motes");
   fs.rmSync(out, { recursive: true, force: true });
   const r = run([motes, "render", scene, "-o", out, "--jobs", "1", "--no-sheet", "--no-preview"], "motes render");
-  return { seconds: r.seconds, frames: fs.readdirSync(out).filter((f) => f.endsWith(".png")).length, out };
+  return { ...r, frames: fs.readdirSync(out).filter((f) => f.endsWith(".png")).length, out };
 }
 
 function renderPeer() {
   const out = path.join(work, "peer");
   fs.rmSync(out, { recursive: true, force: true });
   const r = run([process.execPath, path.join(here, "hd_100k.mjs"), sprite, out], "the peer");
-  return { seconds: r.seconds, ...JSON.parse(r.stdout.trim().split("\n").pop()), out };
+  return { ...JSON.parse(r.stdout.trim().split("\n").pop()), ...r, out };
 }
 
 function measureBandwidth() {
@@ -99,7 +113,8 @@ for (let i = 0; i < rounds; ++i) {
   times.peer.push(peerResult.seconds);
   bandwidths.push(measureBandwidth());
   console.log(
-    `  round ${i + 1}: motes ${motesResult.seconds.toFixed(2)} s, peer ${peerResult.seconds.toFixed(2)} s, ` +
+    `  round ${i + 1}: motes ${motesResult.wall.toFixed(2)} s (processor ${motesResult.cpu.toFixed(2)} s), ` +
+      `peer ${peerResult.wall.toFixed(2)} s (processor ${peerResult.cpu.toFixed(2)} s), ` +
       `bandwidth ${(bandwidths[i] / 1e9).toFixed(1)} GB/s`,
   );
 }
@@ -132,5 +147,5 @@ console.log(`motes: ${frames} frames in ${motesSeconds.toFixed(2)} s, ${motesFps
   `${((100 * motesFps) / boundFps).toFixed(1)} % of the bound`);
 console.log(`peer:  ${frames} frames in ${peerSeconds.toFixed(2)} s, ${peerFps.toFixed(3)} fps, ` +
   `${((100 * peerFps) / boundFps).toFixed(1)} % of the bound`);
-console.log(`ratio of render time, peer / motes = ${(peerSeconds / motesSeconds).toFixed(2)}`);
+console.log(`ratio of render time (${useCpu ? "processor" : "wall"} seconds), peer / motes = ${(peerSeconds / motesSeconds).toFixed(2)}`);
 fs.rmSync(work, { recursive: true, force: true });
