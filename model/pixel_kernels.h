@@ -54,7 +54,6 @@ inline uint32_t Mul255(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
-
 inline void LoadPremultiplied(const uint8_t* p, uint32_t out[4]) {
   const uint32_t a = p[3];
   out[0] = Mul255(p[0], a);
@@ -92,6 +91,7 @@ struct PixelTint {
 // seed. Deterministic, and unbiased over layers: faint layers drawn one
 // over another move a pixel as far as their sum asks instead of stopping
 // where each one's move rounds to nothing (the banding of dense smoke).
+//
 // floor(range · h / 2^32) in 64-bit arithmetic, for range below 2^63.
 inline uint64_t ScaleThreshold(uint64_t range, uint32_t h) {
   return (range >> 32) * h + (((range & 0xFFFFFFFFull) * h) >> 32);
