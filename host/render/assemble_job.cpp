@@ -14,6 +14,7 @@
 #include "host/render/frame_metadata.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/preview_writer.h"
+#include "host/render/video_encoder.h"
 
 namespace motes::host {
 
@@ -78,6 +79,7 @@ int AssembleJob::Run() {
   int32_t width = 0, height = 0;
   std::optional<ContactSheet> sheet;
   PreviewWriter preview;
+  VideoEncoder video;
   Bitmap image;
   for (int32_t f = first; f <= last; ++f) {
     const std::string file = (folder / pattern.Name(f)).string();
@@ -104,6 +106,17 @@ int AssembleJob::Run() {
         Error(why);
         return kFailure;
       }
+      VideoEncoder::Settings settings;
+      settings.width = width;
+      settings.height = height;
+      settings.frameRate = meta.frameRate;
+      settings.pixelAspect = meta.pixelAspect;
+      settings.transparent = meta.transparent;
+      settings.quality = options_.videoQuality;
+      if (!options_.video.empty() && !video.Open(options_.video, settings, &why)) {
+        Error(why);
+        return kFailure;
+      }
     } else if (image.GetWidth() != width || image.GetHeight() != height || meta.frameRate != reference.frameRate ||
                meta.start != reference.start || meta.end != reference.end ||
                meta.transparent != reference.transparent || meta.pixelAspect != reference.pixelAspect) {
@@ -113,6 +126,11 @@ int AssembleJob::Run() {
     }
     if (options_.sheet && sheet->Wants(f)) sheet->Add(f, image);
     if (options_.preview && !preview.Add(image, &why)) {
+      Error(why);
+      return kFailure;
+    }
+    VideoPicture picture;
+    if (!options_.video.empty() && (!video.Convert(image, &picture, &why) || !video.Add(std::move(picture), &why))) {
       Error(why);
       return kFailure;
     }
@@ -135,12 +153,20 @@ int AssembleJob::Run() {
     }
     if (!notice.empty()) Error(notice);
   }
+  if (!options_.video.empty()) {
+    if (!video.Finish(&why, &notice)) {
+      Error(why);
+      return kFailure;
+    }
+    if (!notice.empty()) Error(notice);
+  }
   std::string summary = "motes: assembled " + std::to_string(total) + " frame" + (total == 1 ? "" : "s") + " (" +
                         std::to_string(first) + "-" + std::to_string(last) + ") of " +
                         (reference.scene.empty() ? std::string("a scene") : reference.scene) + " at " +
                         std::to_string(reference.frameRate) + " fps\n";
   if (options_.sheet) summary += "motes: contact sheet " + sheetFile + "\n";
   if (options_.preview) summary += "motes: preview " + previewFile + "\n";
+  if (!options_.video.empty()) summary += "motes: video " + options_.video + "\n";
   std::fputs(summary.c_str(), out_);
   return kOk;
 }
