@@ -74,6 +74,8 @@ int AssembleJob::Run() {
   }
   const int64_t total = int64_t{last} - first + 1;
 
+  const std::string sheetFile = (folder / "sheet.png").string();
+  const std::string previewFile = (folder / "preview.webp").string();
   // Every frame must belong to the render the first one names.
   FrameMetadata reference;
   int32_t width = 0, height = 0;
@@ -102,10 +104,11 @@ int AssembleJob::Run() {
       width = image.GetWidth();
       height = image.GetHeight();
       sheet.emplace(first, last, width, height);
-      if (options_.preview && !preview.Begin(width, height, meta.frameRate, total, &why)) {
-        Error(why);
+      if (options_.preview && !preview.Begin(previewFile, width, height, meta.frameRate, total, &why, &notice)) {
+        Error(previewFile + ": " + why);
         return kFailure;
       }
+      if (!notice.empty()) Error(notice);
       VideoEncoder::Settings settings;
       settings.width = width;
       settings.height = height;
@@ -136,8 +139,6 @@ int AssembleJob::Run() {
     }
   }
 
-  const std::string sheetFile = (folder / "sheet.png").string();
-  const std::string previewFile = (folder / "preview.webp").string();
   if (options_.sheet) {
     if (!PngIo::Write(sheetFile, sheet->Sheet(), &why, &notice, options_.pngCompression,
                       FrameMetadata::Plain(options_.software))) {
@@ -147,11 +148,10 @@ int AssembleJob::Run() {
     if (!notice.empty()) Error(notice);
   }
   if (options_.preview) {
-    if (!preview.Finish(previewFile, &why, &notice)) {
+    if (!preview.Finish(&why)) {
       Error(previewFile + ": " + why);
       return kFailure;
     }
-    if (!notice.empty()) Error(notice);
   }
   if (!options_.video.empty()) {
     if (!video.Finish(&why, &notice)) {

@@ -194,10 +194,13 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     return kRenderFailure;
   }
   std::string why, notice;
-  if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, total, &why)) {
-    Error(why);
+  const std::string sheetFile = (folder / "sheet.png").string();
+  const std::string previewFile = (folder / "preview.webp").string();
+  if (options_.preview && !preview.Begin(previewFile, s.width, s.height, s.frameRate, total, &why, &notice)) {
+    Error(previewFile + ": " + why);
     return kRenderFailure;
   }
+  if (!notice.empty()) Error(notice);
   if (output.video != nullptr && !video.Open(options_.video, VideoSettings(s), &why)) {
     Error(why);
     return kRenderFailure;
@@ -300,8 +303,6 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   workerProblems_ = pool.Problems();
   if (status != kOk) return status;
 
-  const std::string sheetFile = (folder / "sheet.png").string();
-  const std::string previewFile = (folder / "preview.webp").string();
   if (options_.sheet) {
     if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice, options_.pngCompression,
                       FrameMetadata::Plain(options_.software))) {
@@ -311,11 +312,10 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     if (!notice.empty()) Error(notice);
   }
   if (options_.preview) {
-    if (!preview.Finish(previewFile, &why, &notice)) {
+    if (!preview.Finish(&why)) {
       Error(previewFile + ": " + why);
       return kRenderFailure;
     }
-    if (!notice.empty()) Error(notice);
   }
   if (output.video != nullptr) {
     if (!video.Finish(&why, &notice)) {
