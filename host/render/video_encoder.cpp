@@ -10,6 +10,7 @@ extern "C" {
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <libimagequant.h>
+#include <omp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,19 +69,27 @@ AVPixelFormat PixelFormatOf(VideoEncoder::Format format, bool transparent) {
   return AV_PIX_FMT_YUV420P;
 }
 
-// The converter of the calling thread, kept between frames.
+// The converter of the calling thread, kept between frames of one size and
+// pixel format (made anew for another, with its colour details set).
 SwsContext* Converter(int width, int height, AVPixelFormat to) {
   struct Kept {
     SwsContext* context = nullptr;
+    int width = 0;
+    int height = 0;
+    AVPixelFormat to = AV_PIX_FMT_NONE;
     ~Kept() { sws_freeContext(context); }
   };
   thread_local Kept kept;
-  SwsContext* before = kept.context;
+  if (kept.context != nullptr && kept.width == width && kept.height == height && kept.to == to) return kept.context;
+  sws_freeContext(kept.context);
   // Exact chroma (no dithering or fast paths that round differently).
-  kept.context = sws_getCachedContext(kept.context, width, height, AV_PIX_FMT_BGRA, width, height, to,
-                                      SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP | SWS_BITEXACT, nullptr,
-                                      nullptr, nullptr);
-  if (kept.context != nullptr && kept.context != before) {
+  kept.context = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, to,
+                                SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP | SWS_BITEXACT, nullptr, nullptr,
+                                nullptr);
+  kept.width = width;
+  kept.height = height;
+  kept.to = to;
+  if (kept.context != nullptr) {
     // Full-range sRGB in, BT.709 limited range out, as players expect.
     const int* rgb = sws_getCoefficients(SWS_CS_DEFAULT);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
@@ -425,6 +434,9 @@ void VideoEncoder::Fail(const std::string& reason) {
 }
 
 void VideoEncoder::Encode() {
+  // libimagequant's OpenMP teams, one thread here: the render's workers
+  // already fill the cores, and idle team threads spin.
+  omp_set_num_threads(1);
   for (;;) {
     VideoPicture picture;
     {
@@ -582,6 +594,7 @@ bool VideoEncoder::WriteGifFrames(std::string* error) {
 }
 
 bool VideoEncoder::Finish(std::string* error, std::string* notice) {
+  omp_set_num_threads(1);
   if (codec_ == nullptr) {
     *error = path_ + ": the encoder is not open";
     return false;
