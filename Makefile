@@ -15,7 +15,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize test-thread test-windows bench fuzz windows clean
+.PHONY: all deps configure build demo test test-plain test-sanitize test-thread test-windows package bench fuzz windows clean
 
 all: build
 
@@ -62,6 +62,11 @@ test-thread: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target module_tests host_tests motes motes_cli motes_faulty_module
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/thread_sanitizer.supp" \
 	  ctest $(CTEST_FLAGS) -R '$(TSAN_TESTS)'
+
+# The Debian package of the module, its interface and the host:
+# $(BUILD)/package/motes_VERSION_ARCH.deb (cmake/install-host.cmake).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench:
 	@scripts/ensure-deps.sh --bench

@@ -39,15 +39,22 @@ const char* AssembleCommand::Help() {
   return text.c_str();
 }
 
+const std::vector<OptionSpec>& AssembleCommand::Options() {
+  static const std::vector<OptionSpec> options = [] {
+    std::vector<OptionSpec> all = {
+        {"--frames", nullptr, true},      {"--pattern", nullptr, true},    {"--no-sheet", nullptr, false},
+        {"--no-preview", nullptr, false}, {"--png-compression", nullptr, true},
+    };
+    all.insert(all.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
+    return all;
+  }();
+  return options;
+}
+
 int AssembleCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  std::vector<OptionSpec> options = {
-      {"--frames", nullptr, true},      {"--pattern", nullptr, true},    {"--no-sheet", nullptr, false},
-      {"--no-preview", nullptr, false}, {"--png-compression", nullptr, true},
-  };
-  options.insert(options.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
-  if (!line.Parse(args, options, &error)) return context.Usage("assemble", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("assemble", error);
   const std::vector<std::string>& positionals = line.Positionals();
   if (positionals.empty()) return context.Usage("assemble", "which folder?");
   if (positionals.size() > 1) return context.Usage("assemble", "unexpected argument '" + positionals[1] + "'");
@@ -79,7 +86,7 @@ int AssembleCommand::Run(const CommandContext& context, const std::vector<std::s
   }
   assemble.sheet = !line.Has("--no-sheet");
   assemble.preview = !line.Has("--no-preview");
-  assemble.software = std::string("motes ") + Version::kHostVersion;
+  assemble.software = "motes " + Version::Number();
   AssembleJob job(assemble, context.Out(), context.Err());
   return job.Run();
 }

@@ -48,7 +48,7 @@ const char* RenderCommand::Help() {
   static const std::string text = std::string(
          "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
          "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
-         "                    [--jobs N] [--png-compression N] [--video FILE]\n"
+         "                    [-j N] [--png-compression N] [--video FILE]\n"
          "                    [--video-quality N] [--no-frames]\n"
          "                    [--max-image-memory SIZE] [--module PATH]\n"
          "\n"
@@ -74,7 +74,7 @@ const char* RenderCommand::Help() {
          "  --no-preview       no animated preview\n"
          ) + VideoOptions::Help() + std::string(
          "  --no-frames        no frame files (with --video: only the video)\n"
-         "  --jobs N           threads that render and encode frames, 1 to 256\n"
+         "  -j, --jobs N       threads that render and encode frames, 1 to 256\n"
          "                     (default: one per core); each holds its own copy of\n"
          "                     the scene's objects and a frame, and the frames have\n"
          "                     the same bytes whatever N\n"
@@ -102,17 +102,32 @@ const char* RenderCommand::Help() {
   return text.c_str();
 }
 
+const std::vector<OptionSpec>& RenderCommand::Options() {
+  static const std::vector<OptionSpec> options = [] {
+    std::vector<OptionSpec> all = {
+        {"--output", "-o", true, ArgumentKind::kFolder},
+        {"--frames", nullptr, true},
+        {"--seed", nullptr, true},
+        {"--pattern", nullptr, true},
+        {"--clean", nullptr, false},
+        {"--strict", nullptr, false},
+        {"--no-sheet", nullptr, false},
+        {"--no-preview", nullptr, false},
+        {"--max-image-memory", nullptr, true},
+        {"--jobs", "-j", true},
+        {"--png-compression", nullptr, true},
+        {"--no-frames", nullptr, false},
+    };
+    all.insert(all.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
+    return all;
+  }();
+  return options;
+}
+
 int RenderCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  std::vector<OptionSpec> options = {
-      {"--output", "-o", true},  {"--frames", nullptr, true},     {"--seed", nullptr, true},
-      {"--pattern", nullptr, true}, {"--clean", nullptr, false},  {"--strict", nullptr, false},
-      {"--no-sheet", nullptr, false}, {"--no-preview", nullptr, false}, {"--max-image-memory", nullptr, true},
-      {"--jobs", nullptr, true},    {"--png-compression", nullptr, true}, {"--no-frames", nullptr, false},
-  };
-  options.insert(options.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
-  if (!line.Parse(args, options, &error)) return context.Usage("render", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("render", error);
   RenderOptions render;
   const std::vector<std::string>& positionals = line.Positionals();
   if (positionals.empty()) return context.Usage("render", "which scene?");
@@ -163,7 +178,7 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
   render.clean = line.Has("--clean");
   render.sheet = !line.Has("--no-sheet");
   render.preview = !line.Has("--no-preview");
-  render.software = std::string("motes ") + Version::kHostVersion;
+  render.software = "motes " + Version::Number();
   render.progress = ::isatty(::fileno(context.Err())) != 0;
   const bool strict = line.Has("--strict");
 

@@ -5,7 +5,8 @@
 namespace motes::host {
 
 const std::vector<OptionSpec>& VideoOptions::Specs() {
-  static const std::vector<OptionSpec> specs = {{"--video", nullptr, true}, {"--video-quality", nullptr, true}};
+  static const std::vector<OptionSpec> specs = {{"--video", nullptr, true, ArgumentKind::kFile},
+                                                 {"--video-quality", nullptr, true}};
   return specs;
 }
 
