@@ -65,10 +65,18 @@ bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
 
 }  // namespace
 
+bool RenderCommand::ParseCheckpointEvery(const std::string& text, int32_t* every) {
+  uint32_t n = 0;
+  if (!ParseUnsigned(text, &n) || n < 1 || n > static_cast<uint32_t>(SceneSettings::kMaxFrame)) return false;
+  *every = static_cast<int32_t>(n);
+  return true;
+}
+
 const char* RenderCommand::Help() {
   return "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
          "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
-         "                    [--jobs N] [--png-compression N]\n"
+         "                    [--jobs N] [--png-compression N] [--resume]\n"
+         "                    [--checkpoints DIR] [--checkpoint-every N]\n"
          "                    [--max-image-memory SIZE] [--module PATH]\n"
          "\n"
          "Renders the scene's frames (all of start..end, or A..B) into DIR, named\n"
@@ -88,6 +96,18 @@ const char* RenderCommand::Help() {
          "  --clean            remove the frames an earlier render left in DIR first;\n"
          "                     without it, earlier frames outside A..B are named in a\n"
          "                     warning and left as they are\n"
+         "  --resume           render only the frames of the range that are not\n"
+         "                     complete in DIR already (a frame file is complete\n"
+         "                     once it is in place under its name); the sheet and\n"
+         "                     the preview read the others back\n"
+         "  --checkpoints DIR  start from the latest checkpoint at or before the first\n"
+         "                     frame found in DIR (created when missing), and write\n"
+         "                     the checkpoints due on the way there; one made from\n"
+         "                     another scene or build, or damaged, is named in a\n"
+         "                     warning and the frames are replayed instead\n"
+         "  --checkpoint-every N\n"
+         "                     frames between checkpoints, counted from the scene's\n"
+         "                     start (default 50)\n"
          "  --strict           the check's findings are errors: exit 2, nothing written\n"
          "  --no-sheet         no contact sheet\n"
          "  --no-preview       no animated preview\n"
@@ -123,6 +143,7 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
       {"--pattern", nullptr, true}, {"--clean", nullptr, false},  {"--strict", nullptr, false},
       {"--no-sheet", nullptr, false}, {"--no-preview", nullptr, false}, {"--max-image-memory", nullptr, true},
       {"--jobs", nullptr, true},    {"--png-compression", nullptr, true},
+      {"--resume", nullptr, false}, {"--checkpoints", nullptr, true}, {"--checkpoint-every", nullptr, true},
   };
   if (!line.Parse(args, options, &error)) return context.Usage("render", error);
   RenderOptions render;
@@ -169,6 +190,15 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     }
     render.pngCompression = static_cast<int>(level);
   }
+  if (line.Has("--checkpoints")) {
+    render.checkpoints = line.Value("--checkpoints");
+    if (render.checkpoints.empty()) return context.Usage("render", "--checkpoints needs a folder");
+  }
+  if (line.Has("--checkpoint-every") &&
+      !ParseCheckpointEvery(line.Value("--checkpoint-every"), &render.checkpointEvery)) {
+    return context.Usage("render", "--checkpoint-every needs a number from 1 to 99999");
+  }
+  render.resume = line.Has("--resume");
   render.clean = line.Has("--clean");
   render.sheet = !line.Has("--no-sheet");
   render.preview = !line.Has("--no-preview");

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <map>
 
 #include "host/io/output_file.h"
 #include "host/io/output_folder_lock.h"
@@ -215,6 +216,88 @@ TEST(RenderJobTest, ASeekReportsItsReplayAsAPhaseOfItsOwn) {
   EXPECT_TRUE(Contains(r.out, "motes: frames 0-29 replayed first in ")) << r.out;
   const auto fromStart = RunMotes({"render", dir / "plain.xml", "-o", dir / "out", "--frames", "0-1"});
   EXPECT_FALSE(Contains(fromStart.out, "replayed")) << fromStart.out;
+}
+
+// The frames of `folder`, name -> bytes.
+std::map<std::string, std::string> FramesOf(const std::string& folder) {
+  std::map<std::string, std::string> frames;
+  for (const std::string& name : FilesIn(folder)) {
+    if (name.rfind("frame_", 0) == 0) frames[name] = ReadFile(folder + "/" + name);
+  }
+  return frames;
+}
+
+TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender) {
+  // Edge interaction over a background picture, and prerolls: the state a
+  // chunk needs is the whole of every effect.
+  TempFolder dir;
+  const std::string scene = testing::ExamplesDir() + "/all-effects.xml";
+  const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-44", "--no-preview"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string ck = dir / "ck";
+  const std::vector<std::string> every = {"--checkpoints", ck, "--checkpoint-every", "10", "--no-preview",
+                                          "--no-sheet"};
+  const auto append = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const auto first = RunMotes(append({"render", scene, "-o", dir / "chunks", "--frames", "0-24"}, every));
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(Contains(first.out, "3 checkpoints written")) << first.out;
+  // The second chunk starts from the one at 20 and replays 20-24 only.
+  const auto second = RunMotes(append({"render", scene, "-o", dir / "chunks", "--frames", "25-44", "--jobs", "3"}, every));
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(Contains(second.out, "started from checkpoint " + ck + "/checkpoint_00020.motes")) << second.out;
+  EXPECT_TRUE(Contains(second.out, "frames 20-24 replayed first")) << second.out;
+  std::map<std::string, std::string> expected = FramesOf(dir / "whole");
+  EXPECT_TRUE(FramesOf(dir / "chunks") == expected);
+
+  // A damaged checkpoint, and one of an edited scene: each named, passed
+  // over, and the frames still those of one render.
+  WriteFile(ck + "/checkpoint_00020.motes", ReadFile(ck + "/checkpoint_00020.motes").substr(0, 1000));
+  const auto damaged = RunMotes(append({"render", scene, "-o", dir / "again", "--frames", "25-44"}, every));
+  ASSERT_EQ(damaged.status, 0) << damaged.err;
+  EXPECT_TRUE(Contains(damaged.err, "warning: checkpoint " + ck + "/checkpoint_00020.motes is cut short")) << damaged.err;
+  EXPECT_TRUE(Contains(damaged.out, "started from checkpoint " + ck + "/checkpoint_00010.motes")) << damaged.out;
+  std::map<std::string, std::string> later = expected;
+  later.erase(later.begin(), later.find("frame_00025.png"));
+  EXPECT_TRUE(FramesOf(dir / "again") == later);
+  std::string text = ReadFile(scene);
+  text.replace(text.find("seed=\"7\""), 8, "seed=\"8\"");
+  WriteFile(dir / "edited.xml", text);
+  fs::copy(testing::ExamplesDir() + "/media", dir / "media", fs::copy_options::recursive);
+  const auto edited = RunMotes(append({"render", dir / "edited.xml", "-o", dir / "edited", "--frames", "25-26"}, every));
+  ASSERT_EQ(edited.status, 0) << edited.err;
+  EXPECT_TRUE(Contains(edited.err, "checkpoint_00020.motes was made from another scene")) << edited.err;
+  EXPECT_TRUE(Contains(edited.err, "replaying from the scene's start (frame 0) instead")) << edited.err;
+  EXPECT_FALSE(Contains(edited.out, "started from checkpoint")) << edited.out;
+}
+
+TEST(RenderJobTest, AResumedRenderRendersOnlyTheFramesNotOnDisk) {
+  TempFolder dir;
+  const std::string scene = testing::ExamplesDir() + "/fountain.xml";
+  const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-29"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  // A render cut off: some frames there, one only as a killed writer's
+  // temporary, and the frames the others left marked so that a render
+  // that wrote them again would show.
+  fs::create_directories(dir / "out");
+  for (int f : {0, 1, 2, 7, 13, 29}) {
+    const std::string name = "frame_000" + std::string(f < 10 ? "0" : "") + std::to_string(f) + ".png";
+    fs::copy(dir / ("whole/" + name), dir / ("out/" + name));
+  }
+  WriteFile(dir / "out/.frame_00003.png.999999-0123456789abcdef.motes-tmp", "partial");
+  const auto resumed = RunMotes({"render", scene, "-o", dir / "out", "--frames", "0-29", "--resume", "--jobs", "4"});
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_TRUE(Contains(resumed.out, "motes: 24 frames (0-29) in ")) << resumed.out;
+  EXPECT_TRUE(Contains(resumed.out, "6 complete on disk already")) << resumed.out;
+  // Every file, the sheet and the preview read back from the frames kept,
+  // equals the render in one go.
+  std::map<std::string, std::string> expected, got;
+  for (const std::string& name : FilesIn(dir / "whole")) expected[name] = ReadFile(dir / ("whole/" + name));
+  for (const std::string& name : FilesIn(dir / "out")) got[name] = ReadFile(dir / ("out/" + name));
+  EXPECT_EQ(got.size(), expected.size());
+  for (const auto& [name, bytes] : expected) EXPECT_TRUE(got[name] == bytes) << name;
 }
 
 }  // namespace
