@@ -200,6 +200,9 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
   }
   render.resume = line.Has("--resume");
   render.clean = line.Has("--clean");
+  if (render.resume && render.clean) {
+    return context.Usage("render", "--resume keeps the frames on disk that --clean would remove: give one of them");
+  }
   render.sheet = !line.Has("--no-sheet");
   render.preview = !line.Has("--no-preview");
   render.progress = ::isatty(::fileno(context.Err())) != 0;

@@ -56,8 +56,10 @@ int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, i
     }
     return kOk;
   }
+  // A resumed render fills in a folder that other renders (its sequence's
+  // other chunks) fill too.
   const std::vector<int32_t> left = EarlierFrames::Outside(earlier, first, last);
-  if (!left.empty()) {
+  if (!left.empty() && !options_.resume) {
     Error("warning: " + options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
           (left.size() == 1 ? "" : "s") + " of an earlier render that this one leaves as they are: " +
           EarlierFrames::Ranges(left) + " (" + pattern.Name(left.front()) +
@@ -77,6 +79,7 @@ int RenderJob::Run() {
   // Printed once the image account is settled, so a run that fails it does
   // not first report success.
   std::string summary;
+  int settleStatus = kOk;
   {
     Scene scene(module_, host);
     Diagnostic problem;
@@ -109,21 +112,6 @@ int RenderJob::Run() {
         status = kRenderFailure;
       }
     }
-    // One render at a time per folder; the lock is held until every file
-    // is written (the end of this block).
-    OutputFolderLock lock;
-    if (status == kOk) {
-      std::string why;
-      if (!lock.Acquire(options_.outputFolder,
-                        "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath + " -o " +
-                            options_.outputFolder,
-                        &why)) {
-        Error(options_.outputFolder + ": " + why);
-        status = kRenderFailure;
-      } else {
-        lock.RemoveStaleTemporaries();
-      }
-    }
     FramePattern pattern;
     if (status == kOk) {
       std::string why;
@@ -132,8 +120,40 @@ int RenderJob::Run() {
         status = kBadInput;
       }
     }
-    // Under the lock, so that no other render is writing frames meanwhile.
-    if (status == kOk) status = SettleEarlierFrames(pattern, first, last);
+    // The folder's claim on this render's frames (and its sheet and
+    // preview), held until every file is written (the end of this block):
+    // renders of other frames may write into the folder meanwhile.
+    OutputFolderLock lock;
+    if (status == kOk) {
+      OutputFolderLock::Claim claim;
+      claim.first = first;
+      claim.last = last;
+      claim.summary = options_.sheet || options_.preview;
+      const std::string holder = "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath +
+                                 " -o " + options_.outputFolder + " --frames " + std::to_string(first) + "-" +
+                                 std::to_string(last);
+      // Earlier frames are settled before any other run can register, so
+      // --clean never removes what another run is writing.
+      const auto settle = [&](const std::vector<std::string>& others, std::string* error) {
+        if (options_.clean && !others.empty()) {
+          *error = "--clean would remove the frames of other runs writing into this folder (" + others.front() +
+                   (others.size() > 1 ? " and " + std::to_string(others.size() - 1) + " more" : std::string()) +
+                   "); wait for them to end";
+          return false;
+        }
+        settleStatus = SettleEarlierFrames(pattern, first, last);
+        return true;
+      };
+      std::string why;
+      if (!lock.Acquire(options_.outputFolder, claim, holder, &why, settle)) {
+        Error(options_.outputFolder + ": " + why);
+        status = kRenderFailure;
+      } else {
+        status = settleStatus;
+        const auto isFrame = [&pattern](const std::string& name, int32_t* frame) { return pattern.Match(name, frame); };
+        lock.RemoveStaleTemporaries(isFrame, {"sheet.png", "preview.webp"});
+      }
+    }
     if (status == kOk && !options_.checkpoints.empty()) status = OpenCheckpoints(scene, host, first);
     if (status == kOk) status = RenderFrames(scene, host, images, pattern, first, last, &summary);
   }

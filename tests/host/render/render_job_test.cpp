@@ -32,15 +32,19 @@ using testing::WriteFile;
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A render of a long scene in the background, output discarded.
-pid_t StartLongRender(const std::string& scene, const std::string& out) {
+pid_t StartLongRender(const std::string& scene, const std::string& out, std::vector<std::string> extra = {}) {
   const std::string program = testing::BuildDir() + "/motes";
-  const char* argv[] = {program.c_str(), "render", scene.c_str(), "-o", out.c_str(), "--no-preview", nullptr};
+  std::vector<std::string> args = {program, "render", scene, "-o", out, "--no-preview"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -64,22 +68,72 @@ TEST(RenderJobTest, ASecondRenderIntoTheSameFolderStopsAtOnceNamingTheFirst) {
   const auto second = RunMotes({"render", dir / "short.xml", "-o", out});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(second.status, 1) << second.err;
-  EXPECT_TRUE(Contains(second.err, out + ": another run is writing into this folder (pid " +
+  EXPECT_TRUE(Contains(second.err, out + ": another run is writing frames 0-99999 into this folder (pid " +
                                        std::to_string(first) + ": motes render " + dir / "long.xml"))
       << second.err;
   EXPECT_LT(seconds, 30.0) << "it does not wait for the first";
   EXPECT_TRUE(second.out.empty());
   const int status = Stop(first);
   EXPECT_TRUE(WIFSIGNALED(status)) << "the first render was still running";
-  // Everything left is the first render's own, whole frames.
+  // Everything left is the first render's own, whole frames (and the
+  // registration file, which the next run out removes).
   const std::string firstFrame = ReadFile(out + "/frame_00000.png");
   for (const std::string& f : FilesIn(out)) {
+    if (f == OutputFolderLock::kFileName) continue;
     EXPECT_EQ(f.substr(0, 6), "frame_") << f;
     EXPECT_EQ(ReadFile(out + "/" + f), firstFrame) << f << " is one of the first render's frames";
   }
   // The folder is free again.
   const auto third = RunMotes({"render", dir / "short.xml", "-o", out, "--no-preview", "--no-sheet"});
   EXPECT_EQ(third.status, 0) << third.err;
+}
+
+TEST(RenderJobTest, ChunksOfDisjointFramesShareAFolderAndOverlapsAreRefused) {
+  TempFolder dir;
+  WriteFile(dir / "long.xml", "<scene width=\"64\" height=\"48\" end=\"99999\" background=\"#112233\"/>");
+  const std::string out = dir / "out";
+  const pid_t running = StartLongRender(dir / "long.xml", out, {"--no-sheet", "--frames", "1000-99999"});
+  ASSERT_GT(running, 0);
+  for (int i = 0; i < 1000 && !fs::exists(out + "/frame_01001.png"); ++i) ::usleep(10000);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"--frames", "0-9", "--no-sheet", "--no-preview"}, 0, nullptr},
+      {{"--frames", "990-1000", "--no-sheet", "--no-preview"}, 1,
+       "another run is writing frames 1000-99999 into this folder (pid "},
+      // Its sheet and preview would describe frames 0-9 only, beside the
+      // other run's: they are the folder's, so it may write them alone...
+      {{"--frames", "0-9", "--no-sheet"}, 0, nullptr},
+      // ...but not remove the other run's frames.
+      {{"--frames", "0-9", "--no-sheet", "--no-preview", "--clean"}, 1,
+       "--clean would remove the frames of other runs writing into this folder (pid "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"render", dir / "long.xml", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunMotes(args);
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.says != nullptr) {
+      EXPECT_TRUE(Contains(r.err, c.says)) << r.err;
+      EXPECT_TRUE(Contains(r.err, std::to_string(running) + ": motes render " + dir / "long.xml")) << r.err;
+    }
+  }
+  EXPECT_TRUE(fs::exists(out + "/frame_00009.png"));
+  EXPECT_TRUE(fs::exists(out + "/preview.webp"));
+  Stop(running);
+  // Alone again: --clean removes every earlier frame.
+  const auto clean = RunMotes({"render", dir / "long.xml", "-o", out, "--frames", "0-1", "--clean", "--no-preview",
+                               "--no-sheet"});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  std::vector<std::string> frames;
+  for (const std::string& f : FilesIn(out)) {
+    if (f.rfind("frame_", 0) == 0) frames.push_back(f);
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"frame_00000.png", "frame_00001.png"}));
 }
 
 TEST(RenderJobTest, TheNextRenderRemovesTheTemporariesOfAKilledRun) {
