@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/bitmap.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 
 namespace motes::bench {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/effect_object.h"
+#include "motes/effect_object.h"
 #include "model/numeric.h"
 #include "model/shape_base.h"
 

@@ -36,7 +36,7 @@
 #include "effects/sprite_particle.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/numeric.h"
 #include "bench/bench_host.h"
 #include "bench/bench_objects.h"

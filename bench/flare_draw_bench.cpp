@@ -20,7 +20,7 @@
 #include "bench/ratio_reporter.h"
 #include "effects/flare_effect.h"
 #include "effects/sprite_particle_effect.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {

@@ -29,7 +29,7 @@
 #include "effects/particle_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/point2.h"
 
 // Heap bytes in use by this program, as the allocator hands them out.

@@ -26,7 +26,7 @@
 #include "bench/ratio_reporter.h"
 #include "effects/particle_effect.h"
 #include "effects/smoke_effect.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {

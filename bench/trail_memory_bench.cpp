@@ -14,7 +14,7 @@
 #include "effects/particle_effect.h"
 #include "effects/trail_effect.h"
 #include "effects/trail_particle.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {

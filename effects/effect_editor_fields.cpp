@@ -1,7 +1,7 @@
 #include "effects/effect_editor_fields.h"
 
 #include "model/effect_base.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "effects/effect_tables.h"
-#include "model/editor_companion.h"
+#include "motes/editor_companion.h"
 
 namespace motes {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "effects/effect_editor_fields.h"
-#include "model/editor_companion.h"
+#include "model/table_editor.h"
 
 namespace motes {
 

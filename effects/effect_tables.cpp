@@ -1,6 +1,6 @@
 #include "effects/effect_tables.h"
 
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 

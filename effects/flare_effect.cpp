@@ -9,7 +9,7 @@
 #include "effects/flare_particle.h"
 #include "effects/hash_mix.h"
 #include "effects/sprite_drawing.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/record_kind_of.h"
 
 namespace motes {

@@ -6,8 +6,8 @@
 #include "effects/particle_rules.h"
 #include "effects/particle_effect.h"
 #include "effects/sprite_drawing.h"
-#include "model/emitter_shape.h"
-#include "model/host_services.h"
+#include "motes/emitter_shape.h"
+#include "motes/host_services.h"
 #include "model/numeric.h"
 
 namespace motes {

@@ -5,7 +5,7 @@
 #include "effects/effect_constants.h"
 #include "effects/particle.h"
 #include "effects/particle_effect_editor.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/record_kind_of.h"
 
 namespace motes {

@@ -4,7 +4,7 @@
 
 #include "effects/effect_editor_fields.h"
 #include "effects/particle_effect.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "effects/effect_constants.h"
 #include "effects/particle_system_effect.h"
-#include "model/emitter_shape.h"
-#include "model/host_services.h"
+#include "motes/emitter_shape.h"
+#include "motes/host_services.h"
 #include "model/numeric.h"
 #include "model/point2.h"
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "effects/attach_image_record.h"
+#include "motes/attach_image_record.h"
 #include "effects/effect_constants.h"
-#include "model/emitter_shape.h"
-#include "model/keys.h"
+#include "motes/emitter_shape.h"
+#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/state_reader.h"
 #include "model/state_writer.h"

@@ -8,7 +8,7 @@
 #include "effects/effect_table_editor.h"
 #include "effects/smoke_particle.h"
 #include "effects/sprite_drawing.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/record_kind_of.h"
 #include "model/state_reader.h"

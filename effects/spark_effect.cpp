@@ -7,7 +7,7 @@
 #include "effects/effect_constants.h"
 #include "effects/effect_table_editor.h"
 #include "effects/sprite_drawing.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/portable_math.h"
 #include "model/record_kind_of.h"
 

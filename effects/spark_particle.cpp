@@ -6,7 +6,7 @@
 #include "effects/particle_rules.h"
 #include "effects/spark_effect.h"
 #include "effects/spark_flight.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 
 namespace motes {
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "model/bitmap.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 #include "model/pixel_kernels.h"
 #include "model/point2.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <type_traits>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/xml_node.h"
 
 namespace motes {

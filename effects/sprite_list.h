@@ -10,9 +10,9 @@
 
 #include "effects/sprite_entry.h"
 #include "model/bitmap.h"
-#include "model/dom.h"
-#include "model/file_exchange.h"
-#include "model/host_services.h"
+#include "motes/dom.h"
+#include "motes/file_exchange.h"
+#include "motes/host_services.h"
 
 namespace motes {
 

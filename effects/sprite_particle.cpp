@@ -7,8 +7,8 @@
 #include "effects/particle_rules.h"
 #include "effects/sprite_drawing.h"
 #include "effects/sprite_particle_effect.h"
-#include "model/emitter_shape.h"
-#include "model/host_services.h"
+#include "motes/emitter_shape.h"
+#include "motes/host_services.h"
 #include "model/numeric.h"
 
 namespace motes {

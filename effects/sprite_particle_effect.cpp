@@ -6,7 +6,7 @@
 #include "effects/effect_constants.h"
 #include "effects/sprite_particle.h"
 #include "effects/sprite_particle_effect_editor.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/record_kind_of.h"
 
 namespace motes {

@@ -4,7 +4,7 @@
 
 #include "effects/effect_editor_fields.h"
 #include "effects/sprite_particle_effect.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {

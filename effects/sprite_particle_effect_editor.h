@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "model/editor_companion.h"
+#include "model/table_editor.h"
 
 namespace motes {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "model/host_services.h"
+#include "motes/host_services.h"
 #include "model/point2.h"
 #include "raster/strip_vertex.h"
 

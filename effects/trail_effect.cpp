@@ -8,7 +8,7 @@
 #include "effects/effect_table_editor.h"
 #include "effects/sprite_drawing.h"
 #include "effects/trail_particle.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/record_kind_of.h"
 
 namespace motes {

@@ -5,7 +5,7 @@
 #include "effects/effect_constants.h"
 #include "effects/particle_rules.h"
 #include "effects/trail_effect.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 
 namespace motes {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "model/bitmap.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 
 namespace motes {
 

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/bitmap_data.h"
+#include "motes/bitmap_data.h"
 
 namespace motes {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "model/emitter_shape.h"
-#include "model/keys.h"
+#include "motes/emitter_shape.h"
+#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/object_handle.h"
 #include "model/particle_base.h"

@@ -40,9 +40,9 @@
 
 #include <cstdint>
 
-#include "model/editable_object.h"
-#include "model/effect_object.h"
-#include "model/host_services.h"
+#include "motes/editable_object.h"
+#include "motes/effect_object.h"
+#include "motes/host_services.h"
 #include "model/particle_pool.h"
 #include "platform/platform.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "model/boundary_guard.h"
-#include "model/editable_object.h"
-#include "model/interface_destructor.h"
+#include "motes/editable_object.h"
+#include "motes/interface_destructor.h"
 #include "platform/platform.h"
 
 namespace motes {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "model/dom.h"
-#include "model/editable_object.h"
-#include "model/effect_object.h"
-#include "model/file_exchange.h"
+#include "motes/dom.h"
+#include "motes/editable_object.h"
+#include "motes/effect_object.h"
+#include "motes/file_exchange.h"
 #include "model/guarded_editable.h"
 
 namespace motes {

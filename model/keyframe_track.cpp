@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/xml_node.h"
 
 namespace motes {

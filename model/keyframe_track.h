@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/dom.h"
+#include "motes/dom.h"
 
 namespace motes {
 

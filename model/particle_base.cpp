@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/effect_base.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 #include "model/numeric.h"
 #include "model/portable_math.h"
 

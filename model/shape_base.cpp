@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/object_handle.h"
 #include "model/portable_math.h"
 #include "model/xml_node.h"

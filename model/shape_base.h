@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "model/editable_object.h"
-#include "model/emitter_shape.h"
-#include "model/host_services.h"
+#include "motes/editable_object.h"
+#include "motes/emitter_shape.h"
+#include "motes/host_services.h"
 #include "platform/platform.h"
 #include "model/point2.h"
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "model/dom.h"
+#include "motes/dom.h"
 #include "platform/platform.h"
 
 namespace motes {

@@ -1,4 +1,4 @@
-#include "module/entry_points.h"
+#include "motes/entry_points.h"
 
 #include "model/boundary_guard.h"
 #include "module/type_registry.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/wide_char.h"
+#include "motes/wide_char.h"
 
 namespace motes {
 

@@ -15,7 +15,7 @@ mkdir -p "$out"
 src=tests/windows/msvc_host
 
 flags=(--target=i686-pc-windows-msvc -fms-compatibility -fms-extensions -std=c++20 -O2
-       -ffreestanding -fno-builtin -nostdlib -nostdlibinc -isystem tests/windows/bare_std -I.
+       -ffreestanding -fno-builtin -nostdlib -nostdlibinc -isystem tests/windows/bare_std -I. -Iinclude
        -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-stack-protector -msse2
        -Wall -Wextra -Werror -Wno-unused-command-line-argument)
 objects=()

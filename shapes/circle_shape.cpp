@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/numeric.h"
 #include "shapes/angle_offsets.h"
 #include "shapes/shape_constants.h"

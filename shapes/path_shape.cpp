@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/xml_node.h"
 #include "shapes/angle_offsets.h"

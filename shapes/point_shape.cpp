@@ -1,6 +1,6 @@
 #include "shapes/point_shape.h"
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "shapes/shape_constants.h"
 #include "shapes/shape_tables.h"
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "shapes/angle_offsets.h"
 #include "shapes/shape_constants.h"
 #include "shapes/shape_tables.h"

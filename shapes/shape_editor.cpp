@@ -1,6 +1,6 @@
 #include "shapes/shape_editor.h"
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/shape_base.h"
 #include "shapes/table_shape.h"
 

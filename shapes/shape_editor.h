@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/editor_companion.h"
+#include "model/table_editor.h"
 #include "shapes/shape_tables.h"
 
 namespace motes {

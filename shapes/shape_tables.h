@@ -11,7 +11,7 @@
 #include <limits>
 #include <span>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/xml_node.h"
 #include "platform/platform.h"

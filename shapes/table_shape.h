@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "model/dom.h"
+#include "motes/dom.h"
 #include "model/guarded_shape.h"
 #include "model/point2.h"
 #include "model/shape_base.h"

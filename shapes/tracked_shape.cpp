@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "model/dom.h"
+#include "motes/dom.h"
 #include "model/keyframe_track.h"
 #include "model/point2.h"
 #include "shapes/shape_tables.h"

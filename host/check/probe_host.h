@@ -8,7 +8,7 @@
 #include <set>
 
 #include "model/bitmap.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 
 namespace motes::host {
 

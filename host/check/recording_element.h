@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/check/dom_read_log.h"
-#include "model/dom.h"
+#include "motes/dom.h"
 
 namespace motes::host {
 

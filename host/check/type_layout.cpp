@@ -10,11 +10,11 @@
 #include "host/check/probe_host.h"
 #include "host/check/recording_element.h"
 #include "host/scene/pugi_dom.h"
-#include "model/editable_object.h"
-#include "model/editor_companion.h"
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
-#include "model/keys.h"
+#include "motes/editable_object.h"
+#include "motes/editor_companion.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
+#include "motes/keys.h"
 #include "platform/platform.h"
 
 namespace motes::host {

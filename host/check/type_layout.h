@@ -53,7 +53,7 @@ struct ElementLayout {
 
 struct CompanionField {
   std::string key;
-  int32_t kind;  // FieldKind of model/editor_companion.h
+  int32_t kind;  // FieldKind of motes/editor_companion.h
   float defaultValue;
 };
 

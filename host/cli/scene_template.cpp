@@ -7,8 +7,8 @@
 #include "host/check/near_names.h"
 #include "host/render/render_host.h"
 #include "host/scene/scene.h"
-#include "model/editable_object.h"
-#include "model/editor_companion.h"
+#include "motes/editable_object.h"
+#include "motes/editor_companion.h"
 
 namespace motes::host {
 namespace {

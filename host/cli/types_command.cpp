@@ -2,8 +2,8 @@
 
 #include "host/check/probe_host.h"
 #include "host/cli/command_line.h"
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
 
 namespace motes::host {
 

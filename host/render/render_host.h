@@ -12,7 +12,7 @@
 #include "host/render/decoded_image_cache.h"
 #include "host/render/seeded_random.h"
 #include "model/bitmap.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 #include "platform/platform.h"
 
 namespace motes::host {

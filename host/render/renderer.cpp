@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/numeric.h"
 
 namespace motes::host {

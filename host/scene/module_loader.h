@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "module/entry_points.h"
+#include "motes/entry_points.h"
 
 namespace motes::host {
 

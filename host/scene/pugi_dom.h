@@ -1,4 +1,4 @@
-// The reference host's document object model: model/dom.h over pugixml.
+// The reference host's document object model: motes/dom.h over pugixml.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "model/dom.h"
+#include "motes/dom.h"
 
 namespace motes::host {
 

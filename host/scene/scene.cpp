@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 
 #include "host/io/errno_text.h"
-#include "model/dom.h"
-#include "model/keys.h"
+#include "motes/dom.h"
+#include "motes/keys.h"
 #include "platform/platform.h"
 
 namespace motes::host {

@@ -20,8 +20,8 @@
 #include "host/scene/pugi_dom.h"
 #include "host/render/render_host.h"
 #include "model/bitmap.h"
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
 
 namespace motes::host {
 

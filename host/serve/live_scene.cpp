@@ -16,9 +16,9 @@
 #include "host/scene/pugi_dom.h"
 #include "host/serve/frame_encoder.h"
 #include "host/serve/slider_ranges.h"
-#include "model/editable_object.h"
-#include "model/editor_companion.h"
-#include "model/keys.h"
+#include "motes/editable_object.h"
+#include "motes/editor_companion.h"
+#include "motes/keys.h"
 #include "platform/platform.h"
 
 namespace motes::host {

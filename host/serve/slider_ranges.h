@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "model/editor_companion.h"
+#include "motes/editor_companion.h"
 
 namespace motes::host {
 

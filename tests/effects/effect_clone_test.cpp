@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/attach_image_record.h"
-#include "model/editor_companion.h"
-#include "model/keys.h"
+#include "motes/attach_image_record.h"
+#include "model/table_editor.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "host/scene/pugi_dom.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

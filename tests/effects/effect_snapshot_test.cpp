@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "shapes/point_shape.h"
 #include "tests/effects/effect_test_util.h"
 

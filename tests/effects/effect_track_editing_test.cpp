@@ -1,7 +1,7 @@
 // The track operations of both particle effect types.
 #include <gtest/gtest.h>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

@@ -13,7 +13,7 @@
 #include "effects/particle.h"
 #include "effects/sprite_particle.h"
 #include "host/scene/pugi_dom.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

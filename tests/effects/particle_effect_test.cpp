@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/attach_image_record.h"
+#include "motes/attach_image_record.h"
 #include "effects/particle.h"
 #include "effects/effect_constants.h"
-#include "model/editor_companion.h"
-#include "model/keys.h"
+#include "motes/editor_companion.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

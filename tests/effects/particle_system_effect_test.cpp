@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

@@ -11,7 +11,7 @@
 
 #include "effects/smoke_flow.h"
 #include "effects/smoke_particle.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

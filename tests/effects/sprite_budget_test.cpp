@@ -12,7 +12,7 @@
 
 #include "model/effect_base.h"
 #include "model/particle_base.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "effects/attach_image_record.h"
+#include "motes/attach_image_record.h"
 #include "effects/sprite_cache.h"
 #include "effects/sprite_drawing.h"
 #include "effects/sprite_particle.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

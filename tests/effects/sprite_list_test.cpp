@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/scene/pugi_dom.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/support/recording_host.h"
 
 namespace motes {

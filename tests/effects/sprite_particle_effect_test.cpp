@@ -8,8 +8,8 @@
 
 #include "effects/effect_constants.h"
 #include "effects/sprite_particle.h"
-#include "model/editor_companion.h"
-#include "model/keys.h"
+#include "motes/editor_companion.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {

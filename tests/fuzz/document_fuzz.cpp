@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/scene/pugi_dom.h"
-#include "model/dom.h"
+#include "motes/dom.h"
 #include "tests/fuzz/fuzz_objects.h"
 
 namespace {

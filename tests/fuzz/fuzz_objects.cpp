@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "module/entry_points.h"
+#include "motes/entry_points.h"
 #include "platform/platform.h"
 
 namespace motes::fuzz {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "model/effect_object.h"
-#include "model/keys.h"
-#include "model/emitter_shape.h"
+#include "motes/effect_object.h"
+#include "motes/keys.h"
+#include "motes/emitter_shape.h"
 #include "tests/support/recording_host.h"
 
 namespace motes::fuzz {

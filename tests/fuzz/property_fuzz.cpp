@@ -1,5 +1,5 @@
 // Input: bytes that drive a sequence of property, command and track calls
-// on every shape and on one effect type (keys from model/keys.h or made up,
+// on every shape and on one effect type (keys from motes/keys.h or made up,
 // slot bits from the input), then a few frames with drawing. The last byte
 // picks the effect type (its value modulo the number of built types), so
 // that an input costs what one effect's bounded work costs and the slow-input
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "effects/attach_image_record.h"
-#include "model/editable_object.h"
-#include "model/keys.h"
+#include "motes/attach_image_record.h"
+#include "motes/editable_object.h"
+#include "motes/keys.h"
 #include "platform/platform.h"
 #include "tests/fuzz/fuzz_objects.h"
 

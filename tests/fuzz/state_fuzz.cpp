@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "tests/fuzz/fuzz_objects.h"
 
 namespace {

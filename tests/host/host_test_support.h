@@ -22,8 +22,8 @@
 #include "host/io/png_io.h"
 #include "host/scene/module_loader.h"
 #include "host/render/render_host.h"
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
 
 namespace motes::host::testing {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "host/scene/pugi_dom.h"
-#include "model/editable_object.h"
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
-#include "model/keys.h"
-#include "module/entry_points.h"
+#include "motes/editable_object.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
+#include "motes/keys.h"
+#include "motes/entry_points.h"
 #include "module/type_registry.h"
 #include "tests/support/recording_host.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/scene/pugi_dom.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/particle_base.h"
 #include "model/record_kind_of.h"
 #include "model/shape_base.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "host/scene/pugi_dom.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/xml_node.h"
 #include "tests/support/recording_host.h"
 

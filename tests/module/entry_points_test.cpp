@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
-#include "module/entry_points.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
+#include "motes/entry_points.h"
 #include "platform/platform.h"
 #include "tests/support/recording_host.h"
 

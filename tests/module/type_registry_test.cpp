@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {

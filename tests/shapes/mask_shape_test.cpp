@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "model/bitmap.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "shapes/shape_constants.h"
 #include "tests/shapes/shape_test_support.h"
 

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "model/editor_companion.h"
+#include "model/table_editor.h"
 #include "model/keyframe_track.h"
-#include "model/keys.h"
+#include "motes/keys.h"
 #include "model/shape_base.h"
 #include "shapes/tracked_shape.h"
 #include "tests/shapes/shape_test_support.h"

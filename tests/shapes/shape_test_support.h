@@ -12,9 +12,9 @@
 #include <pugixml.hpp>
 
 #include "host/scene/pugi_dom.h"
-#include "model/dom.h"
-#include "model/editable_object.h"
-#include "model/emitter_shape.h"
+#include "motes/dom.h"
+#include "motes/editable_object.h"
+#include "motes/emitter_shape.h"
 #include "model/numeric.h"
 #include "module/type_registry.h"
 #include "tests/support/recording_host.h"

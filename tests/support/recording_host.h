@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/bitmap.h"
-#include "model/host_services.h"
+#include "motes/host_services.h"
 #include "platform/platform.h"
 
 namespace motes::testing {

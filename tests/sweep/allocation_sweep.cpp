@@ -23,15 +23,15 @@
 #include <string>
 #include <vector>
 
-#include "effects/attach_image_record.h"
+#include "motes/attach_image_record.h"
 #include "host/scene/pugi_dom.h"
-#include "model/dom.h"
-#include "model/editable_object.h"
-#include "model/editor_companion.h"
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
-#include "model/keys.h"
-#include "module/entry_points.h"
+#include "motes/dom.h"
+#include "motes/editable_object.h"
+#include "motes/editor_companion.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
+#include "motes/keys.h"
+#include "motes/entry_points.h"
 #include "module/type_registry.h"
 #include "tests/sweep/allocation_control.h"
 #include "tests/sweep/scoped_element.h"

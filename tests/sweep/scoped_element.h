@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "model/dom.h"
+#include "motes/dom.h"
 #include "tests/sweep/allocation_control.h"
 
 namespace motes::sweep {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
-#include "model/host_services.h"
-#include "model/keys.h"
-#include "module/entry_points.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
+#include "motes/host_services.h"
+#include "motes/keys.h"
+#include "motes/entry_points.h"
 #include "platform/platform.h"
 
 // The host's own view of a shape's or effect's first six slots, as its

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "model/shape_base.h"
-#include "module/entry_points.h"
+#include "motes/entry_points.h"
 
 namespace {
 

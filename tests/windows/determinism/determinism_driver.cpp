@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/editable_object.h"
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
+#include "motes/editable_object.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
 #include "tests/windows/determinism/determinism_scenes.h"
 #include "tests/windows/determinism/driver_host.h"
 #include "tests/windows/determinism/memory_dom.h"

@@ -4,7 +4,7 @@
 #include <list>
 #include <string>
 
-#include "model/keys.h"
+#include "motes/keys.h"
 
 namespace motes_driver {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "model/bitmap_data.h"
-#include "model/host_services.h"
+#include "motes/bitmap_data.h"
+#include "motes/host_services.h"
 #include "tests/windows/determinism/determinism_scenes.h"
 #include "tests/windows/determinism/wide_text.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/dom.h"
+#include "motes/dom.h"
 #include "tests/windows/determinism/wide_text.h"
 
 namespace motes_driver {

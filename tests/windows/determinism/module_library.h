@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "module/entry_points.h"
+#include "motes/entry_points.h"
 
 namespace motes_driver {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/wide_char.h"
+#include "motes/wide_char.h"
 
 namespace motes_driver {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/dom.h"
+#include "motes/dom.h"
 #include "tests/windows/msvc_host/checker.h"
 
 class HostDocument;

@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "effects/attach_image_record.h"
-#include "model/editable_object.h"
-#include "model/editor_companion.h"
-#include "model/effect_object.h"
-#include "model/emitter_shape.h"
-#include "model/file_exchange.h"
-#include "model/keys.h"
-#include "module/entry_points.h"
+#include "motes/attach_image_record.h"
+#include "motes/editable_object.h"
+#include "motes/editor_companion.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
+#include "motes/file_exchange.h"
+#include "motes/keys.h"
+#include "motes/entry_points.h"
 #include "tests/windows/msvc_host/checker.h"
 #include "tests/windows/msvc_host/console.h"
 #include "tests/windows/msvc_host/host_dom.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "model/bitmap_data.h"
-#include "model/host_services.h"
+#include "motes/bitmap_data.h"
+#include "motes/host_services.h"
 #include "tests/windows/msvc_host/checker.h"
 
 class TestHost final : public motes::HostServices {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "model/interface_destructor.h"
-#include "platform/wide_char.h"
+#include "motes/interface_destructor.h"
+#include "motes/wide_char.h"
 
 // <windows.h> makes LoadImage a macro (LoadImageA or LoadImageW), which
 // would rename the slot below in some files and not in others. The slot

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/wide_char.h"
+#include "motes/wide_char.h"
 
 namespace motes {
 

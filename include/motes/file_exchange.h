@@ -1,7 +1,7 @@
 // Records of the host's file management protocol.
 #pragma once
 
-#include "platform/wide_char.h"
+#include "motes/wide_char.h"
 
 namespace motes {
 

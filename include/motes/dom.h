@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "model/interface_destructor.h"
-#include "platform/wide_char.h"
+#include "motes/interface_destructor.h"
+#include "motes/wide_char.h"
 
 namespace motes {
 

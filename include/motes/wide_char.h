@@ -1,6 +1,6 @@
 // The wide character of every text exchanged with the host, and the size of
-// its fixed text buffers. Apart from the rest of platform.h, so that the
-// object interfaces need nothing beyond <cstdint>.
+// its fixed text buffers. Apart from the rest of platform/platform.h, so
+// that the object interfaces need nothing beyond <cstdint>.
 #pragma once
 
 #include <cstdint>

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "model/dom.h"
-#include "model/file_exchange.h"
-#include "model/interface_destructor.h"
-#include "platform/wide_char.h"
+#include "motes/dom.h"
+#include "motes/file_exchange.h"
+#include "motes/interface_destructor.h"
+#include "motes/wide_char.h"
 
 namespace motes {
 
