@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "model/file_exchange.h"
+#include "motes/file_exchange.h"
 #include "platform/platform.h"
 
 namespace motes::host {
