@@ -13,6 +13,7 @@
 #include "host/cli/new_command.h"
 #include "host/cli/render_command.h"
 #include "host/cli/resave_command.h"
+#include "host/cli/scout_command.h"
 #include "host/cli/serve_command.h"
 #include "host/cli/types_command.h"
 #include "host/cli/version.h"
@@ -39,6 +40,8 @@ const std::vector<Command>& Commands() {
       {"check", "check SCENE           report every mistake in a scene", &CheckCommand::Help, &CheckCommand::Run},
       {"render", "render SCENE -o DIR   render frames, a contact sheet and an animated preview",
        &RenderCommand::Help, &RenderCommand::Run},
+      {"scout", "scout SCENE           write the checkpoints renders start from (--checkpoints DIR)",
+       &ScoutCommand::Help, &ScoutCommand::Run},
       {"resave", "resave IN OUT         load every object of a scene and save the scene again",
        &ResaveCommand::Help, &ResaveCommand::Run},
       {"serve", "serve SCENE           preview and edit a scene live in a web browser", &ServeCommand::Help,

@@ -9,69 +9,12 @@
 #include "host/check/scene_checker.h"
 #include "host/check/type_catalog.h"
 #include "host/cli/command_line.h"
+#include "host/cli/option_values.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/render_job.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
-namespace {
-
-bool ParseUnsigned(const std::string& text, uint32_t* value) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  const auto [ptr, ec] = std::from_chars(begin, end, *value);
-  return ec == std::errc() && ptr == end && ptr != begin;
-}
-
-// Bytes, with an optional binary unit: 1048576, 512K, 64M, 2G (or 2GiB).
-bool ParseByteCount(const std::string& text, int64_t* bytes) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  uint64_t count = 0;
-  const auto [ptr, ec] = std::from_chars(begin, end, count);
-  if (ec != std::errc() || ptr == begin) return false;
-  std::string unit(ptr, end);
-  if (unit.size() == 3 && unit.compare(1, 2, "iB") == 0) unit.resize(1);
-  int shift = 0;
-  if (unit == "K" || unit == "k") {
-    shift = 10;
-  } else if (unit == "M" || unit == "m") {
-    shift = 20;
-  } else if (unit == "G" || unit == "g") {
-    shift = 30;
-  } else if (!unit.empty()) {
-    return false;
-  }
-  if (count > (static_cast<uint64_t>(INT64_MAX) >> shift)) return false;
-  *bytes = static_cast<int64_t>(count << shift);
-  return true;
-}
-
-bool ParseFrames(const std::string& text, int32_t* first, int32_t* last) {
-  const std::size_t dash = text.find('-');
-  uint32_t a = 0, b = 0;
-  if (dash == std::string::npos) {
-    if (!ParseUnsigned(text, &a)) return false;
-    b = a;
-  } else if (!ParseUnsigned(text.substr(0, dash), &a) || !ParseUnsigned(text.substr(dash + 1), &b)) {
-    return false;
-  }
-  const auto max = static_cast<uint32_t>(SceneSettings::kMaxFrame);
-  if (a > max || b > max || a > b) return false;
-  *first = static_cast<int32_t>(a);
-  *last = static_cast<int32_t>(b);
-  return true;
-}
-
-}  // namespace
-
-bool RenderCommand::ParseCheckpointEvery(const std::string& text, int32_t* every) {
-  uint32_t n = 0;
-  if (!ParseUnsigned(text, &n) || n < 1 || n > static_cast<uint32_t>(SceneSettings::kMaxFrame)) return false;
-  *every = static_cast<int32_t>(n);
-  return true;
-}
-
 const char* RenderCommand::Help() {
   return "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
          "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
@@ -156,13 +99,13 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     return context.Usage("render", line.Has("--output") ? "--output needs a folder" : "where to? (-o DIR)");
   }
   if (line.Has("--frames")) {
-    if (!ParseFrames(line.Value("--frames"), &render.first, &render.last)) {
+    if (!OptionValues::ParseFrames(line.Value("--frames"), &render.first, &render.last)) {
       return context.Usage("render", "--frames needs A-B (0 <= A <= B <= 99999) or N");
     }
     render.hasRange = true;
   }
   if (line.Has("--seed")) {
-    if (!ParseUnsigned(line.Value("--seed"), &render.seed)) {
+    if (!OptionValues::ParseUnsigned(line.Value("--seed"), &render.seed)) {
       return context.Usage("render", "--seed needs a number from 0 to 4294967295");
     }
     render.hasSeed = true;
@@ -172,19 +115,19 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     if (!pattern.Set(line.Value("--pattern"), &error)) return context.Usage("render", error);
     render.pattern = pattern.Text();
   }
-  if (line.Has("--max-image-memory") && !ParseByteCount(line.Value("--max-image-memory"), &render.maxImageMemory)) {
+  if (line.Has("--max-image-memory") && !OptionValues::ParseByteCount(line.Value("--max-image-memory"), &render.maxImageMemory)) {
     return context.Usage("render", "--max-image-memory needs a size such as 512M or 2G");
   }
   if (line.Has("--jobs")) {
     uint32_t jobs = 0;
-    if (!ParseUnsigned(line.Value("--jobs"), &jobs) || jobs < 1 || jobs > static_cast<uint32_t>(RenderJob::kMaxJobs)) {
+    if (!OptionValues::ParseUnsigned(line.Value("--jobs"), &jobs) || jobs < 1 || jobs > static_cast<uint32_t>(RenderJob::kMaxJobs)) {
       return context.Usage("render", "--jobs needs a number from 1 to " + std::to_string(RenderJob::kMaxJobs));
     }
     render.jobs = static_cast<int32_t>(jobs);
   }
   if (line.Has("--png-compression")) {
     uint32_t level = 0;
-    if (!ParseUnsigned(line.Value("--png-compression"), &level) ||
+    if (!OptionValues::ParseUnsigned(line.Value("--png-compression"), &level) ||
         level > static_cast<uint32_t>(PngIo::kMaxCompression)) {
       return context.Usage("render", "--png-compression needs a number from 0 to 9");
     }
@@ -195,7 +138,7 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     if (render.checkpoints.empty()) return context.Usage("render", "--checkpoints needs a folder");
   }
   if (line.Has("--checkpoint-every") &&
-      !ParseCheckpointEvery(line.Value("--checkpoint-every"), &render.checkpointEvery)) {
+      !OptionValues::ParseCheckpointEvery(line.Value("--checkpoint-every"), &render.checkpointEvery)) {
     return context.Usage("render", "--checkpoint-every needs a number from 1 to 99999");
   }
   render.resume = line.Has("--resume");

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "host/io/output_folder_lock.h"
 #include "tests/host/host_test_support.h"
 
 namespace motes::host {
@@ -398,6 +399,9 @@ TEST(CliTest, AnInterruptedRenderLeavesOnlyWholeFiles) {
   const auto files = FilesIn(out);
   EXPECT_GE(files.size(), 1u);
   for (const std::string& f : files) {
+    // The folder's registration file stays (the next run out removes it):
+    // removed in a signal handler it could let two runs register at once.
+    if (f == OutputFolderLock::kFileName) continue;
     EXPECT_EQ(f.find(".part"), std::string::npos) << f;
     EXPECT_EQ(f.substr(0, 6), "frame_") << f;
   }

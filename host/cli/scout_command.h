@@ -1,0 +1,19 @@
+// motes scout SCENE --checkpoints DIR: writes the checkpoints a farm's
+// chunks start from, in one pass that simulates and draws only what edge
+// maps need.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/cli/command_context.h"
+
+namespace motes::host {
+
+class ScoutCommand {
+ public:
+  static const char* Help();
+  static int Run(const CommandContext& context, const std::vector<std::string>& args);
+};
+
+}  // namespace motes::host
