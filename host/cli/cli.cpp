@@ -9,6 +9,7 @@
 #include "host/cli/check_command.h"
 #include "host/cli/command_context.h"
 #include "host/cli/describe_command.h"
+#include "host/cli/farm_command.h"
 #include "host/cli/make_images_command.h"
 #include "host/cli/new_command.h"
 #include "host/cli/render_command.h"
@@ -42,6 +43,8 @@ const std::vector<Command>& Commands() {
        &RenderCommand::Help, &RenderCommand::Run},
       {"scout", "scout SCENE           write the checkpoints renders start from (--checkpoints DIR)",
        &ScoutCommand::Help, &ScoutCommand::Run},
+      {"farm", "farm SCENE -o DIR    render in chunks on Slurm or as processes here (--chunk N)",
+       &FarmCommand::Help, &FarmCommand::Run},
       {"resave", "resave IN OUT         load every object of a scene and save the scene again",
        &ResaveCommand::Help, &ResaveCommand::Run},
       {"serve", "serve SCENE           preview and edit a scene live in a web browser", &ServeCommand::Help,

@@ -9,9 +9,15 @@ std::string CommandLine::Value(const std::string& option) const {
   return it == values_.end() ? std::string() : it->second;
 }
 
+std::vector<std::string> CommandLine::Values(const std::string& option) const {
+  auto it = all_.find(option);
+  return it == all_.end() ? std::vector<std::string>() : it->second;
+}
+
 bool CommandLine::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& options,
                         std::string* error) {
   values_.clear();
+  all_.clear();
   positionals_.clear();
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -58,6 +64,7 @@ bool CommandLine::Parse(const std::vector<std::string>& args, const std::vector<
       value = args[++i];
     }
     values_[spec->name] = value;
+    all_[spec->name].push_back(value);
   }
   return true;
 }

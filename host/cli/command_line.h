@@ -26,10 +26,14 @@ class CommandLine {
   bool Has(const std::string& option) const { return values_.count(option) != 0; }
   // The option's last value, or empty.
   std::string Value(const std::string& option) const;
+  // Every value the option was given, in order (an option given more than
+  // once).
+  std::vector<std::string> Values(const std::string& option) const;
   const std::vector<std::string>& Positionals() const { return positionals_; }
 
  private:
   std::map<std::string, std::string> values_;
+  std::map<std::string, std::vector<std::string>> all_;
   std::vector<std::string> positionals_;
 };
 

@@ -62,14 +62,11 @@ bool ParseRun(const std::string& text, OutputFolderLock::Claim* claim, std::stri
   return true;
 }
 
-struct OtherRun {
-  OutputFolderLock::Claim claim;
-  std::string holder;
-};
+using OtherRun = OutputFolderLock::Run;
 
-// The runs registered in the folder; the files of ended runs are removed.
-// Only under the registration lock.
-std::vector<OtherRun> LiveRuns(const std::string& folder, const std::string& own) {
+// The runs registered in the folder; with `tidy` (only under the
+// registration lock) the files of ended runs are removed.
+std::vector<OtherRun> LiveRuns(const std::string& folder, const std::string& own, bool tidy = true) {
   std::vector<OtherRun> runs;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return runs;
@@ -88,7 +85,7 @@ std::vector<OtherRun> LiveRuns(const std::string& folder, const std::string& own
     }
     if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
       // Nobody holds it: its run ended without leaving.
-      ::unlink(path.c_str());
+      if (tidy) ::unlink(path.c_str());
     } else if (errno == EWOULDBLOCK) {
       OtherRun run;
       if (ParseRun(ReadText(fd), &run.claim, &run.holder)) runs.push_back(run);
@@ -130,6 +127,10 @@ bool IsWhole(const OutputFolderLock::Claim& c) {
 }
 
 }  // namespace
+
+std::vector<OutputFolderLock::Run> OutputFolderLock::Running(const std::string& folder) {
+  return LiveRuns(folder, "", false);
+}
 
 OutputFolderLock::Claim OutputFolderLock::Claim::Everything() { return Claim{INT32_MIN, INT32_MAX, true}; }
 

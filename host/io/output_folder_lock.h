@@ -38,6 +38,15 @@ class OutputFolderLock {
     bool Overlaps(const Claim& other) const;
   };
 
+  // A run registered in a folder and still running.
+  struct Run {
+    Claim claim;
+    std::string holder;
+  };
+  // The runs writing into `folder` now, as a reader sees them (nothing is
+  // changed; an ended run's file is passed over).
+  static std::vector<Run> Running(const std::string& folder);
+
   // What runs between the checks and this run's registration, while no other
   // run can register: given the other runs' descriptions, false with a
   // reason refuses the claim.
