@@ -12,7 +12,8 @@ set -euo pipefail
 
 # binutils: the module tests read the library's symbol table with nm.
 packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-dev
-          libpugixml-dev libpng-dev libwebp-dev libxxhash-dev libpixman-1-dev libcairo2-dev
+          libpugixml-dev libpng-dev libdeflate-dev libwebp-dev libxxhash-dev
+          libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libpixman-1-dev libcairo2-dev
           libcpp-httplib-dev nlohmann-json3-dev chromium)
 case "${1:-}" in
   # hyperfine: end-to-end render times (scripts/render-times.sh).

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "host/check/near_names.h"
+#include "host/cli/assemble_command.h"
 #include "host/cli/check_command.h"
 #include "host/cli/command_context.h"
 #include "host/cli/describe_command.h"
@@ -41,6 +42,8 @@ const std::vector<Command>& Commands() {
       {"check", "check SCENE           report every mistake in a scene", &CheckCommand::Help, &CheckCommand::Run},
       {"render", "render SCENE -o DIR   render frames, a contact sheet and an animated preview",
        &RenderCommand::Help, &RenderCommand::Run},
+      {"assemble", "assemble DIR          the sheet, preview and video of frames already in DIR",
+       &AssembleCommand::Help, &AssembleCommand::Run},
       {"scout", "scout SCENE           write the checkpoints renders start from (--checkpoints DIR)",
        &ScoutCommand::Help, &ScoutCommand::Run},
       {"farm", "farm SCENE -o DIR    render in chunks on Slurm or as processes here (--chunk N)",

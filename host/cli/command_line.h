@@ -5,6 +5,7 @@
 // suggestion.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,15 @@ class CommandLine {
   // once).
   std::vector<std::string> Values(const std::string& option) const;
   const std::vector<std::string>& Positionals() const { return positionals_; }
+
+  // A decimal number of 32 bits, nothing else in the text.
+  static bool ParseUnsigned(const std::string& text, uint32_t* value);
+  // "A-B" (A <= B) or "N" for one frame, each at most `maxFrame`.
+  static bool ParseFrames(const std::string& text, int32_t maxFrame, int32_t* first, int32_t* last);
+  // A number from `min` to `max` (0 <= min <= max).
+  static bool ParseCount(const std::string& text, int32_t min, int32_t max, int32_t* value);
+  // Bytes, with an optional binary unit: 1048576, 512K, 64M, 2G (or 2GiB).
+  static bool ParseByteCount(const std::string& text, int64_t* bytes);
 
  private:
   std::map<std::string, std::string> values_;

@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "host/cli/command_line.h"
-#include "host/cli/option_values.h"
+#include "host/scene/scene.h"
 #include "host/farm/farm_job.h"
 
 namespace motes::host {
@@ -33,7 +33,7 @@ int StatusOrResubmit(const CommandContext& context, const std::vector<std::strin
   std::vector<int32_t> chunks;
   for (std::size_t i = 1; i < positionals.size(); ++i) {
     uint32_t index = 0;
-    if (!OptionValues::ParseUnsigned(positionals[i], &index) || index > 99999) {
+    if (!CommandLine::ParseUnsigned(positionals[i], &index) || index > 99999) {
       return context.Usage("farm", "resubmit takes chunk numbers after the folder, not '" + positionals[i] + "'");
     }
     chunks.push_back(static_cast<int32_t>(index));
@@ -47,7 +47,7 @@ const char* FarmCommand::Help() {
   return "usage: motes farm SCENE -o DIR --chunk N [--engine slurm|local] [--frames A-B]\n"
          "                  [--seed N] [--partition NAME] [--cpus-per-task N]\n"
          "                  [--time-limit TIME] [--sbatch-arg ARG]... [--checkpoint-every N]\n"
-         "                  [--video] [--dry-run]\n"
+         "                  [--video FILE] [--dry-run]\n"
          "       motes farm status DIR\n"
          "       motes farm resubmit DIR [CHUNK...]\n"
          "\n"
@@ -74,7 +74,8 @@ const char* FarmCommand::Help() {
          "  --sbatch-arg ARG   one more argument for every sbatch (repeatable)\n"
          "  --checkpoint-every N\n"
          "                     frames between checkpoints (default: the chunk size)\n"
-         "  --video            the assembly also writes the video\n"
+         "  --video FILE       the assembly also writes the frames as a video (as motes\n"
+         "                     assemble --video FILE does)\n"
          "  --dry-run          print the scripts and sbatch commands; submit nothing\n"
          "\n"
          "motes farm status DIR tells each chunk done, running, waiting or failed, and\n"
@@ -91,7 +92,7 @@ int FarmCommand::Run(const CommandContext& context, const std::vector<std::strin
       {"--output", "-o", true},        {"--chunk", nullptr, true},        {"--engine", nullptr, true},
       {"--frames", nullptr, true},     {"--seed", nullptr, true},         {"--partition", nullptr, true},
       {"--cpus-per-task", nullptr, true}, {"--time-limit", nullptr, true}, {"--sbatch-arg", nullptr, true},
-      {"--checkpoint-every", nullptr, true}, {"--video", nullptr, false}, {"--dry-run", nullptr, false},
+      {"--checkpoint-every", nullptr, true}, {"--video", nullptr, true}, {"--dry-run", nullptr, false},
   };
   if (!line.Parse(args, options, &error)) return context.Usage("farm", error);
   const std::vector<std::string>& positionals = line.Positionals();
@@ -103,7 +104,7 @@ int FarmCommand::Run(const CommandContext& context, const std::vector<std::strin
   if (farm.output.empty()) return context.Usage("farm", "where to? (-o DIR)");
   uint32_t n = 0;
   if (!line.Has("--chunk")) return context.Usage("farm", "how many frames per chunk? (--chunk N)");
-  if (!OptionValues::ParseUnsigned(line.Value("--chunk"), &n) || n < 1 || n > 99999) {
+  if (!CommandLine::ParseUnsigned(line.Value("--chunk"), &n) || n < 1 || n > 99999) {
     return context.Usage("farm", "--chunk needs a number from 1 to 99999");
   }
   farm.chunk = static_cast<int32_t>(n);
@@ -114,31 +115,32 @@ int FarmCommand::Run(const CommandContext& context, const std::vector<std::strin
     }
   }
   if (line.Has("--frames")) {
-    if (!OptionValues::ParseFrames(line.Value("--frames"), &farm.first, &farm.last)) {
+    if (!CommandLine::ParseFrames(line.Value("--frames"), SceneSettings::kMaxFrame, &farm.first, &farm.last)) {
       return context.Usage("farm", "--frames needs A-B (0 <= A <= B <= 99999) or N");
     }
     farm.hasRange = true;
   }
   if (line.Has("--seed")) {
-    if (!OptionValues::ParseUnsigned(line.Value("--seed"), &farm.seed)) {
+    if (!CommandLine::ParseUnsigned(line.Value("--seed"), &farm.seed)) {
       return context.Usage("farm", "--seed needs a number from 0 to 4294967295");
     }
     farm.hasSeed = true;
   }
   if (line.Has("--cpus-per-task")) {
-    if (!OptionValues::ParseUnsigned(line.Value("--cpus-per-task"), &n) || n < 1 || n > 256) {
+    if (!CommandLine::ParseUnsigned(line.Value("--cpus-per-task"), &n) || n < 1 || n > 256) {
       return context.Usage("farm", "--cpus-per-task needs a number from 1 to 256");
     }
     farm.cpusPerTask = static_cast<int32_t>(n);
   }
   if (line.Has("--checkpoint-every") &&
-      !OptionValues::ParseCheckpointEvery(line.Value("--checkpoint-every"), &farm.checkpointEvery)) {
+      !CommandLine::ParseCount(line.Value("--checkpoint-every"), 1, SceneSettings::kMaxFrame, &farm.checkpointEvery)) {
     return context.Usage("farm", "--checkpoint-every needs a number from 1 to 99999");
   }
   farm.partition = line.Value("--partition");
   farm.timeLimit = line.Value("--time-limit");
   farm.sbatchArgs = line.Values("--sbatch-arg");
-  farm.video = line.Has("--video");
+  farm.video = line.Value("--video");
+  if (line.Has("--video") && farm.video.empty()) return context.Usage("farm", "--video needs a file");
   farm.dryRun = line.Has("--dry-run");
   ModuleLoader module;
   if (!context.OpenModule(&module)) return CommandContext::kFailure;

@@ -9,7 +9,7 @@
 #include "host/check/scene_checker.h"
 #include "host/check/type_catalog.h"
 #include "host/cli/command_line.h"
-#include "host/cli/option_values.h"
+#include "host/cli/version.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/render_job.h"
 #include "host/scene/scene.h"
@@ -59,15 +59,18 @@ const char* RenderCommand::Help() {
          "                     the scene's objects and a frame, and the frames have\n"
          "                     the same bytes whatever N\n"
          "  --png-compression N\n"
-         "                     zlib's effort for the PNG files, 0 (stored) to 9\n"
-         "                     (smallest, slowest); the default 2 is fast, 6 is\n"
-         "                     what most programs write\n"
+         "                     the effort spent on the PNG files, 0 (stored) to 12\n"
+         "                     (smallest, slowest); the default 2 is fast\n"
          "  --max-image-memory SIZE\n"
          "                     what the decoded images together may take (default\n"
          "                     2G; K, M, G for binary units); a scene whose images\n"
          "                     need more fails with status 2, naming the image\n"
          "\n"
-         "Frames are 8-bit RGBA PNG images with straight (not premultiplied) alpha.\n"
+         "Frames are 8-bit sRGB PNG images, RGB for an opaque scene and RGBA with\n"
+         "straight (not premultiplied) alpha for a transparent one, with the scene's\n"
+         "pixel aspect (pHYs) and text chunks naming the scene file, the frame, the\n"
+         "scene's frame rate and frames, and the motes version (motes assemble reads\n"
+         "them).\n"
          "A scene whose background has an alpha below ff (background=\"#rrggbbaa\")\n"
          "renders with alpha composited (render mode 1, or 3 with smoothing, instead\n"
          "of 0 or 2), so its frames are transparent where nothing is drawn and\n"
@@ -99,13 +102,13 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     return context.Usage("render", line.Has("--output") ? "--output needs a folder" : "where to? (-o DIR)");
   }
   if (line.Has("--frames")) {
-    if (!OptionValues::ParseFrames(line.Value("--frames"), &render.first, &render.last)) {
+    if (!CommandLine::ParseFrames(line.Value("--frames"), SceneSettings::kMaxFrame, &render.first, &render.last)) {
       return context.Usage("render", "--frames needs A-B (0 <= A <= B <= 99999) or N");
     }
     render.hasRange = true;
   }
   if (line.Has("--seed")) {
-    if (!OptionValues::ParseUnsigned(line.Value("--seed"), &render.seed)) {
+    if (!CommandLine::ParseUnsigned(line.Value("--seed"), &render.seed)) {
       return context.Usage("render", "--seed needs a number from 0 to 4294967295");
     }
     render.hasSeed = true;
@@ -115,21 +118,22 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     if (!pattern.Set(line.Value("--pattern"), &error)) return context.Usage("render", error);
     render.pattern = pattern.Text();
   }
-  if (line.Has("--max-image-memory") && !OptionValues::ParseByteCount(line.Value("--max-image-memory"), &render.maxImageMemory)) {
+  if (line.Has("--max-image-memory") && !CommandLine::ParseByteCount(line.Value("--max-image-memory"), &render.maxImageMemory)) {
     return context.Usage("render", "--max-image-memory needs a size such as 512M or 2G");
   }
   if (line.Has("--jobs")) {
     uint32_t jobs = 0;
-    if (!OptionValues::ParseUnsigned(line.Value("--jobs"), &jobs) || jobs < 1 || jobs > static_cast<uint32_t>(RenderJob::kMaxJobs)) {
+    if (!CommandLine::ParseUnsigned(line.Value("--jobs"), &jobs) || jobs < 1 || jobs > static_cast<uint32_t>(RenderJob::kMaxJobs)) {
       return context.Usage("render", "--jobs needs a number from 1 to " + std::to_string(RenderJob::kMaxJobs));
     }
     render.jobs = static_cast<int32_t>(jobs);
   }
   if (line.Has("--png-compression")) {
     uint32_t level = 0;
-    if (!OptionValues::ParseUnsigned(line.Value("--png-compression"), &level) ||
+    if (!CommandLine::ParseUnsigned(line.Value("--png-compression"), &level) ||
         level > static_cast<uint32_t>(PngIo::kMaxCompression)) {
-      return context.Usage("render", "--png-compression needs a number from 0 to 9");
+      return context.Usage("render", "--png-compression needs a number from 0 to " +
+                                         std::to_string(PngIo::kMaxCompression));
     }
     render.pngCompression = static_cast<int>(level);
   }
@@ -138,7 +142,7 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     if (render.checkpoints.empty()) return context.Usage("render", "--checkpoints needs a folder");
   }
   if (line.Has("--checkpoint-every") &&
-      !OptionValues::ParseCheckpointEvery(line.Value("--checkpoint-every"), &render.checkpointEvery)) {
+      !CommandLine::ParseCount(line.Value("--checkpoint-every"), 1, SceneSettings::kMaxFrame, &render.checkpointEvery)) {
     return context.Usage("render", "--checkpoint-every needs a number from 1 to 99999");
   }
   render.resume = line.Has("--resume");
@@ -148,6 +152,7 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
   }
   render.sheet = !line.Has("--no-sheet");
   render.preview = !line.Has("--no-preview");
+  render.software = std::string("motes ") + Version::kHostVersion;
   render.progress = ::isatty(::fileno(context.Err())) != 0;
   const bool strict = line.Has("--strict");
 

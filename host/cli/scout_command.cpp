@@ -1,7 +1,7 @@
 #include "host/cli/scout_command.h"
 
 #include "host/cli/command_line.h"
-#include "host/cli/option_values.h"
+#include "host/scene/scene.h"
 #include "host/farm/scout_job.h"
 
 namespace motes::host {
@@ -47,22 +47,22 @@ int ScoutCommand::Run(const CommandContext& context, const std::vector<std::stri
   scout.checkpoints = line.Value("--checkpoints");
   if (scout.checkpoints.empty()) return context.Usage("scout", "where to? (--checkpoints DIR)");
   if (line.Has("--frames")) {
-    if (!OptionValues::ParseFrames(line.Value("--frames"), &scout.first, &scout.last)) {
+    if (!CommandLine::ParseFrames(line.Value("--frames"), SceneSettings::kMaxFrame, &scout.first, &scout.last)) {
       return context.Usage("scout", "--frames needs A-B (0 <= A <= B <= 99999) or N");
     }
     scout.hasRange = true;
   }
   if (line.Has("--seed")) {
-    if (!OptionValues::ParseUnsigned(line.Value("--seed"), &scout.seed)) {
+    if (!CommandLine::ParseUnsigned(line.Value("--seed"), &scout.seed)) {
       return context.Usage("scout", "--seed needs a number from 0 to 4294967295");
     }
     scout.hasSeed = true;
   }
-  if (line.Has("--checkpoint-every") && !OptionValues::ParseCheckpointEvery(line.Value("--checkpoint-every"), &scout.every)) {
+  if (line.Has("--checkpoint-every") && !CommandLine::ParseCount(line.Value("--checkpoint-every"), 1, SceneSettings::kMaxFrame, &scout.every)) {
     return context.Usage("scout", "--checkpoint-every needs a number from 1 to 99999");
   }
   if (line.Has("--max-image-memory") &&
-      !OptionValues::ParseByteCount(line.Value("--max-image-memory"), &scout.maxImageMemory)) {
+      !CommandLine::ParseByteCount(line.Value("--max-image-memory"), &scout.maxImageMemory)) {
     return context.Usage("scout", "--max-image-memory needs a size such as 512M or 2G");
   }
   ModuleLoader module;

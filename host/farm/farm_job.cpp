@@ -99,7 +99,7 @@ int FarmJob::Start(const ModuleLoader& module, const std::string& motesProgram, 
   plan.cpusPerTask = options.cpusPerTask;
   plan.timeLimit = options.timeLimit;
   plan.sbatchArgs = options.sbatchArgs;
-  plan.video = options.video;
+  plan.video = options.video.empty() ? std::string() : Absolute(options.video);
   const std::vector<int32_t> chunks = AllChunks(plan);
 
   if (options.dryRun) {

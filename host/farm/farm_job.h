@@ -30,7 +30,7 @@ struct FarmOptions {
   int32_t cpusPerTask = 1;
   std::string timeLimit;
   std::vector<std::string> sbatchArgs;
-  bool video = false;
+  std::string video;  // a video file the assembly writes too
   bool dryRun = false;
 };
 

@@ -89,8 +89,8 @@ std::string FarmPlan::ChunksScript() const {
 }
 
 std::string FarmPlan::AssembleScript() const {
-  std::vector<std::string> words = {motes, "--module", module, "assemble", output};
-  if (video) words.push_back("--video");
+  std::vector<std::string> words = {motes, "--module", module, "assemble", output, "--frames", Frames(first, last)};
+  if (!video.empty()) words.insert(words.end(), {"--video", video});
   return BatchScript::Script({"motes farm: the contact sheet and the preview from the frames on disk"},
                              "exec " + BatchScript::Command(words) + "\n");
 }
@@ -115,7 +115,7 @@ std::string FarmPlan::Save() const {
   put("cpus-per-task", std::to_string(cpusPerTask));
   put("time-limit", timeLimit);
   for (const std::string& a : sbatchArgs) put("sbatch-arg", a);
-  put("video", video ? "1" : "0");
+  if (!video.empty()) put("video", video);
   return text;
 }
 
@@ -154,7 +154,7 @@ bool FarmPlan::Load(const std::string& text, std::string* error) {
   engine = values["engine"];
   partition = values["partition"];
   timeLimit = values["time-limit"];
-  video = values["video"] == "1";
+  video = values["video"];
   int64_t n = 0;
   const auto number = [&](const char* key, int64_t min, int64_t max, int32_t* out) {
     if (!Number(values[key], min, max, &n)) {

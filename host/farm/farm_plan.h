@@ -43,7 +43,7 @@ struct FarmPlan {
   int32_t cpusPerTask = 1;
   std::string timeLimit;  // empty: the partition's default
   std::vector<std::string> sbatchArgs;
-  bool video = false;
+  std::string video;  // the assembly's --video FILE, when given
 
   std::string FarmFolder() const;
   std::string CheckpointFolder() const;

@@ -98,8 +98,8 @@ bool FarmStatus::Read(const std::string& output, std::string* error) {
   int status = 0;
   if (slurm && !assembleJob_.empty() && SlurmEngine::Queue(assembleJob_, &queue, &why) && !queue.empty()) {
     assembly_ = queue.begin()->second == "RUNNING" ? "running" : "waiting";
-  } else if (!slurm && jobs.Ended("assemble", 0, &status)) {
-    assembly_ = status == 0 && summary ? "done" : "failed";
+  } else if (!slurm) {
+    assembly_ = !jobs.Ended("assemble", 0, &status) ? "not run" : status == 0 && summary ? "done" : "failed";
   } else if (summary) {
     assembly_ = "done";
   } else {

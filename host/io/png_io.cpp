@@ -1,13 +1,16 @@
 #include "host/io/png_io.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "host/io/errno_text.h"
 #include "host/io/input_file.h"
@@ -42,10 +45,12 @@ class PngImage {
 // left of the file. libpng takes a chunk's memory as its length says before
 // it reads the data, so a few bytes declaring a chunk of 2 GiB would have
 // it ask for 2 GiB; with every length checked against the real size first,
-// what libpng takes is bounded by the file.
+// what libpng takes is bounded by the file. On the way it gathers the
+// chunks PngMetadata reports (header, pHYs, tRNS, text), each checked against
+// its CRC; a damaged one is left out.
 class ChunkCheck {
  public:
-  explicit ChunkCheck(uint64_t total) : total_(total) {}
+  ChunkCheck(uint64_t total, PngMetadata* metadata) : total_(total), metadata_(metadata) {}
   // False as soon as a chunk runs past the end.
   bool Feed(const uint8_t* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size && !done_;) {
@@ -57,8 +62,13 @@ class ChunkCheck {
         continue;
       }
       if (offset_ < next_) {
-        // Inside a chunk's data (or the signature): skip to its end.
+        // Inside a chunk's data and CRC: skip to its end, keeping what is
+        // gathered.
         const uint64_t skip = std::min<uint64_t>(next_ - offset_, size - i);
+        if (gathering_) {
+          chunk_.insert(chunk_.end(), bytes + i, bytes + i + skip);
+          if (chunk_.size() == length_ + 4) Gathered();
+        }
         offset_ += skip;
         i += static_cast<std::size_t>(skip);
         continue;
@@ -72,23 +82,94 @@ class ChunkCheck {
       // Data and CRC follow the header.
       if (length > 0x7fffffffu || offset_ + length + 4 > total_) return Fail();
       next_ = offset_ + length + 4;
+      length_ = static_cast<std::size_t>(length);
       done_ = std::memcmp(header_ + 4, "IEND", 4) == 0;
+      gathering_ = metadata_ != nullptr && Wanted();
+      chunk_.clear();
     }
     return true;
   }
   bool Failed() const { return failed_; }
 
  private:
+  bool Is(const char* type) const { return std::memcmp(header_ + 4, type, 4) == 0; }
+  bool Wanted() const {
+    if (Is("IHDR") || Is("pHYs") || Is("tRNS")) return length_ <= 64;
+    return (Is("tEXt") || Is("iTXt")) && length_ <= PngIo::kMaxTextChunk;
+  }
+  void Gathered() {
+    gathering_ = false;
+    const uint8_t* data = chunk_.data();
+    uint32_t crc = libdeflate_crc32(0, header_ + 4, 4);
+    crc = libdeflate_crc32(crc, data, length_);
+    const uint8_t* stored = data + length_;
+    if (crc != ((uint32_t{stored[0]} << 24) | (uint32_t{stored[1]} << 16) | (uint32_t{stored[2]} << 8) | stored[3])) {
+      return;
+    }
+    try {
+      Parse(data);
+    } catch (const std::bad_alloc&) {
+      // Text is a courtesy: without memory for it the pixels still decode.
+    }
+  }
+  static uint32_t Be32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  }
+  void Parse(const uint8_t* data) {
+    if (Is("IHDR") && length_ == 13) {
+      metadata_->alpha = data[9] == 4 || data[9] == 6;
+    } else if (Is("tRNS")) {
+      metadata_->alpha = true;
+    } else if (Is("pHYs") && length_ == 9) {
+      const uint32_t x = Be32(data), y = Be32(data + 4);
+      if (x > 0 && y > 0) metadata_->pixelAspect = static_cast<double>(y) / x;
+    } else if (Is("tEXt") || Is("iTXt")) {
+      const auto* end = data + length_;
+      const auto* nul = std::find(data, end, uint8_t{0});
+      if (nul == data || nul == end) return;
+      std::string keyword = Latin1ToUtf8(data, nul);
+      const uint8_t* text = nul + 1;
+      if (Is("tEXt")) {
+        metadata_->text.emplace_back(std::move(keyword), Latin1ToUtf8(text, end));
+        return;
+      }
+      // iTXt: compression flag and method, then language and translated
+      // keyword, each ended by a zero; compressed text is not ours.
+      if (end - text < 2 || text[0] != 0) return;
+      const uint8_t* language = text + 2;
+      const uint8_t* translated = std::find(language, end, uint8_t{0});
+      if (translated == end) return;
+      const uint8_t* value = std::find(translated + 1, end, uint8_t{0});
+      if (value == end) return;
+      metadata_->text.emplace_back(std::move(keyword), std::string(value + 1, end));
+    }
+  }
+  static std::string Latin1ToUtf8(const uint8_t* begin, const uint8_t* end) {
+    std::string out;
+    for (const uint8_t* p = begin; p < end; ++p) {
+      if (*p < 0x80) {
+        out += static_cast<char>(*p);
+      } else {
+        out += static_cast<char>(0xc0 | (*p >> 6));
+        out += static_cast<char>(0x80 | (*p & 0x3f));
+      }
+    }
+    return out;
+  }
   bool Fail() {
     failed_ = done_ = true;
     return false;
   }
   uint64_t total_;
+  PngMetadata* metadata_;
   uint64_t offset_ = 0;
   static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   uint64_t next_ = 8;  // the first chunk follows the signature
   uint8_t header_[8] = {};
   int headerBytes_ = 0;
+  std::size_t length_ = 0;
+  bool gathering_ = false;
+  std::vector<uint8_t> chunk_;  // the gathered chunk's data and CRC
   bool done_ = false;
   bool failed_ = false;
 };
@@ -129,71 +210,261 @@ PngIo::PixelTarget OwnedTarget(Bitmap* image) {
   };
 }
 
-// Where Encode's bytes go, and what stopped it.
-struct EncodeTarget {
-  std::vector<uint8_t>* png;
-  std::string message;
-  bool outOfMemory;
-};
+// One compressor per thread and level, kept: allocating one costs more
+// than compressing a small image.
+libdeflate_compressor* Compressor(int level) {
+  struct Kept {
+    int level = -1;
+    libdeflate_compressor* compressor = nullptr;
+    ~Kept() {
+      if (compressor != nullptr) libdeflate_free_compressor(compressor);
+    }
+  };
+  thread_local Kept kept;
+  if (kept.level != level || kept.compressor == nullptr) {
+    if (kept.compressor != nullptr) libdeflate_free_compressor(kept.compressor);
+    kept.compressor = libdeflate_alloc_compressor(level);
+    kept.level = kept.compressor != nullptr ? level : -1;
+  }
+  return kept.compressor;
+}
 
-void EncodeFailed(png_structp writer, png_const_charp message) {
-  auto* target = static_cast<EncodeTarget*>(png_get_error_ptr(writer));
-  if (target->message.empty()) {
-    try {
-      target->message = message != nullptr ? message : "";
-    } catch (...) {
-      target->outOfMemory = true;
+void PutBe32(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24);
+  p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8);
+  p[3] = static_cast<uint8_t>(v);
+}
+
+// Appends one chunk: length, type, data, CRC of type and data.
+void PutChunk(std::vector<uint8_t>* png, const char type[4], const uint8_t* data, std::size_t size) {
+  const std::size_t at = png->size();
+  png->resize(at + 8 + size + 4);
+  uint8_t* p = png->data() + at;
+  PutBe32(p, static_cast<uint32_t>(size));
+  std::memcpy(p + 4, type, 4);
+  if (size > 0) std::memcpy(p + 8, data, size);
+  PutBe32(p + 8 + size, libdeflate_crc32(0, p + 4, 4 + size));
+}
+
+void PutChunk(std::vector<uint8_t>* png, const char type[4], const std::string& data) {
+  PutChunk(png, type, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+std::string Be32Text(uint32_t v) {
+  uint8_t b[4];
+  PutBe32(b, v);
+  return std::string(reinterpret_cast<const char*>(b), 4);
+}
+
+}  // namespace
+
+std::pair<uint32_t, uint32_t> PngIo::AspectTerms(double value, uint32_t limit) {
+  uint64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+  double x = value;
+  for (int i = 0; i < 40; ++i) {
+    const double whole = std::floor(x);
+    if (whole > static_cast<double>(limit)) break;
+    const auto a = static_cast<uint64_t>(whole);
+    const uint64_t p2 = a * p1 + p0, q2 = a * q1 + q0;
+    if (p2 > limit || q2 > limit) break;
+    p0 = p1;
+    q0 = q1;
+    p1 = p2;
+    q1 = q2;
+    const double rest = x - whole;
+    if (rest < 1e-12) break;
+    x = 1.0 / rest;
+  }
+  if (p1 == 0 || q1 == 0) return {1, 1};
+  return {static_cast<uint32_t>(p1), static_cast<uint32_t>(q1)};
+}
+
+namespace {
+
+bool ValidKeyword(const std::string& keyword) {
+  if (keyword.empty() || keyword.size() > 79 || keyword.front() == ' ' || keyword.back() == ' ') return false;
+  for (std::size_t i = 0; i < keyword.size(); ++i) {
+    const auto c = static_cast<uint8_t>(keyword[i]);
+    if (c < 32 || c > 126 || (c == ' ' && keyword[i + 1] == ' ')) return false;
+  }
+  return true;
+}
+
+// tEXt for plain ASCII values, iTXt (UTF-8) for the rest; a value is cut
+// at a zero byte, which neither may hold.
+void PutText(std::vector<uint8_t>* png, const std::string& keyword, const std::string& value) {
+  const std::string text = value.substr(0, value.find('\0'));
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+  if (ascii) {
+    PutChunk(png, "tEXt", keyword + '\0' + text);
+  } else {
+    // Not compressed, no language, no translated keyword.
+    PutChunk(png, "iTXt", keyword + std::string("\0\0\0\0\0", 5) + text);
+  }
+}
+
+uint8_t Paeth(uint8_t a, uint8_t b, uint8_t c) {
+  const int p = int{a} + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// PNG's five row filters of row `x` (previous row `up`, zeros for the
+// first), `n` bytes of `bpp`-byte pixels, into out.
+void Filter(int type, const uint8_t* x, const uint8_t* up, std::size_t n, std::size_t bpp, uint8_t* out) {
+  switch (type) {
+    case 0:
+      std::memcpy(out, x, n);
+      break;
+    case 1:
+      for (std::size_t i = 0; i < bpp; ++i) out[i] = x[i];
+      for (std::size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(x[i] - x[i - bpp]);
+      break;
+    case 2:
+      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(x[i] - up[i]);
+      break;
+    case 3:
+      for (std::size_t i = 0; i < bpp; ++i) out[i] = static_cast<uint8_t>(x[i] - (up[i] >> 1));
+      for (std::size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(x[i] - ((x[i - bpp] + up[i]) >> 1));
+      break;
+    default:
+      for (std::size_t i = 0; i < bpp; ++i) out[i] = static_cast<uint8_t>(x[i] - up[i]);
+      for (std::size_t i = bpp; i < n; ++i) out[i] = static_cast<uint8_t>(x[i] - Paeth(x[i - bpp], up[i], up[i - bpp]));
+      break;
+  }
+}
+
+// libpng's choice of filter: the smallest sum of the bytes read as signed.
+uint64_t SignedSum(const uint8_t* p, std::size_t n) {
+  uint64_t sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += p[i] < 128 ? p[i] : 256 - p[i];
+  return sum;
+}
+
+bool Opaque(const Bitmap& image) {
+  for (int32_t y = 0; y < image.GetHeight(); ++y) {
+    const uint8_t* p = image.PixelAddress(0, y);
+    uint8_t all = 255;
+    for (int32_t x = 0; x < image.GetWidth(); ++x) all &= p[4 * x + 3];
+    if (all != 255) return false;
+  }
+  return true;
+}
+
+// The filtered rows, each a filter byte and its samples (RGB or RGBA).
+void FilteredRows(const Bitmap& image, bool alpha, int compression, std::vector<uint8_t>* rows) {
+  const auto width = static_cast<std::size_t>(image.GetWidth());
+  const std::size_t bpp = alpha ? 4 : 3;
+  const std::size_t n = width * bpp;
+  rows->resize((n + 1) * static_cast<std::size_t>(image.GetHeight()));
+  std::vector<uint8_t> previous(n, 0), current(n), trial(compression >= 4 ? n : 0);
+  for (int32_t y = 0; y < image.GetHeight(); ++y) {
+    const uint8_t* bgra = image.PixelAddress(0, y);
+    uint8_t* s = current.data();
+    if (alpha) {
+      for (std::size_t x = 0; x < width; ++x, bgra += 4, s += 4) {
+        s[0] = bgra[2];
+        s[1] = bgra[1];
+        s[2] = bgra[0];
+        s[3] = bgra[3];
+      }
+    } else {
+      for (std::size_t x = 0; x < width; ++x, bgra += 4, s += 3) {
+        s[0] = bgra[2];
+        s[1] = bgra[1];
+        s[2] = bgra[0];
+      }
+    }
+    uint8_t* out = rows->data() + (n + 1) * static_cast<std::size_t>(y);
+    // Filtering stored rows gains nothing; the fast levels take the one
+    // cheap filter; the others the best of all five for the row.
+    int type = compression == 0 ? 0 : 1;
+    if (compression >= 4) {
+      uint64_t best = UINT64_MAX;
+      for (int t = 0; t < 5; ++t) {
+        Filter(t, current.data(), previous.data(), n, bpp, trial.data());
+        const uint64_t sum = SignedSum(trial.data(), n);
+        if (sum < best) {
+          best = sum;
+          type = t;
+        }
+      }
+    }
+    out[0] = static_cast<uint8_t>(type);
+    Filter(type, current.data(), previous.data(), n, bpp, out + 1);
+    previous.swap(current);
+  }
+}
+
+// sRGB's white point and primaries for cHRM, in units of 1/100000.
+constexpr uint32_t kSrgbChromaticities[8] = {31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000};
+// The gamma readers without sRGB support use: 1/2.2, in 1/100000.
+constexpr uint32_t kSrgbGamma = 45455;
+// IDAT pieces of at most this many bytes (the format allows 2^31 - 1).
+constexpr std::size_t kMaxIdat = std::size_t{1} << 30;
+
+bool EncodeInto(const Bitmap& image, int compression, const PngMetadata& metadata, std::vector<uint8_t>* png,
+                std::string* error) {
+  for (const auto& [keyword, value] : metadata.text) {
+    if (!ValidKeyword(keyword)) {
+      *error = "cannot encode: '" + keyword + "' is not a PNG text keyword";
+      return false;
     }
   }
-  png_longjmp(writer, 1);
-}
-
-void EncodeWarning(png_structp, png_const_charp) {}
-
-void AppendEncoded(png_structp writer, png_bytep bytes, png_size_t size) {
-  auto* target = static_cast<EncodeTarget*>(png_get_io_ptr(writer));
-  try {
-    target->png->insert(target->png->end(), bytes, bytes + size);
-  } catch (...) {
-    target->outOfMemory = true;
+  const bool alpha = metadata.alpha || !Opaque(image);
+  std::vector<uint8_t> rows;
+  FilteredRows(image, alpha, compression, &rows);
+  libdeflate_compressor* compressor = Compressor(compression);
+  if (compressor == nullptr) {
+    *error = "cannot encode: out of memory";
+    return false;
   }
-  // Outside the handler: the long jump must not leave a catch block.
-  if (target->outOfMemory) png_error(writer, "out of memory");
-}
-
-void FlushNothing(png_structp) {}
-
-// The rows through libpng. Only plain values live in this frame, so that
-// the long jump of a libpng error skips no destructor.
-bool EncodeRows(png_structp writer, png_infop info, const Bitmap& image, int compression) {
-  if (setjmp(png_jmpbuf(writer))) return false;
-  auto* target = static_cast<EncodeTarget*>(png_get_error_ptr(writer));
-  png_set_write_fn(writer, target, &AppendEncoded, &FlushNothing);
-  const auto width = static_cast<png_uint_32>(image.GetWidth());
-  const auto height = static_cast<png_uint_32>(image.GetHeight());
-  png_set_IHDR(writer, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(writer, compression);
-  // Filtering stored rows gains nothing; the fast levels take the one cheap
-  // filter; the others libpng's own choice per row among all five.
-  png_set_filter(writer, PNG_FILTER_TYPE_BASE,
-                 compression == 0 ? PNG_FILTER_NONE : compression <= 3 ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
-  // Fewer, larger pieces handed to AppendEncoded.
-  png_set_compression_buffer_size(writer, 1 << 17);
-  png_write_info(writer, info);
-  png_set_bgr(writer);  // our pixels are blue, green, red, alpha
-  for (png_uint_32 y = 0; y < height; ++y) {
-    png_write_row(writer, image.PixelAddress(0, static_cast<int32_t>(y)));
+  std::vector<uint8_t> deflated(libdeflate_zlib_compress_bound(compressor, rows.size()));
+  const std::size_t size = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), deflated.data(), deflated.size());
+  if (size == 0) {
+    *error = "cannot encode: compression failed";
+    return false;
   }
-  png_write_end(writer, info);
+  rows = std::vector<uint8_t>();  // freed before the file grows
+
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  png->reserve(size + 512);
+  png->assign(kSignature, kSignature + 8);
+  uint8_t header[13];
+  PutBe32(header, static_cast<uint32_t>(image.GetWidth()));
+  PutBe32(header + 4, static_cast<uint32_t>(image.GetHeight()));
+  header[8] = 8;                 // bits per sample
+  header[9] = alpha ? 6 : 2;     // RGBA or RGB
+  header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, not interlaced
+  PutChunk(png, "IHDR", header, sizeof header);
+  const uint8_t perceptual = 0;
+  PutChunk(png, "sRGB", &perceptual, 1);
+  PutChunk(png, "gAMA", Be32Text(kSrgbGamma));
+  std::string chromaticities;
+  for (uint32_t v : kSrgbChromaticities) chromaticities += Be32Text(v);
+  PutChunk(png, "cHRM", chromaticities);
+  if (metadata.pixelAspect > 0 && std::isfinite(metadata.pixelAspect)) {
+    // Pixels per unit along x and y, unit unknown: their ratio y ÷ x is
+    // the width of a pixel over its height.
+    const auto [p, q] = PngIo::AspectTerms(metadata.pixelAspect);
+    PutChunk(png, "pHYs", Be32Text(q) + Be32Text(p) + std::string(1, '\0'));
+  }
+  for (const auto& [keyword, value] : metadata.text) PutText(png, keyword, value);
+  for (std::size_t at = 0; at < size; at += kMaxIdat) {
+    PutChunk(png, "IDAT", deflated.data() + at, std::min(kMaxIdat, size - at));
+  }
+  PutChunk(png, "IEND", nullptr, 0);
   return true;
 }
 
 }  // namespace
 
-bool PngIo::Read(InputFile& file, const PixelTarget& target, std::string* error) {
+bool PngIo::Read(InputFile& file, const PixelTarget& target, std::string* error, PngMetadata* metadata) {
+  if (metadata != nullptr) *metadata = PngMetadata();
   // One pass over the file's chunk headers before libpng sees it.
-  ChunkCheck check(static_cast<uint64_t>(std::max<int64_t>(file.Size(), 0)));
+  ChunkCheck check(static_cast<uint64_t>(std::max<int64_t>(file.Size(), 0)), metadata);
   std::vector<uint8_t> block(64 << 10);
   for (off_t at = 0;;) {
     const ssize_t n = ::pread(file.Descriptor(), block.data(), block.size(), at);
@@ -222,7 +493,7 @@ bool PngIo::Read(InputFile& file, const PixelTarget& target, std::string* error)
   return Finish(png, target, error);
 }
 
-bool PngIo::Read(const std::string& path, Bitmap* image, std::string* error) {
+bool PngIo::Read(const std::string& path, Bitmap* image, std::string* error, PngMetadata* metadata) {
   image->Create(0, 0);
   InputFile file;
   std::string why;
@@ -230,16 +501,17 @@ bool PngIo::Read(const std::string& path, Bitmap* image, std::string* error) {
     *error = "cannot open the image: " + why;
     return false;
   }
-  if (!Read(file, OwnedTarget(image), error)) {
+  if (!Read(file, OwnedTarget(image), error, metadata)) {
     image->Create(0, 0);
     return false;
   }
   return true;
 }
 
-bool PngIo::Decode(const void* data, std::size_t size, Bitmap* image, std::string* error) {
+bool PngIo::Decode(const void* data, std::size_t size, Bitmap* image, std::string* error, PngMetadata* metadata) {
   image->Create(0, 0);
-  ChunkCheck check(size);
+  if (metadata != nullptr) *metadata = PngMetadata();
+  ChunkCheck check(size, metadata);
   if (!check.Feed(static_cast<const uint8_t*>(data), size)) {
     *error = kChunkPastEnd;
     return false;
@@ -256,23 +528,27 @@ bool PngIo::Decode(const void* data, std::size_t size, Bitmap* image, std::strin
   return true;
 }
 
-bool PngIo::Encode(const Bitmap& image, int compression, std::vector<uint8_t>* png, std::string* error) {
+const std::string* PngMetadata::Text(const std::string& keyword) const {
+  for (const auto& [key, value] : text) {
+    if (key == keyword) return &value;
+  }
+  return nullptr;
+}
+
+bool PngIo::Encode(const Bitmap& image, int compression, const PngMetadata& metadata, std::vector<uint8_t>* png,
+                   std::string* error) {
   png->clear();
   if (image.GetBits() == nullptr || image.GetWidth() < 1 || image.GetHeight() < 1) {
     *error = "there is no image to write";
     return false;
   }
-  EncodeTarget target{png, {}, false};
-  png_structp writer = png_create_write_struct(PNG_LIBPNG_VER_STRING, &target, &EncodeFailed, &EncodeWarning);
-  png_infop info = writer != nullptr ? png_create_info_struct(writer) : nullptr;
-  const bool ok = info != nullptr && EncodeRows(writer, info, image, std::clamp(compression, kMinCompression, kMaxCompression));
-  png_destroy_write_struct(writer != nullptr ? &writer : nullptr, info != nullptr ? &info : nullptr);
-  if (!ok) {
-    png->clear();
-    *error = target.outOfMemory || writer == nullptr || info == nullptr
-                 ? std::string("cannot encode: out of memory")
-                 : "cannot encode: " + (target.message.empty() ? std::string("encoding failed") : target.message);
+  bool ok = false;
+  try {
+    ok = EncodeInto(image, std::clamp(compression, kMinCompression, kMaxCompression), metadata, png, error);
+  } catch (const std::bad_alloc&) {
+    *error = "cannot encode: out of memory";
   }
+  if (!ok) png->clear();
   return ok;
 }
 
@@ -296,11 +572,11 @@ bool PngIo::WriteEncoded(const std::string& path, const std::vector<uint8_t>& pn
 }
 
 bool PngIo::Write(const std::string& path, const Bitmap& image, std::string* error, std::string* notice,
-                  int compression) {
+                  int compression, const PngMetadata& metadata) {
   // Encoded before the temporary is made, so an image that cannot be
   // encoded leaves nothing to clean up.
   std::vector<uint8_t> png;
-  if (!Encode(image, compression, &png, error)) return false;
+  if (!Encode(image, compression, metadata, &png, error)) return false;
   return WriteEncoded(path, png, error, notice);
 }
 

@@ -65,6 +65,12 @@ bool PreviewWriter::EncodeFrame(const Bitmap& frame, std::vector<uint8_t>* webp,
     *error = "preview: frame does not match the preview";
     return false;
   }
+  return EncodePicture(frame, width_, height_, kMethod, webp, error);
+}
+
+bool PreviewWriter::EncodePicture(const Bitmap& frame, int32_t width, int32_t height, int method,
+                                  std::vector<uint8_t>* webp, std::string* error) {
+  webp->clear();
   WebPConfig config;
   WebPPicture picture;
   if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) {
@@ -72,17 +78,17 @@ bool PreviewWriter::EncodeFrame(const Bitmap& frame, std::vector<uint8_t>* webp,
     return false;
   }
   config.quality = kQuality;
-  config.method = kMethod;
+  config.method = method;
   picture.use_argb = 1;
-  picture.width = sourceWidth_;
-  picture.height = sourceHeight_;
+  picture.width = frame.GetWidth();
+  picture.height = frame.GetHeight();
   WebPMemoryWriter written;
   WebPMemoryWriterInit(&written);
   picture.writer = WebPMemoryWrite;
   picture.custom_ptr = &written;
   bool ok = WebPPictureImportBGRA(&picture, frame.GetBits(), frame.GetStride()) != 0;
-  if (ok && (width_ != sourceWidth_ || height_ != sourceHeight_)) {
-    ok = WebPPictureRescale(&picture, width_, height_) != 0;
+  if (ok && (width != frame.GetWidth() || height != frame.GetHeight())) {
+    ok = WebPPictureRescale(&picture, width, height) != 0;
   }
   if (ok) ok = WebPEncode(&config, &picture) != 0;
   if (ok) {

@@ -17,6 +17,7 @@
 #include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
+#include "host/render/frame_metadata.h"
 #include "host/render/frame_window.h"
 #include "host/render/earlier_frames.h"
 #include "host/render/frame_pattern.h"
@@ -226,6 +227,13 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   output.fileOf = [&folder, &pattern](int32_t frame) { return (folder / pattern.Name(frame)).string(); };
   output.first = first;
   output.pngCompression = options_.pngCompression;
+  output.metadata.scene = fs::path(options_.scenePath).filename().string();
+  output.metadata.software = options_.software;
+  output.metadata.frameRate = s.frameRate;
+  output.metadata.start = s.start;
+  output.metadata.end = s.end;
+  output.metadata.pixelAspect = s.pixelAspect;
+  output.metadata.transparent = s.EffectiveRenderMode() % 2 == 1;
   output.sheet = options_.sheet ? &sheet : nullptr;
   output.preview = options_.preview ? &preview : nullptr;
 
@@ -345,7 +353,8 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   const std::string sheetFile = (folder / "sheet.png").string();
   const std::string previewFile = (folder / "preview.webp").string();
   if (options_.sheet) {
-    if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice, options_.pngCompression)) {
+    if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice, options_.pngCompression,
+                      FrameMetadata::Plain(options_.software))) {
       Error(sheetFile + ": " + why);
       return kRenderFailure;
     }

@@ -44,7 +44,7 @@ struct RenderOptions {
   // Threads that render and encode the frames (--jobs); 0 for one per core
   // this process may run on.
   int32_t jobs = 0;
-  // zlib's level for the frames and the sheet (--png-compression).
+  // The compression level of the frames and the sheet (--png-compression).
   int pngCompression = PngIo::kDefaultCompression;
   // A folder of checkpoints to start from and to write the due ones into
   // (--checkpoints); empty for none.
@@ -56,6 +56,8 @@ struct RenderOptions {
   bool resume = false;
   // Frames per block of the workers (tests and measurements).
   int32_t block = PoolPlan::kDefaultBlock;
+  // What the files name as the program that wrote them ("motes 0.3.0").
+  std::string software = "motes";
 };
 
 class RenderJob {

@@ -97,7 +97,9 @@ void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgres
   std::string why;
   std::vector<uint8_t> png;
   const std::string file = output_.fileOf(frame);
-  if (!PngIo::Encode(image, output_.pngCompression, &png, &why) ||
+  FrameMetadata metadata = output_.metadata;
+  metadata.frame = frame;
+  if (!PngIo::Encode(image, output_.pngCompression, metadata.ToPng(), &png, &why) ||
       !PngIo::WriteEncoded(file, png, &why, &out->notice)) {
     out->failed = true;
     out->problem = file + ": " + why;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "host/render/frame_metadata.h"
 #include "host/render/frame_window.h"
 #include "host/render/render_host.h"
 #include "host/render/renderer.h"
@@ -35,6 +36,8 @@ struct FrameOutput {
   std::function<std::string(int32_t frame)> fileOf;
   int32_t first = 0;  // the first frame rendered: index 0 of the preview
   int pngCompression = 2;
+  // What each frame's file says about it (its number filled in per frame).
+  FrameMetadata metadata;
   // Either may be null. The sheet's cells are disjoint, so workers add
   // their frames at once; the preview is only asked which frames it
   // samples and to encode them, both safe from any thread.

@@ -13,8 +13,8 @@ bool Scout::Walk(const Checkpoint* origin, int32_t until, const Wants& wants, co
     seeker_.Invalidate();
     seeker_.SeekTo(INT32_MIN);
   }
-  began_ = seeker_.Position();
-  for (int32_t at = began_;; ++at) {
+  began_.store(seeker_.Position());
+  for (int32_t at = began_.load();; ++at) {
     position_.store(at);
     if (wants(at)) {
       Checkpoint checkpoint;

@@ -40,7 +40,7 @@ class Scout {
   // The frame the objects stand before, for progress (any thread).
   int32_t Position() const { return position_.load(); }
   // Where the walk began: the origin's frame or the scene's start.
-  int32_t Began() const { return began_; }
+  int32_t Began() const { return began_.load(); }
   bool StartedFromOrigin() const { return fromOrigin_; }
   int64_t Captured() const { return captured_; }
   const std::string& Problem() const { return problem_; }
@@ -48,7 +48,7 @@ class Scout {
  private:
   Seeker& seeker_;
   std::atomic<int32_t> position_{0};
-  int32_t began_ = 0;
+  std::atomic<int32_t> began_{0};
   bool fromOrigin_ = false;
   int64_t captured_ = 0;
   std::string problem_;

@@ -108,6 +108,20 @@ inline RunResult RunMotes(const std::vector<std::string>& args) {
   return result;
 }
 
+// The decoded pixels of a PNG (BGRA rows, preceded by its size), for
+// comparing frames that differ in their text chunks; empty when it cannot
+// be read.
+inline std::string PixelsOfFile(const std::string& path) {
+  Bitmap image;
+  std::string why;
+  if (!PngIo::Read(path, &image, &why)) return {};
+  std::string bytes = std::to_string(image.GetWidth()) + "x" + std::to_string(image.GetHeight()) + ":";
+  for (int32_t y = 0; y < image.GetHeight(); ++y) {
+    bytes.append(reinterpret_cast<const char*>(image.PixelAddress(0, y)), static_cast<std::size_t>(image.GetWidth()) * 4);
+  }
+  return bytes;
+}
+
 // A PNG of width x height: transparent black above row `litFrom`, opaque
 // white from there down. False when it cannot be written.
 inline bool WriteLitImage(const std::string& path, int32_t width, int32_t height, int32_t litFrom = 0) {

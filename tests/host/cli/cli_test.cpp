@@ -391,7 +391,7 @@ TEST(CliTest, AnInterruptedRenderLeavesOnlyWholeFiles) {
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   // Wait until it is writing frames, then interrupt it.
-  for (int i = 0; i < 1000 && FilesIn(out).size() < 3; ++i) ::usleep(10000);
+  for (int i = 0; i < 1000 && !std::filesystem::exists(out + "/frame_00002.png"); ++i) ::usleep(10000);
   ::kill(pid, SIGINT);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -64,7 +64,7 @@ TEST(NewCommandTest, TemplatesLookLikeTheDefaultsAndRenderAsTheyAre) {
                   .status,
               0);
   }
-  EXPECT_EQ(ReadFile(dir / "template/frame_00040.png"), ReadFile(dir / "plain/frame_00040.png"));
+  EXPECT_EQ(testing::PixelsOfFile(dir / "template/frame_00040.png"), testing::PixelsOfFile(dir / "plain/frame_00040.png"));
 }
 
 // The templates of the stroke-drawn types as they come: 13 frames, none of

@@ -54,7 +54,7 @@ TEST(PngIoTest, EveryCompressionLevelKeepsEveryByte) {
     }
   }
   std::vector<std::size_t> sizes;
-  for (int level = -1; level <= 10; ++level) {
+  for (int level = PngIo::kMinCompression - 1; level <= PngIo::kMaxCompression + 1; ++level) {
     SCOPED_TRACE(level);
     std::vector<uint8_t> png;
     std::string why;
@@ -68,13 +68,98 @@ TEST(PngIoTest, EveryCompressionLevelKeepsEveryByte) {
     for (int y = 0; y < 61; ++y) ASSERT_EQ(std::memcmp(back.PixelAddress(0, y), image.PixelAddress(0, y), 97 * 4), 0);
     sizes.push_back(png.size());
   }
-  // Levels outside 0-9 are held to them.
+  // Levels outside the range are held to it.
+  const std::size_t top = sizes.size() - 2;
   EXPECT_EQ(sizes.front(), sizes[1]);
-  EXPECT_EQ(sizes.back(), sizes[10]);
-  const std::size_t stored = sizes[1], fast = sizes[1 + PngIo::kDefaultCompression], hardest = sizes[10];
+  EXPECT_EQ(sizes.back(), sizes[top]);
+  const std::size_t stored = sizes[1], fast = sizes[1 + PngIo::kDefaultCompression], hardest = sizes[top];
   EXPECT_GE(stored, 97u * 61 * 4) << "level 0 stores";
   EXPECT_LT(fast, stored * 3 / 4);
   EXPECT_LT(hardest, stored * 3 / 4);
+}
+
+// The chunks of a file, in order, by type.
+std::vector<std::string> ChunkTypes(const std::vector<uint8_t>& png) {
+  std::vector<std::string> types;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length = (std::size_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+    types.emplace_back(reinterpret_cast<const char*>(&png[at + 4]), 4);
+    at += 12 + length;
+  }
+  return types;
+}
+
+TEST(PngIoTest, OpaqueImagesAreRgbUnlessAlphaIsAskedForAndDecodeTheSame) {
+  Bitmap image;
+  ASSERT_TRUE(image.Create(7, 5));
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      uint8_t* p = image.PixelAddress(x, y);
+      p[0] = static_cast<uint8_t>(x * 30);
+      p[1] = static_cast<uint8_t>(y * 50);
+      p[2] = static_cast<uint8_t>(x ^ y);
+      p[3] = 255;
+    }
+  }
+  struct Case {
+    bool keepAlpha;
+    uint8_t colourType;
+  } cases[] = {{false, 2}, {true, 6}};
+  for (const Case& c : cases) {
+    for (int level : {0, 1, PngIo::kDefaultCompression, 6, PngIo::kMaxCompression}) {
+      SCOPED_TRACE(std::to_string(c.keepAlpha) + " level " + std::to_string(level));
+      PngMetadata metadata;
+      metadata.alpha = c.keepAlpha;
+      std::vector<uint8_t> png;
+      std::string why;
+      ASSERT_TRUE(PngIo::Encode(image, level, metadata, &png, &why)) << why;
+      EXPECT_EQ(png[25], c.colourType);
+      Bitmap back;
+      PngMetadata read;
+      ASSERT_TRUE(PngIo::Decode(png.data(), png.size(), &back, &why, &read)) << why;
+      EXPECT_EQ(read.alpha, c.keepAlpha);
+      for (int y = 0; y < 5; ++y) ASSERT_EQ(std::memcmp(back.PixelAddress(0, y), image.PixelAddress(0, y), 28), 0);
+    }
+  }
+}
+
+TEST(PngIoTest, FilesSayTheyAreSrgbAndCarryTheirAspectAndTexts) {
+  TempFolder dir;
+  Bitmap image;
+  ASSERT_TRUE(image.Create(3, 2));
+  PngMetadata metadata;
+  metadata.pixelAspect = 0.9;  // NTSC DV: 10 pixels across for every 9 down
+  metadata.text = {{"Scene", "fireworks.xml"}, {"Frame", "42"}, {"Title", "f\xc3\xa9te"}};
+  std::string why;
+  ASSERT_TRUE(PngIo::Write(dir / "a.png", image, &why, nullptr, PngIo::kDefaultCompression, metadata)) << why;
+  const std::string file = testing::ReadFile(dir / "a.png");
+  const std::vector<uint8_t> png(file.begin(), file.end());
+  EXPECT_EQ(ChunkTypes(png), (std::vector<std::string>{"IHDR", "sRGB", "gAMA", "cHRM", "pHYs", "tEXt", "tEXt",
+                                                       "iTXt", "IDAT", "IEND"}));
+  Bitmap back;
+  PngMetadata read;
+  ASSERT_TRUE(PngIo::Read(dir / "a.png", &back, &why, &read)) << why;
+  EXPECT_DOUBLE_EQ(read.pixelAspect, 0.9);
+  EXPECT_EQ(read.text, metadata.text);
+  ASSERT_NE(read.Text("Frame"), nullptr);
+  EXPECT_EQ(*read.Text("Frame"), "42");
+  EXPECT_EQ(read.Text("Nothing"), nullptr);
+  EXPECT_EQ(PngIo::AspectTerms(0.9), (std::pair<uint32_t, uint32_t>{9, 10}));
+  EXPECT_EQ(PngIo::AspectTerms(4.0 / 3.0), (std::pair<uint32_t, uint32_t>{4, 3}));
+
+  // A damaged text chunk (its CRC no longer matches) is left out; the
+  // pixels still decode.
+  std::vector<uint8_t> damaged = png;
+  const std::size_t at = file.find("fireworks");
+  damaged[at] = 'F';
+  ASSERT_TRUE(PngIo::Decode(damaged.data(), damaged.size(), &back, &why, &read)) << why;
+  EXPECT_EQ(read.Text("Scene"), nullptr);
+  EXPECT_NE(read.Text("Frame"), nullptr);
+  // A keyword the format does not allow is refused.
+  metadata.text = {{" padded", "x"}};
+  std::vector<uint8_t> refused;
+  EXPECT_FALSE(PngIo::Encode(image, 2, metadata, &refused, &why));
+  EXPECT_NE(why.find("not a PNG text keyword"), std::string::npos) << why;
 }
 
 TEST(PngIoTest, ReadFailuresSayWhy) {

@@ -63,7 +63,9 @@ TEST(RenderJobTest, ASecondRenderIntoTheSameFolderStopsAtOnceNamingTheFirst) {
   const std::string out = dir / "out";
   const pid_t first = StartLongRender(dir / "long.xml", out);
   ASSERT_GT(first, 0);
-  for (int i = 0; i < 1000 && FilesIn(out).size() < 4; ++i) ::usleep(10000);
+  // Writing frames (the folder holds its registration files and temporaries
+  // before the first frame is in place).
+  for (int i = 0; i < 1000 && !fs::exists(out + "/frame_00002.png"); ++i) ::usleep(10000);
   const auto started = std::chrono::steady_clock::now();
   const auto second = RunMotes({"render", dir / "short.xml", "-o", out});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -77,11 +79,12 @@ TEST(RenderJobTest, ASecondRenderIntoTheSameFolderStopsAtOnceNamingTheFirst) {
   EXPECT_TRUE(WIFSIGNALED(status)) << "the first render was still running";
   // Everything left is the first render's own, whole frames (and the
   // registration file, which the next run out removes).
-  const std::string firstFrame = ReadFile(out + "/frame_00000.png");
+  const std::string firstFrame = testing::PixelsOfFile(out + "/frame_00000.png");
+  ASSERT_FALSE(firstFrame.empty());
   for (const std::string& f : FilesIn(out)) {
     if (f == OutputFolderLock::kFileName) continue;
     EXPECT_EQ(f.substr(0, 6), "frame_") << f;
-    EXPECT_EQ(ReadFile(out + "/" + f), firstFrame) << f << " is one of the first render's frames";
+    EXPECT_EQ(testing::PixelsOfFile(out + "/" + f), firstFrame) << f << " is one of the first render's whole frames";
   }
   // The folder is free again.
   const auto third = RunMotes({"render", dir / "short.xml", "-o", out, "--no-preview", "--no-sheet"});

@@ -1,0 +1,77 @@
+#include "host/cli/assemble_command.h"
+
+#include "host/cli/command_line.h"
+#include "host/cli/version.h"
+#include "host/render/assemble_job.h"
+#include "host/render/frame_pattern.h"
+#include "host/scene/scene.h"
+
+namespace motes::host {
+
+const char* AssembleCommand::Help() {
+  return "usage: motes assemble DIR [--frames A-B] [--pattern NAME] [--no-sheet]\n"
+         "                      [--no-preview] [--png-compression N]\n"
+         "\n"
+         "Makes the contact sheet DIR/sheet.png and the animated preview\n"
+         "DIR/preview.webp from the frames already in DIR, with the same bytes as\n"
+         "motes render writes for the same frames: the last step of a render split\n"
+         "over several machines. No scene file is needed: the frame rate, the\n"
+         "scene's frames, the alpha and the pixel aspect come from the frames' own\n"
+         "PNG chunks, which motes render writes.\n"
+         "\n"
+         "  --frames A-B       assemble frames A..B (all must be there); without it,\n"
+         "                     every frame in DIR, which must run without a gap\n"
+         "  --pattern NAME     frame file names, as for motes render (default\n"
+         "                     frame_%05d.png)\n"
+         "  --no-sheet         no contact sheet\n"
+         "  --no-preview       no animated preview\n"
+         "  --png-compression N\n"
+         "                     the contact sheet's PNG effort, 0 to 12 (default 2,\n"
+         "                     as motes render)\n"
+         "\n"
+         "Exit status: 0 done, 1 a file could not be written, 2 a bad command line\n"
+         "or frames that are missing, damaged or not of one render.\n";
+}
+
+int AssembleCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
+  CommandLine line;
+  std::string error;
+  const std::vector<OptionSpec> options = {
+      {"--frames", nullptr, true},      {"--pattern", nullptr, true},    {"--no-sheet", nullptr, false},
+      {"--no-preview", nullptr, false}, {"--png-compression", nullptr, true},
+  };
+  if (!line.Parse(args, options, &error)) return context.Usage("assemble", error);
+  const std::vector<std::string>& positionals = line.Positionals();
+  if (positionals.empty()) return context.Usage("assemble", "which folder?");
+  if (positionals.size() > 1) return context.Usage("assemble", "unexpected argument '" + positionals[1] + "'");
+  AssembleOptions assemble;
+  assemble.folder = positionals[0];
+  if (line.Has("--frames")) {
+    if (!CommandLine::ParseFrames(line.Value("--frames"), SceneSettings::kMaxFrame, &assemble.first,
+                                  &assemble.last)) {
+      return context.Usage("assemble", "--frames needs A-B (0 <= A <= B <= 99999) or N");
+    }
+    assemble.hasRange = true;
+  }
+  if (line.Has("--pattern")) {
+    FramePattern pattern;
+    if (!pattern.Set(line.Value("--pattern"), &error)) return context.Usage("assemble", error);
+    assemble.pattern = pattern.Text();
+  }
+  if (line.Has("--png-compression")) {
+    uint32_t level = 0;
+    if (!CommandLine::ParseUnsigned(line.Value("--png-compression"), &level) ||
+        level > static_cast<uint32_t>(PngIo::kMaxCompression)) {
+      return context.Usage("assemble", "--png-compression needs a number from 0 to " +
+                                           std::to_string(PngIo::kMaxCompression));
+    }
+    assemble.pngCompression = static_cast<int>(level);
+  }
+  assemble.sheet = !line.Has("--no-sheet");
+  assemble.preview = !line.Has("--no-preview");
+  assemble.software = std::string("motes ") + Version::kHostVersion;
+  AssembleJob job(assemble, context.Out(), context.Err());
+  return job.Run();
+}
+
+}  // namespace motes::host

@@ -1,0 +1,18 @@
+// motes assemble DIR: the contact sheet, preview and video of the frames a
+// render (or several, on several machines) left in DIR.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/cli/command_context.h"
+
+namespace motes::host {
+
+class AssembleCommand {
+ public:
+  static const char* Help();
+  static int Run(const CommandContext& context, const std::vector<std::string>& args);
+};
+
+}  // namespace motes::host
