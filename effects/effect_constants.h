@@ -141,6 +141,9 @@ inline constexpr float kSplitSizeFactor = 0.6f;
 inline constexpr float kSplitBrightnessFactor = 0.6f;
 inline constexpr float kSplitSpreadDegrees = 35.0f;
 inline constexpr float kSplitSpeedFloor = 0.5f;
+// A streak whose path bends by less than this (display pixels) off the
+// line from its head to its tail is drawn as that one straight streak.
+inline constexpr double kStreakStraightTolerance = 0.25;
 // A spark's motion in one step is cut into pieces of at most half an
 // edge-map pixel in each direction, so it cannot pass an edge pixel between
 // two looks; beyond this many pieces (a spark crossing 2048 pixels in one

@@ -47,6 +47,7 @@ enum class Param : uint8_t {
   Stretch,
   MinLength,
   SplitCount,
+  FadeIn,
   // SmokeEffect.
   Growth,
   Turbulence,
@@ -66,6 +67,7 @@ enum class Param : uint8_t {
   RayAngle,
   RaySpin,
   Flicker,
+  FlickerFrequency,
   LensGhosts,
   GhostSpacing,
   GhostSize,

@@ -337,7 +337,7 @@ int32_t ParticleSystemEffect::UpdateFrame(int32_t frame) {
   const int32_t counter = AnalysisCounter(frame);
   const int32_t period = GetEdgePeriod();
   if (Integer(Param::EdgeInteraction) != 0 && period != 0 && host_->IsAnalysisEnabled() &&
-      counter % period == 0) {
+      counter % period == 0 && !IsPrerolling()) {
     RefreshEdgeMap(frame);
   }
   BeginParticles();
@@ -374,6 +374,13 @@ void ParticleSystemEffect::RefreshEdgeMap(int32_t frame) {
   const int32_t before = edgeMap_.LastEdgeTime();
   edgeMap_.Refresh(host_, frame, Integer(Param::KernelOrientation));
   if (edgeMap_.LastEdgeTime() == before) return;
+  const Bitmap& map = edgeMap_.Image();
+  CountWork(static_cast<int64_t>(map.GetWidth()) * map.GetHeight() / kEdgePixelsPerWork);
+}
+
+void ParticleSystemEffect::BeginPreroll(int32_t frame) {
+  if (Integer(Param::EdgeInteraction) == 0 || GetEdgePeriod() == 0 || !host_->IsAnalysisEnabled()) return;
+  edgeMap_.Capture(host_, frame, Integer(Param::KernelOrientation));
   const Bitmap& map = edgeMap_.Image();
   CountWork(static_cast<int64_t>(map.GetWidth()) * map.GetHeight() / kEdgePixelsPerWork);
 }

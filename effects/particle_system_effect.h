@@ -122,8 +122,9 @@ class ParticleSystemEffect : public EffectBase {
   // then its own in the type's order.
   void ApplyDefaults();
   // The update of a type with an edge map: the over-time tracks, the edge
-  // map every edge period (the flag, then the host's consent, then the
-  // period are asked), BeginParticles, then the base update.
+  // map every edge period outside a preroll (the flag, then the host's
+  // consent, then the period are asked), BeginParticles, then the base
+  // update.
   int32_t UpdateFrame(int32_t frame);
   // What a type prepares for its particles' steps and drawing, once the
   // frame's current values are known.
@@ -134,6 +135,10 @@ class ParticleSystemEffect : public EffectBase {
   // trunc(frame / frame step), the step 0 or NaN taken as 1.
   int32_t AnalysisCounter(int32_t frame) const;
   void RefreshEdgeMap(int32_t frame);
+  // The preroll's edge map: the host's frame as it is before the preroll's
+  // first step (the picture under the effect on the first frame), kept for
+  // every step of the preroll, which refreshes nothing itself.
+  void BeginPreroll(int32_t frame) override;
   // A full sprite pixel budget for the next frame, from the frame size.
   void ResetSpritePixelBudget();
   // Per-run state back to its state before the first frame: the edge map

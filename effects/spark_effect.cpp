@@ -37,12 +37,13 @@ constexpr PropertyRow kProperties[] = {
     {kSplitCount, Param::SplitCount, S::kBounded, D::kInt, D::kFloat, 0.0f, 0, ec::kSplitCountMax},
     {kEdgeInteraction, Param::EdgeInteraction, S::kFlag, D::kInt, D::kInt, 0.0f},
     {kKernelOrientation, Param::KernelOrientation, S::kFlag, D::kInt, D::kInt, 0.0f},
+    {kFadeIn, Param::FadeIn, S::kFlag, D::kInt, D::kInt, 0.0f},
 };
 
 constexpr const char* kOrder[] = {
     kSparkWidth, kSizeVariation, kSpeed,    kSpeedVariation, kGravity,  kDrag,
     kRestitution, kFloor,        kStretch,  kMinLength,      kTailWidth, kTailAlpha,
-    kFeather,    kAdditive,      kSplitCount, kEdgeInteraction, kKernelOrientation,
+    kFeather,    kAdditive,      kSplitCount, kEdgeInteraction, kKernelOrientation, kFadeIn,
 };
 
 constexpr BaseDefaultRow kBaseDefaults[] = {
@@ -79,12 +80,23 @@ void SparkEffect::BeginParticles() {
   const bool edges = EdgeTestAllowed();
   flight_ = SparkFlight(edges ? &GetEdgeMap().Image() : nullptr, Integer(Param::Floor) != 0,
                         Value(Param::Restitution).base);
+  // The head, every key strictly between head and tail, the tail.
   const ColorTrack* streak = ColorTrackOf(ColorTrackId::ColorOverStreak);
-  for (auto [u, factor] : {std::pair{0.0f, &headFactor_}, std::pair{1.0f, &tailFactor_}}) {
-    std::array<float, 4> c = {255.0f, 255.0f, 255.0f, 255.0f};
-    streak->Evaluate(u, &c[0], &c[1], &c[2], &c[3]);
-    for (std::size_t k = 0; k < 4; ++k) (*factor)[k] = c[k] / 255.0f;
+  streakStops_.clear();
+  auto stop = [&](float along) {
+    StreakStop s{along, {255.0f, 255.0f, 255.0f, 255.0f}};
+    streak->Evaluate(along, &s.factor[0], &s.factor[1], &s.factor[2], &s.factor[3]);
+    for (float& f : s.factor) f /= 255.0f;
+    streakStops_.push_back(s);
+  };
+  stop(0.0f);
+  const int32_t keys = streak->GetKeyCount();
+  for (int32_t i = 0; i < keys; ++i) {
+    float time = 0.0f;
+    ColorKey key;
+    if (streak->GetKeyByIndex(i, &time, &key) && time > streakStops_.back().along && time < 1.0f) stop(time);
   }
+  stop(1.0f);
   strokes_.Begin(host_, Integer(Param::Additive) != 0, SpritePixelBudget());
 }
 
@@ -124,34 +136,96 @@ void SparkEffect::AddPieces() {
   }
 }
 
+std::array<float, 4> SparkEffect::StreakFactor(float along) const {
+  std::size_t i = 1;
+  while (i + 1 < streakStops_.size() && along > streakStops_[i].along) ++i;
+  const StreakStop& a = streakStops_[i - 1];
+  const StreakStop& b = streakStops_[i];
+  const float t = b.along > a.along ? std::clamp((along - a.along) / (b.along - a.along), 0.0f, 1.0f) : 0.0f;
+  std::array<float, 4> f;
+  for (std::size_t k = 0; k < 4; ++k) f[k] = a.factor[k] + (b.factor[k] - a.factor[k]) * t;
+  return f;
+}
+
 void SparkEffect::DrawSpark(const SparkParticle& r) {
-  if (!strokes_.CanDraw()) return;
+  if (!strokes_.CanDraw() || streakStops_.size() < 2) return;
   const float frameWidth = static_cast<float>(strokes_.FrameWidth());
   const float frameHeight = static_cast<float>(strokes_.FrameHeight());
+  const double yScale = strokes_.VerticalScale();
   const Point2 head(r.position.x * frameWidth, r.position.y * frameHeight);
+  const Point2 motion(r.velocity.x * frameWidth, r.velocity.y * frameHeight);
   const double dx = static_cast<double>(r.velocity.x) * frameWidth;
   const double dy = static_cast<double>(r.velocity.y) * frameHeight;
-  const double speed = PortableHypot(dx, dy);
-  Point2 tail = head;
-  // Back along the motion; a spark at rest is a dot.
-  if (speed > 0.0 && std::isfinite(speed)) {
-    const double length = std::max(speed * Value(Param::Stretch).base, static_cast<double>(Value(Param::MinLength).base));
-    tail = Point2(static_cast<float>(head.x - dx / speed * length), static_cast<float>(head.y - dy / speed * length));
-  }
+  // Display pixels a step.
+  const double speed = PortableHypot(dx, dy / yScale);
   const float width = r.size * frameWidth;
-  uint8_t headColor[4];
-  uint8_t tailColor[4];
-  for (std::size_t k = 0; k < 4; ++k) {
-    headColor[k] = ScaledChannel(r.color[k], headFactor_[k]);
-    tailColor[k] = ScaledChannel(r.color[k], tailFactor_[k]);
-  }
-  headColor[3] = ScaledChannel(headColor[3], r.brightness);
-  tailColor[3] = ScaledChannel(tailColor[3], r.brightness * Value(Param::TailAlpha).base);
+  const float tailWidth = Value(Param::TailWidth).base;
+  const float tailAlpha = Value(Param::TailAlpha).base;
+  // The colour at `along` (0 head, 1 tail) of the streak.
+  auto colourAt = [&](float along, const std::array<float, 4>& factor, uint8_t out[4]) {
+    for (std::size_t k = 0; k < 4; ++k) out[k] = ScaledChannel(r.color[k], factor[k]);
+    out[3] = ScaledChannel(out[3], r.brightness * (1.0f + (tailAlpha - 1.0f) * along));
+  };
   const float fade = static_cast<float>(host_->GetFrameRate()) *
                      (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
-  const uint8_t alpha = SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity());
-  strokes_.Streak(head, tail, width, width * Value(Param::TailWidth).base, headColor, tailColor,
-                  Value(Param::Feather).base, alpha);
+  const uint8_t alpha =
+      SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity(), Integer(Param::FadeIn) != 0);
+  const float feather = Value(Param::Feather).base;
+  uint8_t headColor[4];
+  uint8_t tailColor[4];
+  colourAt(0.0f, streakStops_.front().factor, headColor);
+  colourAt(1.0f, streakStops_.back().factor, tailColor);
+
+  // At rest a spark is a dot; a streak of no length or less (a negative
+  // stretch) reaches straight ahead of it.
+  if (!(speed > 0.0) || !std::isfinite(speed)) {
+    strokes_.Streak(head, head, width, width * tailWidth, headColor, tailColor, feather, alpha);
+    return;
+  }
+  const double length = std::max(speed * Value(Param::Stretch).base, static_cast<double>(Value(Param::MinLength).base));
+  if (!(length > 0.0)) {
+    const Point2 tail(static_cast<float>(head.x - dx / speed * length),
+                      static_cast<float>(head.y - dy / speed * length));
+    strokes_.Streak(head, tail, width, width * tailWidth, headColor, tailColor, feather, alpha);
+    return;
+  }
+
+  // Back along the path the spark flew.
+  Point2 behind[FlightPath::kPoints];
+  const int32_t held = r.path.Held();
+  for (int32_t i = 0; i < held; ++i) {
+    behind[i] = Point2(r.path.points[i].x * frameWidth, r.path.points[i].y * frameHeight);
+  }
+  StreakPath& line = streakPath_;
+  line.Trace(head, behind, held, motion, length, yScale);
+  if (line.Count() < 2) return;
+  if (streakStops_.size() == 2 && line.Straight(ec::kStreakStraightTolerance)) {
+    strokes_.Streak(head, line.At(line.Count() - 1), width, width * tailWidth, headColor, tailColor, feather,
+                    alpha);
+    return;
+  }
+  // A vertex at every bend of the path and at every stop of the colour.
+  std::vector<StrokeVertex>& vertices = strokes_.Scratch();
+  vertices.clear();
+  const double total = line.Length();
+  std::size_t stop = 0;
+  int32_t bend = 0;
+  while (stop < streakStops_.size() || bend < line.Count()) {
+    const double stopAt = stop < streakStops_.size() ? streakStops_[stop].along * total : INFINITY;
+    const double bendAt = bend < line.Count() ? line.Distance(bend) : INFINITY;
+    const double at = std::min(stopAt, bendAt);
+    if (stopAt <= bendAt) ++stop;
+    if (bendAt <= stopAt) ++bend;
+    const auto along = static_cast<float>(std::clamp(at / total, 0.0, 1.0));
+    StrokeVertex v;
+    v.position = line.PointAt(at);
+    v.width = std::max(width * (1.0f + (tailWidth - 1.0f) * along), 0.0f);
+    uint8_t colour[4];
+    colourAt(along, StreakFactor(along), colour);
+    v.colour = raster::Rgba8::FromBytes(colour);
+    vertices.push_back(v);
+  }
+  strokes_.Strip(vertices.data(), static_cast<int32_t>(vertices.size()), feather, alpha);
 }
 
 EffectObject* SparkEffect::Clone() const { return CloneOf(*this); }

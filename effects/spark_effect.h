@@ -3,7 +3,12 @@
 // its velocity × `stretch` (at least `minLength` pixels), `sparkWidth`
 // wide at its head and `tailWidth` of that at its tail, coloured by its
 // colour over life times the `colorOverStreak` track from head (0) to tail
-// (1), its tail's alpha scaled by `tailAlpha`. Sparks fall, are slowed by
+// (1), every key of it in its place, its tail's alpha scaled by
+// `tailAlpha`. The streak reaches back along the path the spark flew (its
+// FlightPath), so after a bounce it turns at the bounce point instead of
+// reaching through the obstacle. A spark is born at full brightness (it is
+// hottest when it leaves the grinder) unless `fadeIn` is 1, and fades out
+// at the end of its life like every particle. Sparks fall, are slowed by
 // `drag`, bounce with `restitution` off the bottom of the frame (`floor`)
 // and the edges of the picture under the effect (`edgeInteraction`)
 // without passing through them, and may split into `splitCount` smaller,
@@ -18,6 +23,7 @@
 #include "effects/particle_system_effect.h"
 #include "effects/spark_flight.h"
 #include "effects/spark_particle.h"
+#include "effects/streak_path.h"
 #include "effects/stroke_drawing.h"
 
 namespace motes {
@@ -55,12 +61,21 @@ class SparkEffect : public ParticleSystemEffect {
   // was after the split.
   void AddPieces();
 
+  // colorOverStreak as factors on the colour channels, at the head (0), at
+  // every key between and at the tail (1): the streak's colour changes
+  // evenly from one stop to the next.
+  struct StreakStop {
+    float along;
+    std::array<float, 4> factor;
+  };
+  // The factors at `along` (0 .. 1) between the stops.
+  std::array<float, 4> StreakFactor(float along) const;
+
   float dragFactor_ = 1.0f;
   SparkFlight flight_{nullptr, false, 0.0f};
-  // colorOverStreak at the head and the tail, as factors.
-  std::array<float, 4> headFactor_{1.0f, 1.0f, 1.0f, 1.0f};
-  std::array<float, 4> tailFactor_{1.0f, 1.0f, 1.0f, 1.0f};
+  std::vector<StreakStop> streakStops_;
   std::vector<SparkParticle> splits_;
+  StreakPath streakPath_;
   StrokeDrawing strokes_;
 };
 

@@ -27,6 +27,14 @@ int32_t Index(float v, int32_t n) {
 
 }  // namespace
 
+void FlightPath::Push(Point2 p) {
+  const int32_t n = Held();
+  if (n > 0 && points[0] == p) return;
+  for (int32_t i = n < kPoints ? n : kPoints - 1; i > 0; --i) points[i] = points[i - 1];
+  points[0] = p;
+  held = n < kPoints ? n + 1 : kPoints;
+}
+
 SparkFlight::SparkFlight(const Bitmap* edges, bool floor, float restitution)
     : edges_(edges), floor_(floor), restitution_(restitution) {
   if (edges_ != nullptr && edges_->GetBits() != nullptr && edges_->GetWidth() > 0 && edges_->GetHeight() > 0) {
@@ -45,7 +53,7 @@ bool SparkFlight::IsEdgePixel(int32_t column, int32_t row) const {
          EdgeMap::IsEdgeCell(*edges_, column, row);
 }
 
-int32_t SparkFlight::Step(Point2& position, Point2& velocity) const {
+int32_t SparkFlight::Step(Point2& position, Point2& velocity, FlightPath* path) const {
   if (!Finite(position) || !Finite(velocity)) {
     position += velocity;
     return 0;
@@ -111,6 +119,7 @@ int32_t SparkFlight::Step(Point2& position, Point2& velocity) const {
       position = next;
     }
     if (!bounced) break;
+    if (path != nullptr) path->Push(position);
     if (++bounces >= ec::kMaxSparkBouncesPerStep) break;
   }
   return bounces;

@@ -16,6 +16,23 @@
 
 namespace motes {
 
+// The last points a spark's path turned or stepped through, newest first,
+// in frame units: where each of its last steps began and where it bounced.
+// Between two neighbours the spark flew straight (a step's motion is one
+// velocity until it bounces), so a streak drawn back along them follows
+// the path the flight tested and never crosses an obstacle.
+struct FlightPath {
+  static constexpr int32_t kPoints = 4;
+  Point2 points[kPoints];
+  // How many of points[] are set: 0 .. kPoints (anything else reads as 0).
+  int32_t held = 0;
+
+  int32_t Held() const { return held >= 0 && held <= kPoints ? held : 0; }
+  // `p` as the newest point; the oldest goes when all are set. A point at
+  // the newest one's place is not kept twice.
+  void Push(Point2 p);
+};
+
 class SparkFlight {
  public:
   // `edges`: the edge map image, or null (or without pixels) for none.
@@ -28,7 +45,8 @@ class SparkFlight {
   // bounce (at most kMaxSparkBouncesPerStep a step; after the last the
   // spark stays put for the rest of the step). The number of bounces.
   // Positions or velocities that are not finite fly without obstacles.
-  int32_t Step(Point2& position, Point2& velocity) const;
+  // `path` (when given) gets every point the spark bounced at.
+  int32_t Step(Point2& position, Point2& velocity, FlightPath* path = nullptr) const;
 
  private:
   bool IsEdgePixel(int32_t column, int32_t row) const;

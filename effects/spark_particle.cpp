@@ -34,6 +34,7 @@ void SparkParticle::Spawn(int32_t frame, int32_t index) {
   color[0] = color[1] = color[2] = color[3] = 255;
   brightness = 1.0f;
   generation = 0;
+  path = FlightPath();
   if (fx->IsAnimated() != 0) ApplyLifeTracks(frame);
 }
 
@@ -42,7 +43,8 @@ void SparkParticle::Advance() {
   SparkEffect* fx = Effect();
   velocity += gravity;
   velocity *= fx->DragFactor();
-  const int32_t bounces = fx->Flight().Step(position, velocity);
+  path.Push(position);
+  const int32_t bounces = fx->Flight().Step(position, velocity, &path);
   if (bounces > 0 && generation == 0) fx->Split(*this);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "effects/spark_flight.h"
 #include "model/particle_base.h"
 #include "model/point2.h"
 
@@ -25,8 +26,9 @@ class SparkParticle final : public ParticleBase {
   // pieces of a split draw theirs in the effect's update, after the step.)
   void Spawn(int32_t frame, int32_t index) override;
   void MoveBy(int32_t amount) override;
-  // Gravity and drag into the velocity, then the flight; the first bounce
-  // of a spark that has not split yet splits it.
+  // Gravity and drag into the velocity, then the flight (its start and its
+  // bounces kept in the path); the first bounce of a spark that has not
+  // split yet splits it.
   void Advance() override;
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
@@ -45,6 +47,8 @@ class SparkParticle final : public ParticleBase {
     visit(r.color);
     visit(r.brightness);
     visit(r.generation);
+    for (auto& p : r.path.points) visit(p);
+    visit(r.path.held);
   }
 
   // The streak's width at its head, frame widths.
@@ -60,6 +64,9 @@ class SparkParticle final : public ParticleBase {
   float brightness = 1.0f;
   // 0 at birth, 1 for a spark that has split or is a piece of a split.
   int32_t generation = 0;
+  // Where it began its last steps and where it bounced (its streak reaches
+  // back along them); the pieces of a split keep their spark's.
+  FlightPath path;
 };
 
 }  // namespace motes

@@ -14,14 +14,14 @@ namespace motes {
 
 namespace ec = effect_constants;
 
-uint8_t SpriteFadeAlpha(int32_t lifetime, int32_t age, float fadeLength, int32_t opacity) {
+uint8_t SpriteFadeAlpha(int32_t lifetime, int32_t age, float fadeLength, int32_t opacity, bool fadeIn) {
   int32_t alpha = 255;
   if (lifetime > 0) {
     float fade = fadeLength;
     if (fade > ec::kFadeCapThreshold) fade = ec::kFadeCap;
     const float ageF = static_cast<float>(age);
     const float left = static_cast<float>(lifetime) - ageF;
-    if (fade > ageF) {
+    if (fadeIn && fade > ageF) {
       alpha = TruncateToInt32(ageF / fade * ec::kAlphaScale);
     } else if (fade > left) {
       alpha = TruncateToInt32(left / fade * ec::kAlphaScale);

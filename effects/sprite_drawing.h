@@ -64,8 +64,9 @@ void DrawSprite(HostServices* host, const SpriteDrawing& drawing);
 // The alpha byte of a particle at `age` of `lifetime` steps: faded in over
 // the first fade length steps and out over the last (a fade longer than the
 // cap threshold is held to the cap), then scaled by the layer opacity
-// (256 = opaque). Always 0..255.
-uint8_t SpriteFadeAlpha(int32_t lifetime, int32_t age, float fadeLength, int32_t opacity);
+// (256 = opaque). Always 0..255. Without `fadeIn` the particle is at full
+// alpha from its birth and only fades out.
+uint8_t SpriteFadeAlpha(int32_t lifetime, int32_t age, float fadeLength, int32_t opacity, bool fadeIn = true);
 
 // After the tint, dark pixels (blue, green and red all at most the dark
 // pixel bound, alpha not 0) take the particle colour at that strength, so

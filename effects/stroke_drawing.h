@@ -58,6 +58,8 @@ class StrokeDrawing {
   int32_t FrameHeight() const { return height_; }
   // The layer's opacity (256 opaque), for the particles' fades.
   int32_t Opacity() const { return opacity_; }
+  // Pixels down that show as long as one pixel across (the pixel aspect).
+  double VerticalScale() const { return verticalScale_; }
   // Whether there is a frame to draw into.
   bool CanDraw() const;
 
@@ -104,6 +106,7 @@ class StrokeDrawing {
   int32_t stride_ = 0;
   int32_t blend_ = 0;
   int32_t opacity_ = 256;
+  double verticalScale_ = 1.0;
   SpriteBudget* budget_ = nullptr;
   std::vector<StrokeVertex> scratch_;
 };

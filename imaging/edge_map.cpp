@@ -35,7 +35,11 @@ void EdgeMap::Refresh(HostServices* host, int32_t frame, int32_t kernelOrientati
   // Going back in time keeps the map until the frame passes the last
   // refresh again.
   if (lastEdgeTime_ >= frame) return;
+  Capture(host, frame, kernelOrientation);
+}
 
+void EdgeMap::Capture(HostServices* host, int32_t frame, int32_t kernelOrientation) {
+  if (host == nullptr) return;
   uint8_t* bits = nullptr;
   int32_t width = 0;
   int32_t height = 0;

@@ -18,6 +18,10 @@ class EdgeMap {
   // refresh was at this frame or later (a null host changes nothing). A host
   // without a frame buffer leaves the map without pixels.
   void Refresh(HostServices* host, int32_t frame, int32_t kernelOrientation);
+  // The same without the time test: the map of the host's frame now, taken
+  // as of `frame` (a preroll takes its map before its first frame, which
+  // may lie before every refresh so far).
+  void Capture(HostServices* host, int32_t frame, int32_t kernelOrientation);
   // Whether (x, y) in frame units lies on an edge pixel (first byte >= 128)
   // at column trunc(width × x), row trunc(height × y); false outside [0, 1),
   // for NaN and while the map has no pixels.

@@ -259,12 +259,19 @@ void EffectBase::Rewind(int32_t firstFrame) {
   emissionCountdown_ = 0;
   nextBirthIndex_ = 0;
   ResetRun();
-  const int64_t start = static_cast<int64_t>(firstFrame) - preroll_;
+  const int64_t start = std::max<int64_t>(static_cast<int64_t>(firstFrame) - preroll_, INT32_MIN);
+  if (start >= firstFrame) return;
+  // Back to an ordinary run however the preroll ends.
+  struct Preroll {
+    bool& flag;
+    ~Preroll() { flag = false; }
+  } preroll{prerolling_};
+  prerolling_ = true;
   // A seek and a render in order rewind alike, so ending early keeps them
   // identical.
   const int64_t workBefore = work_;
-  for (int64_t f = std::max<int64_t>(start, INT32_MIN); f < firstFrame && work_ - workBefore < kMaxPrerollWork;
-       ++f) {
+  BeginPreroll(static_cast<int32_t>(start));
+  for (int64_t f = start; f < firstFrame && work_ - workBefore < kMaxPrerollWork; ++f) {
     const auto frame = static_cast<int32_t>(f);
     if (shape_ != nullptr) shape_->Update(frame);
     Simulate(frame);

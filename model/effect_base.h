@@ -193,6 +193,14 @@ class EffectBase : public EffectObject, public EditableObject {
   // Per-run state of the derived effect (edge map time and the like) back to
   // its state before the first frame.
   virtual void ResetRun() {}
+  // Called by Rewind before the first step of a preroll that has any, with
+  // that step's frame: what the derived effect takes from the host's frame
+  // for the whole preroll (the host draws nothing between its steps, so
+  // the frame holds the picture the first frame will show under the
+  // effect).
+  virtual void BeginPreroll(int32_t) {}
+  // Whether the steps being run are Rewind's preroll.
+  bool IsPrerolling() const { return prerolling_; }
   // The derived effect's run state in snapshots. Stage reads it into
   // storage of its own without changing what the effect shows (false for a
   // malformed section; it may allocate and throw); Commit then makes the
@@ -268,6 +276,7 @@ class EffectBase : public EffectObject, public EditableObject {
   WideString wideTypeName_;
   int32_t animated_ = 0;
   bool drawing_ = true;
+  bool prerolling_ = false;
   // Work units done by updates so far (births, steps, CountWork).
   int64_t work_ = 0;
   // Frames left until the next emission, and the index of the next birth.

@@ -132,12 +132,12 @@ const std::vector<KeyDescription>& Rows() {
        kOpen, "", kOpen, "", nullptr},
       {"edgeInteraction", kParticleEffects, "", "",
        "1: particles react to the edges in the picture under the effect (the background and the effects drawn "
-       "before it, looked at every third frame): ParticleEffect particles bounce off them (with bounce above 0), "
-       "SpriteParticleEffect particles come to rest on them",
+       "before it, looked at every third frame; a preroll sees the first frame's picture): ParticleEffect "
+       "particles bounce off them (with bounce above 0), SpriteParticleEffect particles come to rest on them",
        kOpen, "", kOpen, "", nullptr},
       {"edgeInteraction", "SparkEffect", "", "",
        "1: sparks bounce off the edges in the picture under the effect (the background and the effects drawn "
-       "before it, looked at every third frame), however fast they fly",
+       "before it, looked at every third frame; a preroll sees the first frame's picture), however fast they fly",
        kOpen, "", kOpen, "", nullptr},
       {"kernelOrientation", "ParticleEffect SpriteParticleEffect SparkEffect", "", "",
        "which edges edgeInteraction finds: 0 edges that run across the picture (roofs, floors), 1 edges that run "
@@ -207,7 +207,9 @@ const std::vector<KeyDescription>& Rows() {
       {"floor", "SparkEffect", "", "", "1: sparks bounce off the bottom of the frame; 0: they fall out of the picture",
        kOpen, "", kOpen, "", nullptr},
       {"stretch", "SparkEffect", "", "frames",
-       "the streak reaches back along the spark's motion over this many frames (motion blur)", 0,
+       "the streak reaches back along the path the spark flew over this many frames (motion blur; it turns where "
+       "the spark bounced)",
+       0,
        "a negative stretch draws the streak ahead of the spark", kOpen, "", nullptr},
       {"minLength", "SparkEffect", "", "pixels", "the shortest streak a moving spark draws", kOpen, "", kOpen, "",
        nullptr},
@@ -215,6 +217,10 @@ const std::vector<KeyDescription>& Rows() {
        "a spark's first bounce splits it into this many smaller, dimmer sparks flying apart (0 or 1: it stays "
        "whole); the pieces count against limit",
        0, "read as 0", 16, "read as 16", nullptr},
+      {"fadeIn", "SparkEffect", "", "",
+       "0: sparks are born at full brightness (hottest as they leave the grinder) and only fade out; 1: they fade "
+       "in after their birth like other particles",
+       kOpen, "", kOpen, "", nullptr},
       // --- SmokeEffect ---
       {"size", "SmokeEffect", "", kWidthUnit,
        "the puff's diameter at birth, before sizeVariation; it grows by growth over its life", kAboveZero,
@@ -388,8 +394,8 @@ const std::vector<TrackDescription>& Tracks() {
        "the trail's colour along its length: the particle's colour times this ÷ 255 (with tailAlpha)", 4,
        {255, 255, 255, 255}, kAlongTrail},
       {"colorOverStreak", "SparkEffect", false, "r, g, b, a: factors on the colour, 255 keeps it",
-       "the streak's colour: the spark's colour times this ÷ 255 at its head and at its tail, blended evenly "
-       "between (with tailAlpha)",
+       "the streak's colour: the spark's colour times this ÷ 255 along it, every key in its place and blended "
+       "evenly between (with tailAlpha)",
        4, {255, 255, 255, 255}, "the streak (0 its head, 1 its tail)"},
   };
   return tracks;

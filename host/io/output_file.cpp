@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -180,7 +181,68 @@ bool OutputFile::Write(const void* data, std::size_t size, std::string* error) {
   return false;
 }
 
-bool OutputFile::Commit(std::string* error) {
+bool OutputFile::Commit(std::string* error) { return Finish(nullptr, nullptr, error); }
+
+bool OutputFile::CommitExchange(const std::function<bool(const std::string& replaced)>& keep, bool* refused,
+                                std::string* error) {
+  *refused = false;
+  if (toStandardOutput_) {
+    *error = "standard output cannot be swapped";
+    return false;
+  }
+  return Finish(&keep, refused, error);
+}
+
+bool OutputFile::Replace(const std::function<bool(const std::string& replaced)>* keep, bool* refused,
+                         std::string* error) {
+  if (keep == nullptr) {
+    if (std::rename(temporary_.c_str(), target_.c_str()) == 0) return true;
+    *error = "cannot replace it: " + ErrnoText::Of(errno);
+    return false;
+  }
+  if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    if ((*keep)(temporary_)) return true;
+    *refused = true;
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
+      // The replaced file stays reachable under the temporary's name.
+      *error = "cannot put the replaced file back (it is " + temporary_ + "): " + ErrnoText::Of(errno);
+      InterruptGuard::Release(guard_);
+      guard_ = -1;
+      temporary_.clear();
+      return false;
+    }
+    *error = "the file changed while it was replaced; it is left as it was";
+    return false;
+  }
+  const int failure = errno;
+  if (failure == ENOENT) {
+    // No target to swap with: created only while there is still none.
+    if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) {
+      *refused = true;
+      *error = "the file was created while it was written; it is left as it is";
+      return false;
+    }
+    *error = "cannot create it: " + ErrnoText::Of(errno);
+    return false;
+  }
+  if (failure != EINVAL && failure != ENOSYS) {
+    *error = "cannot replace it: " + ErrnoText::Of(failure);
+    return false;
+  }
+  // A file system that cannot swap: looked at just before the rename.
+  if (!(*keep)(target_)) {
+    *refused = true;
+    *error = "the file changed while it was replaced; it is left as it was";
+    return false;
+  }
+  if (std::rename(temporary_.c_str(), target_.c_str()) == 0) return true;
+  *error = "cannot replace it: " + ErrnoText::Of(errno);
+  return false;
+}
+
+bool OutputFile::Finish(const std::function<bool(const std::string& replaced)>* keep, bool* refused,
+                        std::string* error) {
   if (stream_ == nullptr) {
     *error = "the file is not open";
     return false;
@@ -211,8 +273,7 @@ bool OutputFile::Commit(std::string* error) {
     Abandon();
     return false;
   }
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    *error = "cannot replace it: " + ErrnoText::Of(errno);
+  if (!Replace(keep, refused, error)) {
     Abandon();
     return false;
   }
@@ -223,6 +284,10 @@ bool OutputFile::Commit(std::string* error) {
       ::fsync(folder);
       ::close(folder);
     }
+  }
+  if (keep != nullptr) {
+    // What the swap left under the temporary's name: the replaced file.
+    ::unlink(temporary_.c_str());
   }
   InterruptGuard::Release(guard_);
   guard_ = -1;

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace motes::host {
@@ -52,6 +53,16 @@ class OutputFile {
   // a reason (the system's text: "no space left on device"); the
   // temporary is removed and the target left as it was.
   bool Commit(std::string* error);
+  // Commit for a target that someone else may write at the same moment (a
+  // document open in an editor): the new file and the target swap places
+  // in one step (renameat2's RENAME_EXCHANGE), and `keep` is shown the path
+  // the replaced file now has. When it answers false the two swap back and
+  // the target holds what it held. An absent target is created only while
+  // it is still absent. Either way the file that lost is removed. False with
+  // a reason, `refused` telling whether `keep` refused; on a file system
+  // that cannot swap, `keep` is shown the target just before a plain rename.
+  bool CommitExchange(const std::function<bool(const std::string& replaced)>& keep, bool* refused,
+                      std::string* error);
   // Removes the temporary; the target is left as it was.
   void Abandon();
 
@@ -69,6 +80,11 @@ class OutputFile {
   static bool IsTemporaryName(const std::string& name, pid_t* writer);
 
  private:
+  // Commit, swapping when `keep` is given.
+  bool Finish(const std::function<bool(const std::string& replaced)>* keep, bool* refused, std::string* error);
+  // Puts the temporary in the target's place (the rename of Commit, or the
+  // checked swap of CommitExchange).
+  bool Replace(const std::function<bool(const std::string& replaced)>* keep, bool* refused, std::string* error);
   // What the target is now: empty when it may be replaced, else why not.
   std::string CheckTarget(const std::string& path, bool followLink);
 

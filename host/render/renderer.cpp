@@ -1,6 +1,7 @@
 #include "host/render/renderer.h"
 
 #include <algorithm>
+#include <new>
 
 #include "motes/keys.h"
 #include "model/numeric.h"
@@ -12,11 +13,14 @@ bool Renderer::Prepare() {
   if (!background_.Build(s.width, s.height, s.background, scene_.BackgroundImage())) return false;
   const std::vector<EffectObject*>& effects = scene_.Effects();
   std::vector<bool> edges(effects.size(), false);
+  prerolls_.assign(effects.size(), 0);
   for (std::size_t i = 0; i < effects.size(); ++i) {
     // A flag property: integer bits in the slot.
     float slot = 0.0f;
     SetSlotBits(&slot, 0);
     if (effects[i]->GetProperty(kEdgeInteraction, &slot)) edges[i] = SlotBits(&slot) != 0;
+    float preroll = 0.0f;
+    if (effects[i]->GetProperty(kPreroll, &preroll)) prerolls_[i] = TruncateToInt32(preroll);
   }
   readsEdges_ = edges;
   drawsInReplay_.assign(effects.size(), false);
@@ -42,11 +46,43 @@ void Renderer::SeekTo(int32_t frame, const Progress& progress) {
 
 void Renderer::Restart() {
   host_.ResetRandom();
-  // The preroll inside Rewind may refresh edge maps from the frame: let it
-  // see the background, not whatever the frame held before.
+  // A preroll reads its edge map from the frame: never whatever the frame
+  // held before.
   background_.Fill(host_.Frame());
-  for (EffectObject* e : scene_.Effects()) e->Rewind(scene_.Settings().start);
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  bool composed = false;
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    if (i < readsEdges_.size() && readsEdges_[i] && prerolls_[i] > 0) {
+      FirstFrameUnder(i);
+      composed = true;
+    }
+    effects[i]->Rewind(scene_.Settings().start);
+  }
+  if (composed) background_.Fill(host_.Frame());
   replayFramesDrawn_ = 0;
+}
+
+void Renderer::FirstFrameUnder(std::size_t i) {
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  const int32_t start = scene_.Settings().start;
+  background_.Fill(host_.Frame());
+  if (i == 0) return;
+  const SeededRandom random = host_.RandomStream();
+  for (EmitterShape* s : scene_.Shapes()) s->Update(start);
+  std::vector<uint8_t> snapshot;
+  for (std::size_t j = 0; j < i; ++j) {
+    const int32_t size = effects[j]->SaveState(nullptr, 0);
+    if (size <= 0) continue;
+    try {
+      snapshot.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+      continue;
+    }
+    if (effects[j]->SaveState(snapshot.data(), size) != size) continue;
+    effects[j]->Update(start);
+    effects[j]->RestoreState(snapshot.data(), size);
+  }
+  host_.SetRandomStream(random);
 }
 
 void Renderer::Replay(int32_t frame) {

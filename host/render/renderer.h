@@ -31,7 +31,11 @@ class Renderer {
   // every replayed frame.
   void SeekTo(int32_t frame, const Progress& progress = nullptr);
   // Every object back to the state before the scene's start: the random
-  // stream restarted and every effect rewound (with its preroll).
+  // stream restarted and every effect rewound (with its preroll), in
+  // document order. An edge-interacting effect's preroll reads its edges
+  // from the frame as it is when it rewinds, so the frame then holds the
+  // picture under it on the first frame: the background, and the effects
+  // before it drawn as the first frame draws them (FirstFrameUnder).
   void Restart();
   // Frame `frame` simulated as a seek does. The frame is read then only by
   // an edge-interacting effect refreshing its edge map, which must see the
@@ -65,11 +69,20 @@ class Renderer {
   int64_t ReplayFramesDrawn() const { return replayFramesDrawn_; }
 
  private:
+  // Paints into the frame the first frame's picture under effect i (the
+  // background, then effects 0 .. i - 1 each run for the first frame from
+  // a snapshot of its rewound state and put back, the random stream with
+  // them), so that nothing but the frame changes. An effect whose snapshot
+  // cannot be taken is left out of the picture.
+  void FirstFrameUnder(std::size_t i);
+
   const Scene& scene_;
   RenderHost& host_;
   Background background_;
   std::vector<bool> drawsInReplay_;
   std::vector<bool> readsEdges_;
+  // The preroll each effect asks for (kPreroll), frames.
+  std::vector<int32_t> prerolls_;
   bool anyEdges_ = false;
   int64_t replayFramesDrawn_ = 0;
   // Per effect (document order): frames rendered with sprites left out.

@@ -4,8 +4,8 @@
 
 #include <sys/socket.h>
 
-#include <charconv>
 #include <thread>
+#include <utility>
 
 #include "host/serve/page_assets.h"
 #include "host/serve/request_guard.h"
@@ -15,46 +15,17 @@ namespace {
 
 using nlohmann::json;
 
-void Reply(httplib::Response& response, int status, const json& body) {
-  response.status = status;
-  response.set_header("Cache-Control", "no-store");
-  response.set_content(body.dump(), "application/json");
-}
-
-void Refuse(httplib::Response& response, const ApiError& error) {
-  Reply(response, error.status, {{"error", error.message}});
-}
-
-// The JSON body of a POST; false (and the answer set) when it is not one.
-bool Body(const httplib::Request& request, httplib::Response& response, json* body) {
-  const std::string type = request.get_header_value("Content-Type");
-  // Only JSON: a form another site posts cannot send this type without
-  // asking first.
-  if (type.rfind("application/json", 0) != 0) {
-    Refuse(response, {400, "the request body must be JSON (Content-Type: application/json)"});
-    return false;
-  }
-  *body = json::parse(request.body, nullptr, false);
-  if (body->is_discarded() || !body->is_object()) {
-    Refuse(response, {400, "the request body is not a JSON object"});
-    return false;
-  }
-  return true;
-}
-
-bool Text(const json& body, const char* name, std::string* value, httplib::Response& response) {
-  if (!body.contains(name) || !body[name].is_string()) {
-    Refuse(response, {400, std::string("the request needs \"") + name + "\" (text)"});
-    return false;
-  }
-  *value = body[name].get<std::string>();
-  return true;
+void Send(httplib::Response& response, ApiAnswer answer) {
+  response.status = answer.status;
+  for (const auto& [name, value] : answer.headers) response.set_header(name.c_str(), value);
+  response.set_content(std::move(answer.body), answer.contentType.c_str());
 }
 
 }  // namespace
 
 PreviewServer::PreviewServer(LiveScene& scene, ServeOptions options)
     : scene_(scene),
+      api_(scene),
       options_(std::move(options)),
       server_(std::make_unique<httplib::Server>()),
       watcher_(
@@ -130,90 +101,40 @@ void PreviewServer::Routes() {
     const RequestGuard guard(options_.bind, port_);
     const std::string why = guard.Check(request.get_header_value("Host"), request.get_header_value("Origin"));
     if (why.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    Reply(response, 403, {{"error", "refused: " + why}});
+    Send(response, PreviewApi::Refusal({403, "refused: " + why}));
     return httplib::Server::HandlerResponse::Handled;
   });
 
-  s.Get("/api/scene", [this](const httplib::Request&, httplib::Response& response) {
+  s.Get(R"(/api/.*)", [this](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Reply(response, 200, scene_.Summary());
+    Send(response, api_.Get(request.path, request.params));
   });
-  s.Get("/api/object", [this](const httplib::Request& request, httplib::Response& response) {
-    if (!request.has_param("name")) return Refuse(response, {400, "which object? (?name=NAME)"});
-    std::lock_guard<std::mutex> lock(mutex_);
-    json view;
-    ApiError error;
-    if (!scene_.DescribeObject(request.get_param_value("name"), &view, &error)) return Refuse(response, error);
-    Reply(response, 200, view);
-  });
-  s.Get("/api/frame", [this](const httplib::Request& request, httplib::Response& response) {
-    const std::string n = request.get_param_value("n");
-    int32_t frame = 0;
-    const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), frame);
-    if (n.empty() || ec != std::errc() || end != n.data() + n.size()) {
-      return Refuse(response, {400, "which frame? (?n= a whole number)"});
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string png;
-    ApiError error;
-    if (!scene_.Frame(frame, &png, &error)) return Refuse(response, error);
-    response.set_header("Cache-Control", "no-store");
-    response.set_header("X-Frame", std::to_string(frame));
-    response.set_header("X-Scene-Version", std::to_string(scene_.Version()));
-    response.set_content(std::move(png), "image/png");
-  });
-  s.Get("/api/check", [this](const httplib::Request&, httplib::Response& response) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Reply(response, 200, scene_.Findings());
-  });
-  s.Post("/api/field", [this](const httplib::Request& request, httplib::Response& response) {
-    json body;
-    std::string object, key;
-    if (!Body(request, response, &body) || !Text(body, "object", &object, response) ||
-        !Text(body, "key", &key, response)) {
-      return;
-    }
-    if (!body.contains("value")) return Refuse(response, {400, "the request needs \"value\""});
-    std::lock_guard<std::mutex> lock(mutex_);
-    ApiError error;
-    if (!scene_.SetField(object, key, body["value"], &error)) return Refuse(response, error);
-    Reply(response, 200, scene_.Summary());
-  });
-  s.Post("/api/track", [this](const httplib::Request& request, httplib::Response& response) {
-    json body;
-    std::string object, track;
-    if (!Body(request, response, &body) || !Text(body, "object", &object, response) ||
-        !Text(body, "track", &track, response)) {
-      return;
-    }
-    if (!body.contains("keys")) return Refuse(response, {400, "the request needs \"keys\""});
-    std::lock_guard<std::mutex> lock(mutex_);
-    ApiError error;
-    if (!scene_.SetTrack(object, track, body["keys"], &error)) return Refuse(response, error);
-    Reply(response, 200, scene_.Summary());
-  });
-  auto action = [this](bool (LiveScene::*run)(ApiError*)) {
-    return [this, run](const httplib::Request&, httplib::Response& response) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ApiError error;
-      if (!(scene_.*run)(&error)) {
-        json body = scene_.Summary();
-        body["error"] = error.message;
-        return Reply(response, error.status, body);
+  // Bodies are read here, within kMaxBody whatever their transfer coding
+  // (the library's own limit does not hold for chunked ones), before any
+  // of it is kept past that.
+  s.Post(R"(/api/.*)", [this](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader) {
+    std::string body;
+    bool tooLarge = false;
+    const bool read = reader([&](const char* data, std::size_t size) {
+      if (size > kMaxBody - body.size()) {
+        tooLarge = true;
+        return false;
       }
-      Reply(response, 200, scene_.Summary());
-    };
-  };
-  s.Post("/api/undo", action(&LiveScene::Undo));
-  s.Post("/api/redo", action(&LiveScene::Redo));
-  s.Post("/api/save", action(&LiveScene::Save));
-
-  s.Get(R"(/api/.*)", [](const httplib::Request& request, httplib::Response& response) {
-    Refuse(response, {404, "no such request: " + request.path});
+      body.append(data, size);
+      return true;
+    });
+    if (tooLarge || !read) {
+      response.set_header("Connection", "close");
+      return Send(response, PreviewApi::Refusal({tooLarge ? 413 : 400, tooLarge ? "the request body is larger than 1 MiB"
+                                                                                 : "the request body was cut short"}));
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    Send(response, api_.Post(request.path, request.get_header_value("Content-Type"), body));
   });
   s.Get(R"(/[A-Za-z0-9_.-]*)", [](const httplib::Request& request, httplib::Response& response) {
     const PageAsset* asset = PageAssets::Find(request.path);
-    if (asset == nullptr) return Refuse(response, {404, "no such page: " + request.path});
+    if (asset == nullptr) return Send(response, PreviewApi::Refusal({404, "no such page: " + request.path}));
     response.set_header("Cache-Control", "no-cache");
     // The page runs only its own script and style and talks only to this
     // server.

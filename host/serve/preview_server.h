@@ -1,20 +1,8 @@
-// The HTTP server of `motes serve`: the page (PageAssets) and its API over
-// one LiveScene, on 127.0.0.1 unless told otherwise. Every request passes
-// the RequestGuard first; the scene is used under one lock, so two pages
-// (or a page and the disk watcher) never interleave inside it.
-//
-//   GET  /                   the page (and /app.js, /style.css)
-//   GET  /api/scene          settings, objects, version, dirty, undo/redo
-//   GET  /api/object?name=N  one object's fields, values, ranges and tracks
-//   GET  /api/frame?n=F      frame F as a PNG
-//   GET  /api/check          what motes check finds in the scene
-//   POST /api/field          {"object", "key", "value"}
-//   POST /api/track          {"object", "track", "keys": [{"t", "v": [..]}]}
-//   POST /api/undo, /api/redo, /api/save
-//
-// Answers are JSON (frames aside); a refused request answers
-// {"error": message} with 400 (bad input), 403 (not this server's page),
-// 404, 409 (the file changed on the disk) or 500, and changes nothing.
+// The HTTP server of `motes serve`: the page (PageAssets) and its API
+// (PreviewApi) over one LiveScene, on 127.0.0.1 unless told otherwise.
+// Every request passes the RequestGuard first (403 when it is not for this
+// server's page); the scene is used under one lock, so two pages (or a
+// page and the disk watcher) never interleave inside it.
 #pragma once
 
 #include <atomic>
@@ -24,6 +12,7 @@
 
 #include "host/serve/disk_watcher.h"
 #include "host/serve/live_scene.h"
+#include "host/serve/preview_api.h"
 
 namespace httplib {
 class Server;
@@ -63,6 +52,7 @@ class PreviewServer {
   void Routes();
 
   LiveScene& scene_;
+  PreviewApi api_;
   ServeOptions options_;
   int port_ = 0;
   std::atomic<bool> running_{false};

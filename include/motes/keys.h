@@ -109,6 +109,7 @@ inline constexpr const char kFloor[] = "floor";
 inline constexpr const char kStretch[] = "stretch";
 inline constexpr const char kMinLength[] = "minLength";
 inline constexpr const char kSplitCount[] = "splitCount";
+inline constexpr const char kFadeIn[] = "fadeIn";
 // SmokeEffect
 inline constexpr const char kGrowth[] = "growth";
 inline constexpr const char kTurbulence[] = "turbulence";
@@ -128,6 +129,7 @@ inline constexpr const char kRayWidth[] = "rayWidth";
 inline constexpr const char kRayAngle[] = "rayAngle";
 inline constexpr const char kRaySpin[] = "raySpin";
 inline constexpr const char kFlicker[] = "flicker";
+inline constexpr const char kFlickerFrequency[] = "flickerFrequency";
 inline constexpr const char kLensGhosts[] = "lensGhosts";
 inline constexpr const char kGhostSpacing[] = "ghostSpacing";
 inline constexpr const char kGhostSize[] = "ghostSize";
@@ -164,6 +166,9 @@ inline constexpr const char kLimitTrack[] = "limitTrack";
 inline constexpr const char kWidthOverTrail[] = "widthOverTrail";
 inline constexpr const char kColorOverTrail[] = "colorOverTrail";
 inline constexpr const char kColorOverStreak[] = "colorOverStreak";
+inline constexpr const char kTurbulenceTrack[] = "turbulenceTrack";
+inline constexpr const char kWindXTrack[] = "windXTrack";
+inline constexpr const char kWindYTrack[] = "windYTrack";
 
 // Effect document
 inline constexpr const char kEffectElement[] = "effectElement";

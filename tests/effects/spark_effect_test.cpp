@@ -3,6 +3,7 @@
 // cap.
 #include "effects/spark_effect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -81,6 +82,65 @@ TEST_F(SparkEffectTest, SparksAtFiftyPixelsAFrameCannotPassAOnePixelLedge) {
       EXPECT_EQ(bounced, 0);
     }
   }
+}
+
+// A preroll runs before any frame is drawn; its sparks must already see the
+// ledge of the picture the first frame shows, as the sparks of a run that
+// has been going since then do.
+TEST_F(SparkEffectTest, APrerollSeesTheEdgesOfThePictureItsFirstFrameShows) {
+  const int32_t ledgeRow = 60;
+  SetFloat(*effect, kSpeed, 50.0f / 120.0f / 0.00025f);
+  SetFloat(*effect, kParticlesPerEmission, 2.0f);
+  SetBits(*effect, kFloor, 0);
+  SetBits(*effect, kEdgeInteraction, 1);
+  for (const int32_t preroll : {0, 30, 31}) {
+    SCOPED_TRACE(preroll);
+    SetFloat(*effect, kPreroll, static_cast<float>(preroll));
+    // What the host shows under the effect when it rewinds.
+    PaintLedge(host, ledgeRow);
+    shape.birthPosition = {0.3f, 0.05f};
+    effect->Rewind(0);
+    int32_t below = 0;
+    for (int32_t frame = 0; frame < 4; ++frame) {
+      PaintLedge(host, ledgeRow);
+      shape.Update(frame);
+      effect->Update(frame);
+      for (const SparkParticle* s : Sparks()) {
+        if (s->position.y * 120.0f >= static_cast<float>(ledgeRow)) ++below;
+      }
+    }
+    EXPECT_GT(effect->GetLiveCount(), 4);
+    EXPECT_EQ(below, 0);
+  }
+}
+
+// After a bounce the streak reaches back along the path the spark flew,
+// through the bounce point, never through the ledge it bounced on.
+TEST_F(SparkEffectTest, AStreakTurnsAtTheBouncePointInsteadOfCrossingTheLedge) {
+  const int32_t ledgeRow = 60;
+  SetFloat(*effect, kSpeed, 50.0f / 120.0f / 0.00025f);
+  SetFloat(*effect, kGravity, 40.0f);
+  SetFloat(*effect, kSparkWidth, 12.0f);  // about 2 pixels
+  SetFloat(*effect, kTailAlpha, 1.0f);
+  SetBits(*effect, kFloor, 0);
+  SetBits(*effect, kEdgeInteraction, 1);
+  int32_t bounced = 0;
+  int32_t under = 0;
+  effect->Rewind(0);
+  for (int32_t frame = 0; frame < 40; ++frame) {
+    shape.birthPosition = {0.1f + 0.02f * static_cast<float>(frame), 0.02f * static_cast<float>(frame % 5)};
+    shape.birthDirection = {frame % 2 == 0 ? 0.3f : -0.3f, 0.95f};
+    PaintLedge(host, ledgeRow);
+    shape.Update(frame);
+    effect->Update(frame);
+    for (const SparkParticle* s : Sparks()) bounced += s->velocity.y < 0.0f ? 1 : 0;
+    // Below the ledge and its reach of the streaks' round ends.
+    for (int32_t y = ledgeRow + 4; y < 120; ++y) {
+      for (int32_t x = 0; x < 160; ++x) under += host.Frame().PixelAddress(x, y)[1] > 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(bounced, 10);
+  EXPECT_EQ(under, 0);
 }
 
 TEST_F(SparkEffectTest, DragSlowsEveryStepBeforeTheSparkMoves) {
@@ -187,6 +247,83 @@ TEST_F(SparkEffectTest, ASparkIsAStreakBackAlongItsMotionAtLeastMinLengthLong) {
     EXPECT_NEAR(static_cast<float>(lit.front()), head - static_cast<float>(c.length) - 1.0f, 1.5f);
     EXPECT_EQ(lit.size(), static_cast<std::size_t>(lit.back() - lit.front() + 1)) << "one streak, no gap";
   }
+}
+
+// The brightest pixel of the frame.
+int32_t Brightest(const Bitmap& frame) {
+  int32_t most = 0;
+  for (int32_t y = 0; y < frame.GetHeight(); ++y) {
+    for (int32_t x = 0; x < frame.GetWidth(); ++x) most = std::max<int32_t>(most, frame.PixelAddress(x, y)[1]);
+  }
+  return most;
+}
+
+// A spark is hottest as it leaves the grinder: full brightness from its
+// first frame, unless fadeIn asks for the fade of other particles.
+TEST_F(SparkEffectTest, ASparkIsBornAtFullBrightnessUnlessItFadesIn) {
+  SetFloat(*effect, kSpeed, 8.0f / 160.0f / 0.00025f);
+  SetFloat(*effect, kFramesBetweenEmissions, 1000.0f);
+  SetFloat(*effect, kSparkWidth, 30.0f);  // about 5 pixels
+  // Fades of 25 × 30 ÷ 128 = 5.9 frames.
+  SetFloat(*effect, kLifetime, 30.0f);
+  SetBits(*effect, kFloor, 0);
+  shape.birthPosition = {0.1f, 0.5f};
+  shape.birthDirection = {1.0f, 0.0f};
+  for (const int32_t fadeIn : {0, 1}) {
+    SCOPED_TRACE(fadeIn);
+    SetBits(*effect, kFadeIn, fadeIn);
+    EXPECT_EQ(GetBits(*effect, kFadeIn), fadeIn);
+    effect->Rewind(0);
+    std::vector<int32_t> brightest;
+    for (int32_t frame = 0; frame < 12; ++frame) {
+      host.Frame().Create(160, 120);
+      effect->Update(frame);
+      brightest.push_back(Brightest(host.Frame()));
+    }
+    EXPECT_EQ(brightest.back(), 255);
+    if (fadeIn == 0) {
+      EXPECT_EQ(brightest.front(), 255);
+    } else {
+      EXPECT_LT(brightest.front(), 64);
+      EXPECT_LT(brightest[3], brightest[5]);
+    }
+  }
+}
+
+// Every key of colorOverStreak counts, not only the head's and the tail's.
+TEST_F(SparkEffectTest, TheStreakTakesEveryKeyOfItsColourTrack) {
+  host.SetFrameSize(200, 60);
+  SetFloat(*effect, kSpeed, 10.0f / 200.0f / 0.00025f);
+  SetFloat(*effect, kStretch, 3.0f);
+  SetFloat(*effect, kLifetime, 30.0f);
+  SetFloat(*effect, kFramesBetweenEmissions, 1000.0f);
+  SetFloat(*effect, kSparkWidth, 30.0f);  // 6 pixels
+  SetFloat(*effect, kTailAlpha, 1.0f);
+  SetFloat(*effect, kTailWidth, 1.0f);
+  SetBits(*effect, kFloor, 0);
+  const float white[4] = {255, 255, 255, 255};
+  const float red[4] = {255, 0, 0, 255};
+  ASSERT_EQ(effect->InsertKey(kColorOverStreak, 0.0f, white), 1);
+  ASSERT_EQ(effect->InsertKey(kColorOverStreak, 0.5f, red), 1);
+  ASSERT_EQ(effect->InsertKey(kColorOverStreak, 1.0f, white), 1);
+  shape.birthPosition = {0.1f, 0.5f};
+  shape.birthDirection = {1.0f, 0.0f};
+  effect->Rewind(0);
+  // Past any fade-in.
+  for (int32_t frame = 0; frame < 8; ++frame) {
+    host.Frame().Create(200, 60);
+    effect->Update(frame);
+  }
+  // 30 pixels long, head at x = 100.
+  const float head = Sparks()[0]->position.x * 200.0f;
+  const uint8_t* middle = host.Frame().PixelAddress(static_cast<int32_t>(head - 15.0f), 30);
+  const uint8_t* nearHead = host.Frame().PixelAddress(static_cast<int32_t>(head - 2.0f), 30);
+  const uint8_t* nearTail = host.Frame().PixelAddress(static_cast<int32_t>(head - 28.0f), 30);
+  // Bytes blue, green, red.
+  EXPECT_GT(middle[2], 200);
+  EXPECT_LT(middle[1], 40);
+  EXPECT_GT(nearHead[1], 200);
+  EXPECT_GT(nearTail[1], 200);
 }
 
 TEST_F(SparkEffectTest, ASparkHasNoSpriteList) {

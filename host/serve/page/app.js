@@ -296,14 +296,20 @@ async function sendEdits() {
   }
 }
 
-async function command(path) {
+async function command(path, body = {}) {
   try {
-    const summary = await api(path, {});
+    const summary = await api(path, body);
     applySummary(summary);
     if (path === '/api/save') say(`saved ${summary.file}`);
     await refreshAll();
   } catch (error) {
     say(error.message, true);
+    // The file on the disk does not load (a half-typed edit): replaced
+    // only when the user says so here.
+    if (path === '/api/save' && error.body && error.body.unloadable && !body.replace &&
+        window.confirm(`${error.message}. Replace the file with the scene shown?`)) {
+      return command(path, {replace: true});
+    }
     if (error.body && error.body.version !== undefined) await refreshAll();
   }
 }

@@ -101,6 +101,54 @@ TEST_F(RendererTest, AnEffectThatLeavesSpritesOutIsNamedInAWarning) {
       << warnings[0];
 }
 
+// A spark effect with a preroll over a bar drawn by the effect before it:
+// the preroll reads its edges from the first frame's picture under it, so
+// that on the first frame no spark has fallen through the bar.
+TEST_F(RendererTest, APrerollReadsTheEdgesOfTheFirstFramesPictureUnderItsEffect) {
+  if (!TypeBuilt("SparkEffect")) GTEST_SKIP() << "SparkEffect not built yet";
+  ASSERT_TRUE(testing::WriteLitImage(dir / "bar.png", 8, 1));
+  auto scene = [](int preroll) {
+    return "<scene width=\"160\" height=\"120\" background=\"#000000\">\n"
+           "  <object type=\"PointShape\" name=\"low\"><shapeBase positionX=\"0.5\" positionY=\"0.5\"/></object>\n"
+           "  <object type=\"PointShape\" name=\"high\"><shapeBase positionX=\"0.5\" positionY=\"0.05\" "
+           "emissionAngle=\"180\" spreadAngle=\"15\"/></object>\n"
+           "  <object type=\"ParticleEffect\" name=\"bar\" shape=\"low\">\n"
+           "    <effectBase lifetime=\"1000\" lifetimeVariation=\"0\" limit=\"1\" preroll=\"100\"/>\n"
+           "    <effectElement size=\"600\" sizeVariation=\"0\" speed=\"0\" spin=\"0\" spinVariation=\"0\" "
+           "gravity=\"0\" centered=\"1\"/>\n"
+           "    <fileReference imagePath=\"bar.png\" secondImagePath=\"\"/>\n  </object>\n"
+           "  <object type=\"SparkEffect\" name=\"sparks\" shape=\"high\">\n"
+           "    <effectBase lifetime=\"200\" particlesPerEmission=\"2\" preroll=\"" +
+           std::to_string(preroll) +
+           "\"/>\n"
+           "    <effectElement speed=\"120\" speedVariation=\"0\" gravity=\"0\" floor=\"0\" edgeInteraction=\"1\"/>\n"
+           "  </object>\n</scene>\n";
+  };
+  for (const int preroll : {0, 40}) {
+    SCOPED_TRACE(preroll);
+    RenderHost sceneHost;
+    Scene loaded(module, sceneHost);
+    Diagnostic problem;
+    ASSERT_TRUE(loaded.LoadText(scene(preroll), dir / "s.xml", &problem)) << problem.Format();
+    Renderer renderer(loaded, sceneHost);
+    ASSERT_TRUE(renderer.Prepare());
+    renderer.SeekTo(0);
+    renderer.Render(0);
+    // The bar covers rows 54 .. 65; sparks fly 7.5 pixels a frame with
+    // streaks of about 11.
+    int lit = 0, sparks = 0;
+    for (int y = 0; y < 120; ++y) {
+      for (int x = 0; x < 160; ++x) {
+        const bool on = sceneHost.Frame().PixelAddress(x, y)[1] > 0;
+        if (y < 50) sparks += on;
+        if (y >= 80) lit += on;
+      }
+    }
+    EXPECT_GT(sparks, 0);
+    EXPECT_EQ(lit, 0) << "no spark under the bar";
+  }
+}
+
 // Effects for the seek tests: `edges` 1 reads the frame into an edge map
 // every third frame; big additive dots make edges for later effects.
 std::string Effect(const char* name, int edges) {

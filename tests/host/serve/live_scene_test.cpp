@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+#include <thread>
+
 #include "tests/host/serve/serve_test_support.h"
 
 namespace motes::host {
 namespace {
 
+using testing::Contains;
 using testing::ExampleText;
 using testing::Pixels;
+using testing::ReadFile;
 using testing::RenderInOrder;
 using testing::TempFolder;
 using testing::WriteFile;
@@ -87,6 +93,77 @@ TEST_F(LiveSceneTest, AnEditShowsAtOnceAndUndoBringsBackTheSameFrames) {
   ASSERT_TRUE(live.Redo(&failure));
   ASSERT_TRUE(live.Redo(&failure));
   EXPECT_EQ(live.Text(), edited);
+}
+
+// Save never replaces bytes it has not seen. Another program saves the
+// file (a new file renamed over it, as editors do) at a random moment
+// around each of 40 saves: whichever lands first, its bytes end on the
+// disk, and a save that met them answers 409 and loads them.
+TEST_F(LiveSceneTest, SaveNeverReplacesAWriteItHasNotSeen) {
+  const std::string path = dir / "fountain.xml";
+  const std::string original = ExampleText("fountain.xml");
+  WriteFile(path, original);
+  LiveScene live(module, path);
+  std::string error;
+  ASSERT_TRUE(live.Open(&error)) << error;
+  std::mt19937 random(7);
+  int conflicts = 0;
+  for (int round = 0; round < 40; ++round) {
+    ApiError failure;
+    ASSERT_TRUE(live.SetField("water", "speed", 60 + round, &failure)) << failure.message;
+    std::string theirs = original;
+    theirs.replace(theirs.find("gravity=\"8\""), 11, "gravity=\"" + std::to_string(round + 10) + "\"");
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random));
+    std::thread writer([&] {
+      std::this_thread::sleep_for(delay);
+      const std::string temporary = dir / "other.tmp";
+      WriteFile(temporary, theirs);
+      std::rename(temporary.c_str(), path.c_str());
+    });
+    const bool saved = live.Save(&failure);
+    writer.join();
+    EXPECT_TRUE(ReadFile(path) == theirs) << "round " << round << (saved ? ": the save's 200 replaced it" : "");
+    if (!saved) {
+      ++conflicts;
+      EXPECT_EQ(failure.status, 409) << failure.message;
+    }
+    // Whatever the save met, the scene follows the file again.
+    live.CheckDisk();
+    EXPECT_FALSE(Contains(live.Text(), "speed=\"" + std::to_string(60 + round) + "\"")) << round;
+  }
+  EXPECT_EQ(testing::FilesIn(dir.Path()), std::vector<std::string>{"fountain.xml"});
+}
+
+// A file that does not load (a comment half typed in an editor) is the
+// user's work: Save refuses it (409, "unloadable") until the page chooses
+// to replace it.
+TEST_F(LiveSceneTest, SaveReplacesAnUnloadableFileOnlyWhenAskedTo) {
+  const std::string path = dir / "fountain.xml";
+  WriteFile(path, ExampleText("fountain.xml"));
+  LiveScene live(module, path);
+  std::string error;
+  ASSERT_TRUE(live.Open(&error)) << error;
+  ApiError failure;
+  ASSERT_TRUE(live.SetField("water", "speed", 90, &failure)) << failure.message;
+  const std::string halfTyped = ReadFile(path) + "<!-- the comment I was writi";
+  WriteFile(path, halfTyped);
+  // Seen by the watcher first, or only by the save itself: refused either way.
+  for (const bool watched : {false, true}) {
+    if (watched) live.CheckDisk();
+    bool unloadable = false;
+    EXPECT_FALSE(live.Save(false, &failure, &unloadable)) << watched;
+    EXPECT_EQ(failure.status, 409);
+    EXPECT_EQ(ReadFile(path), halfTyped) << watched;
+    EXPECT_TRUE(live.Dirty());
+    if (watched) {
+      EXPECT_TRUE(unloadable);
+      EXPECT_TRUE(Contains(failure.message, "does not load")) << failure.message;
+    }
+  }
+  bool unloadable = false;
+  ASSERT_TRUE(live.Save(true, &failure, &unloadable)) << failure.message;
+  EXPECT_EQ(ReadFile(path), live.Text());
+  EXPECT_FALSE(live.Dirty());
 }
 
 }  // namespace

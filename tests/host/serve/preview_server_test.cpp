@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "host/check/scene_checker.h"
@@ -23,6 +29,54 @@ using testing::TempFolder;
 using testing::WriteFile;
 
 constexpr const char kJson[] = "application/json";
+
+// What a raw request got: the answer's status (0 for none) and the bytes
+// sent before the server answered or stopped reading.
+struct RawAnswer {
+  int status = 0;
+  std::size_t sent = 0;
+};
+
+// Sends `head`, then `chunk` again and again until `upTo` bytes went or the
+// server answered, and reads the status line of the answer.
+RawAnswer SendRaw(int port, const std::string& head, const std::string& chunk = "", std::size_t upTo = 0) {
+  RawAnswer answer;
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (fd >= 0) ::close(fd);
+    return answer;
+  }
+  std::string pending = head;
+  for (;;) {
+    if (pending.empty()) {
+      if (answer.sent >= upTo || chunk.empty()) break;
+      pending = chunk;
+    }
+    pollfd p{fd, POLLIN | POLLOUT, 0};
+    if (::poll(&p, 1, 10000) <= 0 || (p.revents & (POLLIN | POLLERR | POLLHUP)) != 0) break;
+    const ssize_t n = ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL);
+    if (n <= 0) break;
+    pending.erase(0, static_cast<std::size_t>(n));
+    answer.sent += static_cast<std::size_t>(n);
+  }
+  std::string reply;
+  char buffer[4096];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 10000) <= 0) break;
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    reply.append(buffer, static_cast<std::size_t>(n));
+    if (reply.find("\r\n") != std::string::npos) break;
+  }
+  ::close(fd);
+  if (reply.rfind("HTTP/1.1 ", 0) == 0 && reply.size() >= 12) answer.status = std::stoi(reply.substr(9, 3));
+  return answer;
+}
 
 class PreviewServerTest : public ::testing::Test {
  protected:
@@ -219,6 +273,73 @@ TEST_F(PreviewServerTest, BadInputAnswers400AndChangesNothing) {
   EXPECT_EQ(form->status, 400);
   EXPECT_EQ(Get("/api/scene")["version"], version);
   EXPECT_EQ(Get("/api/scene")["dirty"], false);
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+// Requests an attacker (or a runaway script) sends: each is refused with
+// the status of its row, the server stays up and the scene is unchanged.
+TEST_F(PreviewServerTest, HostileRequestsAreRefusedAndTheServerStaysUp) {
+  const std::string before = ReadFile(path);
+  const int64_t version = Get("/api/scene")["version"];
+  auto nested = [](const char* open, const char* close, int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  struct Case {
+    std::string target;
+    std::string body;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      // Values nested 70,000 deep: the edit's copy and the message's dump
+      // of such a value recurse once a level.
+      {"/api/field", R"({"object":"water","key":"gravity","value":)" + nested("[", "]", 70000) + "}", 400,
+       "nests deeper"},
+      {"/api/field", R"({"object":"water","key":"gravity","value":)" + nested("{\"a\":", "}", 70000) + "}", 400,
+       "nests deeper"},
+      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":)" + nested("[", "]", 70000) +
+                         R"(,"v":[1,2,3,4]}]})",
+       400, "nests deeper"},
+  };
+  // Undo, redo and save, as a form of another site would post them.
+  for (const char* target : {"/api/undo", "/api/redo", "/api/save"}) {
+    auto result = Client()->Post(target, "x=1", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result) << target;
+    EXPECT_EQ(result->status, 400) << target;
+  }
+  for (const Case& c : cases) {
+    auto result = Client()->Post(c.target.c_str(), c.body, kJson);
+    ASSERT_TRUE(result) << c.target << " " << c.body.substr(0, 80);
+    EXPECT_EQ(result->status, c.status) << c.target << " " << c.body.substr(0, 80);
+    EXPECT_TRUE(Contains(result->body, c.message)) << c.target << ": " << result->body.substr(0, 200);
+  }
+  // Raw requests: bodies past the limit (1 MiB) in either transfer coding
+  // are refused before they are read whole; a Host that is not UTF-8 is
+  // refused as any other stranger.
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server->Port()) + "\r\n";
+  const std::string post = "POST /api/field HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n";
+  const std::string piece(std::size_t{1} << 16, ' ');
+  struct Raw {
+    std::string head;
+    std::string chunk;
+    std::size_t upTo;
+    int status;
+  };
+  const Raw raws[] = {
+      {post + "Transfer-Encoding: chunked\r\n\r\n", "10000\r\n" + piece + "\r\n", std::size_t{64} << 20, 413},
+      {"GET /api/scene HTTP/1.1\r\nHost: \xff\xfe:" + std::to_string(server->Port()) + "\r\n\r\n", "", 0, 403},
+  };
+  for (const Raw& r : raws) {
+    const RawAnswer answer = SendRaw(server->Port(), r.head, r.chunk, r.upTo);
+    EXPECT_EQ(answer.status, r.status) << r.head;
+    // Stopped reading within a few socket buffers of the limit.
+    EXPECT_LT(answer.sent, std::size_t{16} << 20) << r.head;
+  }
+  EXPECT_EQ(Get("/api/scene")["version"], version);
   EXPECT_EQ(ReadFile(path), before);
 }
 

@@ -1,0 +1,169 @@
+#include "host/serve/disk_sync.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "host/io/input_file.h"
+#include "host/io/output_file.h"
+#include "host/scene/pugi_dom.h"
+
+namespace motes::host {
+
+bool DiskSync::DiskStamp::operator==(const DiskStamp& o) const {
+  return present == o.present && device == o.device && inode == o.inode && size == o.size &&
+         modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+         changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+}
+
+bool DiskSync::ReadDisk(std::string* bytes, std::string* error) const {
+  InputFile file;
+  std::string why;
+  if (!file.Open(state_.path, &why) || !file.ReadAll(bytes, XmlDocument::kMaxFileBytes, &why)) {
+    *error = state_.path + ": " + why;
+    return false;
+  }
+  return true;
+}
+
+DiskSync::DiskStamp DiskSync::Stamp() const {
+  DiskStamp stamp;
+  struct stat st {};
+  if (::stat(state_.path.c_str(), &st) != 0) return stamp;
+  stamp.present = true;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = st.st_size;
+  stamp.modified = st.st_mtim;
+  stamp.changed = st.st_ctim;
+  return stamp;
+}
+
+bool DiskSync::Open(std::string* error) {
+  diskStamp_ = Stamp();
+  std::string bytes;
+  if (!ReadDisk(&bytes, error)) return false;
+  std::unique_ptr<LoadedScene> loaded;
+  if (!state_.Build(bytes, &loaded, error)) return false;
+  state_.diskBytes = bytes;
+  const std::string text = loaded->Objects().Save();
+  state_.Install(std::move(loaded), text);
+  state_.savedText = state_.text;
+  return true;
+}
+
+bool DiskSync::DiskChanged(std::string* bytes) {
+  const DiskStamp now = Stamp();
+  if (now == diskStamp_) return false;
+  std::string why;
+  if (!now.present || !ReadDisk(bytes, &why)) {
+    bytes->clear();
+    // Gone or unreadable (an editor between writing and renaming): the
+    // scene stays; Save writes the file again.
+    const std::string problem = now.present ? why : state_.path + ": the file is gone; Save writes it again";
+    diskStamp_ = now;
+    if (problem != state_.diskProblem) {
+      state_.diskProblem = problem;
+      ++state_.version;
+    }
+    return false;
+  }
+  diskStamp_ = now;
+  if (*bytes == state_.diskBytes) {
+    bytes->clear();
+    if (!state_.diskProblem.empty()) {
+      state_.diskProblem.clear();
+      ++state_.version;
+    }
+    return false;
+  }
+  return true;
+}
+
+bool DiskSync::ReloadFrom(std::string bytes) {
+  std::unique_ptr<LoadedScene> loaded;
+  std::string why;
+  state_.diskBytes = std::move(bytes);
+  diskLoads_ = state_.Build(state_.diskBytes, &loaded, &why);
+  if (!diskLoads_) {
+    state_.diskProblem = why + " (the scene shown is the one before)";
+    ++state_.version;
+    return false;
+  }
+  const std::string before = state_.text;
+  const std::string text = loaded->Objects().Save();
+  state_.Install(std::move(loaded), text);
+  state_.diskProblem.clear();
+  state_.savedText = state_.text;
+  // Edits not saved before the file changed are one undo away.
+  if (before != state_.text) state_.history.Record(before, state_.text, "");
+  return true;
+}
+
+bool DiskSync::CheckDisk() {
+  const int64_t version = state_.version;
+  std::string bytes;
+  if (DiskChanged(&bytes)) ReloadFrom(std::move(bytes));
+  return state_.version != version;
+}
+
+bool DiskSync::Conflict(bool changed, std::string bytes, ApiError* error) {
+  const bool dirty = state_.Dirty();
+  if (changed && ReloadFrom(std::move(bytes))) {
+    *error = {409, dirty ? "the file changed on the disk and was loaded again; Undo brings back the edits"
+                         : "the file changed on the disk and was loaded again"};
+  } else {
+    *error = {409, "the file changed on the disk and is left as it is" +
+                       (state_.diskProblem.empty() ? std::string() : ": " + state_.diskProblem)};
+  }
+  return false;
+}
+
+bool DiskSync::Save(bool replaceUnloadable, ApiError* error, bool* unloadable) {
+  if (unloadable != nullptr) *unloadable = false;
+  std::string bytes;
+  if (DiskChanged(&bytes)) return Conflict(true, std::move(bytes), error);
+  if (!diskLoads_ && diskStamp_.present && !replaceUnloadable) {
+    // A half-typed edit in a text editor is the user's work too: replaced
+    // only when the page asks for it by name.
+    if (unloadable != nullptr) *unloadable = true;
+    *error = {409, "the file on the disk does not load (" + state_.diskProblem +
+                       "); saving would replace it with the scene shown"};
+    return false;
+  }
+  // The bytes Save may replace: what was last read or written (with
+  // replaceUnloadable, the unloadable file the page was told of).
+  const std::string expected = state_.diskBytes;
+  const bool expectedPresent = diskStamp_.present;
+  const auto unchanged = [&](const std::string& replaced) {
+    if (!expectedPresent) return false;
+    InputFile file;
+    std::string seen, why;
+    return file.Open(replaced, &why) && file.ReadAll(&seen, XmlDocument::kMaxFileBytes, &why) && seen == expected;
+  };
+  OutputFile file;
+  file.SetDurable(true);
+  std::string why;
+  bool refused = false;
+  if (!file.Open(state_.path, &why) || !file.Write(state_.text, &why) ||
+      !file.CommitExchange(unchanged, &refused, &why)) {
+    if (refused) {
+      const bool changed = DiskChanged(&bytes);
+      return Conflict(changed, std::move(bytes), error);
+    }
+    *error = {500, state_.path + ": " + why};
+    return false;
+  }
+  state_.diskBytes = state_.text;
+  // A write landing right after the swap must not pass for ours: the next
+  // look reads the file again (and finds its own bytes, or the change).
+  diskStamp_ = DiskStamp{};
+  diskStamp_.present = true;
+  diskLoads_ = true;
+  state_.diskProblem.clear();
+  state_.savedText = state_.text;
+  ++state_.version;
+  return true;
+}
+
+}  // namespace motes::host

@@ -1,0 +1,158 @@
+#include "host/serve/preview_api.h"
+
+#include <charconv>
+
+namespace motes::host {
+namespace {
+
+using nlohmann::json;
+
+ApiAnswer Json(int status, const json& body) {
+  ApiAnswer answer;
+  answer.status = status;
+  // Replaced, not failed: an object name that is not UTF-8 is shown with
+  // U+FFFD where its bad bytes are.
+  answer.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+  answer.headers.emplace_back("Cache-Control", "no-store");
+  return answer;
+}
+
+// The JSON object of a POST body; false (and the refusal set) when it is
+// not one.
+bool ParseBody(const std::string& contentType, const std::string& text, json* body, ApiAnswer* refusal) {
+  // Only JSON: a form another site posts cannot send this type without
+  // asking first.
+  if (contentType.rfind("application/json", 0) != 0) {
+    *refusal = PreviewApi::Refusal({400, "the request body must be JSON (Content-Type: application/json)"});
+    return false;
+  }
+  // Nesting is refused while parsing, before anything that recurses over
+  // the value (a copy, a dump into a message) can meet a deep one: the
+  // deepest request, a track's keys, nests four levels.
+  bool tooDeep = false;
+  const json::parser_callback_t depth = [&tooDeep](int level, json::parse_event_t, json&) {
+    if (level > PreviewApi::kMaxJsonDepth) tooDeep = true;
+    return !tooDeep;
+  };
+  *body = json::parse(text, depth, false);
+  if (tooDeep) {
+    *body = json();
+    *refusal = PreviewApi::Refusal(
+        {400, "the request body nests deeper than " + std::to_string(PreviewApi::kMaxJsonDepth) + " levels"});
+    return false;
+  }
+  if (body->is_discarded() || !body->is_object()) {
+    *refusal = PreviewApi::Refusal({400, "the request body is not a JSON object"});
+    return false;
+  }
+  return true;
+}
+
+bool Text(const json& body, const char* name, std::string* value, ApiAnswer* refusal) {
+  const auto it = body.find(name);
+  if (it == body.end() || !it->is_string()) {
+    *refusal = PreviewApi::Refusal({400, std::string("the request needs \"") + name + "\" (text)"});
+    return false;
+  }
+  *value = it->get<std::string>();
+  return true;
+}
+
+const std::string* Param(const PreviewApi::Params& params, const char* name) {
+  const auto it = params.find(name);
+  return it == params.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+ApiAnswer PreviewApi::Refusal(const ApiError& error) { return Json(error.status, {{"error", error.message}}); }
+
+ApiAnswer PreviewApi::Get(const std::string& path, const Params& params) {
+  if (path == "/api/scene") return Json(200, scene_.Summary());
+  if (path == "/api/check") return Json(200, scene_.Findings());
+  if (path == "/api/object") {
+    const std::string* name = Param(params, "name");
+    if (name == nullptr) return Refusal({400, "which object? (?name=NAME)"});
+    json view;
+    ApiError error;
+    if (!scene_.DescribeObject(*name, &view, &error)) return Refusal(error);
+    return Json(200, view);
+  }
+  if (path == "/api/frame") {
+    const std::string* n = Param(params, "n");
+    int32_t frame = 0;
+    if (n == nullptr || n->empty() || std::from_chars(n->data(), n->data() + n->size(), frame).ptr != n->data() + n->size()) {
+      return Refusal({400, "which frame? (?n= a whole number)"});
+    }
+    ApiAnswer answer;
+    ApiError error;
+    if (!scene_.Frame(frame, &answer.body, &error)) return Refusal(error);
+    answer.contentType = "image/png";
+    answer.headers = {{"Cache-Control", "no-store"},
+                      {"X-Frame", std::to_string(frame)},
+                      {"X-Scene-Version", std::to_string(scene_.Version())}};
+    return answer;
+  }
+  return Refusal({404, "no such request: " + path});
+}
+
+ApiAnswer PreviewApi::Post(const std::string& path, const std::string& contentType, const std::string& text) {
+  if (path != "/api/field" && path != "/api/track" && path != "/api/undo" && path != "/api/redo" &&
+      path != "/api/save") {
+    return Refusal({404, "no such request: " + path});
+  }
+  json body;
+  ApiAnswer refusal;
+  if (!ParseBody(contentType, text, &body, &refusal)) return refusal;
+  if (path == "/api/field") return Field(body);
+  if (path == "/api/track") return Track(body);
+  return Action(path, body);
+}
+
+ApiAnswer PreviewApi::Field(const json& body) {
+  std::string object, key;
+  ApiAnswer refusal;
+  if (!Text(body, "object", &object, &refusal) || !Text(body, "key", &key, &refusal)) return refusal;
+  const auto value = body.find("value");
+  if (value == body.end()) return Refusal({400, "the request needs \"value\""});
+  ApiError error;
+  if (!scene_.SetField(object, key, *value, &error)) return Refusal(error);
+  return Json(200, scene_.Summary());
+}
+
+ApiAnswer PreviewApi::Track(const json& body) {
+  std::string object, track;
+  ApiAnswer refusal;
+  if (!Text(body, "object", &object, &refusal) || !Text(body, "track", &track, &refusal)) return refusal;
+  const auto keys = body.find("keys");
+  if (keys == body.end()) return Refusal({400, "the request needs \"keys\""});
+  ApiError error;
+  if (!scene_.SetTrack(object, track, *keys, &error)) return Refusal(error);
+  return Json(200, scene_.Summary());
+}
+
+ApiAnswer PreviewApi::Action(const std::string& path, const json& body) {
+  ApiError error;
+  json extra = json::object();
+  bool done = false;
+  if (path == "/api/undo") {
+    done = scene_.Undo(&error);
+  } else if (path == "/api/redo") {
+    done = scene_.Redo(&error);
+  } else {
+    // {"replace": true} is the page's explicit choice to write over a file
+    // on the disk that does not load.
+    const auto replace = body.find("replace");
+    bool unloadable = false;
+    done = scene_.Save(replace != body.end() && *replace == true, &error, &unloadable);
+    if (!done) extra["unloadable"] = unloadable;
+  }
+  json answer = scene_.Summary();
+  if (!done) {
+    answer["error"] = error.message;
+    answer.update(extra);
+  }
+  return Json(done ? 200 : error.status, answer);
+}
+
+}  // namespace motes::host

@@ -1,0 +1,44 @@
+// The page's edits of the live scene, through the objects' own properties
+// and track operations, and their undo and redo. Every change is checked
+// before it reaches an object; one refused part way is taken back, so a
+// refused request changes nothing.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "host/serve/live_state.h"
+
+namespace motes::host {
+
+class SceneEdits {
+ public:
+  explicit SceneEdits(LiveState& state) : state_(state) {}
+
+  // Sets one field of an object to a value of the field's kind: a number,
+  // a flag (true/false, or 0/1), a byte (0 to 255), or a file name (text,
+  // inside the media folder). Nothing changes on an error.
+  bool SetField(const std::string& object, const std::string& key, const nlohmann::json& value, ApiError* error);
+  // Replaces every key of a track: an array of {"t": time, "v": [values]}.
+  bool SetTrack(const std::string& object, const std::string& track, const nlohmann::json& keys, ApiError* error);
+  bool Undo(ApiError* error);
+  bool Redo(ApiError* error);
+
+ private:
+  // Loads a text of this scene's own making (an undo step); false when it
+  // no longer loads (an image gone from the disk).
+  bool Restore(const std::string& text, ApiError* error);
+  // Runs a change on the live objects and records it: `change` false means
+  // nothing happened (the objects are brought back to the live text if it
+  // may have done part of its work).
+  bool Change(const std::string& what, bool (*change)(const void*, ApiError*), const void* argument,
+              ApiError* error);
+
+  static bool ApplyField(const void* argument, ApiError* error);
+  static bool ApplyTrack(const void* argument, ApiError* error);
+
+  LiveState& state_;
+};
+
+}  // namespace motes::host

@@ -1,0 +1,59 @@
+#include "host/serve/scene_fields.h"
+
+#include "host/serve/live_state.h"
+#include "motes/keys.h"
+
+namespace motes::host {
+
+const SceneObject* SceneFields::Find(const Scene& scene, const std::string& name, ApiError* error) {
+  for (const SceneObject& o : scene.Objects()) {
+    if (o.name == name) return &o;
+  }
+  *error = {400, "no object named '" + name + "' in the scene"};
+  return nullptr;
+}
+
+std::vector<FieldDescription> SceneFields::Of(const SceneObject& object) {
+  std::vector<FieldDescription> fields;
+  EditorCompanion* editor =
+      object.shape != nullptr ? object.shape->CreateEditor(nullptr) : object.effect->CreateEditor(nullptr);
+  if (editor == nullptr) return fields;
+  for (int32_t i = 0; i < editor->GetFieldCount(); ++i) {
+    const FieldDescription* f = editor->GetField(i);
+    if (f != nullptr && f->key != nullptr) fields.push_back(*f);
+  }
+  editor->Destroy();
+  return fields;
+}
+
+EditableObject* SceneFields::Editable(const SceneObject& object) {
+  return object.shape != nullptr ? object.shape->GetEditable() : object.effect->GetEditable();
+}
+
+const char* SceneFields::KindName(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::kFloatField:
+      return "number";
+    case FieldKind::kIntegerField:
+      return "integer";
+    case FieldKind::kCountField:
+      return "count";
+    case FieldKind::kFlagField:
+      return "flag";
+    case FieldKind::kByteField:
+      return "byte";
+    case FieldKind::kTextField:
+      return "text";
+    case FieldKind::kTrackField:
+      return "track";
+  }
+  return "unknown";
+}
+
+const char* SceneFields::TextCommand(const std::string& key) {
+  if (key == kFileName) return kSetFileNameWide;
+  if (key == kSequencePath) return kLoadSequenceWide;
+  return nullptr;
+}
+
+}  // namespace motes::host

@@ -1,0 +1,54 @@
+// What the page reads of the live scene: its summary, one object's fields,
+// a frame as a PNG and what motes check finds. Each is kept for the
+// version it was made for, so asking again costs nothing until the scene
+// changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+
+#include "host/check/type_catalog.h"
+#include "host/serve/live_state.h"
+
+namespace motes::host {
+
+class SceneViews {
+ public:
+  explicit SceneViews(LiveState& state);
+
+  // The scene's settings, its objects and the editing state.
+  nlohmann::json Summary() const;
+  // One object: its type and every field of its editor companion with its
+  // value, kind, slider range, unit and meaning; tracks with their keys.
+  bool DescribeObject(const std::string& name, nlohmann::json* view, ApiError* error);
+  // The frame as a PNG.
+  bool Frame(int32_t frame, std::string* png, ApiError* error);
+  // What motes check finds in the scene as it is now.
+  nlohmann::json Findings();
+  // Every image the live objects asked for and did not get, as texts.
+  nlohmann::json ImageProblems() const;
+
+  int64_t FramesRendered() const { return framesRendered_; }
+
+ private:
+  // The saved element of an object in the parsed text.
+  pugi::xml_node SavedElement(const std::string& name);
+
+  LiveState& state_;
+  // The live text parsed, for reading values (kept for parsedVersion_).
+  pugi::xml_document parsed_;
+  int64_t parsedVersion_ = 0;
+  // The last frame encoded.
+  std::string framePng_;
+  int32_t frameShown_ = -1;
+  int64_t frameVersion_ = 0;
+  int64_t framesRendered_ = 0;
+  TypeCatalog catalog_;
+  nlohmann::json findings_;
+  int64_t findingsVersion_ = 0;
+};
+
+}  // namespace motes::host
