@@ -248,7 +248,7 @@ CheckpointFile::Verdict CheckpointFile::Read(const std::string& path, const Chec
   uint64_t offset = head.size();
   for (std::size_t i = 0; ok && i < sizes.size(); ++i) {
     Checkpoint::Snapshot& s = checkpoint->effects[i];
-    s.size = static_cast<std::size_t>(sizes[i]);
+    s.size = s.capacity = static_cast<std::size_t>(sizes[i]);
     s.bytes.reset(new unsigned char[s.size]);
     ok = ReadAt(file.Descriptor(), s.bytes.get(), s.size, offset, why);
     if (ok) XXH3_128bits_update(sum, s.bytes.get(), s.size);

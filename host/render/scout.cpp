@@ -6,7 +6,8 @@
 
 namespace motes::host {
 
-bool Scout::Walk(const Checkpoint* origin, int32_t until, const Wants& wants, const Take& take) {
+bool Scout::Walk(const Checkpoint* origin, int32_t until, const Wants& wants, const Take& take,
+                 const Spare& spare) {
   fromOrigin_ = origin != nullptr && origin->frame <= until && seeker_.Restore(*origin);
   if (!fromOrigin_) {
     // A refused origin leaves the objects partly restored: from the start.
@@ -19,6 +20,7 @@ bool Scout::Walk(const Checkpoint* origin, int32_t until, const Wants& wants, co
     if (wants(at)) {
       Checkpoint checkpoint;
       bool captured = false;
+      if (spare) spare(&checkpoint);
       try {
         captured = seeker_.Capture(&checkpoint);
       } catch (const std::bad_alloc&) {

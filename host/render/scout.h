@@ -25,6 +25,9 @@ class Scout {
   using Wants = std::function<bool(int32_t frame)>;
   // Takes a checkpoint the scout captured; false ends the walk.
   using Take = std::function<bool(Checkpoint&& checkpoint)>;
+  // Gives a checkpoint whose buffers the next capture may reuse (one a
+  // worker has restored already), or leaves it empty.
+  using Spare = std::function<void(Checkpoint* checkpoint)>;
 
   // Over objects with a prepared renderer (the seeker's).
   explicit Scout(Seeker& seeker) : seeker_(seeker) {}
@@ -35,7 +38,8 @@ class Scout {
   // `wants` (the origin's frame included) and the wanted checkpoints to
   // `take`. False when a checkpoint could not be captured (an effect that
   // cannot save its state) or `take` ended the walk; `Problem()` says which.
-  bool Walk(const Checkpoint* origin, int32_t until, const Wants& wants, const Take& take);
+  bool Walk(const Checkpoint* origin, int32_t until, const Wants& wants, const Take& take,
+            const Spare& spare = nullptr);
 
   // The frame the objects stand before, for progress (any thread).
   int32_t Position() const { return position_.load(); }

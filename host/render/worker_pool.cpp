@@ -127,6 +127,12 @@ bool WorkerPool::TakeHandOver(int32_t frame, Checkpoint* checkpoint) {
   }
 }
 
+void WorkerPool::Recycle(Checkpoint&& checkpoint) {
+  std::lock_guard<std::mutex> lock(handOver_.mutex);
+  // As many as can be in use at once; more would only hold memory.
+  if (handOver_.spares.size() <= slots_.size()) handOver_.spares.push_back(std::move(checkpoint));
+}
+
 void WorkerPool::EndHandOver() {
   std::lock_guard<std::mutex> lock(handOver_.mutex);
   handOver_.ended = true;
@@ -175,7 +181,13 @@ void WorkerPool::Scouting() {
       if (toWorkers) return Offer(std::move(checkpoint));
       return !window_.Stopped();
     };
-    scout_->Walk(plan_.origin, until, wants, take);
+    const Scout::Spare spare = [this](Checkpoint* checkpoint) {
+      std::lock_guard<std::mutex> lock(handOver_.mutex);
+      if (handOver_.spares.empty()) return;
+      *checkpoint = std::move(handOver_.spares.back());
+      handOver_.spares.pop_back();
+    };
+    scout_->Walk(plan_.origin, until, wants, take, spare);
     fromOrigin_.store(scout_->StartedFromOrigin());
   } catch (const std::bad_alloc&) {
     // The workers seek on their own.
@@ -192,11 +204,10 @@ void WorkerPool::Reach(Slot& slot, const Block& block) {
     // Taken even when the worker stands there already, so that it does
     // not stay in the budget.
     const bool taken = TakeHandOver(block.first, &checkpoint);
+    const bool restored = taken && !worker.StandsAt(block.first) && worker.StartFrom(checkpoint);
+    if (taken) Recycle(std::move(checkpoint));
+    if (restored) ++restored_;
     if (worker.StandsAt(block.first)) return;
-    if (taken && worker.StartFrom(checkpoint)) {
-      ++restored_;
-      return;
-    }
   }
   if (!worker.StandsAt(block.first) && worker.SeekFrom(plan_.origin, block.first, progress)) fromOrigin_.store(true);
 }

@@ -125,6 +125,8 @@ class WorkerPool {
     std::condition_variable changed;
     std::map<int32_t, Checkpoint> waiting;
     std::size_t bytes = 0;
+    // Restored already: their buffers serve the scout's next captures.
+    std::vector<Checkpoint> spares;
     bool ended = false;  // the scout gives no more
   };
 
@@ -138,6 +140,8 @@ class WorkerPool {
   // when none will come.
   bool TakeHandOver(int32_t frame, Checkpoint* checkpoint);
   void EndHandOver();
+  // A checkpoint restored already, for the scout to capture into.
+  void Recycle(Checkpoint&& checkpoint);
   // Brings the slot's objects before the block's first frame.
   void Reach(Slot& slot, const Block& block);
   FrameTask TaskOf(int32_t frame) const;
