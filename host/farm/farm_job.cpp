@@ -229,6 +229,11 @@ int FarmJob::Resubmit(const std::string& output, const std::vector<int32_t>& chu
   }
   std::sort(again.begin(), again.end());
   if (status.Plan().engine == "local") return RunLocal(status.Plan(), false, again);
+  // Tasks still queued behind a failed scout would never start.
+  for (int32_t index : again) {
+    const std::string& job = status.Chunks()[static_cast<std::size_t>(index)].job;
+    if (!job.empty()) SlurmEngine::Cancel(job + "_" + std::to_string(index), &why);
+  }
   return SubmitSlurm(status.Plan(), false, again, status.Outstanding(), status.AssembleJob());
 }
 

@@ -83,6 +83,9 @@ bool FarmStatus::Read(const std::string& output, std::string* error) {
       s.state = State::kRunning;
     } else if (s.complete == int64_t{c.last} - c.first + 1) {
       s.state = State::kDone;
+    } else if (queued == SlurmEngine::kNeverStarts) {
+      // Its job waits on a scout that failed; resubmitting cancels it.
+      s.state = State::kFailed;
     } else if (!queued.empty()) {
       s.state = State::kWaiting;
     } else if (slurm ? job != jobs.ChunkJobs().end() : ended) {

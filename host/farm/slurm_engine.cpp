@@ -83,9 +83,9 @@ bool SlurmEngine::Submit(const std::vector<std::string>& args, std::string* job,
 
 bool SlurmEngine::Queue(const std::string& job, std::map<int32_t, std::string>* states, std::string* error) {
   states->clear();
-  // One line per task or group of waiting tasks: "123_4 RUNNING",
-  // "123_[5-7,9] PENDING", "123 PENDING".
-  const ChildProcess::Result r = ChildProcess::Run({"squeue", "-h", "-j", job, "-o", "%i %T"});
+  // One line per task or group of waiting tasks: "123_4 RUNNING None",
+  // "123_[5-7,9] PENDING Dependency", "123 PENDING Priority".
+  const ChildProcess::Result r = ChildProcess::Run({"squeue", "-h", "-j", job, "-o", "%i %T %r"});
   if (!r.started || r.status != 0) {
     // An ended job is no longer known to squeue once the controller has
     // forgotten it: an error that says so means "nothing waiting".
@@ -94,8 +94,10 @@ bool SlurmEngine::Queue(const std::string& job, std::map<int32_t, std::string>* 
     return false;
   }
   std::istringstream lines(r.out);
-  std::string id, state;
-  while (lines >> id >> state) {
+  std::string id, state, reason;
+  while (lines >> id >> state >> reason) {
+    // Waiting on a job that failed: it will never start.
+    if (state == "PENDING" && reason == "DependencyNeverSatisfied") state = kNeverStarts;
     const std::size_t underscore = id.find('_');
     if (underscore == std::string::npos) {
       (*states)[-1] = state;

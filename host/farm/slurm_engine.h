@@ -17,6 +17,9 @@ namespace motes::host {
 
 class SlurmEngine {
  public:
+  // The state Queue gives a task that waits on a job that failed.
+  static constexpr const char kNeverStarts[] = "NEVER-STARTS";
+
   // sbatch's arguments for each step; `after` names the jobs it waits
   // for, "ID" or "ID_TASK" (empty: none).
   static std::vector<std::string> ScoutArgs(const FarmPlan& plan);
@@ -30,8 +33,8 @@ class SlurmEngine {
   // Runs sbatch (--parsable); the job id, or false with a reason.
   static bool Submit(const std::vector<std::string>& args, std::string* job, std::string* error);
   // The job's tasks still waiting or running, by task (-1 for a job that
-  // is no array): "PENDING", "RUNNING" and so on. False when squeue cannot
-  // be asked.
+  // is no array): "PENDING", "RUNNING" and so on, or kNeverStarts. False
+  // when squeue cannot be asked.
   static bool Queue(const std::string& job, std::map<int32_t, std::string>* states, std::string* error);
   static bool Cancel(const std::string& job, std::string* error);
 };

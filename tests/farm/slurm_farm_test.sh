@@ -3,6 +3,7 @@
 # local render: a 4K scene of all six effect types with edge interaction
 # (examples/all-effects.xml at 3840x2160, 240 frames), 8 chunks of 30
 # frames with 2 CPUs each, the scout before them and the assembly after.
+# One chunk fails at first and is resubmitted alone.
 #   tests/farm/slurm_farm_test.sh BUILD_DIR
 # Needs root (the daemons), slurm-wlm and munge (scripts/ensure-deps.sh).
 # munged, slurmctld and slurmd run with every file in one temporary folder
@@ -99,20 +100,37 @@ sed -e "s/width=\"480\" height=\"320\"/width=\"$width\" height=\"$height\"/" -e 
 grep -q "width=\"$width\"" "$T/farm-4k.xml" && grep -q 'end="239"' "$T/farm-4k.xml"
 
 # A folder name a shell would trip over: every path in the scripts is quoted.
+# Chunk 3 (frames 90-119) cannot write frame 100 the first time.
 out="$T/farm out's \$(frames)"
+mkdir -p "$out/frame_00100.png"
 "$motes" farm "$T/farm-4k.xml" -o "$out" --chunk 30 --cpus-per-task 2 --partition test --time-limit 30
 start=$(date +%s)
-for _ in $(seq 1800); do
-  status=$("$motes" farm status "$out")
-  grep -q 'assembly: \(done\|failed\)' <<<"$status" && break
-  sleep 1
-done
-echo "$status"
-echo "slurm_farm_test: the farm took $(($(date +%s) - start)) s"
+# Waits until the assembly has ended or, while a chunk has failed, until
+# no chunk runs or waits any more; prints the last status.
+settle() {
+  for _ in $(seq 1800); do
+    status=$("$motes" farm status "$out")
+    grep -q 'assembly: \(done\|failed\)' <<<"$status" && break
+    grep -q ' 0 running, 0 waiting, [1-9][0-9]* failed' <<<"$status" && break
+    sleep 1
+  done
+  echo "$status"
+}
+settle
+grep -q '8 chunks of frames 0-239 (slurm): 7 done, 0 running, 0 waiting, 1 failed' <<<"$status" ||
+  { echo "slurm_farm_test: chunk 3 should have failed alone" >&2; cat "$out"/.motes-farm/logs/* >&2; exit 1; }
+grep -q 'chunk   3  frames    90-119    failed' <<<"$status" || { echo "slurm_farm_test: not chunk 3" >&2; exit 1; }
+rmdir "$out/frame_00100.png"
+"$motes" farm resubmit "$out"
+settle
+echo "slurm_farm_test: the farm took $(($(date +%s) - start)) s, chunk 3 resubmitted alone"
 grep -q '8 chunks of frames 0-239 (slurm): 8 done, 0 running, 0 waiting, 0 failed' <<<"$status" ||
   { echo "slurm_farm_test: not every chunk is done" >&2; cat "$out"/.motes-farm/logs/* >&2; exit 1; }
 grep -q 'assembly: done' <<<"$status" ||
   { echo "slurm_farm_test: the assembly did not finish" >&2; cat "$out"/.motes-farm/logs/* >&2; exit 1; }
+# The resubmitted chunk rendered only its frames not in place.
+grep -q '20 frames (90-119)' "$out"/.motes-farm/logs/chunk-3-*.log ||
+  { echo "slurm_farm_test: chunk 3 rendered more than its missing frames" >&2; exit 1; }
 
 "$motes" render "$T/farm-4k.xml" -o "$T/local" >/dev/null
 # Every file of the local render, byte for byte, and nothing else beside them.
