@@ -15,7 +15,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize test-thread test-windows test-farm bench fuzz windows clean
+.PHONY: all deps configure build demo test test-plain test-sanitize test-thread test-windows test-farm package bench fuzz windows clean
 
 all: build
 
@@ -70,6 +70,11 @@ test-thread: deps
 # compared with one local render. About two minutes on 15 busy cores.
 test-farm: build
 	tests/farm/slurm_farm_test.sh $(BUILD)
+
+# The Debian package of the module, its interface and the host:
+# $(BUILD)/package/motes_VERSION_ARCH.deb (cmake/install-host.cmake).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench:
 	@scripts/ensure-deps.sh --bench

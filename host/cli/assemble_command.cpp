@@ -33,14 +33,18 @@ const char* AssembleCommand::Help() {
          "or frames that are missing, damaged or not of one render.\n";
 }
 
-int AssembleCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
-  CommandLine line;
-  std::string error;
-  const std::vector<OptionSpec> options = {
+const std::vector<OptionSpec>& AssembleCommand::Options() {
+  static const std::vector<OptionSpec> options = {
       {"--frames", nullptr, true},      {"--pattern", nullptr, true},    {"--no-sheet", nullptr, false},
       {"--no-preview", nullptr, false}, {"--png-compression", nullptr, true},
   };
-  if (!line.Parse(args, options, &error)) return context.Usage("assemble", error);
+  return options;
+}
+
+int AssembleCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
+  CommandLine line;
+  std::string error;
+  if (!line.Parse(args, Options(), &error)) return context.Usage("assemble", error);
   const std::vector<std::string>& positionals = line.Positionals();
   if (positionals.empty()) return context.Usage("assemble", "which folder?");
   if (positionals.size() > 1) return context.Usage("assemble", "unexpected argument '" + positionals[1] + "'");
@@ -69,7 +73,7 @@ int AssembleCommand::Run(const CommandContext& context, const std::vector<std::s
   }
   assemble.sheet = !line.Has("--no-sheet");
   assemble.preview = !line.Has("--no-preview");
-  assemble.software = std::string("motes ") + Version::kHostVersion;
+  assemble.software = "motes " + Version::Number();
   AssembleJob job(assemble, context.Out(), context.Err());
   return job.Run();
 }

@@ -24,10 +24,15 @@ const char* CheckCommand::Help() {
          "  motes check examples/fountain.xml\n";
 }
 
+const std::vector<OptionSpec>& CheckCommand::Options() {
+  static const std::vector<OptionSpec> options = {};
+  return options;
+}
+
 int CheckCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  if (!line.Parse(args, {}, &error)) return context.Usage("check", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("check", error);
   if (line.Positionals().empty()) return context.Usage("check", "which scene?");
   ModuleLoader module;
   if (!context.OpenModule(&module)) return CommandContext::kFailure;

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "host/cli/command_context.h"
+#include "host/cli/command_line.h"
 
 namespace motes::host {
 
 class CheckCommand {
  public:
   static const char* Help();
+  static const std::vector<OptionSpec>& Options();
   static int Run(const CommandContext& context, const std::vector<std::string>& args);
 };
 

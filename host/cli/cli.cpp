@@ -1,121 +1,37 @@
 #include "host/cli/cli.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "host/check/near_names.h"
-#include "host/cli/assemble_command.h"
-#include "host/cli/check_command.h"
 #include "host/cli/command_context.h"
-#include "host/cli/describe_command.h"
-#include "host/cli/farm_command.h"
-#include "host/cli/make_images_command.h"
+#include "host/cli/command_table.h"
+#include "host/cli/man_page.h"
 #include "host/cli/new_command.h"
-#include "host/cli/render_command.h"
-#include "host/cli/resave_command.h"
-#include "host/cli/scout_command.h"
-#include "host/cli/serve_command.h"
-#include "host/cli/types_command.h"
 #include "host/cli/version.h"
 #include "host/io/interrupt_guard.h"
 
 namespace motes::host {
 namespace {
 
-struct Command {
-  const char* name;
-  const char* synopsis;  // for the overview
-  const char* (*help)();
-  int (*run)(const CommandContext&, const std::vector<std::string>&);
-};
-
-const std::vector<Command>& Commands() {
-  static const std::vector<Command> commands = {
-      {"types", "types                 list the object types the module announces", &TypesCommand::Help,
-       &TypesCommand::Run},
-      {"new", "new TYPE              print a template scene of TYPE (--preset NAME: a ready effect)",
-       &NewCommand::Help, &NewCommand::Run},
-      {"describe", "describe TYPE         what TYPE reads from a scene, with units and meanings",
-       &DescribeCommand::Help, &DescribeCommand::Run},
-      {"check", "check SCENE           report every mistake in a scene", &CheckCommand::Help, &CheckCommand::Run},
-      {"render", "render SCENE -o DIR   render frames, a contact sheet and an animated preview",
-       &RenderCommand::Help, &RenderCommand::Run},
-      {"assemble", "assemble DIR          the sheet, preview and video of frames already in DIR",
-       &AssembleCommand::Help, &AssembleCommand::Run},
-      {"scout", "scout SCENE           write the checkpoints renders start from (--checkpoints DIR)",
-       &ScoutCommand::Help, &ScoutCommand::Run},
-      {"farm", "farm SCENE -o DIR    render in chunks on Slurm or as processes here (--chunk N)",
-       &FarmCommand::Help, &FarmCommand::Run},
-      {"resave", "resave IN OUT         load every object of a scene and save the scene again",
-       &ResaveCommand::Help, &ResaveCommand::Run},
-      {"serve", "serve SCENE           preview and edit a scene live in a web browser", &ServeCommand::Help,
-       &ServeCommand::Run},
-      {"make-images", "make-images DIR       write the images the examples use into DIR", &MakeImagesCommand::Help,
-       &MakeImagesCommand::Run},
-  };
-  return commands;
-}
-
-const Command* Find(const std::string& name) {
-  for (const Command& c : Commands()) {
-    if (name == c.name) return &c;
-  }
-  return nullptr;
-}
-
-std::vector<std::string> CommandNames() {
-  std::vector<std::string> names = {"help"};
-  for (const Command& c : Commands()) names.emplace_back(c.name);
-  return names;
-}
-
 bool IsHelp(const std::string& a) { return a == "-h" || a == "--help"; }
-
-std::string Overview() {
-  std::string text =
-      "motes - renders scenes of particle effects with the motes module\n"
-      "\n"
-      "usage: motes [--module PATH] COMMAND [ARGUMENTS]\n"
-      "\n"
-      "Start here:\n"
-      "  motes new --preset fireworks > fireworks.xml\n"
-      "  motes check fireworks.xml\n"
-      "  motes render fireworks.xml -o out/fireworks\n"
-      "\n"
-      "commands:\n";
-  for (const Command& c : Commands()) text += std::string("  ") + c.synopsis + "\n";
-  text +=
-      "  help [COMMAND]        this text, or the text of one command\n"
-      "\n"
-      "options:\n"
-      "  --module PATH         the module to open (default: libmotes.so beside motes)\n"
-      "  --version             the host's version and build, the module's version\n"
-      "  -h, --help            help; after a command, that command's help\n"
-      "Options take their value as --option VALUE or --option=VALUE.\n"
-      "\n"
-      "Scene documents:\n"
-      "  <scene width=\"720\" height=\"480\" frameRate=\"25\" end=\"99\" background=\"#000000\">\n"
-      "    <object type=\"PointShape\" name=\"emitter\"> ... </object>\n"
-      "    <object type=\"ParticleEffect\" name=\"sparks\" shape=\"emitter\"> ... </object>\n"
-      "  </scene>\n"
-      "An object's content is what its type saves: start from \"motes new TYPE\", see\n"
-      "\"motes describe TYPE\" and docs/scene-format.md.\n"
-      "\n"
-      "Exit status: 0 done, 1 a failure while working, 2 a bad command line or document.\n";
-  return text;
-}
 
 int Help(const CommandContext& context, const std::string& command) {
   if (command.empty()) {
-    context.Write(Overview());
+    context.Write(CommandTable::Overview());
     return CommandContext::kOk;
   }
-  const Command* c = Find(command);
+  if (command == "--man") {
+    context.Write(ManPage::Text());
+    return CommandContext::kOk;
+  }
+  const CommandSpec* c = CommandTable::Find(command);
   if (c == nullptr) {
     return context.Usage("", "no help for unknown command '" + command + "'" +
-                                 NearNames::Suggestion(command, CommandNames()));
+                                 NearNames::Suggestion(command, CommandTable::Names()));
   }
   context.Write(c->help());
   if (command == "new") context.Write(NewCommand::TypeAndPresetList(context));
@@ -133,11 +49,13 @@ int Cli::Run(int argc, char** argv) {
 int Cli::Run(const std::vector<std::string>& all) {
   InterruptGuard::Install();
   std::string modulePath = DefaultModulePath();
+  bool moduleGiven = false;
   std::vector<std::string> args;
   const CommandContext plain(out_, err_, modulePath);
   for (std::size_t i = 0; i < all.size(); ++i) {
     const std::string& a = all[i];
     if (a == "--module" || a.rfind("--module=", 0) == 0) {
+      moduleGiven = true;
       if (a == "--module") {
         if (i + 1 >= all.size()) return plain.Usage("", "--module needs a path");
         modulePath = all[++i];
@@ -150,6 +68,16 @@ int Cli::Run(const std::vector<std::string>& all) {
       }
     } else {
       args.push_back(a);
+    }
+  }
+  // The environment's module stands where --module is not given; a name
+  // there that is not a file is as wrong as one on the command line.
+  const char* environment = std::getenv(kModuleVariable);
+  if (!moduleGiven && environment != nullptr && *environment != '\0') {
+    modulePath = environment;
+    std::error_code ec;
+    if (!std::filesystem::exists(modulePath, ec)) {
+      return plain.Usage("", std::string(kModuleVariable) + "=" + modulePath + ": no such file");
     }
   }
   int status = Dispatch(args, modulePath);
@@ -178,13 +106,13 @@ int Cli::Dispatch(const std::vector<std::string>& all, const std::string& module
     if (args.size() > 1) return context.Usage("help", "one command at a time");
     return Help(context, args.empty() ? "" : args.front());
   }
-  const Command* command = Find(first);
+  const CommandSpec* command = CommandTable::Find(first);
   if (command == nullptr) {
     if (first.size() > 1 && first[0] == '-') {
       return context.Usage("", "unknown option '" + first + "'" +
-                                   NearNames::Suggestion(first, {"--help", "--version", "--module"}));
+                                   NearNames::Suggestion(first, CommandLine::Names(CommandTable::GlobalOptions())));
     }
-    return context.Usage("", "unknown command '" + first + "'" + NearNames::Suggestion(first, CommandNames()));
+    return context.Usage("", "unknown command '" + first + "'" + NearNames::Suggestion(first, CommandTable::Names()));
   }
   for (const std::string& a : args) {
     if (a == "--") break;

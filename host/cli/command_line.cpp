@@ -18,6 +18,12 @@ std::vector<std::string> CommandLine::Values(const std::string& option) const {
   return it == all_.end() ? std::vector<std::string>() : it->second;
 }
 
+std::vector<std::string> CommandLine::Names(const std::vector<OptionSpec>& options) {
+  std::vector<std::string> names;
+  for (const OptionSpec& o : options) names.emplace_back(o.name);
+  return names;
+}
+
 bool CommandLine::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& options,
                         std::string* error) {
   values_.clear();
@@ -46,10 +52,18 @@ bool CommandLine::Parse(const std::vector<std::string>& args, const std::vector<
     for (const OptionSpec& o : options) {
       if (name == o.name || (o.alias != nullptr && name == o.alias)) spec = &o;
     }
+    // A short option with its value attached: -j4, -oDIR.
+    if (spec == nullptr && a[1] != '-' && a.size() > 2) {
+      for (const OptionSpec& o : options) {
+        if (o.takesValue && o.alias != nullptr && a.compare(0, 2, o.alias) == 0) {
+          spec = &o;
+          value = a.substr(2);
+          inlineValue = true;
+        }
+      }
+    }
     if (spec == nullptr) {
-      std::vector<std::string> known;
-      for (const OptionSpec& o : options) known.emplace_back(o.name);
-      *error = "unknown option '" + name + "'" + NearNames::Suggestion(name, known);
+      *error = "unknown option '" + name + "'" + NearNames::Suggestion(name, Names(options));
       return false;
     }
     if (!spec->takesValue) {

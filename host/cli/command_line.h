@@ -1,8 +1,8 @@
 // One command's arguments: options from a table of the options the command
 // takes, as "--name value", "--name=value" or a flag "--name", short
-// aliases ("-o DIR"), and the positional arguments in order. "--" ends the
-// options. An unknown option is an error with the nearest known one as a
-// suggestion.
+// aliases ("-o DIR", "-j4"), and the positional arguments in order. "--"
+// ends the options. An unknown option is an error with the nearest known
+// one as a suggestion.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,24 @@
 
 namespace motes::host {
 
+// What an option's value or a command's operands are: the shell completion
+// offers files, folders, type names and so on by it.
+enum class ArgumentKind {
+  kNone,     // nothing to offer (a number, a range, free text)
+  kFile,     // any file
+  kFolder,   // a folder
+  kScene,    // a scene document (*.xml), or - for standard input
+  kType,     // a type the module announces
+  kPreset,   // a preset of motes new
+  kCommand,  // a command of motes
+  kShell,    // a shell motes writes completions for
+};
+
 struct OptionSpec {
   const char* name;   // "--frames"
   const char* alias;  // "-o", or null
   bool takesValue;
+  ArgumentKind value = ArgumentKind::kNone;
 };
 
 class CommandLine {
@@ -31,6 +45,8 @@ class CommandLine {
   // once).
   std::vector<std::string> Values(const std::string& option) const;
   const std::vector<std::string>& Positionals() const { return positionals_; }
+  // The long names of the options, for "did you mean".
+  static std::vector<std::string> Names(const std::vector<OptionSpec>& options);
 
   // A decimal number of 32 bits, nothing else in the text.
   static bool ParseUnsigned(const std::string& text, uint32_t* value);

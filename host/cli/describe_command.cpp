@@ -26,10 +26,15 @@ const char* DescribeCommand::Help() {
          "  motes describe CircleShape\n";
 }
 
+const std::vector<OptionSpec>& DescribeCommand::Options() {
+  static const std::vector<OptionSpec> options = {{"--markdown", nullptr, false}};
+  return options;
+}
+
 int DescribeCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  if (!line.Parse(args, {{"--markdown", nullptr, false}}, &error)) return context.Usage("describe", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("describe", error);
   const bool markdown = line.Has("--markdown");
   const std::vector<std::string>& names = line.Positionals();
   if (markdown && !names.empty()) return context.Usage("describe", "--markdown describes every type; no TYPE with it");

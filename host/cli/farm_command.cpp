@@ -84,17 +84,29 @@ const char* FarmCommand::Help() {
          "assembly after them.\n";
 }
 
+const std::vector<OptionSpec>& FarmCommand::Options() {
+  static const std::vector<OptionSpec> options = {
+      {"--output", "-o", true, ArgumentKind::kFolder},
+      {"--chunk", nullptr, true},
+      {"--engine", nullptr, true},
+      {"--frames", nullptr, true},
+      {"--seed", nullptr, true},
+      {"--partition", nullptr, true},
+      {"--cpus-per-task", nullptr, true},
+      {"--time-limit", nullptr, true},
+      {"--sbatch-arg", nullptr, true},
+      {"--checkpoint-every", nullptr, true},
+      {"--video", nullptr, true, ArgumentKind::kFile},
+      {"--dry-run", nullptr, false},
+  };
+  return options;
+}
+
 int FarmCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   if (!args.empty() && (args[0] == "status" || args[0] == "resubmit")) return StatusOrResubmit(context, args);
   CommandLine line;
   std::string error;
-  const std::vector<OptionSpec> options = {
-      {"--output", "-o", true},        {"--chunk", nullptr, true},        {"--engine", nullptr, true},
-      {"--frames", nullptr, true},     {"--seed", nullptr, true},         {"--partition", nullptr, true},
-      {"--cpus-per-task", nullptr, true}, {"--time-limit", nullptr, true}, {"--sbatch-arg", nullptr, true},
-      {"--checkpoint-every", nullptr, true}, {"--video", nullptr, true}, {"--dry-run", nullptr, false},
-  };
-  if (!line.Parse(args, options, &error)) return context.Usage("farm", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("farm", error);
   const std::vector<std::string>& positionals = line.Positionals();
   if (positionals.empty()) return context.Usage("farm", "which scene?");
   if (positionals.size() > 1) return context.Usage("farm", "unexpected argument '" + positionals[1] + "'");

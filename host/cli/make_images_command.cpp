@@ -19,10 +19,15 @@ const char* MakeImagesCommand::Help() {
          "sprites as files.\n";
 }
 
+const std::vector<OptionSpec>& MakeImagesCommand::Options() {
+  static const std::vector<OptionSpec> options = {};
+  return options;
+}
+
 int MakeImagesCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  if (!line.Parse(args, {}, &error)) return context.Usage("make-images", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("make-images", error);
   if (line.Positionals().size() != 1) return context.Usage("make-images", "needs one folder");
   const std::string& folder = line.Positionals()[0];
   std::error_code ec;

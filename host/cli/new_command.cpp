@@ -45,10 +45,15 @@ std::string NewCommand::TypeAndPresetList(const CommandContext& context) {
   return text;
 }
 
+const std::vector<OptionSpec>& NewCommand::Options() {
+  static const std::vector<OptionSpec> options = {{"--preset", nullptr, true, ArgumentKind::kPreset}};
+  return options;
+}
+
 int NewCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  if (!line.Parse(args, {{"--preset", nullptr, true}}, &error)) return context.Usage("new", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("new", error);
   const std::vector<std::string>& names = line.Positionals();
   if (line.Has("--preset")) {
     if (!names.empty()) return context.Usage("new", "either TYPE or --preset NAME, not both");

@@ -18,7 +18,7 @@ namespace motes::host {
 const char* RenderCommand::Help() {
   return "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
          "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
-         "                    [--jobs N] [--png-compression N] [--resume]\n"
+         "                    [-j N] [--png-compression N] [--resume]\n"
          "                    [--checkpoints DIR] [--checkpoint-every N]\n"
          "                    [--max-image-memory SIZE] [--module PATH]\n"
          "\n"
@@ -54,7 +54,7 @@ const char* RenderCommand::Help() {
          "  --strict           the check's findings are errors: exit 2, nothing written\n"
          "  --no-sheet         no contact sheet\n"
          "  --no-preview       no animated preview\n"
-         "  --jobs N           threads that render and encode frames, 1 to 256\n"
+         "  -j, --jobs N       threads that render and encode frames, 1 to 256\n"
          "                     (default: one per core); each holds its own copy of\n"
          "                     the scene's objects and a frame, and the frames have\n"
          "                     the same bytes whatever N\n"
@@ -81,17 +81,30 @@ const char* RenderCommand::Help() {
          "frame.\n";
 }
 
+const std::vector<OptionSpec>& RenderCommand::Options() {
+  static const std::vector<OptionSpec> options = {
+      {"--output", "-o", true, ArgumentKind::kFolder},
+      {"--frames", nullptr, true},
+      {"--seed", nullptr, true},
+      {"--pattern", nullptr, true},
+      {"--clean", nullptr, false},
+      {"--strict", nullptr, false},
+      {"--no-sheet", nullptr, false},
+      {"--no-preview", nullptr, false},
+      {"--max-image-memory", nullptr, true},
+      {"--jobs", "-j", true},
+      {"--png-compression", nullptr, true},
+      {"--resume", nullptr, false},
+      {"--checkpoints", nullptr, true, ArgumentKind::kFolder},
+      {"--checkpoint-every", nullptr, true},
+  };
+  return options;
+}
+
 int RenderCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  const std::vector<OptionSpec> options = {
-      {"--output", "-o", true},  {"--frames", nullptr, true},     {"--seed", nullptr, true},
-      {"--pattern", nullptr, true}, {"--clean", nullptr, false},  {"--strict", nullptr, false},
-      {"--no-sheet", nullptr, false}, {"--no-preview", nullptr, false}, {"--max-image-memory", nullptr, true},
-      {"--jobs", nullptr, true},    {"--png-compression", nullptr, true},
-      {"--resume", nullptr, false}, {"--checkpoints", nullptr, true}, {"--checkpoint-every", nullptr, true},
-  };
-  if (!line.Parse(args, options, &error)) return context.Usage("render", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("render", error);
   RenderOptions render;
   const std::vector<std::string>& positionals = line.Positionals();
   if (positionals.empty()) return context.Usage("render", "which scene?");
@@ -152,7 +165,7 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
   }
   render.sheet = !line.Has("--no-sheet");
   render.preview = !line.Has("--no-preview");
-  render.software = std::string("motes ") + Version::kHostVersion;
+  render.software = "motes " + Version::Number();
   render.progress = ::isatty(::fileno(context.Err())) != 0;
   const bool strict = line.Has("--strict");
 

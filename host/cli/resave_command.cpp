@@ -57,10 +57,15 @@ std::string ResaveCommand::Rebase(const std::string& text, const std::string& me
   return document.ToString();
 }
 
+const std::vector<OptionSpec>& ResaveCommand::Options() {
+  static const std::vector<OptionSpec> options = {};
+  return options;
+}
+
 int ResaveCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  if (!line.Parse(args, {}, &error)) return context.Usage("resave", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("resave", error);
   if (line.Positionals().size() != 2) return context.Usage("resave", "needs IN and OUT");
   const std::string& inPath = line.Positionals()[0];
   const std::string& outPath = line.Positionals()[1];

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "host/cli/command_context.h"
+#include "host/cli/command_line.h"
 
 namespace motes::host {
 
 class ResaveCommand {
  public:
   static const char* Help();
+  static const std::vector<OptionSpec>& Options();
   static int Run(const CommandContext& context, const std::vector<std::string>& args);
   // The scene text with its media attribute pointing, from `outFolder`, at
   // the absolute `mediaFolder`; unchanged when `outFolder` is the folder the

@@ -31,14 +31,21 @@ const char* ScoutCommand::Help() {
          "which layers were drawn and the checkpoints written.\n";
 }
 
+const std::vector<OptionSpec>& ScoutCommand::Options() {
+  static const std::vector<OptionSpec> options = {
+      {"--checkpoints", nullptr, true, ArgumentKind::kFolder},
+      {"--frames", nullptr, true},
+      {"--seed", nullptr, true},
+      {"--checkpoint-every", nullptr, true},
+      {"--max-image-memory", nullptr, true},
+  };
+  return options;
+}
+
 int ScoutCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  const std::vector<OptionSpec> options = {
-      {"--checkpoints", nullptr, true},      {"--frames", nullptr, true},           {"--seed", nullptr, true},
-      {"--checkpoint-every", nullptr, true}, {"--max-image-memory", nullptr, true},
-  };
-  if (!line.Parse(args, options, &error)) return context.Usage("scout", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("scout", error);
   const std::vector<std::string>& positionals = line.Positionals();
   if (positionals.empty()) return context.Usage("scout", "which scene?");
   if (positionals.size() > 1) return context.Usage("scout", "unexpected argument '" + positionals[1] + "'");

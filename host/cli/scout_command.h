@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/cli/command_context.h"
+#include "host/cli/command_line.h"
 
 namespace motes::host {
 
@@ -14,6 +15,7 @@ class ScoutCommand {
  public:
   static const char* Help();
   static int Run(const CommandContext& context, const std::vector<std::string>& args);
+  static const std::vector<OptionSpec>& Options();
 };
 
 }  // namespace motes::host

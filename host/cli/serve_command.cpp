@@ -31,11 +31,15 @@ const char* ServeCommand::Help() {
          "images of its media folder, nothing else.\n";
 }
 
+const std::vector<OptionSpec>& ServeCommand::Options() {
+  static const std::vector<OptionSpec> options = {{"--port", nullptr, true}, {"--bind", nullptr, true}};
+  return options;
+}
+
 int ServeCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  const std::vector<OptionSpec> options = {{"--port", nullptr, true}, {"--bind", nullptr, true}};
-  if (!line.Parse(args, options, &error)) return context.Usage("serve", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("serve", error);
   if (line.Positionals().empty()) return context.Usage("serve", "which scene?");
   if (line.Positionals().size() > 1) {
     return context.Usage("serve", "unexpected argument '" + line.Positionals()[1] + "'");
@@ -73,7 +77,10 @@ int ServeCommand::Run(const CommandContext& context, const std::vector<std::stri
   }
   context.Write("motes: serving " + path + " at " + server.Url() + " (Ctrl-C stops)\n");
   std::fflush(context.Out());
-  server.Run();
+  if (!server.Run(&error)) {
+    context.Error(error);
+    return CommandContext::kFailure;
+  }
   return CommandContext::kOk;
 }
 

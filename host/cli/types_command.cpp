@@ -29,10 +29,15 @@ bool TypesCommand::Built(const AnnouncedType& type) {
   return true;
 }
 
+const std::vector<OptionSpec>& TypesCommand::Options() {
+  static const std::vector<OptionSpec> options = {};
+  return options;
+}
+
 int TypesCommand::Run(const CommandContext& context, const std::vector<std::string>& args) {
   CommandLine line;
   std::string error;
-  if (!line.Parse(args, {}, &error)) return context.Usage("types", error);
+  if (!line.Parse(args, Options(), &error)) return context.Usage("types", error);
   if (!line.Positionals().empty()) return context.Usage("types", "unexpected argument '" + line.Positionals()[0] + "'");
   ModuleLoader module;
   if (!context.OpenModule(&module)) return CommandContext::kFailure;

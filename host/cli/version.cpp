@@ -9,8 +9,10 @@
 
 namespace motes::host {
 
+std::string Version::Number() { return MOTES_VERSION; }
+
 std::string Version::HostLine() {
-  std::string line = std::string("motes ") + kHostVersion + " (commit " + MOTES_BUILD_COMMIT;
+  std::string line = "motes " + Number() + " (commit " + MOTES_BUILD_COMMIT;
 #if defined(__clang__)
   line += ", clang " __clang_version__;
 #elif defined(__GNUC__)

@@ -10,7 +10,8 @@ namespace motes::host {
 
 class Version {
  public:
-  static constexpr const char kHostVersion[] = "0.3.0";
+  // The host's version, the project's (CMakeLists.txt): "0.3.0".
+  static std::string Number();
   // "motes 0.3.0 (commit ..., GCC ..., optimised)".
   static std::string HostLine();
   static int Run(const CommandContext& context);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "host/io/input_file.h"
 
@@ -96,7 +97,17 @@ std::string DefaultModulePath() {
   if (n <= 0) return "build/libmotes.so";
   std::string path(self, static_cast<std::size_t>(n));
   const std::size_t slash = path.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/libmotes.so";
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  // A build folder holds the module beside the program; an install tree
+  // holds it in its library folder, found from the program's own folder
+  // whatever the tree's prefix (a package, a staged copy, a moved tree).
+  const std::string beside = folder + "/libmotes.so";
+#ifdef MOTES_INSTALLED_MODULE
+  const std::string installed =
+      std::filesystem::path(folder + "/" + MOTES_INSTALLED_MODULE).lexically_normal().string();
+  if (::access(beside.c_str(), F_OK) != 0 && ::access(installed.c_str(), F_OK) == 0) return installed;
+#endif
+  return beside;
 }
 
 }  // namespace motes::host

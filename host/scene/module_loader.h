@@ -44,7 +44,9 @@ class ModuleLoader {
   std::vector<AnnouncedType> types_;
 };
 
-// The default module path: libmotes.so beside the running program.
+// The default module path: libmotes.so beside the running program, or else
+// the module of the install tree the program stands in (lib/libmotes.so.0
+// from bin/), when that is there.
 std::string DefaultModulePath();
 
 }  // namespace motes::host

@@ -20,6 +20,10 @@ TEST(CommandLineTest, ValuesComeSeparateOrAfterAnEqualsSign) {
   ASSERT_TRUE(line.Parse({"--output=", "x"}, kOptions, &error));
   EXPECT_TRUE(line.Has("--output"));
   EXPECT_EQ(line.Value("--output"), "");
+  // A short alias takes its value attached as well; "-" alone is an operand.
+  ASSERT_TRUE(line.Parse({"-oout/a", "-"}, kOptions, &error)) << error;
+  EXPECT_EQ(line.Value("--output"), "out/a");
+  EXPECT_EQ(line.Positionals(), (std::vector<std::string>{"-"}));
 }
 
 TEST(CommandLineTest, MistakesAreNamedWithTheNearestOption) {
@@ -28,6 +32,7 @@ TEST(CommandLineTest, MistakesAreNamedWithTheNearestOption) {
       {{"--colour"}, "unknown option '--colour'"},
       {{"--frames"}, "--frames needs a value"},
       {{"--clean=yes"}, "--clean takes no value"},
+      {{"-x4"}, "unknown option '-x4'"},
   };
   for (const auto& [args, message] : cases) {
     CommandLine line;
