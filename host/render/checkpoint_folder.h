@@ -20,11 +20,12 @@ namespace motes::host {
 class CheckpointFolder {
  public:
   // Frames between two checkpoints on disk unless --checkpoint-every says
-  // otherwise. Chosen by measurement (scripts/farm-bench.sh): writing one
-  // costs a snapshot, a checksum and a file of the effects' whole state;
-  // every 50 frames keeps that to a few per cent of a scout's pass on the
-  // 4K benchmark scene while a chunk starting anywhere replays at most 49
-  // frames.
+  // otherwise. Chosen by measurement (scripts/farm-bench.sh, all-effects at
+  // 4K): a checkpoint (2.1 MB: snapshots, checksum, file) costs about 35 ms,
+  // half a replayed frame (72 ms); every 50 frames that is 1 % of a scout's
+  // pass and 40 MB per 1,000 frames, while a render starting anywhere
+  // replays at most 49 frames (under 4 s), a fifth of what rendering 40
+  // frames there takes.
   static constexpr int32_t kDefaultEvery = 50;
 
   CheckpointFolder(std::string folder, CheckpointIdentity identity, int32_t origin, int32_t every);
