@@ -10,15 +10,18 @@
 #include "host/check/type_catalog.h"
 #include "host/cli/command_line.h"
 #include "host/cli/version.h"
+#include "host/cli/video_options.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/render_job.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
 const char* RenderCommand::Help() {
-  return "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
+  static const std::string text = std::string(
+         "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
          "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
-         "                    [-j N] [--png-compression N] [--resume]\n"
+         "                    [-j N] [--png-compression N] [--video FILE]\n"
+         "                    [--video-quality N] [--no-frames] [--resume]\n"
          "                    [--checkpoints DIR] [--checkpoint-every N]\n"
          "                    [--max-image-memory SIZE] [--module PATH]\n"
          "\n"
@@ -54,6 +57,8 @@ const char* RenderCommand::Help() {
          "  --strict           the check's findings are errors: exit 2, nothing written\n"
          "  --no-sheet         no contact sheet\n"
          "  --no-preview       no animated preview\n"
+         ) + VideoOptions::Help() + std::string(
+         "  --no-frames        no frame files (with --video: only the video)\n"
          "  -j, --jobs N       threads that render and encode frames, 1 to 256\n"
          "                     (default: one per core); each holds its own copy of\n"
          "                     the scene's objects and a frame, and the frames have\n"
@@ -78,26 +83,32 @@ const char* RenderCommand::Help() {
          "\n"
          "A progress bar is shown while stderr is a terminal. At the end a summary\n"
          "names the frames, the seconds taken and the particles alive at the last\n"
-         "frame.\n";
+         "frame.\n");
+  return text.c_str();
 }
 
 const std::vector<OptionSpec>& RenderCommand::Options() {
-  static const std::vector<OptionSpec> options = {
-      {"--output", "-o", true, ArgumentKind::kFolder},
-      {"--frames", nullptr, true},
-      {"--seed", nullptr, true},
-      {"--pattern", nullptr, true},
-      {"--clean", nullptr, false},
-      {"--strict", nullptr, false},
-      {"--no-sheet", nullptr, false},
-      {"--no-preview", nullptr, false},
-      {"--max-image-memory", nullptr, true},
-      {"--jobs", "-j", true},
-      {"--png-compression", nullptr, true},
-      {"--resume", nullptr, false},
-      {"--checkpoints", nullptr, true, ArgumentKind::kFolder},
-      {"--checkpoint-every", nullptr, true},
-  };
+  static const std::vector<OptionSpec> options = [] {
+    std::vector<OptionSpec> all = {
+        {"--output", "-o", true, ArgumentKind::kFolder},
+        {"--frames", nullptr, true},
+        {"--seed", nullptr, true},
+        {"--pattern", nullptr, true},
+        {"--clean", nullptr, false},
+        {"--strict", nullptr, false},
+        {"--no-sheet", nullptr, false},
+        {"--no-preview", nullptr, false},
+        {"--max-image-memory", nullptr, true},
+        {"--jobs", "-j", true},
+        {"--png-compression", nullptr, true},
+        {"--no-frames", nullptr, false},
+        {"--resume", nullptr, false},
+        {"--checkpoints", nullptr, true, ArgumentKind::kFolder},
+        {"--checkpoint-every", nullptr, true},
+    };
+    all.insert(all.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
+    return all;
+  }();
   return options;
 }
 
@@ -159,6 +170,8 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     return context.Usage("render", "--checkpoint-every needs a number from 1 to 99999");
   }
   render.resume = line.Has("--resume");
+  if (!VideoOptions::Read(line, &render.video, &render.videoQuality, &error)) return context.Usage("render", error);
+  render.frames = !line.Has("--no-frames");
   render.clean = line.Has("--clean");
   if (render.resume && render.clean) {
     return context.Usage("render", "--resume keeps the frames on disk that --clean would remove: give one of them");

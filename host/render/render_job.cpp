@@ -24,6 +24,7 @@
 #include "host/render/preview_writer.h"
 #include "host/render/render_host.h"
 #include "host/render/render_worker.h"
+#include "host/render/video_encoder.h"
 #include "host/render/worker_pool.h"
 #include "host/scene/scene.h"
 
@@ -206,12 +207,24 @@ std::vector<FrameTask> RenderJob::PlanFrames(const FramePattern& pattern, int32_
     if (std::filesystem::file_size(std::filesystem::path(options_.outputFolder) / pattern.Name(f), ec) == 0 || ec) {
       continue;
     }
-    const bool needed =
-        (sheet != nullptr && sheet->Wants(f)) || (preview != nullptr && preview->Samples(int64_t{f} - first));
+    // The video takes every frame.
+    const bool needed = !options_.video.empty() || (sheet != nullptr && sheet->Wants(f)) ||
+                        (preview != nullptr && preview->Samples(int64_t{f} - first));
     tasks[static_cast<std::size_t>(f - first)] = needed ? FrameTask::kReadBack : FrameTask::kSkip;
     ++*complete;
   }
   return tasks;
+}
+
+VideoEncoder::Settings RenderJob::VideoSettings(const SceneSettings& s) const {
+  VideoEncoder::Settings video;
+  video.width = s.width;
+  video.height = s.height;
+  video.frameRate = s.frameRate;
+  video.pixelAspect = s.pixelAspect;
+  video.transparent = s.EffectiveRenderMode() % 2 == 1;
+  video.quality = options_.videoQuality;
+  return video;
 }
 
 int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images,
@@ -236,6 +249,9 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   output.metadata.transparent = s.EffectiveRenderMode() % 2 == 1;
   output.sheet = options_.sheet ? &sheet : nullptr;
   output.preview = options_.preview ? &preview : nullptr;
+  output.files = options_.frames;
+  VideoEncoder video;
+  if (!options_.video.empty()) output.video = &video;
 
   auto lead = std::make_unique<RenderWorker>(scene, host, output);
   if (!lead->Prepare()) {
@@ -243,7 +259,14 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     return kRenderFailure;
   }
   std::string why, notice;
-  if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, total, &why)) {
+  const std::string sheetFile = (folder / "sheet.png").string();
+  const std::string previewFile = (folder / "preview.webp").string();
+  if (options_.preview && !preview.Begin(previewFile, s.width, s.height, s.frameRate, total, &why, &notice)) {
+    Error(previewFile + ": " + why);
+    return kRenderFailure;
+  }
+  if (!notice.empty()) Error(notice);
+  if (output.video != nullptr && !video.Open(options_.video, VideoSettings(s), &why)) {
     Error(why);
     return kRenderFailure;
   }
@@ -266,8 +289,11 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   const auto workers = static_cast<int32_t>(std::min<int64_t>(jobs, blocks));
   const bool scouted = workers > 1 || plan.disk != nullptr;
   // Workers write their own files, so what waits here is small (a preview
-  // picture at most): no frame is held back for room.
-  FrameWindow window(first, last, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+  // picture at most) and no frame is held back for room; a video's
+  // pictures are whole frames, taken in order, so with one the window
+  // holds two blocks per worker and two more.
+  const int64_t span = output.video != nullptr ? 2 * int64_t{workers} * plan.block + 2 : total;
+  FrameWindow window(first, last, static_cast<int32_t>(std::min<int64_t>(span, INT32_MAX)));
   WorkerPool pool(window, std::move(plan), options_.scenePath);
   if (scouted) {
     pool.SetScout(std::move(lead));
@@ -333,6 +359,12 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       status = kRenderFailure;
       break;
     }
+    if (output.video != nullptr && !video.Add(std::move(made.video), &why)) {
+      finishBars();
+      Error(why);
+      status = kRenderFailure;
+      break;
+    }
     if (f == last && made.sought != std::chrono::steady_clock::time_point()) liveAtLast = made.liveCount;
     ++f;
     bar->Update(int64_t{f} - first);
@@ -350,8 +382,6 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   workerProblems_ = pool.Problems();
   if (status != kOk) return status;
 
-  const std::string sheetFile = (folder / "sheet.png").string();
-  const std::string previewFile = (folder / "preview.webp").string();
   if (options_.sheet) {
     if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice, options_.pngCompression,
                       FrameMetadata::Plain(options_.software))) {
@@ -361,8 +391,14 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     if (!notice.empty()) Error(notice);
   }
   if (options_.preview) {
-    if (!preview.Finish(previewFile, &why, &notice)) {
+    if (!preview.Finish(&why)) {
       Error(previewFile + ": " + why);
+      return kRenderFailure;
+    }
+  }
+  if (output.video != nullptr) {
+    if (!video.Finish(&why, &notice)) {
+      Error(why);
       return kRenderFailure;
     }
     if (!notice.empty()) Error(notice);
@@ -396,6 +432,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   }
   if (options_.sheet) *summary += "motes: contact sheet " + sheetFile + "\n";
   if (options_.preview) *summary += "motes: preview " + previewFile + "\n";
+  if (output.video != nullptr) *summary += "motes: video " + options_.video + "\n";
   return kOk;
 }
 

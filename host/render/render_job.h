@@ -15,6 +15,7 @@
 #include "host/render/decoded_image_cache.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/worker_pool.h"
+#include "host/render/video_encoder.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/scene.h"
 
@@ -56,6 +57,12 @@ struct RenderOptions {
   bool resume = false;
   // Frames per block of the workers (tests and measurements).
   int32_t block = PoolPlan::kDefaultBlock;
+  // Frame files in the folder (not with --no-frames).
+  bool frames = true;
+  // The video file (--video), empty for none; its quality (--video-quality,
+  // -1 for the codec's default).
+  std::string video;
+  int32_t videoQuality = -1;
   // What the files name as the program that wrote them ("motes 0.3.0").
   std::string software = "motes";
 };
@@ -95,6 +102,8 @@ class RenderJob {
   // skipped, or read back where the sheet or the preview needs them.
   std::vector<FrameTask> PlanFrames(const FramePattern& pattern, int32_t first, int32_t last,
                                     const ContactSheet* sheet, const PreviewWriter* preview, int64_t* complete) const;
+
+  VideoEncoder::Settings VideoSettings(const SceneSettings& settings) const;
 
   const ModuleLoader& module_;
   RenderOptions options_;

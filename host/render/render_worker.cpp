@@ -6,6 +6,7 @@
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
 #include "host/render/preview_writer.h"
+#include "host/render/video_encoder.h"
 
 namespace motes::host {
 
@@ -99,8 +100,8 @@ void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgres
   const std::string file = output_.fileOf(frame);
   FrameMetadata metadata = output_.metadata;
   metadata.frame = frame;
-  if (!PngIo::Encode(image, output_.pngCompression, metadata.ToPng(), &png, &why) ||
-      !PngIo::WriteEncoded(file, png, &why, &out->notice)) {
+  if (output_.files && (!PngIo::Encode(image, output_.pngCompression, metadata.ToPng(), &png, &why) ||
+                        !PngIo::WriteEncoded(file, png, &why, &out->notice))) {
     out->failed = true;
     out->problem = file + ": " + why;
     return;
@@ -113,6 +114,11 @@ bool RenderWorker::Sample(int32_t frame, const Bitmap& image, EncodedFrame* out)
   std::string why;
   if (output_.preview != nullptr && output_.preview->Samples(int64_t{frame} - output_.first) &&
       !output_.preview->EncodeFrame(image, &out->webp, &why)) {
+    out->failed = true;
+    out->problem = why;
+    return false;
+  }
+  if (output_.video != nullptr && !output_.video->Convert(image, &out->video, &why)) {
     out->failed = true;
     out->problem = why;
     return false;

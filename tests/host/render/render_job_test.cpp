@@ -333,7 +333,7 @@ TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender)
 TEST(RenderJobTest, AResumedRenderRendersOnlyTheFramesNotOnDisk) {
   TempFolder dir;
   const std::string scene = testing::ExamplesDir() + "/fountain.xml";
-  const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-29"});
+  const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-29", "--video", dir / "whole/v.mp4"});
   ASSERT_EQ(whole.status, 0) << whole.err;
   // A render cut off: some frames there, one only as a killed writer's
   // temporary, and the frames the others left marked so that a render
@@ -344,12 +344,13 @@ TEST(RenderJobTest, AResumedRenderRendersOnlyTheFramesNotOnDisk) {
     fs::copy(dir / ("whole/" + name), dir / ("out/" + name));
   }
   WriteFile(dir / "out/.frame_00003.png.999999-0123456789abcdef.motes-tmp", "partial");
-  const auto resumed = RunMotes({"render", scene, "-o", dir / "out", "--frames", "0-29", "--resume", "--jobs", "4"});
+  const auto resumed = RunMotes({"render", scene, "-o", dir / "out", "--frames", "0-29", "--resume", "--jobs", "4",
+                                 "--video", dir / "out/v.mp4"});
   ASSERT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_TRUE(Contains(resumed.out, "motes: 24 frames (0-29) in ")) << resumed.out;
   EXPECT_TRUE(Contains(resumed.out, "6 complete on disk already")) << resumed.out;
-  // Every file, the sheet and the preview read back from the frames kept,
-  // equals the render in one go.
+  // Every file, the sheet, the preview and the video read back from the
+  // frames kept, equals the render in one go.
   std::map<std::string, std::string> expected, got;
   for (const std::string& name : FilesIn(dir / "whole")) expected[name] = ReadFile(dir / ("whole/" + name));
   for (const std::string& name : FilesIn(dir / "out")) got[name] = ReadFile(dir / ("out/" + name));
