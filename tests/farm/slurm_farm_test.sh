@@ -128,9 +128,13 @@ grep -q '8 chunks of frames 0-239 (slurm): 8 done, 0 running, 0 waiting, 0 faile
   { echo "slurm_farm_test: not every chunk is done" >&2; cat "$out"/.motes-farm/logs/* >&2; exit 1; }
 grep -q 'assembly: done' <<<"$status" ||
   { echo "slurm_farm_test: the assembly did not finish" >&2; cat "$out"/.motes-farm/logs/* >&2; exit 1; }
-# The resubmitted chunk rendered only its frames not in place.
-grep -q '20 frames (90-119)' "$out"/.motes-farm/logs/chunk-3-*.log ||
-  { echo "slurm_farm_test: chunk 3 rendered more than its missing frames" >&2; exit 1; }
+# The resubmitted chunk rendered only its frames not in place: at least
+# 90-99 were (its two workers may have finished a few after 100 as well).
+again=$(grep -ho '[0-9]* frames (90-119) .*, [0-9]* complete on disk already' "$out"/.motes-farm/logs/chunk-3-*.log)
+rendered=${again%% *}
+kept=$(grep -o '[0-9]* complete' <<<"$again" | cut -d' ' -f1)
+[[ -n $kept && $kept -ge 10 && $((rendered + kept)) -eq 30 ]] ||
+  { echo "slurm_farm_test: chunk 3 did not render only its missing frames: $again" >&2; exit 1; }
 
 "$motes" render "$T/farm-4k.xml" -o "$T/local" >/dev/null
 # Every file of the local render, byte for byte, and nothing else beside them.
