@@ -180,8 +180,10 @@ inline constexpr float kSmokeDensityDefault = 0.25f;
 // half its life when it lives less than two seconds.
 inline constexpr float kSmokeSwirlOnsetSeconds = 1.0f;
 inline constexpr float kSmokeSwirlOnsetLifeShare = 0.5f;
-// A puff appears over the first tenth of its life and thins out over the
-// last seven tenths, as smoke does when it spreads.
+// A puff appears over the first tenth of its life, but over no more than
+// kFadeCap steps (two seconds at 25 fps, the cap of every other fade: a
+// puff of a 10,000-step life took 1,000 steps to appear), and thins out
+// over the last seven tenths, as smoke does when it spreads.
 inline constexpr float kSmokeFadeIn = 0.1f;
 inline constexpr float kSmokeFadeOut = 0.7f;
 // The built-in puff (an empty sprite list): a disc whose opacity falls from

@@ -79,7 +79,10 @@ float SmokeFade(int32_t age, int32_t lifetime, float density) {
   const float d = density > 0.0f ? std::min(density, 1.0f) : 0.0f;
   if (lifetime <= 0) return d;
   const float u = static_cast<float>(age) / static_cast<float>(lifetime);
-  return d * std::clamp(std::min(u / ec::kSmokeFadeIn, (1.0f - u) / ec::kSmokeFadeOut), 0.0f, 1.0f);
+  const float in = static_cast<float>(lifetime) * ec::kSmokeFadeIn <= ec::kFadeCap
+                       ? u / ec::kSmokeFadeIn
+                       : static_cast<float>(age) / ec::kFadeCap;
+  return d * std::clamp(std::min(in, (1.0f - u) / ec::kSmokeFadeOut), 0.0f, 1.0f);
 }
 
 const EffectTypeTable& SmokeEffect::TypeTable() { return kTable; }

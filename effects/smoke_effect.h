@@ -71,8 +71,8 @@ class SmokeEffect : public ParticleSystemEffect {
 };
 
 // A puff's opacity at `age` of `lifetime` steps, 0 .. 1: `density` (held
-// to 0 .. 1, NaN 0), reached over the first kSmokeFadeIn of its life and
-// falling to nothing over the last kSmokeFadeOut.
+// to 0 .. 1, NaN 0), reached over the first kSmokeFadeIn of its life (at
+// most kFadeCap steps) and falling to nothing over the last kSmokeFadeOut.
 float SmokeFade(int32_t age, int32_t lifetime, float density);
 
 }  // namespace motes

@@ -17,6 +17,22 @@
 namespace motes::testing {
 namespace {
 
+// A puff appears over a tenth of its life, but over no more than 50
+// frames: a long-lived puff is seen within two seconds of its birth.
+TEST(SmokeFadeTest, APuffAppearsWithinFiftyFramesHoweverLongItLives) {
+  const struct {
+    int32_t age, lifetime;
+    float opacity;  // of a density of 0.5
+  } cases[] = {
+      {5, 100, 0.25f},     {10, 100, 0.5f},   {65, 100, 0.25f},  {100, 100, 0.0f},
+      {25, 10000, 0.25f},  {50, 10000, 0.5f}, {2000, 10000, 0.5f}, {25, 1000, 0.25f},
+      {50, 500, 0.5f},     {25, 500, 0.25f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(SmokeFade(c.age, c.lifetime, 0.5f), c.opacity, 1e-5f) << c.age << " of " << c.lifetime;
+  }
+}
+
 TEST(SmokeFlowTest, BuoyancyFadesWithAgeDragSlowsAndTheWindCarries) {
   SmokeFlow::Settings air;
   air.buoyancy = 0.01f;
