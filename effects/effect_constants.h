@@ -208,8 +208,13 @@ inline constexpr int32_t kFlareRaysMax = 16;
 inline constexpr float kFlareRayLengthDefault = 30.0f;
 inline constexpr float kFlareRayWidthDefault = 2.0f;
 inline constexpr float kFlareFeatherDefault = 1.0f;
-// A light twinkle: brightness down to 70 % at random from frame to frame.
+// A light twinkle: brightness down to 70 %, a new level about four times a
+// second (smoothly between: a twinkle, not a strobe).
 inline constexpr float kFlareFlickerDefault = 0.3f;
+inline constexpr float kFlareFlickerFrequencyDefault = 4.0f;
+// Flicker cycles beyond this (2^30) keep their last level: a float age ×
+// frequency that large has no fraction left to ease by.
+inline constexpr double kFlickerCyclesMax = 1073741824.0;
 // Flares drift slowly (a third of a pixel a frame), live three seconds, a
 // new one every third frame: 25 in view.
 inline constexpr float kFlareSpeedDefault = 2.0f;

@@ -327,6 +327,20 @@ void ParticleSystemEffect::ApplyOverTime(const OverTimeRow& row, float v) {
       value.current = value.base * v;
       return;
     }
+    case OverTimeTarget::PerFrameParam: {
+      ParamValue& value = MutableValue(row.param);
+      value.current = value.base * v;
+      value.perFrame = PerFrameValue(value.current, host_->GetFrameRate());
+      return;
+    }
+  }
+}
+
+void ParticleSystemEffect::PerFrameFromCurrent() {
+  for (const PropertyRow& row : table_->properties) {
+    if (row.storage != Storage::kPerFrame) continue;
+    ParamValue& value = MutableValue(row.param);
+    value.perFrame = PerFrameValue(value.current, host_->GetFrameRate());
   }
 }
 
@@ -401,6 +415,7 @@ void ParticleSystemEffect::ResetRun() {
   drawCache_.Clear();
   edgeMap_.Reset();
   for (ParamValue& v : values_) v.current = v.base;
+  PerFrameFromCurrent();
 }
 
 void ParticleSystemEffect::WriteRunState(StateWriter& out) const {

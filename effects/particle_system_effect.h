@@ -180,6 +180,10 @@ class ParticleSystemEffect : public EffectBase {
   // scalar one (*color null); false for a key the type does not answer.
   bool SelectTrack(const char* trackKey, ScalarTrack** track, ColorTrack** color);
   void ApplyOverTime(const OverTimeRow& row, float v);
+  // Every kPerFrame parameter's per-frame value from its current value
+  // (after a rewind; an update's over-time tracks set it again before any
+  // particle reads it).
+  void PerFrameFromCurrent();
 
   const EffectTypeTable* table_;
   std::array<ParamValue, kParamCount> values_{};

@@ -55,8 +55,9 @@ constexpr BaseDefaultRow kBaseDefaults[] = {
 using T = TrackId;
 // Member, saving and loading order.
 constexpr TrackId kTracks[] = {
-    T::SizeOverLife, T::SpinOverLife, T::SizeTrack,     T::SizeVariationTrack,    T::SpeedVariationTrack,
-    T::RateTrack,    T::LimitTrack,   T::LifetimeTrack, T::LifetimeVariationTrack,
+    T::SizeOverLife, T::SpinOverLife,    T::SizeTrack,  T::SizeVariationTrack,    T::SpeedVariationTrack,
+    T::RateTrack,    T::LimitTrack,      T::LifetimeTrack, T::LifetimeVariationTrack, T::TurbulenceTrack,
+    T::WindXTrack,   T::WindYTrack,
 };
 
 constexpr EffectTypeTable kTable = {
@@ -68,7 +69,7 @@ constexpr EffectTypeTable kTable = {
     .trackMembers = kTracks,
     .trackSaveOrder = kTracks,
     .trackLoadOrder = kTracks,
-    .overTime = kParticleOverTime,
+    .overTime = kSmokeOverTime,
     .flavor = SpriteList::Flavor::kParticle,
     .baseDefaults = kBaseDefaults,
 };

@@ -13,7 +13,9 @@
 // swirls `noiseScale` thousandths of the frame width across that changes
 // `noiseSpeed` times a second, moving them at about `turbulence`; the
 // eddies take hold of a puff over its first second (or the first half of a
-// shorter life), so a plume widens as it rises.
+// shorter life), so a plume widens as it rises. `turbulenceTrack`,
+// `windXTrack` and `windYTrack` scale the turbulence and the wind over
+// time (gusts, a calm).
 //
 // The field's seed: the first update after the effect is made or rewound
 // draws one random number from the host, before that frame's births; the
