@@ -135,8 +135,9 @@ void FlareEffect::DrawFlare(const FlareParticle& r) {
   const float s = r.size;
   strokes_.Glow(centre, coreRadius_ * s, haloRadius_ * s, Value(Param::Falloff).base, r.color, alpha);
 
+  // Rays of no length (or less) are not drawn, whatever their width.
   const int32_t rays = Integer(Param::Rays);
-  if (rays > 0) {
+  if (rays > 0 && rayLength_ > 0.0f) {
     // Whole turns dropped in double, so that a long life keeps the angle's
     // precision.
     const double turned = Value(Param::RayAngle).base + static_cast<double>(PerFrame(Param::RaySpin)) * r.age;

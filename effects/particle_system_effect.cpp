@@ -209,7 +209,13 @@ bool ParticleSystemEffect::GetProperty(const char* key, float* value) {
   if (key == nullptr || value == nullptr) return false;
   if (EffectBase::GetProperty(key, value)) return true;
   const PropertyRow* row = FindRow(key);
-  if (row == nullptr || row->storage == Storage::kText) return false;
+  if (row == nullptr) return false;
+  if (row->storage == Storage::kText) {
+    // The slot addresses the caller's 260-character buffer (the editor
+    // companion's text field): the text as saved, in the ANSI code page.
+    CopyText(reinterpret_cast<char*>(value), SequencePathText().c_str(), kPathBufferSize);
+    return true;
+  }
   ReadProperty(*row, value);
   return true;
 }

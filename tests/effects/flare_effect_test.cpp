@@ -114,6 +114,15 @@ TEST_F(FlareEffectTest, RaysAreSymmetricAndAsManyAsAskedFor) {
   // Sixteen at most.
   SetFloat(*effect, kRays, 40.0f);
   EXPECT_EQ(GetFloat(*effect, kRays), 16.0f);
+  // Rays of no length or less are not drawn (they drew like their positive
+  // length, or a dot at 0).
+  for (const float length : {0.0f, -200.0f}) {
+    SCOPED_TRACE(length);
+    SetFloat(*effect, kRayLength, length);
+    const Bitmap& none = DrawTo(60);
+    EXPECT_EQ(ArcsAround(none, 22.0), 0);
+    EXPECT_EQ(Green(none, 100, 100), 0);
+  }
 }
 
 TEST_F(FlareEffectTest, FlickerIsTheFlaresOwnAndTheSameAfterASeek) {
