@@ -12,7 +12,7 @@ const char* TrackKey(TrackId id) {
       kSpeedVariationTrack, kSwayHalfPeriodVariationTrack, kRateTrack,
       kLifetimeTrack,       kLifetimeVariationTrack, kLimitTrack,
       kWidthOverTrail,      kTurbulenceTrack,    kWindXTrack,
-      kWindYTrack,
+      kWindYTrack,          kBurstSizeOverLife,  kBurstVelocityOverLife,
   };
   const auto index = static_cast<std::size_t>(id);
   return index < static_cast<std::size_t>(kTrackIdCount) ? kKeys[index] : "";
@@ -23,6 +23,7 @@ const char* ColorTrackKey(ColorTrackId id) {
       kColorOverLife,
       kColorOverTrail,
       kColorOverStreak,
+      kBurstColorOverLife,
   };
   const auto index = static_cast<std::size_t>(id);
   return index < static_cast<std::size_t>(kColorTrackIdCount) ? kKeys[index] : "";
