@@ -18,8 +18,6 @@ using nlohmann::json;
 // Keys beyond this many in one track are refused: no track of an animator's
 // needs a thousand keys, and a request must not make the replay unbounded.
 constexpr std::size_t kMaxTrackKeys = 1024;
-// The file-name buffers of the module hold 259 characters.
-constexpr std::size_t kMaxFileName = 259;
 
 struct FieldChange {
   const SceneObject* object;
@@ -33,28 +31,6 @@ struct TrackChange {
   std::string track;
   std::vector<std::pair<float, std::vector<float>>> keys;
 };
-
-// A file name the page may give an object: relative to the media folder
-// and inside it, so that a request can make the objects read no other
-// file on the machine. Empty when it is fine, else why not.
-std::string FileNameProblem(const std::string& name) {
-  if (name.size() > kMaxFileName) return "a file name of at most 259 characters";
-  for (const unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) return "a file name without control characters";
-  }
-  if (name.empty()) return "";
-  if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) {
-    return "a file name relative to the scene's media folder, not an absolute path";
-  }
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return "a file name inside the scene's media folder (no '..')";
-    start = end + 1;
-  }
-  return "";
-}
 
 }  // namespace
 
@@ -135,7 +111,7 @@ bool SceneEdits::ApplyField(const void* argument, ApiError* error) {
         return false;
       }
       const std::string name = v.get<std::string>();
-      const std::string problem = FileNameProblem(name);
+      const std::string problem = SceneFields::FileNameProblem(name);
       if (!problem.empty()) {
         *error = {400, where + " takes " + problem};
         return false;
@@ -164,7 +140,15 @@ bool SceneEdits::SetField(const std::string& object, const std::string& key, con
   for (const FieldDescription& f : SceneFields::Of(*o)) {
     if (key == f.key) {
       const FieldChange change{o, key, f.kind, value};
-      return Change(object + "/" + key, &SceneEdits::ApplyField, &change, error);
+      if (!Change(object + "/" + key, &SceneEdits::ApplyField, &change, error)) return false;
+      // The host remembers every image it could not load: a new file name
+      // is loaded into a fresh copy, so a mended name leaves no stale
+      // problem behind.
+      if (f.kind == FieldKind::kTextField) {
+        ApiError ignored;
+        Restore(state_.text, &ignored);
+      }
+      return true;
     }
   }
   *error = {400, o->type + " '" + object + "' has no field '" + key + "'"};

@@ -56,4 +56,25 @@ const char* SceneFields::TextCommand(const std::string& key) {
   return nullptr;
 }
 
+std::string SceneFields::FileNameProblem(const std::string& name) {
+  // The file-name buffers of the module hold 259 characters.
+  constexpr std::size_t kMaxFileName = 259;
+  if (name.size() > kMaxFileName) return "a file name of at most 259 characters";
+  for (const unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f) return "a file name without control characters";
+  }
+  if (name.empty()) return "";
+  if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) {
+    return "a file name relative to the scene's media folder, not an absolute path";
+  }
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return "a file name inside the scene's media folder (no '..')";
+    start = end + 1;
+  }
+  return "";
+}
+
 }  // namespace motes::host
