@@ -61,8 +61,13 @@ class LiveScene {
   bool SetField(const std::string& object, const std::string& key, const nlohmann::json& value, ApiError* error) {
     return edits_.SetField(object, key, value, error);
   }
-  bool SetTrack(const std::string& object, const std::string& track, const nlohmann::json& keys, ApiError* error) {
-    return edits_.SetTrack(object, track, keys, error);
+  bool SetFields(const std::string& object, const nlohmann::json& values, ApiError* error,
+                 const std::string& gesture = "") {
+    return edits_.SetFields(object, values, error, gesture);
+  }
+  bool SetTrack(const std::string& object, const std::string& track, const nlohmann::json& keys, ApiError* error,
+                const std::string& gesture = "") {
+    return edits_.SetTrack(object, track, keys, error, gesture);
   }
   // Where new objects come from (the command line's presets and
   // templates).

@@ -308,7 +308,8 @@ bool ObjectEdits::SetSprites(const std::string& name, const json& sprites, ApiEr
   return Replace(d.Text(), name + "/sprites", error);
 }
 
-bool ObjectEdits::SetPoints(const std::string& name, const json& points, ApiError* error) {
+bool ObjectEdits::SetPoints(const std::string& name, const json& points, ApiError* error,
+                            const std::string& gesture) {
   const SceneObject* live = SceneFields::Find(state_.live->Objects(), name, error);
   if (live == nullptr) return false;
   if (live->shape == nullptr) {
@@ -333,7 +334,7 @@ bool ObjectEdits::SetPoints(const std::string& name, const json& points, ApiErro
     point.append_attribute(kPointX) = p["x"].get<double>();
     point.append_attribute(kPointY) = p["y"].get<double>();
   }
-  return Replace(d.Text(), name + "/points", error);
+  return Replace(d.Text(), name + "/points" + (gesture.empty() ? "" : "#" + gesture), error);
 }
 
 bool ObjectEdits::SetText(const std::string& text, ApiError* error) { return Replace(text, "", error); }

@@ -71,7 +71,8 @@ class ObjectEdits {
   bool SetSprites(const std::string& name, const nlohmann::json& sprites, ApiError* error);
   // Replaces a path's points: each {"x", "y"} (frame units, relative to
   // the shape's position).
-  bool SetPoints(const std::string& name, const nlohmann::json& points, ApiError* error);
+  bool SetPoints(const std::string& name, const nlohmann::json& points, ApiError* error,
+                 const std::string& gesture = "");
   // Loads a whole text typed on the page as the scene (400 with the
   // problem and its line when it does not load).
   bool SetText(const std::string& text, ApiError* error);

@@ -64,6 +64,16 @@ const std::string* Param(const PreviewApi::Params& params, const char* name) {
   return it == params.end() ? nullptr : &it->second;
 }
 
+// The page's name of the gesture a change belongs to (a drag): at most 32
+// letters or digits, or none.
+std::string Gesture(const json& body) {
+  const auto it = body.find("gesture");
+  if (it == body.end()) return "";
+  std::string text = it->is_string() ? it->get<std::string>() : it->is_number_integer() ? it->dump() : "";
+  if (text.size() > 32 || text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-") != std::string::npos) return "";
+  return text;
+}
+
 bool WholeNumber(const std::string* text, int32_t* value) {
   return text != nullptr && !text->empty() &&
          std::from_chars(text->data(), text->data() + text->size(), *value).ptr == text->data() + text->size();
@@ -178,7 +188,7 @@ ApiAnswer PreviewApi::ObjectChange(const std::string& path, const json& body) {
       const char* list = path == "/api/sprites" ? "sprites" : "points";
       const auto items = body.find(list);
       if (items == body.end()) return Refusal({400, std::string("the request needs \"") + list + "\""});
-      done = path == "/api/sprites" ? objects.SetSprites(name, *items, &error) : objects.SetPoints(name, *items, &error);
+      done = path == "/api/sprites" ? objects.SetSprites(name, *items, &error) : objects.SetPoints(name, *items, &error, Gesture(body));
     }
   }
   if (!done) return Refusal(error);
@@ -190,10 +200,15 @@ ApiAnswer PreviewApi::ObjectChange(const std::string& path, const json& body) {
 ApiAnswer PreviewApi::Field(const json& body) {
   std::string object, key;
   ApiAnswer refusal;
-  if (!Text(body, "object", &object, &refusal) || !Text(body, "key", &key, &refusal)) return refusal;
+  if (!Text(body, "object", &object, &refusal)) return refusal;
+  ApiError error;
+  if (const auto values = body.find("values"); values != body.end()) {
+    if (!scene_.SetFields(object, *values, &error, Gesture(body))) return Refusal(error);
+    return Json(200, scene_.Summary());
+  }
+  if (!Text(body, "key", &key, &refusal)) return refusal;
   const auto value = body.find("value");
   if (value == body.end()) return Refusal({400, "the request needs \"value\""});
-  ApiError error;
   if (!scene_.SetField(object, key, *value, &error)) return Refusal(error);
   return Json(200, scene_.Summary());
 }
@@ -205,7 +220,7 @@ ApiAnswer PreviewApi::Track(const json& body) {
   const auto keys = body.find("keys");
   if (keys == body.end()) return Refusal({400, "the request needs \"keys\""});
   ApiError error;
-  if (!scene_.SetTrack(object, track, *keys, &error)) return Refusal(error);
+  if (!scene_.SetTrack(object, track, *keys, &error, Gesture(body))) return Refusal(error);
   return Json(200, scene_.Summary());
 }
 

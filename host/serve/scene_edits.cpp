@@ -1,5 +1,6 @@
 #include "host/serve/scene_edits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -155,6 +156,37 @@ bool SceneEdits::SetField(const std::string& object, const std::string& key, con
   return false;
 }
 
+bool SceneEdits::ApplyFields(const void* argument, ApiError* error) {
+  for (const FieldChange& c : *static_cast<const std::vector<FieldChange>*>(argument)) {
+    if (!ApplyField(&c, error)) return false;
+  }
+  return true;
+}
+
+bool SceneEdits::SetFields(const std::string& object, const json& values, ApiError* error,
+                           const std::string& gesture) {
+  const SceneObject* o = SceneFields::Find(state_.live->Objects(), object, error);
+  if (o == nullptr) return false;
+  if (!values.is_object() || values.empty() || values.size() > 16) {
+    *error = {400, "values are an object of 1 to 16 fields and their values"};
+    return false;
+  }
+  const std::vector<FieldDescription> fields = SceneFields::Of(*o);
+  std::vector<FieldChange> changes;
+  std::string what = object;
+  for (const auto& [key, value] : values.items()) {
+    const auto f = std::find_if(fields.begin(), fields.end(), [&](const FieldDescription& d) { return key == d.key; });
+    if (f == fields.end() || f->kind == FieldKind::kTextField || f->kind == FieldKind::kTrackField) {
+      *error = {400, o->type + " '" + object + "' has no number or flag field '" + key + "'"};
+      return false;
+    }
+    changes.push_back({o, key, f->kind, value});
+    what += "/" + key;
+  }
+  if (!gesture.empty()) what += "#" + gesture;
+  return Change(what, &SceneEdits::ApplyFields, &changes, error);
+}
+
 bool SceneEdits::ApplyTrack(const void* argument, ApiError* error) {
   const auto& c = *static_cast<const TrackChange*>(argument);
   EditableObject* editable = SceneFields::Editable(*c.object);
@@ -172,7 +204,8 @@ bool SceneEdits::ApplyTrack(const void* argument, ApiError* error) {
   return true;
 }
 
-bool SceneEdits::SetTrack(const std::string& object, const std::string& track, const json& keys, ApiError* error) {
+bool SceneEdits::SetTrack(const std::string& object, const std::string& track, const json& keys, ApiError* error,
+                          const std::string& gesture) {
   const SceneObject* o = SceneFields::Find(state_.live->Objects(), object, error);
   if (o == nullptr) return false;
   int floats = 0;
@@ -216,7 +249,8 @@ bool SceneEdits::SetTrack(const std::string& object, const std::string& track, c
     }
     change.keys.emplace_back(static_cast<float>(t), std::move(values));
   }
-  return Change(object + "/" + track, &SceneEdits::ApplyTrack, &change, error);
+  return Change(object + "/" + track + (gesture.empty() ? "" : "#" + gesture), &SceneEdits::ApplyTrack, &change,
+                error);
 }
 
 bool SceneEdits::Restore(const std::string& text, ApiError* error) {
