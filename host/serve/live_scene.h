@@ -57,6 +57,9 @@ class LiveScene {
     return views_.Frame(frame, draft, png, error);
   }
   nlohmann::json Findings() { return views_.Findings(); }
+  // What a check of the scene as it is now reads (SceneViews::Check).
+  SceneViews::CheckSubject CheckSubject() const { return views_.Subject(); }
+  const ModuleLoader& Module() const { return state_.module; }
 
   bool SetField(const std::string& object, const std::string& key, const nlohmann::json& value, ApiError* error) {
     return edits_.SetField(object, key, value, error);
