@@ -59,8 +59,8 @@ struct ElementDescription {
   const char* types;
   const char* meaning;
   // What an editor heads the element's attributes with ("Lifetime and
-  // emission").
-  const char* label;
+  // emission"); null: the element's name in words.
+  const char* label = nullptr;
 };
 
 // An attribute of the scene's own elements (<scene>, <object>).

@@ -210,7 +210,7 @@ bool SceneViews::DescribeObject(const std::string& name, json* view, ApiError* e
       if (e.role != ElementLayout::Role::kSettings) continue;
       const ElementDescription* row = KeyDescriptions::Element(object->type, e.name);
       groups.push_back({{"element", e.name},
-                        {"label", row != nullptr ? std::string(row->label) : KeyDescriptions::Words(e.name)},
+                        {"label", row != nullptr && row->label != nullptr ? std::string(row->label) : KeyDescriptions::Words(e.name)},
                         {"meaning", row != nullptr ? row->meaning : ""}});
     }
   }
