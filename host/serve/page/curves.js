@@ -136,12 +136,14 @@ export class CurveEditor {
     r.setAttribute('viewBox', `0 0 ${this.width} 220`);
     r.append(svg('rect', {x: 40, y: 10, width: right - 40, height: 190, class: 'curve-back'}));
     // Grid: the domain's ends and middle, the range's ends and zero.
-    for (const t of [this.domain[0], (this.domain[0] + this.domain[1]) / 2, this.domain[1]]) {
+    const ticks = [this.domain[0], (this.domain[0] + this.domain[1]) / 2, this.domain[1]];
+    ticks.forEach((t, i) => {
       r.append(svg('line', {x1: this.x(t), y1: 10, x2: this.x(t), y2: 200, class: 'grid'}));
-      const label = svg('text', {x: this.x(t), y: 214, class: 'axis', 'text-anchor': 'middle'});
+      const anchor = ['start', 'middle', 'end'][i];
+      const label = svg('text', {x: this.x(t), y: 214, class: 'axis', 'text-anchor': anchor});
       label.textContent = String(round(t, 2));
       r.append(label);
-    }
+    });
     const marks = [this.range[0], this.range[1]];
     if (this.range[0] < 0 && this.range[1] > 0) marks.push(0);
     for (const v of marks) {

@@ -70,9 +70,10 @@ TEST_F(ObjectEditsTest, ObjectEditsAreOneStepEachAndSaveByteStable) {
     const json answer = Post(c.route, c.body);
     EXPECT_EQ(Names(), c.names) << c.route;
     // Resaved as the objects save it: loading the text again gives it back.
+    // The images outlive the scene that holds them.
+    DecodedImageCache images;
     std::unique_ptr<LoadedScene> again;
     std::string why;
-    DecodedImageCache images;
     ASSERT_TRUE(LoadedScene::Build(module, live->Text(), path, images, &again, &why)) << why;
     EXPECT_EQ(again->Objects().Save(), live->Text()) << c.route;
     Post("/api/undo", json::object());
