@@ -291,6 +291,7 @@ bool ObjectEdits::SetSprites(const std::string& name, const json& sprites, ApiEr
       std::string problem;
       if (fileAttributes.count(key) != 0) {
         problem = SceneFields::FileNameProblem(text);
+        if (problem.empty()) problem = SceneFields::OutsideMediaFolder(state_.live->Objects().Settings().mediaFolder, text);
       } else if (textAttributes.count(key) != 0) {
         if (text.size() > 64 || !SceneFields::FileNameProblem(text).empty()) problem = "a short name";
       } else if (numberAttributes.count(key) != 0) {

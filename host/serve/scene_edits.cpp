@@ -25,6 +25,8 @@ struct FieldChange {
   std::string key;
   FieldKind kind;
   json value;
+  // Absolute, with a trailing '/'.
+  std::string mediaFolder;
 };
 
 struct TrackChange {
@@ -112,7 +114,8 @@ bool SceneEdits::ApplyField(const void* argument, ApiError* error) {
         return false;
       }
       const std::string name = v.get<std::string>();
-      const std::string problem = SceneFields::FileNameProblem(name);
+      std::string problem = SceneFields::FileNameProblem(name);
+      if (problem.empty()) problem = SceneFields::OutsideMediaFolder(c.mediaFolder, name);
       if (!problem.empty()) {
         *error = {400, where + " takes " + problem};
         return false;
@@ -140,7 +143,7 @@ bool SceneEdits::SetField(const std::string& object, const std::string& key, con
   if (o == nullptr) return false;
   for (const FieldDescription& f : SceneFields::Of(*o)) {
     if (key == f.key) {
-      const FieldChange change{o, key, f.kind, value};
+      const FieldChange change{o, key, f.kind, value, state_.live->Objects().Settings().mediaFolder};
       if (!Change(object + "/" + key, &SceneEdits::ApplyField, &change, error)) return false;
       // The host remembers every image it could not load: a new file name
       // is loaded into a fresh copy, so a mended name leaves no stale
@@ -180,7 +183,7 @@ bool SceneEdits::SetFields(const std::string& object, const json& values, ApiErr
       *error = {400, o->type + " '" + object + "' has no number or flag field '" + key + "'"};
       return false;
     }
-    changes.push_back({o, key, f->kind, value});
+    changes.push_back({o, key, f->kind, value, state_.live->Objects().Settings().mediaFolder});
     what += "/" + key;
   }
   if (!gesture.empty()) what += "#" + gesture;

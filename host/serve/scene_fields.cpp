@@ -1,5 +1,7 @@
 #include "host/serve/scene_fields.h"
 
+#include <filesystem>
+
 #include "host/serve/live_state.h"
 #include "motes/keys.h"
 
@@ -73,6 +75,23 @@ std::string SceneFields::FileNameProblem(const std::string& name) {
     if (end == std::string::npos) end = name.size();
     if (name.compare(start, end - start, "..") == 0) return "a file name inside the scene's media folder (no '..')";
     start = end + 1;
+  }
+  return "";
+}
+
+// The same name with symbolic links resolved: a link inside the media
+// folder that leads out of it (to a folder or a file) is refused as a
+// '..' is. Empty when it is fine, else why not.
+std::string SceneFields::OutsideMediaFolder(const std::string& mediaFolder, const std::string& name) {
+  if (name.empty() || mediaFolder.empty()) return "";
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(mediaFolder, ec);
+  if (ec) return "";
+  const std::filesystem::path target = std::filesystem::weakly_canonical(folder / name, ec);
+  if (ec) return "";
+  const std::filesystem::path inside = target.lexically_relative(folder);
+  if (inside.empty() || *inside.begin() == "..") {
+    return "a file inside the scene's media folder (it leads out of it through a symbolic link)";
   }
   return "";
 }

@@ -30,6 +30,10 @@ class SceneFields {
   // file on the machine. Empty when it is fine, else what it must be ("a
   // file name without control characters").
   static std::string FileNameProblem(const std::string& name);
+  // The same name with symbolic links resolved against the media folder
+  // (absolute, with its trailing '/'): a link inside it that leads out of
+  // it is refused as a '..' is. Empty when it is fine, else why not.
+  static std::string OutsideMediaFolder(const std::string& mediaFolder, const std::string& name);
 };
 
 }  // namespace motes::host
