@@ -496,6 +496,8 @@ async function command(path, body = {}) {
 
 // --- the property panel ---
 
+let showTicket = 0;
+
 async function showObject() {
   const panel = $('property-panel');
   if (!state.selected) {
@@ -505,16 +507,21 @@ async function showObject() {
     showCurve();
     return;
   }
-  let view;
+  // Only the latest request shows: an earlier one answered later (a poll's
+  // refresh racing a click) is dropped.
+  const ticket = ++showTicket;
+  let view, shapeView;
   try {
     view = await api(`/api/object?name=${encodeURIComponent(state.selected)}`);
+    shapeView = view.family === 'shape' ? view
+      : await api(`/api/object?name=${encodeURIComponent(view.shape)}`).catch(() => null);
   } catch (error) {
-    say(error.message, true);
+    if (ticket === showTicket) say(error.message, true);
     return;
   }
+  if (ticket !== showTicket) return;
   state.view = view;
-  state.shapeView = view.family === 'shape' ? view
-    : await api(`/api/object?name=${encodeURIComponent(view.shape)}`).catch(() => null);
+  state.shapeView = shapeView;
   handles.show(state.shapeView, state.frame, state.scene);
   $('properties-title').textContent = `${view.name} · ${view.type}`;
 
