@@ -1,11 +1,10 @@
 // AVX-512 kernels: the rotated spans sixteen target pixels a step, the
 // nearest one of every source kind (tint and dark walk included) and the
-// bilinear one of
-// premultiplied sources (the AVX2 kernels' arithmetic: each pixel's taps
-// mixed left-right in one byte multiply-add, then top-bottom into 32-bit
-// sums, SampleBilinear's sums in another order). The taps are read by
-// gathers: at this width they beat plain loads on the development machine
-// (Zen 5), where at eight pixels a step loads win.
+// bilinear one of premultiplied sources (the AVX2 kernels' arithmetic:
+// each pixel's taps mixed left-right in one byte multiply-add, then
+// top-bottom into 32-bit sums, SampleBilinear's sums in another order).
+// The taps are read by gathers: at this width they beat plain loads on the
+// development machine (Zen 5), where at eight pixels a step loads win.
 #include "model/pixel_kernels_avx512.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -191,11 +190,10 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
 }
 
 // Nearest rotated span of straight, tinted or premultiplied pixels, sixteen
-// a step
-// from its first pixel to its last: a pixel outside the source draws
-// nothing, so a mask of the pixels inside (and within the span) picks
-// which are read by the gather, drawn and stored; the first group past the
-// run inside ends the span.
+// a step from its first pixel to its last: a pixel outside the source
+// draws nothing, so a mask of the pixels inside (and within the span)
+// picks which are read by the gather, drawn and stored; the first group
+// past the run inside ends the span.
 template <Op kOp, Source kSource>
 void NearestRotated(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
                     int64_t dv, const PixelTint& tint, uint8_t alpha) {
