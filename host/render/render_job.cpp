@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cinttypes>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -47,7 +47,12 @@ int32_t RenderJob::DefaultJobs() {
 
 void RenderJob::Error(const std::string& text) const { std::fprintf(err_, "motes: %s\n", text.c_str()); }
 
-int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const {
+void RenderJob::Warn(const std::string& text) {
+  Error("warning: " + text);
+  summary_.warnings.push_back(text);
+}
+
+int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) {
   const std::vector<int32_t> earlier = EarlierFrames::Find(options_.outputFolder, pattern);
   if (options_.clean) {
     std::string why;
@@ -59,12 +64,19 @@ int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, i
   }
   const std::vector<int32_t> left = EarlierFrames::Outside(earlier, first, last);
   if (!left.empty()) {
-    Error("warning: " + options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
+    Warn(options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
           (left.size() == 1 ? "" : "s") + " of an earlier render that this one leaves as they are: " +
           EarlierFrames::Ranges(left) + " (" + pattern.Name(left.front()) +
           (left.size() > 1 ? " to " + pattern.Name(left.back()) : "") + "); --clean removes them first");
   }
   return kOk;
+}
+
+bool RenderJob::WriteToStandardOutput(const std::vector<uint8_t>& bytes, std::string* error) const {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0) return true;
+  *error = "cannot write: " + ErrnoText::Of(errno != 0 ? errno : EIO);
+  return false;
 }
 
 int RenderJob::Run() {
@@ -75,13 +87,18 @@ int RenderJob::Run() {
   images.SetBudget(options_.maxImageMemory);
   RenderHost host(images);
   int status = kOk;
-  // Printed once the image account is settled, so a run that fails it does
-  // not first report success.
-  std::string summary;
+  if (ToStandardOutput()) {
+    options_.sheet = false;
+    options_.preview = false;
+  }
+  summary_ = RenderSummary();
+  summary_.warnings = options_.warnings;
   {
     Scene scene(module_, host);
     Diagnostic problem;
-    if (!scene.LoadFile(options_.scenePath, &problem)) {
+    const bool loaded = options_.sceneText ? scene.LoadText(*options_.sceneText, options_.scenePath, &problem)
+                                           : scene.LoadFile(options_.scenePath, &problem);
+    if (!loaded) {
       Error(problem.Format());
       status = kBadInput;
     }
@@ -100,7 +117,10 @@ int RenderJob::Run() {
     if (status == kOk && options_.hasSeed) scene.OverrideSeed(options_.seed);
     const fs::path folder(options_.outputFolder);
     std::error_code ec;
-    if (status == kOk) {
+    // Frames to standard output need no folder (nor its lock, nor a look
+    // at earlier frames in it).
+    const bool folderOutput = !ToStandardOutput();
+    if (status == kOk && folderOutput) {
       fs::create_directories(folder, ec);
       std::error_code isFolder;
       if (!fs::is_directory(folder, isFolder)) {
@@ -113,7 +133,7 @@ int RenderJob::Run() {
     // One render at a time per folder; the lock is held until every file
     // is written (the end of this block).
     OutputFolderLock lock;
-    if (status == kOk) {
+    if (status == kOk && folderOutput) {
       std::string why;
       if (!lock.Acquire(options_.outputFolder,
                         "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath + " -o " +
@@ -134,8 +154,8 @@ int RenderJob::Run() {
       }
     }
     // Under the lock, so that no other render is writing frames meanwhile.
-    if (status == kOk) status = SettleEarlierFrames(pattern, first, last);
-    if (status == kOk) status = RenderFrames(scene, host, images, pattern, first, last, &summary);
+    if (status == kOk && folderOutput) status = SettleEarlierFrames(pattern, first, last);
+    if (status == kOk) status = RenderFrames(scene, host, images, pattern, first, last);
   }
   // Every object is gone now; whatever image is still out was lost.
   std::vector<std::string> problems;
@@ -146,12 +166,18 @@ int RenderJob::Run() {
   }
   for (const std::string& problem : problems) Error(problem);
   if (!problems.empty() && status == kOk) status = kRenderFailure;
-  if (status == kOk) std::fputs(summary.c_str(), out_);
+  // Printed once the image account is settled, so a run that fails it does
+  // not first report success.
+  if (status == kOk && options_.summary == RenderOptions::Summary::kText) {
+    std::fputs(summary_.Text().c_str(), ToStandardOutput() ? err_ : out_);
+  } else if (status == kOk && options_.summary == RenderOptions::Summary::kJson) {
+    std::fputs(summary_.Json().c_str(), out_);
+  }
   return status;
 }
 
 int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images,
-                            const FramePattern& pattern, int32_t first, int32_t last, std::string* summary) {
+                            const FramePattern& pattern, int32_t first, int32_t last) {
   namespace fs = std::filesystem;
   const SceneSettings& s = scene.Settings();
   const fs::path folder(options_.outputFolder);
@@ -246,9 +272,11 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       break;
     }
     const std::string file = output.fileOf(f);
-    if (!PngIo::WriteEncoded(file, made.png, &why, &notice)) {
+    const bool written = ToStandardOutput() ? WriteToStandardOutput(made.png, &why)
+                                            : PngIo::WriteEncoded(file, made.png, &why, &notice);
+    if (!written) {
       finishBars();
-      Error(file + ": " + why);
+      Error((ToStandardOutput() ? std::string("standard output") : file) + ": " + why);
       status = kRenderFailure;
       break;
     }
@@ -269,7 +297,10 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   // The workers still at work after a failure stop at their next frame.
   window.Stop();
   pool.Join();
-  for (const std::string& warning : pool.CutWarnings()) Error(warning);
+  for (const std::string& warning : pool.CutWarnings()) {
+    Error(warning);
+    summary_.warnings.push_back(warning);
+  }
   // Reported with the first scene's account, once the objects are gone;
   // they fail the run then, as the first scene's account does.
   workerProblems_ = pool.Problems();
@@ -292,21 +323,19 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     }
     if (!notice.empty()) Error(notice);
   }
-  const double seconds = framesTook.count();
-  char line[256];
-  std::snprintf(line, sizeof line,
-                "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps; %" PRId64
-                " particles alive at frame %" PRId32 "\n",
-                total, first, last, seconds, seconds > 0 ? static_cast<double>(total) / seconds : 0.0, liveAtLast,
-                last);
-  *summary = line;
+  summary_.first = first;
+  summary_.last = last;
+  summary_.seconds = framesTook.count();
+  summary_.liveAtLast = liveAtLast;
   if (replayed > 0) {
-    std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId32 " replayed first in %.2f s\n", s.start,
-                  first - 1, replayTook.count());
-    *summary += line;
+    summary_.replayedFrom = s.start;
+    summary_.replayed = replayed;
+    summary_.replaySeconds = replayTook.count();
   }
-  if (options_.sheet) *summary += "motes: contact sheet " + sheetFile + "\n";
-  if (options_.preview) *summary += "motes: preview " + previewFile + "\n";
+  summary_.AddOutput("frames", ToStandardOutput() ? std::string(OutputFile::kStandardOutput)
+                                                  : (folder / pattern.Text()).string());
+  if (options_.sheet) summary_.AddOutput("sheet", sheetFile);
+  if (options_.preview) summary_.AddOutput("preview", previewFile);
   return kOk;
 }
 
