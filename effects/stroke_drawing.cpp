@@ -24,6 +24,11 @@ void StrokeDrawing::Begin(HostServices* host, bool additive, SpriteBudget* budge
   host->GetFrameBuffer(&bits_, &width_, &height_, &stride_);
   blend_ = BlendCode(additive, host->GetRenderMode());
   opacity_ = host->GetOpacity();
+  verticalScale_ = 1.0;
+  if (width_ > 0 && height_ > 0) {
+    const double scale = static_cast<double>(host->GetScaleFactor(1)) * height_ / width_;
+    if (scale >= raster::kMinPixelAspect && scale <= raster::kMaxPixelAspect) verticalScale_ = scale;
+  }
 }
 
 bool StrokeDrawing::CanDraw() const { return bits_ != nullptr && width_ > 0 && height_ > 0; }
@@ -36,6 +41,7 @@ raster::RasterTarget StrokeDrawing::Target(uint8_t alpha) const {
   target.stride = stride_;
   target.blend = blend_;
   target.alpha = alpha;
+  target.pixelAspect = verticalScale_;
   return target;
 }
 
@@ -54,8 +60,10 @@ int64_t StrokeDrawing::BoxPixels(float left, float top, float right, float botto
   return static_cast<int64_t>(std::ceil(r - l) + 1.0) * static_cast<int64_t>(std::ceil(b - t) + 1.0);
 }
 
-int64_t StrokeDrawing::SquarePixels(Point2 centre, float reach) const {
-  return BoxPixels(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach);
+int64_t StrokeDrawing::SegmentPixels(Point2 a, Point2 b, float reach) const {
+  const auto down = static_cast<float>(reach * verticalScale_);
+  return BoxPixels(std::min(a.x, b.x) - reach, std::min(a.y, b.y) - down, std::max(a.x, b.x) + reach,
+                   std::max(a.y, b.y) + down);
 }
 
 bool StrokeDrawing::Pay(int64_t pixels) {
@@ -71,9 +79,7 @@ void StrokeDrawing::Strip(const StrokeVertex* vertices, int32_t count, float fea
   for (int32_t i = 1; i < count; ++i) {
     const StrokeVertex& a = vertices[i - 1];
     const StrokeVertex& b = vertices[i];
-    const float reach = std::max(a.width, b.width) / 2.0f + soft;
-    cost += BoxPixels(std::min(a.position.x, b.position.x) - reach, std::min(a.position.y, b.position.y) - reach,
-                      std::max(a.position.x, b.position.x) + reach, std::max(a.position.y, b.position.y) + reach);
+    cost += SegmentPixels(a.position, b.position, std::max(a.width, b.width) / 2.0f + soft);
   }
   if (!Pay(cost)) return;
   // Out of memory, the painter draws nothing and says so; the frame goes on.
@@ -85,11 +91,7 @@ void StrokeDrawing::Streak(Point2 head, Point2 tail, float headWidth, float tail
                            const uint8_t tailColor[4], float feather, uint8_t alpha) {
   if (!CanDraw() || alpha == 0) return;
   const float soft = std::isfinite(feather) && feather > 0.0f ? feather : 0.0f;
-  const float reach = std::max(headWidth, tailWidth) / 2.0f + soft;
-  if (!Pay(BoxPixels(std::min(head.x, tail.x) - reach, std::min(head.y, tail.y) - reach,
-                     std::max(head.x, tail.x) + reach, std::max(head.y, tail.y) + reach))) {
-    return;
-  }
+  if (!Pay(SegmentPixels(head, tail, std::max(headWidth, tailWidth) / 2.0f + soft))) return;
   Painter()->DrawStreak(Target(alpha), head, tail, headWidth, std::max(tailWidth, 0.0f),
                         raster::Rgba8::FromBytes(headColor), raster::Rgba8::FromBytes(tailColor), soft);
   if (budget_ != nullptr) budget_->CountDrawn();
@@ -99,7 +101,7 @@ void StrokeDrawing::Glow(Point2 centre, float coreRadius, float haloRadius, floa
                          uint8_t alpha) {
   if (!CanDraw() || alpha == 0 || colour[3] == 0) return;
   // The painter draws the larger of the two radii.
-  if (!Pay(SquarePixels(centre, std::max(coreRadius, haloRadius)))) return;
+  if (!Pay(SegmentPixels(centre, centre, std::max(coreRadius, haloRadius)))) return;
   Painter()->DrawGlow(Target(alpha), centre, coreRadius, haloRadius, falloff, raster::Rgba8::FromBytes(colour));
   if (budget_ != nullptr) budget_->CountDrawn();
 }
@@ -107,7 +109,7 @@ void StrokeDrawing::Glow(Point2 centre, float coreRadius, float haloRadius, floa
 void StrokeDrawing::Disc(Point2 centre, float radius, const uint8_t colour[4], float feather, uint8_t alpha) {
   if (!CanDraw() || alpha == 0 || colour[3] == 0) return;
   const float soft = std::isfinite(feather) && feather > 0.0f ? feather : 0.0f;
-  if (!Pay(SquarePixels(centre, radius + soft))) return;
+  if (!Pay(SegmentPixels(centre, centre, radius + soft))) return;
   Painter()->FillDisc(Target(alpha), centre, radius, raster::Rgba8::FromBytes(colour), soft);
   if (budget_ != nullptr) budget_->CountDrawn();
 }
@@ -116,7 +118,7 @@ void StrokeDrawing::Rays(Point2 centre, int32_t rays, float length, float width,
                          const uint8_t centreColour[4], const uint8_t tipColour[4], float feather, uint8_t alpha) {
   if (!CanDraw() || alpha == 0 || rays < 1) return;
   const float soft = std::isfinite(feather) && feather > 0.0f ? feather : 0.0f;
-  if (!Pay(SquarePixels(centre, std::max(length, width / 2.0f) + soft))) return;
+  if (!Pay(SegmentPixels(centre, centre, std::max(length, width / 2.0f) + soft))) return;
   Painter()->DrawRays(Target(alpha), centre, rays, length, width, angleDegrees, raster::Rgba8::FromBytes(centreColour),
                       raster::Rgba8::FromBytes(tipColour), soft);
   if (budget_ != nullptr) budget_->CountDrawn();

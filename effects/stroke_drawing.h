@@ -7,6 +7,11 @@
 // pixels of its segments' boxes within the frame, an upper bound of what
 // the painter touches). One per effect, reused by every particle of a
 // frame, so that a steady population allocates nothing.
+//
+// Widths, radii and lengths are display units: pixels across, and pixels
+// down ÷ the host's vertical scale (the pixel aspect, as the sprites take it
+// from the host's sprite aspect factor), so that a look drawn on a display
+// whose pixels are not square is as round and as even as on square ones.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +63,10 @@ class StrokeDrawing {
   int32_t FrameHeight() const { return height_; }
   // The layer's opacity (256 opaque), for the particles' fades.
   int32_t Opacity() const { return opacity_; }
-  // Pixels down that show as long as one pixel across (the pixel aspect).
+  // Pixels down that show as long as one pixel across (the pixel aspect):
+  // the host's sprite aspect factor (GetScaleFactor(1), frame heights per
+  // frame width of a square image) × height ÷ width, held to the painter's
+  // range; 1 when the host's factor is not usable.
   double VerticalScale() const { return verticalScale_; }
   // Whether there is a frame to draw into.
   bool CanDraw() const;
@@ -96,8 +104,9 @@ class StrokeDrawing {
   // its half width and the feather); false when the budget cannot.
   bool Pay(int64_t pixels);
   int64_t BoxPixels(float left, float top, float right, float bottom) const;
-  // The pixels of the square of half side `reach` round a point.
-  int64_t SquarePixels(Point2 centre, float reach) const;
+  // The pixels of the box round the segment from a to b grown by `reach`
+  // display units (across, and × the vertical scale down).
+  int64_t SegmentPixels(Point2 a, Point2 b, float reach) const;
 
   std::unique_ptr<raster::VectorPainter> painter_;
   uint8_t* bits_ = nullptr;

@@ -109,21 +109,37 @@ void TrailEffect::DrawTrail(const TrailParticle& r) {
   const float frameWidth = static_cast<float>(strokes_.FrameWidth());
   const float frameHeight = static_cast<float>(strokes_.FrameHeight());
   const float width = r.size * frameWidth;
-  std::vector<StrokeVertex>& vertices = strokes_.Scratch();
-  vertices.resize(static_cast<std::size_t>(held) + 1);
+  samples_.resize(static_cast<std::size_t>(held) + 1);
   for (int32_t i = 0; i <= held; ++i) {
     const Point2 p = i == 0 ? r.position : ring.At(i - 1);
+    samples_[static_cast<std::size_t>(i)] = Point2(p.x * frameWidth, p.y * frameHeight);
+  }
+  curve_.Trace(samples_.data(), held + 1, strokes_.VerticalScale());
+  // Out of memory the trail is not drawn this frame.
+  if (curve_.Count() < 2) return;
+  std::vector<StrokeVertex>& vertices = strokes_.Scratch();
+  vertices.resize(static_cast<std::size_t>(curve_.Count()));
+  for (int32_t i = 0; i < curve_.Count(); ++i) {
+    // Between samples k and k + 1 the width and colour change evenly.
+    const float place = curve_.Place(i);
+    const int32_t k = std::min(static_cast<int32_t>(place), held);
+    const int32_t next = std::min(k + 1, held);
+    const float f = place - static_cast<float>(k);
+    const auto ku = static_cast<std::size_t>(k), nu = static_cast<std::size_t>(next);
     StrokeVertex& v = vertices[static_cast<std::size_t>(i)];
-    v.position = Point2(p.x * frameWidth, p.y * frameHeight);
-    v.width = std::max(width * widthProfile_[static_cast<std::size_t>(i)], 0.0f);
-    const std::array<float, 4>& c = colorProfile_[static_cast<std::size_t>(i)];
-    v.colour = {ScaledChannel(r.color[0], c[0]), ScaledChannel(r.color[1], c[1]), ScaledChannel(r.color[2], c[2]),
-                ScaledChannel(r.color[3], c[3])};
+    v.position = curve_.At(i);
+    v.width = std::max(width * (widthProfile_[ku] + (widthProfile_[nu] - widthProfile_[ku]) * f), 0.0f);
+    uint8_t colour[4];
+    for (std::size_t c = 0; c < 4; ++c) {
+      const float factor = colorProfile_[ku][c] + (colorProfile_[nu][c] - colorProfile_[ku][c]) * f;
+      colour[c] = ScaledChannel(r.color[c], factor);
+    }
+    v.colour = raster::Rgba8::FromBytes(colour);
   }
   const float fade = static_cast<float>(host_->GetFrameRate()) *
                      (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
   const uint8_t alpha = SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity());
-  strokes_.Strip(vertices.data(), held + 1, Value(Param::Feather).base, alpha);
+  strokes_.Strip(vertices.data(), curve_.Count(), Value(Param::Feather).base, alpha);
 }
 
 EffectObject* TrailEffect::Clone() const { return CloneOf(*this); }

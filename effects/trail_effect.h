@@ -3,8 +3,10 @@
 // through where it was over its last trailLength steps, `trailWidth` wide
 // at its head, narrowing by `tailWidth` and the `widthOverTrail` track and
 // coloured by its colour over life times `tailAlpha` and the
-// `colorOverTrail` track along its length (head 0, tail 1). Fireworks
-// trails, comet tails, swooshes, light painting.
+// `colorOverTrail` track along its length (head 0, tail 1). The ribbon is
+// a smooth curve through those positions (TrailCurve), so a fast arc shows
+// no corners between the steps. Fireworks trails, comet tails, swooshes,
+// light painting.
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 
 #include "effects/particle_system_effect.h"
 #include "effects/stroke_drawing.h"
+#include "effects/trail_curve.h"
 #include "effects/trail_ring.h"
 
 namespace motes {
@@ -52,6 +55,10 @@ class TrailEffect : public ParticleSystemEffect {
   // every trail of a frame.
   std::vector<float> widthProfile_;
   std::vector<std::array<float, 4>> colorProfile_;
+  // A trail's positions (pixels, head first) and the curve through them,
+  // reused by every trail of a frame.
+  std::vector<Point2> samples_;
+  TrailCurve curve_;
   StrokeDrawing strokes_;
 };
 

@@ -38,7 +38,7 @@ void OutlinePen::Arc(double cx, double cy, double radius, double fromX, double f
   if (radius <= kStepRadius) {
     if (radius != stepRadius_) {
       stepRadius_ = radius;
-      stepAngle_ = StepAngle(radius);
+      stepAngle_ = StepAngle(radius * stretch_);
     }
     const int32_t steps =
         std::max<int32_t>(1, static_cast<int32_t>(std::ceil(std::fabs(span) / stepAngle_)));
@@ -84,7 +84,7 @@ void OutlinePen::Arc(double cx, double cy, double radius, double fromX, double f
     double halfSine, halfCosine;
     SinCos((piece.to - piece.from) / 2.0, &halfSine, &halfCosine);
     const double sagitta = radius * (1.0 - halfCosine);
-    const bool fine = sagitta <= kArcTolerance || piece.depth >= kMaxDepth;
+    const bool fine = sagitta * stretch_ <= kArcTolerance || piece.depth >= kMaxDepth;
     const bool clear = std::max(piece.fromX, piece.toX) + sagitta < left ||
                        std::min(piece.fromX, piece.toX) - sagitta > right ||
                        std::max(piece.fromY, piece.toY) + sagitta < top ||

@@ -18,11 +18,14 @@ class OutlinePen {
  public:
   // The clip [left, right) x [top, bottom) only guides arc flattening: huge
   // arcs are flattened finely only near it. A null rasteriser draws
-  // nothing (a walk that only looks at the geometry).
+  // nothing (a walk that only looks at the geometry). With a `yScale`
+  // (> 0) the points and the clip are in display units (RoundCone) and
+  // every y is multiplied by it on its way to the rasteriser; arcs are
+  // flattened so that the tolerance holds in pixels.
   OutlinePen(CoverageRasterizer* rasterizer, bool reversed, double left, double top, double right,
-             double bottom)
+             double bottom, double yScale = 1.0)
       : rasterizer_(rasterizer), reversed_(reversed), left_(left), top_(top), right_(right),
-        bottom_(bottom) {}
+        bottom_(bottom), yScale_(yScale), stretch_(yScale > 1.0 ? yScale : 1.0) {}
 
   // Starts a new chain at (x, y) without an edge.
   void Jump(double x, double y) {
@@ -34,9 +37,9 @@ class OutlinePen {
     if (started_) {
       if (rasterizer_ == nullptr) {
       } else if (reversed_) {
-        rasterizer_->AddLine(x, y, x_, y_);
+        rasterizer_->AddLine(x, y * yScale_, x_, y_ * yScale_);
       } else {
-        rasterizer_->AddLine(x_, y_, x, y);
+        rasterizer_->AddLine(x_, y_ * yScale_, x, y * yScale_);
       }
       x_ = x;
       y_ = y;
@@ -59,6 +62,10 @@ class OutlinePen {
   CoverageRasterizer* rasterizer_;
   bool reversed_;
   double left_, top_, right_, bottom_;
+  // Pixels down per display unit, and the most a display unit spans in
+  // pixels either way.
+  double yScale_;
+  double stretch_;
   bool started_ = false;
   double x_ = 0.0, y_ = 0.0, firstX_ = 0.0, firstY_ = 0.0;
   // The step of the last radius flattened (strips repeat their radius).

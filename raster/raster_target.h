@@ -20,7 +20,21 @@ struct RasterTarget {
   // kBlendAdditiveKeepAlpha (8); any other code composites as 0.
   int32_t blend = kBlendNormal;
   uint8_t alpha = 255;
+  // Width ÷ height of one pixel as the frame is shown (1 for square
+  // pixels): round shapes, widths and lengths are round and even on the
+  // display, so in pixels they stretch down by this (RoundCone). Values
+  // outside kMinPixelAspect .. kMaxPixelAspect, or not finite, draw as 1.
+  double pixelAspect = 1.0;
 };
+
+inline constexpr double kMinPixelAspect = 1.0 / 64.0;
+inline constexpr double kMaxPixelAspect = 64.0;
+
+// The pixel aspect a drawing uses.
+inline double PixelAspectOf(const RasterTarget& target) {
+  const double a = target.pixelAspect;
+  return a >= kMinPixelAspect && a <= kMaxPixelAspect ? a : 1.0;
+}
 
 // Frames wider or higher than this draw nothing: coordinates are held in
 // 1/256 pixel in 32 bits with room for the clip arithmetic.

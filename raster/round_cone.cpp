@@ -9,7 +9,10 @@
 
 namespace motes::raster {
 
-bool RoundCone::Set(double ax, double ay, double ra, double bx, double by, double rb) {
+bool RoundCone::Set(double ax, double ay, double ra, double bx, double by, double rb, double yScale) {
+  yScale_ = yScale > 0.0 && std::isfinite(yScale) ? yScale : 1.0;
+  ay /= yScale_;
+  by /= yScale_;
   ra = ra > 0.0 ? ra : 0.0;
   rb = rb > 0.0 ? rb : 0.0;
   const bool finite = std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) &&
@@ -64,18 +67,19 @@ void RoundCone::Bounds(double grow, double* left, double* top, double* right,
   if (disc_) {
     *left = ax_ - ra;
     *right = ax_ + ra;
-    *top = ay_ - ra;
-    *bottom = ay_ + ra;
+    *top = (ay_ - ra) * yScale_;
+    *bottom = (ay_ + ra) * yScale_;
     return;
   }
   const double rb = rb_ + grow;
   *left = std::min(ax_ - ra, bx_ - rb);
   *right = std::max(ax_ + ra, bx_ + rb);
-  *top = std::min(ay_ - ra, by_ - rb);
-  *bottom = std::max(ay_ + ra, by_ + rb);
+  *top = std::min(ay_ - ra, by_ - rb) * yScale_;
+  *bottom = std::max(ay_ + ra, by_ + rb) * yScale_;
 }
 
 void RoundCone::Evaluate(double x, double y, double* inside, double* along, double normal[2]) const {
+  y /= yScale_;
   const double qx = x - ax_, qy = y - ay_;
   auto radial = [normal](double dx, double dy, double length) {
     if (normal == nullptr) return;
@@ -117,8 +121,8 @@ void RoundCone::Evaluate(double x, double y, double* inside, double* along, doub
 }
 
 RoundCone::RowWalker::RowWalker(const RoundCone& cone, double x0, double y)
-    : cone_(cone), x0_(x0), y_(y) {
-  const double qx = x0 - cone.ax_, qy = y - cone.ay_;
+    : cone_(cone), x0_(x0), y_(y / cone.yScale_) {
+  const double qx = x0 - cone.ax_, qy = y_ - cone.ay_;
   h0_ = qx * cone.ux_ + qy * cone.uy_;
   v0_ = qx * cone.nx_ + qy * cone.ny_;
 }
@@ -152,6 +156,8 @@ void RoundCone::RowWalker::At(int32_t i, double* inside, double* along) const {
 }
 
 bool RoundCone::Chord(double y, double grow, double* left, double* right) const {
+  // Across is the same in pixels and display units.
+  y /= yScale_;
   double lo = INFINITY, hi = -INFINITY;
   auto disc = [&](double cx, double cy, double r) {
     const double dy = y - cy;
@@ -190,6 +196,8 @@ bool RoundCone::Extent(double top, double bottom, double grow, double* left, dou
       hi = std::max(hi, r);
     }
   }
+  top /= yScale_;
+  bottom /= yScale_;
   // A convex shape's leftmost and rightmost points are its discs' sides.
   auto side = [&](double cx, double cy, double radius) {
     if (cy >= top && cy <= bottom && radius > 0.0) {
@@ -207,7 +215,7 @@ bool RoundCone::Extent(double top, double bottom, double grow, double* left, dou
 void RoundCone::AddOutline(CoverageRasterizer& rasterizer, double grow, double left, double top,
                            double right, double bottom) const {
   const double ra = ra_ + grow;
-  OutlinePen pen(&rasterizer, false, left, top, right, bottom);
+  OutlinePen pen(&rasterizer, false, left, top / yScale_, right, bottom / yScale_, yScale_);
   if (disc_) {
     if (!(ra > 0.0)) return;
     pen.Arc(ax_, ay_, ra, 1.0, 0.0, 2.0 * kPi);

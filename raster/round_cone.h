@@ -8,6 +8,13 @@
 // boundary it lies (for soft edges) and where along the cone it is, 0 at a
 // to 1 at b (for colour ramps): the foot of the point on the part of the
 // boundary nearest to it.
+//
+// Pixels that are not shown square: the cone is round on the display, not
+// in the frame's pixels. Its shape lives in display units, a pixel across
+// and 1 ÷ yScale of a pixel down (yScale being the pixel aspect, width ÷
+// height of a pixel as shown), so that in pixels it is stretched down by
+// yScale. Every position in and out is in pixels; radii, grow amounts and
+// the distances inside are in display units (pixels across).
 #pragma once
 
 #include <cstdint>
@@ -19,8 +26,9 @@ class CoverageRasterizer;
 class RoundCone {
  public:
   // False (and the cone is empty) unless every value is finite and a
-  // radius is above 0; negative radii count as 0.
-  bool Set(double ax, double ay, double ra, double bx, double by, double rb);
+  // radius is above 0; negative radii count as 0. `yScale` is held to
+  // positive finite values (1 otherwise).
+  bool Set(double ax, double ay, double ra, double bx, double by, double rb, double yScale = 1.0);
 
   // The outline grown by `grow` pixels (both radii), as one closed contour
   // of `rasterizer`. Arcs far larger than the clip are flattened finely only
@@ -59,7 +67,9 @@ class RoundCone {
   bool Extent(double top, double bottom, double grow, double* left, double* right) const;
 
  private:
+  // Display units (ay_ and by_ are the pixel rows ÷ yScale_).
   double ax_ = 0.0, ay_ = 0.0, ra_ = 0.0, bx_ = 0.0, by_ = 0.0, rb_ = 0.0;
+  double yScale_ = 1.0;
   // One disc (the larger) when true; `along_` is then its end, 0 or 1.
   bool disc_ = true;
   double along_ = 0.0;

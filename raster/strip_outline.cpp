@@ -26,16 +26,19 @@ struct Segment {
   double EndY(bool plus) const { return by + rb * (plus ? plusY : minusY); }
 };
 
-Segment MakeSegment(const StripVertex& a, const StripVertex& b, double grow) {
+// In display units: rows ÷ yScale.
+Segment MakeSegment(const StripVertex& a, const StripVertex& b, double grow, double yScale) {
   Segment s;
   s.ax = a.position.x;
-  s.ay = a.position.y;
+  s.ay = a.position.y / yScale;
   s.ra = std::max(0.0, a.width / 2.0 + grow);
   s.bx = b.position.x;
-  s.by = b.position.y;
+  s.by = b.position.y / yScale;
   s.rb = std::max(0.0, b.width / 2.0 + grow);
   const double dx = s.bx - s.ax, dy = s.by - s.ay;
-  const double length = std::sqrt(dx * dx + dy * dy);  // > 0: neighbours are apart
+  // > 0: neighbours are apart (a pixel row's 1/256 stays above zero for
+  // any scale the painter allows).
+  const double length = std::sqrt(dx * dx + dy * dy);
   s.ux = dx / length;
   s.uy = dy / length;
   // When one end's circle holds the other the sides shrink to a point on
@@ -124,8 +127,11 @@ namespace {
 
 bool WalkStrip(CoverageRasterizer* rasterizer, const StripVertex* vertices, const int32_t* order,
                int32_t count, double grow, double left, double top, double right, double bottom,
-               uint8_t* exactJoins) {
+               uint8_t* exactJoins, double yScale) {
   if (count < 2) return true;
+  if (!(yScale > 0.0) || !std::isfinite(yScale)) yScale = 1.0;
+  top /= yScale;
+  bottom /= yScale;
   bool exact = true;
   auto mark = [&](int32_t vertex, bool good) {
     if (exactJoins != nullptr) exactJoins[vertex] = good ? 1 : 0;
@@ -134,10 +140,10 @@ bool WalkStrip(CoverageRasterizer* rasterizer, const StripVertex* vertices, cons
   // The contour: a's cap from the plus side round the back to the minus
   // side, the minus side forwards, the last cap round the front, and the
   // plus side backwards, written forwards with its edges reversed.
-  OutlinePen forward(rasterizer, false, left, top, right, bottom);
-  OutlinePen backward(rasterizer, true, left, top, right, bottom);
+  OutlinePen forward(rasterizer, false, left, top, right, bottom, yScale);
+  OutlinePen backward(rasterizer, true, left, top, right, bottom, yScale);
   SideWalker minus(forward, false), plus(backward, true);
-  Segment first = MakeSegment(vertices[order[0]], vertices[order[1]], grow);
+  Segment first = MakeSegment(vertices[order[0]], vertices[order[1]], grow, yScale);
   forward.Jump(first.StartX(true), first.StartY(true));
   forward.Arc(first.ax, first.ay, first.ra, first.plusX, first.plusY, kPi + 2.0 * first.tilt);
   forward.To(first.StartX(false), first.StartY(false));
@@ -145,7 +151,7 @@ bool WalkStrip(CoverageRasterizer* rasterizer, const StripVertex* vertices, cons
   mark(0, !first.disc);
   Segment in = first;
   for (int32_t k = 2; k < count; ++k) {
-    const Segment out = MakeSegment(vertices[order[k - 1]], vertices[order[k]], grow);
+    const Segment out = MakeSegment(vertices[order[k - 1]], vertices[order[k]], grow, yScale);
     minus.Join(in, out);
     plus.Join(in, out);
     mark(k - 1, minus.LastExact() && plus.LastExact() && !in.disc && !out.disc);
@@ -163,13 +169,13 @@ bool WalkStrip(CoverageRasterizer* rasterizer, const StripVertex* vertices, cons
 
 bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices,
                      const int32_t* order, int32_t count, double grow, double left, double top,
-                     double right, double bottom, uint8_t* exactJoins) {
-  return WalkStrip(&rasterizer, vertices, order, count, grow, left, top, right, bottom, exactJoins);
+                     double right, double bottom, uint8_t* exactJoins, double yScale) {
+  return WalkStrip(&rasterizer, vertices, order, count, grow, left, top, right, bottom, exactJoins, yScale);
 }
 
 bool StripJoinsExact(const StripVertex* vertices, const int32_t* order, int32_t count, double grow,
-                     uint8_t* exactJoins) {
-  return WalkStrip(nullptr, vertices, order, count, grow, 0.0, 0.0, 0.0, 0.0, exactJoins);
+                     uint8_t* exactJoins, double yScale) {
+  return WalkStrip(nullptr, vertices, order, count, grow, 0.0, 0.0, 0.0, 0.0, exactJoins, yScale);
 }
 
 }  // namespace motes::raster

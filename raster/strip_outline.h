@@ -28,14 +28,16 @@ namespace motes::raster {
 // or a segment there is a disc holding its neighbour (the outline there is
 // not the union's edge). True when every join was exact: the outline is
 // then the union's own boundary, but where parts of the strip that are not
-// neighbours overlap.
+// neighbours overlap. Positions and the clip are pixels; widths and `grow`
+// display units, the strip being round on a display whose pixels are
+// `yScale` times as wide as high (RoundCone).
 bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices,
                      const int32_t* order, int32_t count, double grow, double left, double top,
-                     double right, double bottom, uint8_t* exactJoins = nullptr);
+                     double right, double bottom, uint8_t* exactJoins = nullptr, double yScale = 1.0);
 
 // The exactness of every join (as AddStripOutline reports it) without
 // drawing: true when all are exact.
 bool StripJoinsExact(const StripVertex* vertices, const int32_t* order, int32_t count, double grow,
-                     uint8_t* exactJoins);
+                     uint8_t* exactJoins, double yScale = 1.0);
 
 }  // namespace motes::raster

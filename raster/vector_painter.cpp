@@ -29,6 +29,17 @@ void Premultiplied(Rgba8 colour, uint8_t globalAlpha, uint8_t out[4]) {
 
 bool Finite(Point2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+// The soft edge of a drawing, display units. Pixels shown taller than wide
+// make a display unit less than a pixel down; the soft edge, sampled at
+// pixel centres, is kept at least a pixel wide that way too (narrower, it
+// would only thin what the anti-aliased edge already draws, and cut the
+// tips off thin shapes).
+double SoftEdgeOf(const RasterTarget& target, float feather) {
+  const double soft = SoftEdgeWidth(feather);
+  const double aspect = PixelAspectOf(target);
+  return soft > 0.0 && aspect < 1.0 ? std::max(soft, 1.0 / aspect) : soft;
+}
+
 // Whether a box meets the frame.
 bool MeetsFrame(const RasterTarget& target, double left, double top, double right, double bottom) {
   return right > 0.0 && bottom > 0.0 && left < target.width && top < target.height;
@@ -36,8 +47,8 @@ bool MeetsFrame(const RasterTarget& target, double left, double top, double righ
 
 class StripPieces : public PieceSource {
  public:
-  StripPieces(const StripVertex* vertices, const std::vector<int32_t>& kept, uint8_t alpha)
-      : vertices_(vertices), kept_(kept), alpha_(alpha) {}
+  StripPieces(const StripVertex* vertices, const std::vector<int32_t>& kept, uint8_t alpha, double aspect)
+      : vertices_(vertices), kept_(kept), alpha_(alpha), aspect_(aspect) {}
   int32_t Count() const override { return static_cast<int32_t>(kept_.size()) - 1; }
   bool Piece(int32_t index, RoundCone* cone, uint8_t first[4], uint8_t second[4]) const override {
     const StripVertex& a = vertices_[kept_[index]];
@@ -45,20 +56,21 @@ class StripPieces : public PieceSource {
     Premultiplied(a.colour, alpha_, first);
     Premultiplied(b.colour, alpha_, second);
     return cone->Set(a.position.x, a.position.y, a.width / 2.0, b.position.x, b.position.y,
-                     b.width / 2.0);
+                     b.width / 2.0, aspect_);
   }
 
  private:
   const StripVertex* vertices_;
   const std::vector<int32_t>& kept_;
   uint8_t alpha_;
+  double aspect_;
 };
 
 class RayPieces : public PieceSource {
  public:
   RayPieces(Point2 centre, int32_t rays, double length, double width, double angle,
-            const uint8_t centreColour[4], const uint8_t tipColour[4])
-      : centre_(centre), rays_(rays), length_(length), width_(width), angle_(angle) {
+            const uint8_t centreColour[4], const uint8_t tipColour[4], double aspect)
+      : centre_(centre), rays_(rays), length_(length), width_(width), angle_(angle), aspect_(aspect) {
     std::memcpy(centreColour_, centreColour, 4);
     std::memcpy(tipColour_, tipColour, 4);
   }
@@ -68,14 +80,15 @@ class RayPieces : public PieceSource {
     SinCos(angle_ + 2.0 * kPi * index / rays_, &sine, &cosine);
     std::memcpy(first, centreColour_, 4);
     std::memcpy(second, tipColour_, 4);
+    // The angle and the length are the display's.
     return cone->Set(centre_.x, centre_.y, width_ / 2.0, centre_.x + length_ * cosine,
-                     centre_.y + length_ * sine, 0.0);
+                     centre_.y + length_ * sine * aspect_, 0.0, aspect_);
   }
 
  private:
   Point2 centre_;
   int32_t rays_;
-  double length_, width_, angle_;
+  double length_, width_, angle_, aspect_;
   uint8_t centreColour_[4], tipColour_[4];
 };
 
@@ -153,12 +166,13 @@ class PainterSinks {
    public:
     Glow(VectorPainter& painter, const RasterTarget& target, Point2 centre, double core,
          double halo, const float* table, const uint8_t colour[4])
-        : painter_(painter), target_(target), cx_(centre.x), cy_(centre.y), core_(core),
-          scale_(kGlowSamples / (halo - core)), table_(table), colour_(colour),
+        : painter_(painter), target_(target), cx_(centre.x), cy_(centre.y), aspect_(PixelAspectOf(target)),
+          core_(core), scale_(kGlowSamples / (halo - core)), table_(table), colour_(colour),
           solid_(ActiveSpanKernels().solid[OpIndex(target.blend)]) {}
     void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override {
       uint8_t* mask = painter_.mask_.data();
-      const double dy = y + 0.5 - cy_;
+      // Distances on the display.
+      const double dy = (y + 0.5 - cy_) / aspect_;
       for (int32_t i = 0; i < count; ++i) {
         const double dx = x + i + 0.5 - cx_;
         const double beyond = std::sqrt(dx * dx + dy * dy) - core_;
@@ -181,7 +195,7 @@ class PainterSinks {
    private:
     VectorPainter& painter_;
     const RasterTarget& target_;
-    double cx_, cy_, core_, scale_;
+    double cx_, cy_, aspect_, core_, scale_;
     const float* table_;
     const uint8_t* colour_;
     SolidSpanFn solid_;
@@ -318,7 +332,7 @@ bool VectorPainter::FillPolygon(const RasterTarget& target, const Point2* points
 
 bool VectorPainter::DrawCone(const RasterTarget& target, const RoundCone& cone,
                              const uint8_t first[4], const uint8_t second[4], float feather) {
-  const double soft = SoftEdgeWidth(feather);
+  const double soft = SoftEdgeOf(target, feather);
   if (first[3] == 0 && second[3] == 0) return true;
   double left, top, right, bottom;
   cone.Bounds(soft / 2.0, &left, &top, &right, &bottom);
@@ -339,7 +353,7 @@ bool VectorPainter::FillDisc(const RasterTarget& target, Point2 centre, float ra
                              float feather) {
   if (!IsUsable(target)) return true;
   RoundCone cone;
-  if (!cone.Set(centre.x, centre.y, radius, centre.x, centre.y, radius)) return true;
+  if (!cone.Set(centre.x, centre.y, radius, centre.x, centre.y, radius, PixelAspectOf(target))) return true;
   uint8_t premultiplied[4];
   Premultiplied(colour, target.alpha, premultiplied);
   return DrawCone(target, cone, premultiplied, premultiplied, feather);
@@ -350,7 +364,9 @@ bool VectorPainter::DrawStreak(const RasterTarget& target, Point2 head, Point2 t
                                Rgba8 tailColour, float feather) {
   if (!IsUsable(target)) return true;
   RoundCone cone;
-  if (!cone.Set(head.x, head.y, headWidth / 2.0, tail.x, tail.y, tailWidth / 2.0)) return true;
+  if (!cone.Set(head.x, head.y, headWidth / 2.0, tail.x, tail.y, tailWidth / 2.0, PixelAspectOf(target))) {
+    return true;
+  }
   uint8_t first[4], second[4];
   Premultiplied(headColour, target.alpha, first);
   Premultiplied(tailColour, target.alpha, second);
@@ -385,12 +401,13 @@ bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* ver
     }
     kept_.push_back(i);  // capacity reserved above
   }
-  StripPieces pieces(vertices, kept_, target.alpha);
+  const double aspect = PixelAspectOf(target);
+  StripPieces pieces(vertices, kept_, target.alpha, aspect);
   if (kept_.size() == 1) {
     const StripVertex& v = vertices[kept_[0]];
     RoundCone cone;
     if (!cone.Set(v.position.x, v.position.y, v.width / 2.0, v.position.x, v.position.y,
-                  v.width / 2.0)) {
+                  v.width / 2.0, aspect)) {
       return true;
     }
     uint8_t colour[4];
@@ -403,7 +420,7 @@ bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* ver
     if (!pieces.Piece(0, &cone, first, second)) return true;
     return DrawCone(target, cone, first, second, feather);
   }
-  const double soft = SoftEdgeWidth(feather);
+  const double soft = SoftEdgeOf(target, feather);
   const int32_t kept = static_cast<int32_t>(kept_.size());
   try {
     exactJoins_.resize(static_cast<std::size_t>(kept));
@@ -417,12 +434,12 @@ bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* ver
     if (colour[3] == 0) return true;
     rasterizer_.Reset(0, 0, target.width, target.height);
     if (AddStripOutline(rasterizer_, vertices, kept_.data(), kept, 0.0, 0.0, 0.0, target.width,
-                        target.height, exactJoins_.data())) {
+                        target.height, exactJoins_.data(), aspect)) {
       PainterSinks::Solid sink(*this, target, colour);
       return rasterizer_.Sweep(sink);
     }
   }
-  const bool exact = StripJoinsExact(vertices, kept_.data(), kept, soft / 2.0, exactJoins_.data());
+  const bool exact = StripJoinsExact(vertices, kept_.data(), kept, soft / 2.0, exactJoins_.data(), aspect);
   const StripShape outline{vertices, kept_.data(), kept, exact};
   return DrawUnion(target, pieces, uniform, soft, &outline);
 }
@@ -441,13 +458,13 @@ bool VectorPainter::DrawRays(const RasterTarget& target, Point2 centre, int32_t 
   // Whole turns dropped first, so that a large angle keeps its precision.
   const double turns = static_cast<double>(angleDegrees) / 360.0;
   const double angle = (turns - std::floor(turns)) * 2.0 * kPi;
-  RayPieces pieces(centre, rays, length, width, angle, first, second);
+  RayPieces pieces(centre, rays, length, width, angle, first, second, PixelAspectOf(target));
   if (rays == 1) {
     RoundCone cone;
     if (!pieces.Piece(0, &cone, first, second)) return true;
     return DrawCone(target, cone, first, second, feather);
   }
-  return DrawUnion(target, pieces, centreColour == tipColour, SoftEdgeWidth(feather), nullptr);
+  return DrawUnion(target, pieces, centreColour == tipColour, SoftEdgeOf(target, feather), nullptr);
 }
 
 bool VectorPainter::DrawUnion(const RasterTarget& target, const PieceSource& pieces, bool uniform,
@@ -469,7 +486,7 @@ bool VectorPainter::DrawUnion(const RasterTarget& target, const PieceSource& pie
     // of the pieces are filled and drawn as its rows reach them.
     rasterizer_.Reset(union_.Left(), union_.Top(), union_.Right(), union_.Bottom());
     AddStripOutline(rasterizer_, strip->vertices, strip->order, strip->count, soft / 2.0,
-                    union_.Left(), union_.Top(), union_.Right(), union_.Bottom());
+                    union_.Left(), union_.Top(), union_.Right(), union_.Bottom(), nullptr, PixelAspectOf(target));
     if (!rasterizer_.Sweep(bands)) return false;
   }
   return bands.Finish();
@@ -502,7 +519,7 @@ bool VectorPainter::DrawGlow(const RasterTarget& target, Point2 centre, float co
   Premultiplied(colour, target.alpha, premultiplied);
   if (premultiplied[3] == 0) return true;
   RoundCone disc;
-  if (!disc.Set(centre.x, centre.y, halo, centre.x, centre.y, halo)) return true;
+  if (!disc.Set(centre.x, centre.y, halo, centre.x, centre.y, halo, PixelAspectOf(target))) return true;
   const bool flat = !(falloff > 0.0f) || !std::isfinite(falloff) || !(halo > core);
   if (flat) return DrawCone(target, disc, premultiplied, premultiplied, 0.0f);
   double left, top, right, bottom;

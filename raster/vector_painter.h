@@ -17,6 +17,11 @@
 // the target's global alpha byte, and interpolated premultiplied, so a ramp
 // to a transparent end fades without darkening.
 //
+// Pixels that are not shown square (RasterTarget::pixelAspect): every round
+// shape is round on the display, widths, radii, lengths and feathers being
+// display units (pixels across) and positions pixels; in the frame's pixels
+// a shape stretches down by the aspect.
+//
 // Soft edges: `feather` is the width in pixels over which an edge fades,
 // centred on the edge (half inside, half outside, so that a soft shape
 // carries about as much colour as the hard one). Below one pixel the edge is

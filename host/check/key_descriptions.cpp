@@ -495,8 +495,8 @@ const std::vector<HostAttribute>& KeyDescriptions::SceneAttributes() {
        "smoothing, 3 with smoothing and alpha composited; a background with alpha below ff turns 0 into 1 and 2 "
        "into 3"},
       {"pixelAspect", "number 0.1 to 10", "1",
-       "width ÷ height of a pixel as displayed, for anamorphic output: sprites and directions are stretched so "
-       "that they look right on that display"},
+       "width ÷ height of a pixel as displayed, for anamorphic output: sprites, directions and the drawn looks "
+       "(trails, sparks, glows, rays, ghosts, puffs) are stretched so that they look right on that display"},
   };
   return attributes;
 }

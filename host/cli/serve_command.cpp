@@ -77,7 +77,10 @@ int ServeCommand::Run(const CommandContext& context, const std::vector<std::stri
   }
   context.Write("motes: serving " + path + " at " + server.Url() + " (Ctrl-C stops)\n");
   std::fflush(context.Out());
-  server.Run();
+  if (!server.Run(&error)) {
+    context.Error(error);
+    return CommandContext::kFailure;
+  }
   return CommandContext::kOk;
 }
 

@@ -47,6 +47,9 @@ class LiveScene {
   }
   bool Frame(int32_t frame, std::string* png, ApiError* error) { return views_.Frame(frame, png, error); }
   nlohmann::json Findings() { return views_.Findings(); }
+  // What a check of the scene as it is now reads (SceneViews::Check).
+  SceneViews::CheckSubject CheckSubject() const { return views_.Subject(); }
+  const ModuleLoader& Module() const { return state_.module; }
 
   bool SetField(const std::string& object, const std::string& key, const nlohmann::json& value, ApiError* error) {
     return edits_.SetField(object, key, value, error);

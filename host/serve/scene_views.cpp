@@ -194,20 +194,35 @@ bool SceneViews::Frame(int32_t frame, std::string* png, ApiError* error) {
   return true;
 }
 
-json SceneViews::Findings() {
-  if (findingsVersion_ == state_.version) return findings_;
-  SceneChecker checker(state_.module, catalog_);
+SceneViews::CheckSubject SceneViews::Subject() const {
+  CheckSubject subject;
+  subject.dirty = state_.Dirty();
+  subject.text = subject.dirty ? state_.text : state_.diskBytes;
+  subject.path = state_.path;
+  subject.diskProblem = state_.diskProblem;
+  subject.imageProblems = ImageProblems();
+  subject.version = state_.version;
+  return subject;
+}
+
+json SceneViews::Check(const ModuleLoader& module, TypeCatalog& catalog, const CheckSubject& subject) {
+  SceneChecker checker(module, catalog);
   json list = json::array();
-  // An unedited scene is checked as the file stands, so the lines are the
-  // file's own; an edited one as Save would write it.
-  const std::string& text = state_.Dirty() ? state_.text : state_.diskBytes;
-  for (const Finding& f : checker.CheckText(text, state_.path, SceneChecker::Scope::kWholeScene)) {
+  for (const Finding& f : checker.CheckText(subject.text, subject.path, SceneChecker::Scope::kWholeScene)) {
     list.push_back({{"line", f.line}, {"object", f.object}, {"message", f.message}, {"text", f.Format()}});
   }
-  findings_ = {{"findings", std::move(list)}, {"diskProblem", state_.diskProblem}, {"imageProblems", ImageProblems()},
-               {"version", state_.version},
-               {"checked", state_.Dirty() ? "the edited scene, as Save would write it" : "the file"}};
-  findingsVersion_ = state_.version;
+  return {{"findings", std::move(list)},
+          {"diskProblem", subject.diskProblem},
+          {"imageProblems", subject.imageProblems},
+          {"version", subject.version},
+          {"checked", subject.dirty ? "the edited scene, as Save would write it" : "the file"}};
+}
+
+json SceneViews::Findings() {
+  if (findingsVersion_ != state_.version) {
+    findings_ = Check(state_.module, catalog_, Subject());
+    findingsVersion_ = state_.version;
+  }
   return findings_;
 }
 

@@ -26,6 +26,22 @@ class SceneViews {
   bool DescribeObject(const std::string& name, nlohmann::json* view, ApiError* error);
   // The frame as a PNG.
   bool Frame(int32_t frame, std::string* png, ApiError* error);
+  // What motes check reads of the scene as it is now: the file's bytes for
+  // an unedited scene (so the lines are the file's own), else the edited
+  // text as Save would write it.
+  struct CheckSubject {
+    std::string text;
+    std::string path;
+    bool dirty = false;
+    std::string diskProblem;
+    nlohmann::json imageProblems;
+    int64_t version = 0;
+  };
+  CheckSubject Subject() const;
+  // What motes check finds in a subject: a copy of the scene of its own,
+  // through the module, so it may run beside the live scene on another
+  // thread (with a catalog of that thread's own).
+  static nlohmann::json Check(const ModuleLoader& module, TypeCatalog& catalog, const CheckSubject& subject);
   // What motes check finds in the scene as it is now.
   nlohmann::json Findings();
   // Every image the live objects asked for and did not get, as texts.

@@ -55,6 +55,14 @@ class EffectTest : public ::testing::Test {
   FixedEmitterShape shape{&host};
 };
 
+// Makes the host's sprite aspect factor that of a display with square
+// pixels for its frame as it is now (frame heights per frame width of a
+// square image), so that the vector-drawn looks are round in its pixels.
+inline void ShowSquarePixels(RecordingHost& host, float pixelAspect = 1.0f) {
+  host.scaleFactors[1] = static_cast<float>(host.Frame().GetWidth()) / static_cast<float>(host.Frame().GetHeight()) *
+                         pixelAspect;
+}
+
 // Fills the host's frame with black above row `edgeRow` and white from it
 // on: the edge map marks rows edgeRow and edgeRow + 1 (edgeRow even).
 inline void PaintHorizontalStep(RecordingHost& host, int32_t edgeRow) {

@@ -163,6 +163,7 @@ TEST_F(SmokeEffectTest, PuffsFromOnePointRiseIntoAPlumeThatWidensWithHeight) {
 
 TEST_F(SmokeEffectTest, PuffsAreSoftDiscsPaintedOverThePictureUnlessGivenASprite) {
   StillPuffs();
+  ShowSquarePixels(host);
   SetFloat(*effect, kDensity, 1.0f);
   SetFloat(*effect, kSize, 200.0f);  // 40 pixels across
   SetFloat(*effect, kFramesBetweenEmissions, 1000.0f);

@@ -293,6 +293,7 @@ TEST_F(SparkEffectTest, ASparkIsBornAtFullBrightnessUnlessItFadesIn) {
 // Every key of colorOverStreak counts, not only the head's and the tail's.
 TEST_F(SparkEffectTest, TheStreakTakesEveryKeyOfItsColourTrack) {
   host.SetFrameSize(200, 60);
+  ShowSquarePixels(host);
   SetFloat(*effect, kSpeed, 10.0f / 200.0f / 0.00025f);
   SetFloat(*effect, kStretch, 3.0f);
   SetFloat(*effect, kLifetime, 30.0f);

@@ -132,6 +132,7 @@ TEST_F(TrailEffectTest, ATrailIsDrawnFromItsHeadBackThroughItsLastStepsNarrowing
   // remembering 10 frames: after frame 19 its head is at x = 100 and its
   // oldest position at x = 60. 12 pixels wide at the head, 6 at the tail.
   host.SetFrameSize(200, 60);
+  ShowSquarePixels(host);
   OneTrail();
   SetFloat(*effect, kLifetime, 100.0f);  // no fade between frames 20 and 80
   SetFloat(*effect, kGravity, 0.0f);
@@ -179,6 +180,45 @@ TEST_F(TrailEffectTest, ATrailIsDrawnFromItsHeadBackThroughItsLastStepsNarrowing
   EXPECT_GT(tail[2], 150);
   EXPECT_LT(tail[1], 60);
   EXPECT_GT(head[1], 200);
+}
+
+// At the apex of a fast arc the steps are 25 pixels apart; the ribbon is a
+// smooth curve through them, not straight pieces that cut the corners
+// (2.5 pixels inside the arc at their middles here, more than the ribbon's
+// half width).
+TEST_F(TrailEffectTest, AFastArcIsDrawnSmoothThroughItsSteps) {
+  host.SetFrameSize(200, 300);
+  ShowSquarePixels(host);
+  OneTrail();
+  // 25 pixels a frame across and 50 up, falling back 20 pixels a frame
+  // faster every frame (speed and gravity in thousandths × 25 ÷ 100).
+  SetFloat(*effect, kSpeed, 56.0f / 200.0f / 0.00025f);
+  SetFloat(*effect, kGravity, 20.0f / 300.0f / 0.00025f);
+  SetFloat(*effect, kTrailLength, 8.0f);
+  SetFloat(*effect, kTrailWidth, 10.0f);  // 2 pixels
+  SetFloat(*effect, kTailWidth, 1.0f);
+  SetFloat(*effect, kTailAlpha, 1.0f);
+  SetFloat(*effect, kFeather, 0.0f);
+  SetFloat(*effect, kLifetime, 30.0f);
+  shape.birthPosition = {0.1f, 0.8f};
+  // In frame heights: 50 pixels of 300 up for 25 of 200 across.
+  shape.birthDirection = {25.0f / 200.0f / 0.28f, -50.0f / 300.0f / 0.28f};
+  for (int32_t frame = 0; frame < 6; ++frame) {
+    host.SetFrameSize(200, 300);
+    effect->Update(frame);
+  }
+  const TrailRing ring = effect->RingOf(Only());
+  ASSERT_GE(ring.Count(), 5);
+  // The parabola through three steps around the apex, at the middle
+  // between the last two: −1/8, 3/4, 3/8 of them.
+  int32_t onTheArc = 0;
+  for (int32_t k = 1; k + 2 < ring.Count(); ++k) {
+    const Point2 a = ring.At(k + 1), b = ring.At(k), c = ring.At(k - 1);
+    const float x = (-a.x / 8.0f + b.x * 0.75f + c.x * 0.375f) * 200.0f;
+    const float y = (-a.y / 8.0f + b.y * 0.75f + c.y * 0.375f) * 300.0f;
+    if (host.Frame().PixelAddress(static_cast<int32_t>(x), static_cast<int32_t>(y))[1] > 100) ++onTheArc;
+  }
+  EXPECT_EQ(onTheArc, ring.Count() - 3);
 }
 
 TEST_F(TrailEffectTest, ATrailHasNoSpriteList) {

@@ -456,6 +456,60 @@ TEST(VectorPainterCairo, StripsOfOneWidthAgainstCairosRoundStroke) {
   }
 }
 
+// On pixels not shown square the shapes are round on the display: cairo
+// draws the same shape in display units (a pixel across, 1 / aspect of a
+// pixel down) under a transform that stretches them down by the aspect.
+TEST(VectorPainterCairo, ShapesOnPixelsNotShownSquareAreRoundOnTheDisplay) {
+  Rng rng(18);
+  VectorPainter painter;
+  for (int32_t trial = 0; trial < 60; ++trial) {
+    Scene scene(rng, kSize, kSize, trial);
+    const double aspect = trial % 2 == 0 ? 2.0 : 0.5;
+    scene.target.pixelAspect = aspect;
+    const Rgba8 colour = RandomColour(rng);
+    const double width = rng.Real(0.8, 8);
+    // Display units; the painter is given pixels.
+    auto strip = RandomWalk(rng, trial % 3 == 2 ? rng.Int(3, 8) : 2, 2.0, 2, 14, width, colour, true);
+    CutBeforeCrossing(strip, width);
+    std::vector<StripVertex> pixels = strip;
+    for (StripVertex& v : pixels) v.position.y = static_cast<float>(v.position.y * aspect);
+    const Point2 a = pixels[0].position, b = pixels[1].position;
+    switch (trial % 3) {
+      case 0:
+        ASSERT_TRUE(painter.FillDisc(scene.target, a, static_cast<float>(width), colour));
+        break;
+      case 1:
+        ASSERT_TRUE(painter.DrawStreak(scene.target, a, b, static_cast<float>(width), static_cast<float>(width),
+                                       colour, colour));
+        break;
+      default:
+        ASSERT_TRUE(painter.DrawStrip(scene.target, pixels.data(), static_cast<int32_t>(pixels.size())));
+        break;
+    }
+    scene.after.ExpectGuardsIntact();
+    const auto coverage = CairoCoverage(kSize, kSize, [&](cairo_t* cr) {
+      cairo_scale(cr, 1.0, aspect);
+      if (trial % 3 == 0) {
+        cairo_arc(cr, a.x, a.y / aspect, width, 0, 2 * M_PI);
+        cairo_fill(cr);
+        return;
+      }
+      cairo_set_line_width(cr, width);
+      cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      const std::size_t count = trial % 3 == 1 ? 2 : pixels.size();
+      cairo_move_to(cr, pixels[0].position.x, pixels[0].position.y / aspect);
+      for (std::size_t k = 1; k < count; ++k) cairo_line_to(cr, pixels[k].position.x, pixels[k].position.y / aspect);
+      cairo_stroke(cr);
+    });
+    uint8_t premultiplied[4];
+    Premultiplied(colour, scene.target.alpha, premultiplied);
+    const Comparison result = Compare(scene.before, scene.after, coverage, premultiplied, scene.blend);
+    EXPECT_EQ(result.failureCount, 0) << "trial " << trial << " aspect " << aspect << " width " << width << "\n"
+                                      << result.failures;
+  }
+}
+
 TEST(VectorPainterCairo, StripsOfVaryingWidth) {
   Rng rng(15);
   VectorPainter painter;

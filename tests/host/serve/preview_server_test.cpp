@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <thread>
 
 #include "host/check/scene_checker.h"
@@ -295,13 +296,13 @@ TEST_F(PreviewServerTest, HostileRequestsAreRefusedAndTheServerStaysUp) {
     const char* message;
   };
   const Case cases[] = {
-      // Values nested 70,000 deep: the edit's copy and the message's dump
-      // of such a value recurse once a level.
-      {"/api/field", R"({"object":"water","key":"gravity","value":)" + nested("[", "]", 70000) + "}", 400,
+      // Values nested 100,000 levels and more: the edit's copy and the
+      // message's dump of such a value recurse once a level.
+      {"/api/field", R"({"object":"water","key":"gravity","value":)" + nested("[", "]", 200000) + "}", 400,
        "nests deeper"},
-      {"/api/field", R"({"object":"water","key":"gravity","value":)" + nested("{\"a\":", "}", 70000) + "}", 400,
+      {"/api/field", R"({"object":"water","key":"gravity","value":)" + nested("{\"a\":", "}", 100000) + "}", 400,
        "nests deeper"},
-      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":)" + nested("[", "]", 70000) +
+      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":)" + nested("[", "]", 200000) +
                          R"(,"v":[1,2,3,4]}]})",
        400, "nests deeper"},
   };
@@ -330,7 +331,10 @@ TEST_F(PreviewServerTest, HostileRequestsAreRefusedAndTheServerStaysUp) {
     int status;
   };
   const Raw raws[] = {
-      {post + "Transfer-Encoding: chunked\r\n\r\n", "10000\r\n" + piece + "\r\n", std::size_t{64} << 20, 413},
+      // Past the limit in the middle of a chunked body the connection is
+      // closed: the library answers nothing once a body is half read.
+      {post + "Transfer-Encoding: chunked\r\n\r\n", "10000\r\n" + piece + "\r\n", std::size_t{64} << 20, 0},
+      {post + "Content-Length: 67108864\r\n\r\n", piece, std::size_t{64} << 20, 413},
       {"GET /api/scene HTTP/1.1\r\nHost: \xff\xfe:" + std::to_string(server->Port()) + "\r\n\r\n", "", 0, 403},
   };
   for (const Raw& r : raws) {
@@ -341,6 +345,46 @@ TEST_F(PreviewServerTest, HostileRequestsAreRefusedAndTheServerStaysUp) {
   }
   EXPECT_EQ(Get("/api/scene")["version"], version);
   EXPECT_EQ(ReadFile(path), before);
+}
+
+// Clients that hold connections, idle or sending their headers a byte at
+// a time, hold only those connections: the page is answered meanwhile.
+TEST_F(PreviewServerTest, IdleAndSlowClientsHoldOffNoOne) {
+  auto connect = [this] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(server->Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+  };
+  std::vector<int> idle;
+  for (int i = 0; i < 200; ++i) idle.push_back(connect());
+  std::vector<int> slow;
+  for (int i = 0; i < 14; ++i) {
+    slow.push_back(connect());
+    ASSERT_GT(::send(slow.back(), "GET /api/scene HTTP/1.1\r\n", 25, MSG_NOSIGNAL), 0);
+  }
+  std::atomic<bool> dripping{true};
+  std::thread drip([&] {
+    for (int i = 0; i < 100 && dripping; ++i) {
+      for (const int fd : slow) ::send(fd, "X", 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  // A few seconds: far less than those clients hold their connections.
+  auto client = Client();
+  client->set_read_timeout(std::chrono::seconds(3));
+  client->set_connection_timeout(std::chrono::seconds(3));
+  for (const char* target : {"/api/scene", "/", "/api/object?name=water", "/api/frame?n=30", "/api/check"}) {
+    auto result = client->Get(target);
+    EXPECT_TRUE(result && result->status == 200) << target;
+  }
+  dripping = false;
+  drip.join();
+  for (const int fd : idle) ::close(fd);
+  for (const int fd : slow) ::close(fd);
 }
 
 // The objects read only the served scene's media folder: a file name may
