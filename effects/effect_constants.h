@@ -153,6 +153,39 @@ inline constexpr int32_t kMaxSparkSubsteps = 4096;
 // where it is until the next step.
 inline constexpr int32_t kMaxSparkBouncesPerStep = 8;
 
+// --- bursts (ParticleEffect, TrailEffect, SparkEffect) ---
+// At most this many children per burst: a firework shell of a thousand
+// stars; more would only thicken the same picture at a great cost.
+inline constexpr int32_t kBurstCountMax = 1024;
+// Children may burst again (a crossette, a double break) at most this many
+// generations deep; every generation is still held to the effect's limit.
+inline constexpr int32_t kBurstGenerationsMax = 4;
+// The children of one update, of all the bursts in it, are at most the
+// births of one update (EffectBase::kMaxBirthsPerFrame); a particle whose
+// children would pass that does not burst.
+// Defaults: no burst (count 0); when one is asked for, children fly out all
+// round at 7 pixels a frame on a 720-wide frame (a fifth of a frame width
+// in a second at 25 fps), live 1.6 seconds and are 7 pixels across.
+inline constexpr float kBurstSpreadDefault = 180.0f;
+inline constexpr float kBurstSpeedDefault = 30.0f;
+inline constexpr float kBurstLifetimeDefault = 40.0f;
+inline constexpr float kBurstSizeDefault = 10.0f;
+// The flash of a burst lasts this share of a second (6 frames at 25 fps),
+// at least two steps, with a small hot core (this share of its radius) and
+// a long soft halo ((1 − x)² out to its radius), fading as (1 − u)² and
+// growing to this many times its radius as it fades.
+inline constexpr float kBurstFlashSeconds = 0.24f;
+inline constexpr int32_t kBurstFlashMinSteps = 2;
+inline constexpr float kBurstFlashCoreShare = 0.08f;
+inline constexpr float kBurstFlashFalloff = 2.0f;
+inline constexpr float kBurstFlashGrowth = 1.4f;
+// A flash is the parent's colour taken this far towards white: hot light.
+inline constexpr float kBurstFlashWhite = 0.55f;
+// A child's glow: its colour at this share of its opacity, full out to its
+// own radius, then (1 − x)^kBurstGlowFalloff to nothing at the glow's.
+inline constexpr float kBurstGlowAlpha = 0.5f;
+inline constexpr float kBurstGlowFalloff = 2.5f;
+
 // --- SmokeEffect ---
 // Puffs 50 pixels across on a 720-wide frame at birth, growing to four
 // times that by the end of their life: a plume that widens as it rises.

@@ -42,8 +42,8 @@ std::vector<FieldDescription> EditorFieldsFor(const EffectTypeTable& table) {
       if (IsKey(field.key, row.key)) field.defaultValue = row.value;
     }
   }
-  for (const PropertyRow& row : table.properties) {
-    fields.push_back({row.key, KindOf(row.storage), row.defaultValue});
+  for (const auto rows : {table.properties, table.bursts}) {
+    for (const PropertyRow& row : rows) fields.push_back({row.key, KindOf(row.storage), row.defaultValue});
   }
   // Track rows carry the float count of one key record.
   for (const ColorTrackId id : table.colorTracks) {

@@ -11,7 +11,7 @@ const char* TrackKey(TrackId id) {
       kSwayHalfPeriodOverLife, kSizeTrack,       kSizeVariationTrack,
       kSpeedVariationTrack, kSwayHalfPeriodVariationTrack, kRateTrack,
       kLifetimeTrack,       kLifetimeVariationTrack, kLimitTrack,
-      kWidthOverTrail,
+      kWidthOverTrail,      kBurstSizeOverLife,  kBurstVelocityOverLife,
   };
   const auto index = static_cast<std::size_t>(id);
   return index < static_cast<std::size_t>(kTrackIdCount) ? kKeys[index] : "";
@@ -22,6 +22,7 @@ const char* ColorTrackKey(ColorTrackId id) {
       kColorOverLife,
       kColorOverTrail,
       kColorOverStreak,
+      kBurstColorOverLife,
   };
   const auto index = static_cast<std::size_t>(id);
   return index < static_cast<std::size_t>(kColorTrackIdCount) ? kKeys[index] : "";

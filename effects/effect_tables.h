@@ -76,6 +76,23 @@ enum class Param : uint8_t {
   GhostGreen,
   GhostBlue,
   GhostAlpha,
+  // Bursts (effects/burst_rows.h): the children of a particle that ends or
+  // first bounces.
+  BurstCount,
+  BurstOnDeath,
+  BurstOnBounce,
+  BurstGenerations,
+  BurstSpread,
+  BurstSphere,
+  BurstSpeed,
+  BurstSpeedVariation,
+  BurstInherit,
+  BurstLifetime,
+  BurstLifetimeVariation,
+  BurstSize,
+  BurstSizeVariation,
+  BurstGlow,
+  BurstFlash,
   Count
 };
 inline constexpr int32_t kParamCount = static_cast<int32_t>(Param::Count);
@@ -99,6 +116,10 @@ enum class TrackId : uint8_t {
   LimitTrack,
   // Along a trail, head 0 to tail 1 (TrailEffect).
   WidthOverTrail,
+  // Over a burst child's life, in place of the over-life tracks of the
+  // particles born of the emitter.
+  BurstSizeOverLife,
+  BurstVelocityOverLife,
   Count
 };
 inline constexpr int32_t kTrackIdCount = static_cast<int32_t>(TrackId::Count);
@@ -112,6 +133,8 @@ enum class ColorTrackId : uint8_t {
   ColorOverLife,
   ColorOverTrail,
   ColorOverStreak,
+  // Over a burst child's life.
+  BurstColorOverLife,
   Count
 };
 inline constexpr int32_t kColorTrackIdCount = static_cast<int32_t>(ColorTrackId::Count);
@@ -193,6 +216,9 @@ struct EffectTypeTable {
   bool drawsImages = true;
   // Base keys set before the type's own defaults, in this order.
   std::span<const BaseDefaultRow> baseDefaults = {};
+  // The burst's rows (kBurstRows) for a type whose particles burst, saved in
+  // their own element after everything else; empty for the others.
+  std::span<const PropertyRow> bursts = {};
 };
 
 // The over-time tracks of ParticleEffect and of the types that fly like it

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "effects/burst_rules.h"
 #include "effects/effect_constants.h"
 #include "effects/particle_rules.h"
 #include "effects/particle_effect.h"
@@ -56,18 +57,21 @@ void Particle::Advance() {
   const ParticleEffect* fx = Effect();
   const float bounce = fx->Value(Param::Bounce).base;
   const bool tested = fx->EdgeTestAllowed() && InsideFrame(position) && velocity.y >= 0.0f;
+  bool bounced = false;
   if (!tested) {
-    particle_rules::FreeFlight(position, velocity, gravity, gravitySum, fx->HasVelocityKeys());
+    particle_rules::FreeFlight(position, velocity, gravity, gravitySum, fx->HasVelocityKeys(burst));
   } else {
     // The pixel under the particle before it moves.
     if (fx->GetEdgeMap().IsEdge(position.x, position.y) && bounce != 0.0f) {
       velocity.y = -bounce * velocity.y;
+      bounced = true;
     }
     velocity += gravity;
     position += velocity;
   }
-  particle_rules::FloorBounce(position, velocity, bounce);
+  bounced = particle_rules::FloorBounce(position, velocity, bounce) || bounced;
   angle += spin;
+  burst_rules::AfterStep(*this, *Effect(), bounced);
 }
 
 void Particle::ApplyLifeTracks(int32_t) {
@@ -89,6 +93,7 @@ void Particle::MoveBy(int32_t amount) {
 
 void Particle::Draw() {
   ParticleEffect* fx = Effect();
+  if (burst_rules::Draw(*this, *fx)) return;
   const SpriteEntry* entry = fx->Sprites().ChooseBySeed(spriteSeed);
   if (entry == nullptr) {
     ParticleBase::Draw();

@@ -46,6 +46,7 @@ class Particle final : public ParticleBase {
     visit(r.velocity);
     visit(r.color);
     visit(r.spriteSeed);
+    visit(r.burst);
   }
 
   // Degrees per step, added to angle each step.
@@ -64,6 +65,8 @@ class Particle final : public ParticleBase {
   // red, green, blue, alpha
   uint8_t color[4] = {255, 255, 255, 255};
   int32_t spriteSeed = 0;
+  // Generation and state of its burst (effects/burst_mark.h).
+  int32_t burst = 0;
 };
 
 }  // namespace motes

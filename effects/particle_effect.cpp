@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "effects/burst_rows.h"
 #include "effects/effect_constants.h"
 #include "effects/particle.h"
 #include "effects/particle_effect_editor.h"
@@ -46,24 +47,34 @@ using T = TrackId;
 constexpr TrackId kTrackMembers[] = {
     T::SizeOverLife,   T::SizeTrack,      T::VelocityOverLife,       T::RateTrack,
     T::GravityOverLife, T::SpinOverLife,  T::LimitTrack,             T::LifetimeTrack,
-    T::LifetimeVariationTrack, T::SpeedVariationTrack, T::SizeVariationTrack,
+    T::LifetimeVariationTrack, T::SpeedVariationTrack, T::SizeVariationTrack, T::BurstSizeOverLife,
+    T::BurstVelocityOverLife,
 };
 constexpr TrackId kTrackSaveOrder[] = {
     T::SizeOverLife,  T::SizeTrack,       T::SizeVariationTrack, T::VelocityOverLife,
     T::SpeedVariationTrack, T::GravityOverLife, T::SpinOverLife, T::LimitTrack,
-    T::LifetimeTrack, T::LifetimeVariationTrack, T::RateTrack,
+    T::LifetimeTrack, T::LifetimeVariationTrack, T::RateTrack, T::BurstSizeOverLife, T::BurstVelocityOverLife,
 };
 constexpr TrackId kTrackLoadOrder[] = {
     T::SizeOverLife,  T::SizeTrack,     T::SizeVariationTrack, T::VelocityOverLife,
     T::SpeedVariationTrack, T::RateTrack, T::GravityOverLife, T::SpinOverLife,
-    T::LimitTrack,    T::LifetimeTrack, T::LifetimeVariationTrack,
+    T::LimitTrack,    T::LifetimeTrack, T::LifetimeVariationTrack, T::BurstSizeOverLife, T::BurstVelocityOverLife,
 };
+constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::BurstColorOverLife};
 
-
-constexpr EffectTypeTable kTable = {
-    kParticleEffectName, kProperties,     kDefaultOrder,   kLoadOrder, kLoadOrder,
-    kTrackMembers,       kTrackSaveOrder, kTrackLoadOrder, kParticleOverTime, SpriteList::Flavor::kParticle,
-};
+constexpr EffectTypeTable kTable = WithBursts({
+    .typeName = kParticleEffectName,
+    .properties = kProperties,
+    .defaultOrder = kDefaultOrder,
+    .loadReadOrder = kLoadOrder,
+    .loadApplyOrder = kLoadOrder,
+    .trackMembers = kTrackMembers,
+    .trackSaveOrder = kTrackSaveOrder,
+    .trackLoadOrder = kTrackLoadOrder,
+    .overTime = kParticleOverTime,
+    .flavor = SpriteList::Flavor::kParticle,
+    .colorTracks = kColorTracks,
+});
 
 }  // namespace
 

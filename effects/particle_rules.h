@@ -80,11 +80,14 @@ inline void FreeFlight(Point2& position, Point2& velocity, const Point2& gravity
 // The bottom of the frame: with a bounce factor, a particle that reached it
 // moving down lands on it and bounces up, its vertical speed scaled by the
 // factor.
-inline void FloorBounce(Point2& position, Point2& velocity, float bounce) {
+// True when it bounced.
+inline bool FloorBounce(Point2& position, Point2& velocity, float bounce) {
   if (bounce != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) {
     position.y = 1.0f;
     velocity.y = -bounce * velocity.y;
+    return true;
   }
+  return false;
 }
 
 // MoveBy of the records that fly: `amount` ÷ frame rate of a step along
@@ -103,15 +106,18 @@ inline bool MoveByFraction(Point2& position, const Point2& velocity, int32_t amo
 // the type has the track and it yields a value; the velocity only for
 // records that keep their velocity at birth). A record that has turned
 // vertically since birth (a bounce) keeps the reflection when the velocity
-// track sets its velocity.
+// track sets its velocity. A burst's child follows the burst's tracks
+// (ParticleSystemEffect::LifeTrack).
 template <class Record>
 void ApplyFlightLifeTracks(Record& r, const ParticleSystemEffect& fx, float u, float bounce) {
+  const int32_t mark = r.burst;
   float c[4];
-  if (fx.ColorOverLife().Evaluate(u, &c[0], &c[1], &c[2], &c[3])) {
+  const ColorTrack* colour = fx.LifeColor(mark);
+  if (colour != nullptr && colour->Evaluate(u, &c[0], &c[1], &c[2], &c[3])) {
     for (int i = 0; i < 4; ++i) r.color[i] = ColorByte(c[i]);
   }
   const auto evaluate = [&](TrackId id, float* v) {
-    const ScalarTrack* track = fx.Track(id);
+    const ScalarTrack* track = fx.LifeTrack(id, mark);
     *v = 1.0f;
     return track != nullptr && track->Evaluate(u, v);
   };

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "effects/burst_births.h"
+#include "effects/burst_mark.h"
 #include "motes/attach_image_record.h"
 #include "effects/effect_constants.h"
 #include "motes/emitter_shape.h"
@@ -31,6 +33,10 @@ float PerFrameValue(float written, int32_t frameRate) {
   if (!std::isfinite(d)) return static_cast<float>(d);
   return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
+
+// The key of an entry of a load order: a key, or a row.
+const char* KeyOf(const char* key) { return key; }
+const char* KeyOf(const PropertyRow& row) { return row.key; }
 
 // The slot of a default: flags and bytes carry integer bits.
 float DefaultSlot(const PropertyRow& row) {
@@ -108,12 +114,22 @@ void ParticleSystemEffect::ApplyDefaults() {
     const float slot = DefaultSlot(*row);
     SetProperty(key, &slot);
   }
+  // Stored without the setter's notification: a type that bursts notifies
+  // its construction as one that does not, and no burst row has a side
+  // effect to run.
+  for (const PropertyRow& row : table_->bursts) {
+    const float slot = DefaultSlot(row);
+    StoreProperty(row, &slot);
+  }
 }
 
 // --- properties ---
 
 const PropertyRow* ParticleSystemEffect::FindRow(const char* key) const {
   for (const PropertyRow& row : table_->properties) {
+    if (IsKey(key, row.key)) return &row;
+  }
+  for (const PropertyRow& row : table_->bursts) {
     if (IsKey(key, row.key)) return &row;
   }
   return nullptr;
@@ -280,9 +296,74 @@ bool ParticleSystemEffect::WriteFileReferences(DomElement* node) {
 
 // --- what the particles read ---
 
-bool ParticleSystemEffect::HasVelocityKeys() const {
-  const ScalarTrack* t = Track(TrackId::VelocityOverLife);
+bool ParticleSystemEffect::HasVelocityKeys(int32_t burstMark) const {
+  const ScalarTrack* t = LifeTrack(TrackId::VelocityOverLife, burstMark);
   return t != nullptr && t->GetKeyCount() > 0;
+}
+
+const ColorTrack* ParticleSystemEffect::LifeColor(int32_t burstMark) const {
+  return ColorTrackOf(burst_mark::IsChild(burstMark) ? ColorTrackId::BurstColorOverLife : ColorTrackId::ColorOverLife);
+}
+
+const ScalarTrack* ParticleSystemEffect::LifeTrack(TrackId id, int32_t burstMark) const {
+  if (!burst_mark::IsChild(burstMark)) return Track(id);
+  switch (id) {
+    case TrackId::SizeOverLife:
+      return Track(TrackId::BurstSizeOverLife);
+    case TrackId::VelocityOverLife:
+      return Track(TrackId::BurstVelocityOverLife);
+    default:
+      return nullptr;
+  }
+}
+
+// --- bursts ---
+
+void ParticleSystemEffect::OfferBurst(ParticleBase& r, int32_t& mark, bool bounced, BurstStarter starter) {
+  if (burst_mark::IsFlash(mark) || burst_mark::IsSpent(mark) ||
+      burst_mark::Generation(mark) >= Integer(Param::BurstGenerations)) {
+    return;
+  }
+  const bool onBounce = bounced && Integer(Param::BurstOnBounce) != 0;
+  const bool onDeath = r.age >= r.lifetime && Integer(Param::BurstOnDeath) != 0;
+  if (!onBounce && !onDeath) return;
+  const int32_t children = Integer(Param::BurstCount) + (Value(Param::BurstFlash).base > 0.0f ? 1 : 0);
+  if (!burstQueue_.Accepts(children)) return;
+  mark |= burst_mark::kSpent;
+  burstQueue_.Push(ParticleKind(), r, starter, children);
+  // Ends with this update's sweep, drawn once more where it bounced.
+  if (onBounce && r.lifetime > r.age) r.lifetime = r.age;
+}
+
+void ParticleSystemEffect::ReleaseBursts() {
+  if (burstQueue_.Empty()) return;
+  // Taken out first: the children of a burst cut short by the limit or by
+  // memory are not made in a later update.
+  BurstQueue queue;
+  queue.Swap(burstQueue_);
+  const BurstBirths births(*this);
+  const bool flash = Value(Param::BurstFlash).base > 0.0f;
+  const int32_t count = Integer(Param::BurstCount);
+  for (const BurstQueue::Entry& entry : queue.Entries()) {
+    for (int32_t i = flash ? -1 : 0; i < count; ++i) {
+      ParticleBase* child = AddParticle();
+      if (child == nullptr) return;
+      entry.starter(*child, queue.State(entry), i, births);
+    }
+  }
+}
+
+void ParticleSystemEffect::DrawBurstPart(Point2 position, float size, float sizeAtBirth, const uint8_t colour[4],
+                                         int32_t mark, int32_t age, int32_t lifetime) {
+  if (burst_mark::IsFlash(mark)) {
+    burstDrawing_.Flash(position, sizeAtBirth, colour, age, lifetime);
+    return;
+  }
+  const float glow = Value(Param::BurstGlow).base * ec::kBirthScale;
+  if (!(glow > 0.0f)) return;
+  // The glow follows the child's size over life.
+  const float grown = sizeAtBirth > 0.0f ? glow * (size / sizeAtBirth) : glow;
+  burstDrawing_.Glow(position, size, grown, colour, age, lifetime);
 }
 
 bool ParticleSystemEffect::EdgeTestAllowed() const {
@@ -340,8 +421,11 @@ int32_t ParticleSystemEffect::UpdateFrame(int32_t frame) {
       counter % period == 0 && !IsPrerolling()) {
     RefreshEdgeMap(frame);
   }
+  if (BurstsOn()) burstDrawing_.Begin(host_, SpritePixelBudget());
   BeginParticles();
-  return EffectBase::Update(frame);
+  const int32_t result = EffectBase::Update(frame);
+  ReleaseBursts();
+  return result;
 }
 
 void ParticleSystemEffect::UpdateOverTime(int32_t frame) {
@@ -399,6 +483,7 @@ void ParticleSystemEffect::StartSpriteFrame() {
 
 void ParticleSystemEffect::ResetRun() {
   drawCache_.Clear();
+  burstQueue_.Clear();
   edgeMap_.Reset();
   for (ParamValue& v : values_) v.current = v.base;
 }
@@ -441,26 +526,27 @@ float ParticleSystemEffect::SavedSlot(const PropertyRow& row) const {
   return slot;
 }
 
-int32_t ParticleSystemEffect::Save(DomElement* node) {
-  EffectBase::Save(node);
-  {
-    XmlNode xml;
-    DomRef<DomElement> element(xml.CreateChild(node, kEffectElement));
-    if (element) {
-      xml.Select(element.get());
-      for (const PropertyRow& row : table_->properties) {
-        const ParamValue& value = Value(row.param);
-        if (row.storage == Storage::kText) {
-          xml.SetString(row.key, SequencePathText().c_str());
-        } else if (row.saveForm == DocForm::kInt) {
-          xml.SetInt(row.key, value.integer);
-        } else {
-          xml.SetFloat(row.key, value.base);
-        }
-      }
-      xml.Finish();
+void ParticleSystemEffect::SaveRows(DomElement* node, const char* elementKey, std::span<const PropertyRow> rows) {
+  XmlNode xml;
+  DomRef<DomElement> element(xml.CreateChild(node, elementKey));
+  if (!element) return;
+  xml.Select(element.get());
+  for (const PropertyRow& row : rows) {
+    const ParamValue& value = Value(row.param);
+    if (row.storage == Storage::kText) {
+      xml.SetString(row.key, SequencePathText().c_str());
+    } else if (row.saveForm == DocForm::kInt) {
+      xml.SetInt(row.key, value.integer);
+    } else {
+      xml.SetFloat(row.key, value.base);
     }
   }
+  xml.Finish();
+}
+
+int32_t ParticleSystemEffect::Save(DomElement* node) {
+  EffectBase::Save(node);
+  SaveRows(node, kEffectElement, table_->properties);
   for (const SpriteEntry& entry : sprites_.Entries()) {
     XmlNode xml;
     DomRef<DomElement> element(xml.CreateChild(node, kFileReference));
@@ -480,57 +566,62 @@ int32_t ParticleSystemEffect::Save(DomElement* node) {
   for (const TrackId id : table_->trackSaveOrder) {
     if (const ScalarTrack* t = Track(id)) t->Save(node, TrackKey(id));
   }
+  // After everything a host may read by position.
+  if (!table_->bursts.empty()) SaveRows(node, kBurstElement, table_->bursts);
   return 1;
+}
+
+// Properties: read into locals that start at what Save would write now,
+// then applied through SetProperty so that loading has the side effects of
+// editing.
+template <class Order>
+void ParticleSystemEffect::LoadRows(DomElement* node, const char* elementKey, const Order& readOrder,
+                                    const Order& applyOrder) {
+  XmlNode xml;
+  DomRef<DomElement> element(xml.FindChild(node, elementKey));
+  if (!element) return;
+  xml.Select(element.get());
+  std::array<float, kParamCount> slots{};
+  WideChar path[kPathBufferSize] = {0};
+  for (const auto& entry : readOrder) {
+    const PropertyRow* row = FindRow(KeyOf(entry));
+    if (row == nullptr) continue;
+    float& slot = slots[static_cast<std::size_t>(row->param)];
+    if (row->storage == Storage::kText) {
+      AnsiToWide(SequencePathText().c_str(), path, kPathBufferSize);
+      xml.GetWideString(row->key, path, kPathBufferSize - 1);
+    } else if (row->loadForm == DocForm::kInt) {
+      const float saved = SavedSlot(*row);
+      int32_t local = SlotBits(&saved);
+      xml.GetInt(row->key, &local);
+      if (row->storage == Storage::kByte) {
+        SetSlotBits(&slot, 0);
+        SetSlotByte(&slot, static_cast<uint8_t>(static_cast<uint32_t>(local) & 0xFFu));
+      } else {
+        SetSlotBits(&slot, local);
+      }
+    } else {
+      slot = SavedSlot(*row);
+      xml.GetFloat(row->key, &slot);
+    }
+  }
+  xml.Finish();
+  element.reset();
+  for (const auto& entry : applyOrder) {
+    const PropertyRow* row = FindRow(KeyOf(entry));
+    if (row == nullptr) continue;
+    if (row->storage == Storage::kText) {
+      DoCommand(kLoadSequenceWide, path);
+    } else {
+      SetProperty(row->key, &slots[static_cast<std::size_t>(row->param)]);
+    }
+  }
 }
 
 int32_t ParticleSystemEffect::Load(DomElement* node) {
   EffectBase::Load(node);
 
-  // Properties: read into locals that start at what Save would write now,
-  // then apply through SetProperty so that loading has the side effects of
-  // editing.
-  {
-    XmlNode xml;
-    DomRef<DomElement> element(xml.FindChild(node, kEffectElement));
-    if (element) {
-      xml.Select(element.get());
-      std::array<float, kParamCount> slots{};
-      WideChar path[kPathBufferSize] = {0};
-      for (const char* key : table_->loadReadOrder) {
-        const PropertyRow* row = FindRow(key);
-        if (row == nullptr) continue;
-        float& slot = slots[static_cast<std::size_t>(row->param)];
-        if (row->storage == Storage::kText) {
-          AnsiToWide(SequencePathText().c_str(), path, kPathBufferSize);
-          xml.GetWideString(row->key, path, kPathBufferSize - 1);
-        } else if (row->loadForm == DocForm::kInt) {
-          const float saved = SavedSlot(*row);
-          int32_t local = SlotBits(&saved);
-          xml.GetInt(row->key, &local);
-          if (row->storage == Storage::kByte) {
-            SetSlotBits(&slot, 0);
-            SetSlotByte(&slot, static_cast<uint8_t>(static_cast<uint32_t>(local) & 0xFFu));
-          } else {
-            SetSlotBits(&slot, local);
-          }
-        } else {
-          slot = SavedSlot(*row);
-          xml.GetFloat(row->key, &slot);
-        }
-      }
-      xml.Finish();
-      element.reset();
-      for (const char* key : table_->loadApplyOrder) {
-        const PropertyRow* row = FindRow(key);
-        if (row == nullptr) continue;
-        if (row->storage == Storage::kText) {
-          DoCommand(kLoadSequenceWide, path);
-        } else {
-          SetProperty(row->key, &slots[static_cast<std::size_t>(row->param)]);
-        }
-      }
-    }
-  }
+  LoadRows(node, kEffectElement, table_->loadReadOrder, table_->loadApplyOrder);
 
   // Sprites, appended to the list (a type that draws none has no list).
   if (table_->drawsImages) {
@@ -580,6 +671,9 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
     if (tracks_[static_cast<std::size_t>(slot)].Load(node, TrackKey(id))) anyTrack = true;
   }
   if (anyTrack) MarkAnimated(1);
+  if (!table_->bursts.empty()) {
+    LoadRows(node, kBurstElement, table_->bursts, table_->bursts);
+  }
   return 1;
 }
 

@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "effects/burst_drawing.h"
+#include "effects/burst_queue.h"
 #include "effects/effect_tables.h"
 #include "effects/sprite_budget.h"
 #include "effects/sprite_cache.h"
@@ -81,8 +83,31 @@ class ParticleSystemEffect : public EffectBase {
     const int8_t slot = colorSlot_[static_cast<std::size_t>(id)];
     return slot < 0 ? nullptr : &colorTracks_[static_cast<std::size_t>(slot)];
   }
-  // kVelocityOverLife has keys: Advance adds the gravity summed since birth.
-  bool HasVelocityKeys() const;
+  // The velocity track over life of a record with this burst mark has keys
+  // (kVelocityOverLife; a burst child's kBurstVelocityOverLife): Advance
+  // adds the gravity summed since birth.
+  bool HasVelocityKeys(int32_t burstMark = 0) const;
+  // The tracks over life a record with this burst mark follows: the type's
+  // own, and for a burst's children the burst's (kBurstColorOverLife,
+  // kBurstSizeOverLife, kBurstVelocityOverLife; no other track). Null when
+  // there is no such track.
+  const ColorTrack* LifeColor(int32_t burstMark) const;
+  const ScalarTrack* LifeTrack(TrackId id, int32_t burstMark) const;
+
+  // --- bursts (effects/burst_rules.h) ---
+  // The type's particles burst and burstCount is above 0.
+  bool BurstsOn() const { return !table_->bursts.empty() && Integer(Param::BurstCount) > 0; }
+  // The end of a record's step: when it bursts now (it ends in this update
+  // or bounced in this step, burstOnDeath / burstOnBounce allow it, it has
+  // not burst yet, is no flash and its generation is below
+  // burstGenerations), its state goes into the update's burst queue and its
+  // children are born after the population's step; a bounce burst ends the
+  // record in this update. No burst when the children would pass the bound
+  // of one update's births. `mark` is the record's burst field.
+  void OfferBurst(ParticleBase& record, int32_t& mark, bool bounced, BurstStarter starter);
+  // The flash or the glow of a burst's child (frame units, frame widths).
+  void DrawBurstPart(Point2 position, float size, float sizeAtBirth, const uint8_t colour[4], int32_t mark,
+                     int32_t age, int32_t lifetime);
   // Whether a particle's edge test may run at all this step: the flag is
   // set and the host allows analysis (asked in that order).
   bool EdgeTestAllowed() const;
@@ -180,6 +205,16 @@ class ParticleSystemEffect : public EffectBase {
   // scalar one (*color null); false for a key the type does not answer.
   bool SelectTrack(const char* trackKey, ScalarTrack** track, ColorTrack** color);
   void ApplyOverTime(const OverTimeRow& row, float v);
+  // The children of the bursts queued in this update, at the end of the
+  // population in the order their parents burst (each burst's flash first);
+  // within the effect's limit, the rest not made.
+  void ReleaseBursts();
+  // Save and Load of one element of property rows (the type's own or the
+  // burst's).
+  void SaveRows(DomElement* node, const char* elementKey, std::span<const PropertyRow> rows);
+  // Orders: a range of keys or of rows, read and applied in its order.
+  template <class Order>
+  void LoadRows(DomElement* node, const char* elementKey, const Order& readOrder, const Order& applyOrder);
 
   const EffectTypeTable* table_;
   std::array<ParamValue, kParamCount> values_{};
@@ -197,6 +232,9 @@ class ParticleSystemEffect : public EffectBase {
   // A copy starts with an empty cache (SpriteCache copies nothing).
   SpriteCache drawCache_;
   bool spriteCaching_ = true;
+  // Empty between updates; a copy starts with its own.
+  BurstQueue burstQueue_;
+  BurstDrawing burstDrawing_;
 };
 
 }  // namespace motes

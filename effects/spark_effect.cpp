@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/burst_rows.h"
 #include "effects/effect_constants.h"
 #include "effects/effect_table_editor.h"
 #include "effects/sprite_drawing.h"
@@ -55,12 +56,13 @@ using T = TrackId;
 // Member, saving and loading order.
 constexpr TrackId kTracks[] = {
     T::SizeOverLife, T::SizeTrack,  T::SizeVariationTrack, T::SpeedVariationTrack, T::GravityOverLife,
-    T::RateTrack,    T::LimitTrack, T::LifetimeTrack,      T::LifetimeVariationTrack,
+    T::RateTrack,    T::LimitTrack, T::LifetimeTrack,      T::LifetimeVariationTrack, T::BurstSizeOverLife,
 };
-constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverStreak};
+constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverStreak,
+                                         ColorTrackId::BurstColorOverLife};
 
 constexpr EffectTypeTable kTable =
-    StrokeTypeTable(kSparkEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults);
+    WithBursts(StrokeTypeTable(kSparkEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults));
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "effects/burst_rules.h"
 #include "effects/effect_constants.h"
 #include "effects/particle_rules.h"
 #include "effects/spark_effect.h"
@@ -45,7 +46,9 @@ void SparkParticle::Advance() {
   velocity *= fx->DragFactor();
   path.Push(position);
   const int32_t bounces = fx->Flight().Step(position, velocity, &path);
-  if (bounces > 0 && generation == 0) fx->Split(*this);
+  burst_rules::AfterStep(*this, *fx, bounces > 0);
+  // A spark that burst in this step does not split as well.
+  if (bounces > 0 && generation == 0 && !burst_mark::IsSpent(burst)) fx->Split(*this);
 }
 
 void SparkParticle::ApplyLifeTracks(int32_t) {
@@ -62,6 +65,8 @@ void SparkParticle::MoveBy(int32_t amount) {
                         fx->Integer(Param::Floor) != 0 ? 1.0f : 0.0f);
 }
 
-void SparkParticle::Draw() { Effect()->DrawSpark(*this); }
+void SparkParticle::Draw() {
+  if (!burst_rules::Draw(*this, *Effect())) Effect()->DrawSpark(*this);
+}
 
 }  // namespace motes

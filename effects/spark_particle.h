@@ -47,6 +47,7 @@ class SparkParticle final : public ParticleBase {
     visit(r.color);
     visit(r.brightness);
     visit(r.generation);
+    visit(r.burst);
     for (auto& p : r.path.points) visit(p);
     visit(r.path.held);
   }
@@ -64,6 +65,8 @@ class SparkParticle final : public ParticleBase {
   float brightness = 1.0f;
   // 0 at birth, 1 for a spark that has split or is a piece of a split.
   int32_t generation = 0;
+  // Generation and state of its burst (effects/burst_mark.h).
+  int32_t burst = 0;
   // Where it began its last steps and where it bounced (its streak reaches
   // back along them); the pieces of a split keep their spark's.
   FlightPath path;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "effects/burst_rows.h"
 #include "effects/effect_constants.h"
 #include "effects/effect_table_editor.h"
 #include "effects/sprite_drawing.h"
@@ -49,12 +50,13 @@ using T = TrackId;
 constexpr TrackId kTracks[] = {
     T::SizeOverLife,  T::SizeTrack,     T::SizeVariationTrack,     T::VelocityOverLife,
     T::SpeedVariationTrack, T::GravityOverLife, T::RateTrack, T::LimitTrack,
-    T::LifetimeTrack, T::LifetimeVariationTrack, T::WidthOverTrail,
+    T::LifetimeTrack, T::LifetimeVariationTrack, T::WidthOverTrail, T::BurstSizeOverLife, T::BurstVelocityOverLife,
 };
-constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverTrail};
+constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverTrail,
+                                         ColorTrackId::BurstColorOverLife};
 
 constexpr EffectTypeTable kTable =
-    StrokeTypeTable(kTrailEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults);
+    WithBursts(StrokeTypeTable(kTrailEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults));
 
 }  // namespace
 

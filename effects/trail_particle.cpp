@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "effects/burst_rules.h"
 #include "effects/effect_constants.h"
 #include "effects/particle_rules.h"
 #include "effects/trail_effect.h"
@@ -39,8 +40,8 @@ void TrailParticle::Advance() {
   Step();
   TrailEffect* fx = Effect();
   fx->RingOf(*this).Push(position);
-  rules::FreeFlight(position, velocity, gravity, gravitySum, fx->HasVelocityKeys());
-  rules::FloorBounce(position, velocity, fx->Value(Param::Bounce).base);
+  rules::FreeFlight(position, velocity, gravity, gravitySum, fx->HasVelocityKeys(burst));
+  burst_rules::AfterStep(*this, *fx, rules::FloorBounce(position, velocity, fx->Value(Param::Bounce).base));
 }
 
 void TrailParticle::ApplyLifeTracks(int32_t) {
@@ -55,6 +56,8 @@ void TrailParticle::MoveBy(int32_t amount) {
   rules::MoveByFraction(position, velocity, amount, fx->GetHost()->GetFrameRate(), fx->Value(Param::Bounce).base);
 }
 
-void TrailParticle::Draw() { Effect()->DrawTrail(*this); }
+void TrailParticle::Draw() {
+  if (!burst_rules::Draw(*this, *Effect())) Effect()->DrawTrail(*this);
+}
 
 }  // namespace motes

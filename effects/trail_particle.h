@@ -43,6 +43,7 @@ class TrailParticle final : public ParticleBase {
     visit(r.velocityAtBirth);
     visit(r.velocity);
     visit(r.color);
+    visit(r.burst);
   }
 
   // The trail's width at its head, frame widths.
@@ -56,6 +57,8 @@ class TrailParticle final : public ParticleBase {
   Point2 velocity;
   // red, green, blue, alpha
   uint8_t color[4] = {255, 255, 255, 255};
+  // Generation and state of its burst (effects/burst_mark.h).
+  int32_t burst = 0;
 };
 
 }  // namespace motes

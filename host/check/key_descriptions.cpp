@@ -22,6 +22,8 @@ constexpr const char kEffects[] =
 constexpr const char kSpriteEffects[] = "ParticleEffect SpriteParticleEffect SmokeEffect";
 constexpr const char kStrokeEffects[] = "TrailEffect SparkEffect";
 constexpr const char kFallingEffects[] = "ParticleEffect SpriteParticleEffect TrailEffect SparkEffect";
+// The types whose particles burst (<burstElement>).
+constexpr const char kBurstEffects[] = "ParticleEffect TrailEffect SparkEffect";
 constexpr const char kWidthUnit[] = "thousandths of the frame width";
 constexpr const char kAlongTrail[] = "the trail (0 its head, 1 its oldest position)";
 constexpr const char kPercent[] = "percent";
@@ -217,6 +219,54 @@ const std::vector<KeyDescription>& Rows() {
        "a spark's first bounce splits it into this many smaller, dimmer sparks flying apart (0 or 1: it stays "
        "whole); the pieces count against limit",
        0, "read as 0", 16, "read as 16", nullptr},
+      // --- bursts: <burstElement> ---
+      {"burstCount", kBurstEffects, "", "particles",
+       "a particle that bursts gives birth to this many children of the same effect where it is (0: no bursts); "
+       "the children count against limit",
+       0, "read as 0", 1024, "read as 1024", nullptr},
+      {"burstOnDeath", kBurstEffects, "", "", "1: a particle bursts where its life ends", kOpen, "", kOpen, "",
+       nullptr},
+      {"burstOnBounce", kBurstEffects, "", "",
+       "1: a particle bursts where it first bounces (the floor, the edges of the picture) and ends there", kOpen, "",
+       kOpen, "", nullptr},
+      {"burstGenerations", kBurstEffects, "", "generations",
+       "how deep bursts go: 1, only the particles born of the emitter burst; 2, their children burst too (once "
+       "each), and so on",
+       1, "read as 1", 4, "read as 4", nullptr},
+      {"burstSpread", kBurstEffects, "", "degrees",
+       "children fly off within this angle to either side of the parent's direction of motion, evenly spread "
+       "(180: all round)",
+       0, "a negative spread mirrors the fan", 180, "past 180 the fan goes round more than once", nullptr},
+      {"burstSphere", kBurstEffects, "", "",
+       "1: children fly out as from a sphere seen from the side (a firework shell): the ring fills to a disc; 0: a "
+       "flat ring",
+       kOpen, "", kOpen, "", nullptr},
+      {"burstSpeed", kBurstEffects, "", kTimesRateUnit, "the children's speed, before burstSpeedVariation", kOpen,
+       "", kOpen, "", nullptr},
+      {"burstSpeedVariation", kBurstEffects, "", kPercent, "each child's speed is up to this much larger, at random",
+       kOpen, "", kOpen, "", nullptr},
+      {"burstInherit", kBurstEffects, "", "factor",
+       "the share of the parent's velocity (after its bounce) added to every child's: 0 a burst in place, 1 the "
+       "children carry on with the parent",
+       kOpen, "", kOpen, "", nullptr},
+      {"burstLifetime", kBurstEffects, "", "frames", "how long the children live, before burstLifetimeVariation", 1,
+       "children of no life end in their first frame", kOpen, "", nullptr},
+      {"burstLifetimeVariation", kBurstEffects, "", kPercent,
+       "each child's lifetime is up to this much longer, at random", kOpen, "", kOpen, "", nullptr},
+      {"burstSize", "ParticleEffect", "", kWidthUnit, "the children's size, before burstSizeVariation", kAboveZero,
+       "a child of size 0 or below is not drawn", kOpen, "", nullptr},
+      {"burstSize", "TrailEffect SparkEffect", "", kWidthUnit,
+       "the children's width at the head, before burstSizeVariation", kAboveZero,
+       "a child of width 0 or below is not drawn", kOpen, "", nullptr},
+      {"burstSizeVariation", kBurstEffects, "", kPercent, "each child's size is up to this much larger, at random",
+       kOpen, "", kOpen, "", nullptr},
+      {"burstGlow", kBurstEffects, "", kWidthUnit,
+       "a soft glow round every child in its colour, out to this radius (0: none); it follows burstSizeOverLife",
+       0, "below 0 there is no glow", kOpen, "", nullptr},
+      {"burstFlash", kBurstEffects, "", kWidthUnit,
+       "a flash of light where a particle bursts, of this radius, fading over a quarter of a second (0: none); "
+       "it is one more child, in the children's first colour whitened",
+       0, "below 0 there is no flash", kOpen, "", nullptr},
       {"fadeIn", "SparkEffect", "", "",
        "0: sparks are born at full brightness (hottest as they leave the grinder) and only fade out; 1: they fade "
        "in after their birth like other particles",
@@ -397,6 +447,14 @@ const std::vector<TrackDescription>& Tracks() {
        "the streak's colour: the spark's colour times this ÷ 255 along it, every key in its place and blended "
        "evenly between (with tailAlpha)",
        4, {255, 255, 255, 255}, "the streak (0 its head, 1 its tail)"},
+      {"burstColorOverLife", kBurstEffects, true, "r, g, b, a: the child's tint and opacity",
+       "a burst child's colour over its life (without keys, children keep the colour their parent had when it "
+       "burst)",
+       4, {255, 255, 255, 255}},
+      {"burstSizeOverLife", kBurstEffects, true, "factor on burstSize", "grows or shrinks burst children as they age",
+       1, {1}},
+      {"burstVelocityOverLife", "ParticleEffect TrailEffect", true, "factor on the child's speed at birth",
+       "speeds burst children up or slows them down as they age", 1, {1}},
   };
   return tracks;
 }
@@ -409,6 +467,8 @@ const std::vector<ElementDescription>& Elements() {
                              "open path"},
       {"effectBase", kEffects, "lifetime and emission: how many particles are born, how often, for how long"},
       {"effectElement", kEffects, "the look and the motion of the particles"},
+      {"burstElement", kBurstEffects,
+       "the burst: the children a particle gives birth to where it ends or first bounces, drawn by the same effect"},
       {"fileReference", kSpriteEffects,
        "one sprite image; each particle picks one of the list at random and keeps it"},
   };

@@ -33,6 +33,7 @@ const std::vector<Preset>& Presets::All() {
       <key t="0" v="1" />
       <key t="1" v="0.25" />
     </velocityOverLife>
+    <burstElement burstCount="0" burstOnDeath="1" burstOnBounce="0" burstGenerations="1" burstSpread="180" burstSphere="0" burstSpeed="30" burstSpeedVariation="25" burstInherit="0" burstLifetime="40" burstLifetimeVariation="25" burstSize="10" burstSizeVariation="25" burstGlow="0" burstFlash="0" />
   </object>
 </scene>
 )xml"},
@@ -80,6 +81,7 @@ const std::vector<Preset>& Presets::All() {
     <colorOverLife>
       <key t="0" r="190" g="210" b="240" a="200" />
     </colorOverLife>
+    <burstElement burstCount="0" burstOnDeath="1" burstOnBounce="0" burstGenerations="1" burstSpread="180" burstSphere="0" burstSpeed="30" burstSpeedVariation="25" burstInherit="0" burstLifetime="40" burstLifetimeVariation="25" burstSize="10" burstSizeVariation="25" burstGlow="0" burstFlash="0" />
   </object>
 </scene>
 )xml"},
@@ -118,6 +120,7 @@ const std::vector<Preset>& Presets::All() {
       <key t="0.5" v="1" />
       <key t="1" v="0.2" />
     </sizeOverLife>
+    <burstElement burstCount="0" burstOnDeath="1" burstOnBounce="0" burstGenerations="1" burstSpread="180" burstSphere="0" burstSpeed="30" burstSpeedVariation="25" burstInherit="0" burstLifetime="40" burstLifetimeVariation="25" burstSize="10" burstSizeVariation="25" burstGlow="0" burstFlash="0" />
   </object>
 </scene>
 )xml"},

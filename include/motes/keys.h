@@ -110,6 +110,23 @@ inline constexpr const char kStretch[] = "stretch";
 inline constexpr const char kMinLength[] = "minLength";
 inline constexpr const char kSplitCount[] = "splitCount";
 inline constexpr const char kFadeIn[] = "fadeIn";
+// Bursts (ParticleEffect, TrailEffect, SparkEffect): children born where a
+// particle ends or first bounces, saved in their own element
+inline constexpr const char kBurstCount[] = "burstCount";
+inline constexpr const char kBurstOnDeath[] = "burstOnDeath";
+inline constexpr const char kBurstOnBounce[] = "burstOnBounce";
+inline constexpr const char kBurstGenerations[] = "burstGenerations";
+inline constexpr const char kBurstSpread[] = "burstSpread";
+inline constexpr const char kBurstSphere[] = "burstSphere";
+inline constexpr const char kBurstSpeed[] = "burstSpeed";
+inline constexpr const char kBurstSpeedVariation[] = "burstSpeedVariation";
+inline constexpr const char kBurstInherit[] = "burstInherit";
+inline constexpr const char kBurstLifetime[] = "burstLifetime";
+inline constexpr const char kBurstLifetimeVariation[] = "burstLifetimeVariation";
+inline constexpr const char kBurstSize[] = "burstSize";
+inline constexpr const char kBurstSizeVariation[] = "burstSizeVariation";
+inline constexpr const char kBurstGlow[] = "burstGlow";
+inline constexpr const char kBurstFlash[] = "burstFlash";
 // SmokeEffect
 inline constexpr const char kGrowth[] = "growth";
 inline constexpr const char kTurbulence[] = "turbulence";
@@ -166,12 +183,16 @@ inline constexpr const char kLimitTrack[] = "limitTrack";
 inline constexpr const char kWidthOverTrail[] = "widthOverTrail";
 inline constexpr const char kColorOverTrail[] = "colorOverTrail";
 inline constexpr const char kColorOverStreak[] = "colorOverStreak";
+inline constexpr const char kBurstColorOverLife[] = "burstColorOverLife";
+inline constexpr const char kBurstSizeOverLife[] = "burstSizeOverLife";
+inline constexpr const char kBurstVelocityOverLife[] = "burstVelocityOverLife";
 inline constexpr const char kTurbulenceTrack[] = "turbulenceTrack";
 inline constexpr const char kWindXTrack[] = "windXTrack";
 inline constexpr const char kWindYTrack[] = "windYTrack";
 
 // Effect document
 inline constexpr const char kEffectElement[] = "effectElement";
+inline constexpr const char kBurstElement[] = "burstElement";
 inline constexpr const char kFileReference[] = "fileReference";
 inline constexpr const char kImagePath[] = "imagePath";
 inline constexpr const char kSecondImagePath[] = "secondImagePath";

@@ -76,6 +76,14 @@ TEST_F(CloneTest, ClonesOfTrailsAndSparksDrawTheSameAfterTheOriginalIsGone) {
   sources.push_back(Make<SparkEffect>());
   SetFloat(*sources[1], kSplitCount, 2.0f);
   SetFloat(*sources[1], kSparkWidth, 20.0f);
+  // The burst's settings and tracks go with the copy.
+  const float green[] = {40.0f, 255.0f, 90.0f, 255.0f};
+  for (std::unique_ptr<ParticleSystemEffect>& source : sources) {
+    SetFloat(*source, kLifetime, 12.0f);
+    SetFloat(*source, kBurstCount, 4.0f);
+    SetFloat(*source, kBurstFlash, 30.0f);
+    source->InsertKey(kBurstColorOverLife, 0.0f, green);
+  }
   for (std::unique_ptr<ParticleSystemEffect>& source : sources) {
     const std::vector<uint8_t> original = DrawnFrames(host, *source);
     EXPECT_TRUE(std::any_of(original.begin(), original.end(), [](uint8_t b) { return b != 0; }));

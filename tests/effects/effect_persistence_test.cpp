@@ -66,14 +66,17 @@ class PersistenceTest : public EffectTest {
     host.AddImage("b.png", 4, 4, 0xffff0000u);
   }
 
-  // Every property, three sprites and two keys in every track.
+  // Every property (the burst's too), three sprites and two keys in every
+  // track.
   template <class T>
   void Fill(T& effect) {
     int32_t i = 0;
-    for (const PropertyRow& row : effect.Table().properties) {
-      if (row.storage == Storage::kText) continue;
-      const float slot = DistinctSlot(row, i++);
-      ASSERT_TRUE(effect.SetProperty(row.key, &slot)) << row.key;
+    for (const auto rows : {effect.Table().properties, effect.Table().bursts}) {
+      for (const PropertyRow& row : rows) {
+        if (row.storage == Storage::kText) continue;
+        const float slot = DistinctSlot(row, i++);
+        ASSERT_TRUE(effect.SetProperty(row.key, &slot)) << row.key;
+      }
     }
     SetFloat(effect, kLifetime, 33.0f);
     if (effect.Table().drawsImages) {
@@ -93,14 +96,16 @@ class PersistenceTest : public EffectTest {
 
   template <class T>
   void ExpectSame(T& a, T& b) {
-    for (const PropertyRow& row : a.Table().properties) {
-      if (row.storage == Storage::kText) continue;
-      float va, vb;
-      SetSlotBits(&va, 0);
-      SetSlotBits(&vb, 0);
-      ASSERT_TRUE(a.GetProperty(row.key, &va));
-      ASSERT_TRUE(b.GetProperty(row.key, &vb));
-      EXPECT_EQ(SlotBits(&va), SlotBits(&vb)) << row.key;
+    for (const auto rows : {a.Table().properties, a.Table().bursts}) {
+      for (const PropertyRow& row : rows) {
+        if (row.storage == Storage::kText) continue;
+        float va, vb;
+        SetSlotBits(&va, 0);
+        SetSlotBits(&vb, 0);
+        ASSERT_TRUE(a.GetProperty(row.key, &va));
+        ASSERT_TRUE(b.GetProperty(row.key, &vb));
+        EXPECT_EQ(SlotBits(&va), SlotBits(&vb)) << row.key;
+      }
     }
     EXPECT_EQ(GetFloat(a, kLifetime), GetFloat(b, kLifetime));
     ASSERT_EQ(a.GetImageCount(), b.GetImageCount());
@@ -138,6 +143,14 @@ TEST_F(PersistenceTest, ParticleEffectRoundTripsEverything) {
   EXPECT_EQ(std::distance(doc.xml().children(kFileReference).begin(),
                           doc.xml().children(kFileReference).end()),
             3);
+  // The burst's settings last, after everything a host reads by position,
+  // in the order of their rows.
+  const pugi::xml_node burst = doc.xml().last_child();
+  ASSERT_STREQ(burst.name(), kBurstElement);
+  names.clear();
+  for (pugi::xml_attribute a : burst.attributes()) names.push_back(a.name());
+  ASSERT_EQ(names.size(), ParticleEffect::TypeTable().bursts.size());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], ParticleEffect::TypeTable().bursts[i].key);
 
   host.featureRequests.clear();
   auto loaded = Make<ParticleEffect>();

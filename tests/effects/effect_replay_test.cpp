@@ -150,6 +150,41 @@ TEST_F(ReplayTest, TrailsAndSparksSeekExactly) {
   }
 }
 
+// Children born after the population's step, flashes and glows drawn, a
+// second generation of bursts: a seek replays them all without drawing.
+TEST_F(ReplayTest, BurstsSeekExactly) {
+  ParticleEffect particle(&host, TestOwner());
+  TrailEffect trail(&host, TestOwner());
+  SparkEffect spark(&host, TestOwner());
+  const float gold[] = {255.0f, 200.0f, 80.0f, 255.0f}, gone[] = {255.0f, 60.0f, 20.0f, 0.0f};
+  for (ParticleSystemEffect* effect : {static_cast<ParticleSystemEffect*>(&particle),
+                                       static_cast<ParticleSystemEffect*>(&trail),
+                                       static_cast<ParticleSystemEffect*>(&spark)}) {
+    Configure(*effect, false);
+    SetFloat(*effect, kLifetime, 12.0f);
+    SetFloat(*effect, kBurstCount, 6.0f);
+    SetFloat(*effect, kBurstLifetime, 8.0f);
+    SetFloat(*effect, kBurstGenerations, 2.0f);
+    SetFloat(*effect, kBurstFlash, 40.0f);
+    SetFloat(*effect, kBurstGlow, 25.0f);
+    SetFloat(*effect, kBurstInherit, 0.5f);
+    SetBits(*effect, kBurstSphere, 1);
+    effect->InsertKey(kBurstColorOverLife, 0.0f, gold);
+    effect->InsertKey(kBurstColorOverLife, 1.0f, gone);
+  }
+  // The sparks burst where they first bounce.
+  SetFloat(spark, kSpeed, 250.0f);
+  SetBits(spark, kBurstOnBounce, 1);
+  for (EffectObject* effect : {static_cast<EffectObject*>(&particle), static_cast<EffectObject*>(&trail),
+                               static_cast<EffectObject*>(&spark)}) {
+    const std::vector<uint8_t> inOrder = DrawInOrder(*effect);
+    const int32_t live = effect->GetLiveCount();
+    ASSERT_GT(live, 20);
+    EXPECT_TRUE(Seek(*effect) == inOrder);
+    EXPECT_EQ(effect->GetLiveCount(), live);
+  }
+}
+
 TEST_F(ReplayTest, SmokeAndFlaresSeekExactly) {
   SmokeEffect smoke(&host, TestOwner());
   Configure(smoke, true);

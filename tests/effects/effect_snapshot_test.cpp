@@ -149,6 +149,31 @@ TEST_F(SnapshotTest, TrailsAndSparksRunOnFromASnapshotExactly) {
   RestoredRunsDrawTheSameFrames(*this, std::move(spark));
 }
 
+// Burst children, their flashes and the marks of parents that burst are
+// records like any other: they come back exactly.
+TEST_F(SnapshotTest, BurstsRunOnFromASnapshotExactly) {
+  const float gold[] = {255.0f, 200.0f, 80.0f, 255.0f};
+  auto configure = [&](ParticleSystemEffect& effect) {
+    SetFloat(effect, kLifetime, 10.0f);
+    SetFloat(effect, kBurstCount, 5.0f);
+    SetFloat(effect, kBurstGenerations, 2.0f);
+    SetFloat(effect, kBurstLifetime, 7.0f);
+    SetFloat(effect, kBurstFlash, 30.0f);
+    effect.InsertKey(kBurstColorOverLife, 0.0f, gold);
+  };
+  auto particle = Make<ParticleEffect>();
+  configure(*particle);
+  RestoredRunsDrawTheSameFrames(*this, std::move(particle));
+  auto trail = Make<TrailEffect>();
+  configure(*trail);
+  RestoredRunsDrawTheSameFrames(*this, std::move(trail));
+  auto spark = Make<SparkEffect>();
+  configure(*spark);
+  SetFloat(*spark, kSpeed, 300.0f);
+  SetBits(*spark, kBurstOnBounce, 1);
+  RestoredRunsDrawTheSameFrames(*this, std::move(spark));
+}
+
 // Smoke keeps its field's seed in the run state, flares their flicker seeds
 // in the records: both come back exactly, a clone's too.
 TEST_F(SnapshotTest, SmokeAndFlaresRunOnFromASnapshotExactly) {

@@ -40,7 +40,10 @@ constexpr const char* kKeys[] = {
     kFloor, kStretch, kMinLength, kSplitCount, kWidthOverTrail, kColorOverTrail, kColorOverStreak,
     kGrowth, kTurbulence, kNoiseScale, kNoiseSpeed, kWindX, kWindY, kBuoyancy, kDensity, kCoreSize, kHaloSize,
     kFalloff, kRays, kRayLength, kRayWidth, kRayAngle, kRaySpin, kFlicker, kLensGhosts, kGhostSpacing, kGhostSize,
-    kGhostGrowth, kGhostRed, kGhostGreen, kGhostBlue, kGhostAlpha,
+    kGhostGrowth, kGhostRed, kGhostGreen, kGhostBlue, kGhostAlpha, kBurstCount, kBurstOnDeath, kBurstOnBounce,
+    kBurstGenerations, kBurstSpread, kBurstSphere, kBurstSpeed, kBurstSpeedVariation, kBurstInherit,
+    kBurstLifetime, kBurstLifetimeVariation, kBurstSize, kBurstSizeVariation, kBurstGlow, kBurstFlash,
+    kBurstColorOverLife, kBurstSizeOverLife, kBurstVelocityOverLife,
 };
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 

@@ -208,6 +208,16 @@ class World {
         set(kLensGhosts, 2);
         set(kFlicker, 0.5f);
       }
+      if (type_ == kParticleEffectName || type_ == kTrailEffectName || type_ == kSparkEffectName) {
+        // Bursts within the ten frames (lives of six): children, flashes,
+        // glows and a second generation.
+        set(kBurstCount, 3);
+        set(kBurstGenerations, 2);
+        set(kBurstLifetime, 3);
+        set(kBurstFlash, 20);
+        set(kBurstGlow, 10);
+        edit->InsertKey(kBurstColorOverLife, 0.0f, color[0]);
+      }
       if (!DrawsImages(type_)) return;
       set(kSpin, 5);
       EXPECT_EQ(effect->AddImage(u"dot.png", u"star.png"), 1);
