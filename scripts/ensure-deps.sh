@@ -18,7 +18,7 @@ set -euo pipefail
 # The module and the host: what make demo builds.
 packages=(cmake ninja-build g++ make pkg-config
           libpugixml-dev libpng-dev libdeflate-dev libwebp-dev
-          libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
+          libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libimagequant-dev
           libmicrohttpd-dev libcpp-httplib-dev nlohmann-json3-dev)
 # dpkg-dev and file: make package reads the programs' dependencies
 # (dpkg-shlibdeps).
