@@ -16,7 +16,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps test-deps configure build demo test test-plain test-sanitize test-thread test-windows package bench fuzz windows clean
+.PHONY: all deps test-deps configure build demo test test-plain test-sanitize test-thread test-windows test-farm package bench fuzz windows clean
 
 all: build
 
@@ -48,6 +48,7 @@ test: test-plain
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-thread
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-farm
 
 test-plain: test-deps
 	cmake -S . -B $(BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
@@ -72,6 +73,13 @@ test-thread: test-deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target module_tests host_tests motes motes_cli motes_faulty_module
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/thread_sanitizer.supp" \
 	  ctest $(CTEST_FLAGS) -R '$(TSAN_TESTS)'
+
+# A farm render on a real single-node Slurm (munged, slurmctld and slurmd
+# started as root, every file in a temporary folder, stopped by their pids):
+# a 4K scene of all six effect types, 240 frames in 8 chunks, every file
+# compared with one local render. About two minutes on 15 busy cores.
+test-farm: test-deps build
+	tests/farm/slurm_farm_test.sh $(BUILD)
 
 # The Debian package of the module, its interface and the host:
 # $(BUILD)/package/motes_VERSION_ARCH.deb (cmake/install-host.cmake).

@@ -17,7 +17,7 @@ set -euo pipefail
 
 # The module and the host: what make demo builds.
 packages=(cmake ninja-build g++ make pkg-config
-          libpugixml-dev libpng-dev libdeflate-dev libwebp-dev
+          libpugixml-dev libpng-dev libdeflate-dev libwebp-dev libxxhash-dev
           libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libimagequant-dev
           libmicrohttpd-dev libcpp-httplib-dev nlohmann-json3-dev)
 # dpkg-dev and file: make package reads the programs' dependencies
@@ -27,10 +27,11 @@ browser_tests=0
 case "${1:-}" in
   # binutils: the module tests read the library's symbol table with nm.
   # groff-base and zsh: the install test checks the man page and the zsh
-  # completion. chromium: the browser test.
+  # completion. chromium: the browser test. slurm-wlm and munge: the farm
+  # test runs a single-node Slurm (make test-farm).
   --tests)
     packages+=(binutils libgtest-dev libgmock-dev libpixman-1-dev libcairo2-dev chromium
-               groff-base zsh "${package_tools[@]}")
+               groff-base zsh slurm-wlm munge "${package_tools[@]}")
     browser_tests=1 ;;
   --package) packages+=("${package_tools[@]}") ;;
   # hyperfine: end-to-end render times (scripts/render-times.sh); pixman,

@@ -53,6 +53,13 @@ void RenderJob::Warn(const std::string& text) {
   summary_.warnings.push_back(text);
 }
 
+bool RenderJob::WriteToStandardOutput(const std::vector<uint8_t>& bytes, std::string* error) const {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0) return true;
+  *error = "cannot write: " + ErrnoText::Of(errno != 0 ? errno : EIO);
+  return false;
+}
+
 int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) {
   const std::vector<int32_t> earlier = EarlierFrames::Find(options_.outputFolder, pattern);
   if (options_.clean) {
@@ -63,21 +70,16 @@ int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, i
     }
     return kOk;
   }
+  // A resumed render fills in a folder that other renders (its sequence's
+  // other chunks) fill too.
   const std::vector<int32_t> left = EarlierFrames::Outside(earlier, first, last);
-  if (!left.empty()) {
+  if (!left.empty() && !options_.resume) {
     Warn(options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
           (left.size() == 1 ? "" : "s") + " of an earlier render that this one leaves as they are: " +
           EarlierFrames::Ranges(left) + " (" + pattern.Name(left.front()) +
           (left.size() > 1 ? " to " + pattern.Name(left.back()) : "") + "); --clean removes them first");
   }
   return kOk;
-}
-
-bool RenderJob::WriteToStandardOutput(const std::vector<uint8_t>& bytes, std::string* error) const {
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0) return true;
-  *error = "cannot write: " + ErrnoText::Of(errno != 0 ? errno : EIO);
-  return false;
 }
 
 int RenderJob::Run() {
@@ -94,6 +96,7 @@ int RenderJob::Run() {
   }
   summary_ = RenderSummary();
   summary_.warnings = options_.warnings;
+  int settleStatus = kOk;
   {
     Scene scene(module_, host);
     Diagnostic problem;
@@ -131,21 +134,6 @@ int RenderJob::Run() {
         status = kRenderFailure;
       }
     }
-    // One render at a time per folder; the lock is held until every file
-    // is written (the end of this block).
-    OutputFolderLock lock;
-    if (status == kOk && folderOutput) {
-      std::string why;
-      if (!lock.Acquire(options_.outputFolder,
-                        "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath + " -o " +
-                            options_.outputFolder,
-                        &why)) {
-        Error(options_.outputFolder + ": " + why);
-        status = kRenderFailure;
-      } else {
-        lock.RemoveStaleTemporaries();
-      }
-    }
     FramePattern pattern;
     if (status == kOk) {
       std::string why;
@@ -154,8 +142,41 @@ int RenderJob::Run() {
         status = kBadInput;
       }
     }
-    // Under the lock, so that no other render is writing frames meanwhile.
-    if (status == kOk && folderOutput) status = SettleEarlierFrames(pattern, first, last);
+    // The folder's claim on this render's frames (and its sheet and
+    // preview), held until every file is written (the end of this block):
+    // renders of other frames may write into the folder meanwhile.
+    OutputFolderLock lock;
+    if (status == kOk && folderOutput) {
+      OutputFolderLock::Claim claim;
+      claim.first = first;
+      claim.last = last;
+      claim.summary = options_.sheet || options_.preview;
+      const std::string holder = "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath +
+                                 " -o " + options_.outputFolder + " --frames " + std::to_string(first) + "-" +
+                                 std::to_string(last);
+      // Earlier frames are settled before any other run can register, so
+      // --clean never removes what another run is writing.
+      const auto settle = [&](const std::vector<std::string>& others, std::string* error) {
+        if (options_.clean && !others.empty()) {
+          *error = "--clean would remove the frames of other runs writing into this folder (" + others.front() +
+                   (others.size() > 1 ? " and " + std::to_string(others.size() - 1) + " more" : std::string()) +
+                   "); wait for them to end";
+          return false;
+        }
+        settleStatus = SettleEarlierFrames(pattern, first, last);
+        return true;
+      };
+      std::string why;
+      if (!lock.Acquire(options_.outputFolder, claim, holder, &why, settle)) {
+        Error(options_.outputFolder + ": " + why);
+        status = kRenderFailure;
+      } else {
+        status = settleStatus;
+        const auto isFrame = [&pattern](const std::string& name, int32_t* frame) { return pattern.Match(name, frame); };
+        lock.RemoveStaleTemporaries(isFrame, {"sheet.png", "preview.webp"});
+      }
+    }
+    if (status == kOk && !options_.checkpoints.empty()) status = OpenCheckpoints(scene, host, first);
     if (status == kOk) status = RenderFrames(scene, host, images, pattern, first, last);
   }
   // Every object is gone now; whatever image is still out was lost.
@@ -175,6 +196,50 @@ int RenderJob::Run() {
     std::fputs(summary_.Json().c_str(), out_);
   }
   return status;
+}
+
+int RenderJob::OpenCheckpoints(const Scene& scene, RenderHost& host, int32_t first) {
+  const CheckpointIdentity identity = CheckpointIdentity::Of(scene, host, module_.Path());
+  checkpoints_ = std::make_unique<CheckpointFolder>(options_.checkpoints, identity, scene.Settings().start,
+                                                    options_.checkpointEvery);
+  std::string why;
+  if (!checkpoints_->Prepare(&why)) {
+    Error(why);
+    return kRenderFailure;
+  }
+  auto origin = std::make_unique<Checkpoint>();
+  std::vector<std::string> refusals;
+  const bool found = checkpoints_->Latest(first, origin.get(), &refusals);
+  for (const std::string& refusal : refusals) Error(refusal);
+  if (found) {
+    origin_ = std::move(origin);
+  } else if (!refusals.empty() && first > scene.Settings().start) {
+    Error("replaying from the scene's start (frame " + std::to_string(scene.Settings().start) + ") instead");
+  }
+  return kOk;
+}
+
+std::vector<FrameTask> RenderJob::PlanFrames(const FramePattern& pattern, int32_t first, int32_t last,
+                                             const ContactSheet* sheet, const PreviewWriter* preview,
+                                             int64_t* complete) const {
+  *complete = 0;
+  if (!options_.resume) return {};
+  std::vector<FrameTask> tasks(static_cast<std::size_t>(int64_t{last} - first + 1), FrameTask::kRender);
+  // Complete: renamed into place under its own name (OutputFile), a regular
+  // file that is not empty.
+  for (int32_t f : EarlierFrames::Find(options_.outputFolder, pattern)) {
+    if (f < first || f > last) continue;
+    std::error_code ec;
+    if (std::filesystem::file_size(std::filesystem::path(options_.outputFolder) / pattern.Name(f), ec) == 0 || ec) {
+      continue;
+    }
+    // The video takes every frame.
+    const bool needed = !options_.video.empty() || (sheet != nullptr && sheet->Wants(f)) ||
+                        (preview != nullptr && preview->Samples(int64_t{f} - first));
+    tasks[static_cast<std::size_t>(f - first)] = needed ? FrameTask::kReadBack : FrameTask::kSkip;
+    ++*complete;
+  }
+  return tasks;
 }
 
 VideoEncoder::Settings RenderJob::VideoSettings(const SceneSettings& s) const {
@@ -211,6 +276,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   output.sheet = options_.sheet ? &sheet : nullptr;
   output.preview = options_.preview ? &preview : nullptr;
   output.files = options_.frames;
+  output.toStandardOutput = ToStandardOutput();
   VideoEncoder video;
   if (!options_.video.empty()) output.video = &video;
 
@@ -232,27 +298,49 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     return kRenderFailure;
   }
 
-  // One worker per job, but no more than there are frames: the first works
-  // on the scene loaded already, each other one loads its own copy on its
-  // thread. The window holds two frames per worker and two more, so no
-  // worker waits for the writer while the next frame is being made.
+  PoolPlan plan;
+  plan.first = first;
+  plan.last = last;
+  plan.block = std::max(options_.block, 1);
+  int64_t complete = 0;
+  plan.tasks = PlanFrames(pattern, first, last, output.sheet, output.preview, &complete);
+  plan.origin = origin_.get();
+  plan.disk = checkpoints_.get();
+  plan.sceneEnd = s.end;
+  // One worker per job, but no more than there are blocks. With more than
+  // one, or checkpoints to write, the scout walks ahead on the scene loaded
+  // already and every worker loads its own copy on its thread; else the
+  // one worker renders the scene loaded already and seeks on its own.
   const int32_t jobs = options_.jobs > 0 ? std::min(options_.jobs, kMaxJobs) : DefaultJobs();
-  const auto workers = static_cast<int32_t>(std::min<int64_t>(jobs, total));
-  FrameWindow window(first, last, 2 * workers + 2);
-  WorkerPool pool(window, first, last, options_.scenePath);
-  pool.Add(std::move(lead), false);
-  for (int32_t w = 1; w < workers; ++w) pool.Add(std::make_unique<RenderWorker>(module_, images, output), true);
+  const int64_t blocks = (total + plan.block - 1) / plan.block;
+  const auto workers = static_cast<int32_t>(std::min<int64_t>(jobs, blocks));
+  const bool scouted = workers > 1 || plan.disk != nullptr;
+  // Workers write their own files, so what waits here is small (a preview
+  // picture at most) and no frame is held back for room; a video's
+  // pictures are whole frames, taken in order, so with one the window
+  // holds two blocks per worker and two more.
+  // Frames for standard output wait here too, as whole files.
+  const int64_t span =
+      output.video != nullptr || output.toStandardOutput ? 2 * int64_t{workers} * plan.block + 2 : total;
+  FrameWindow window(first, last, static_cast<int32_t>(std::min<int64_t>(span, INT32_MAX)));
+  WorkerPool pool(window, std::move(plan), options_.scenePath);
+  if (scouted) {
+    pool.SetScout(std::move(lead));
+    for (int32_t w = 0; w < workers; ++w) pool.Add(std::make_unique<RenderWorker>(module_, images, output), true);
+  } else {
+    pool.Add(std::move(lead), false);
+  }
   const auto started = std::chrono::steady_clock::now();
   pool.Start(scene);
 
-  // A seek replays the frames before the first without writing them (each
-  // worker replays them for its own objects): a phase of its own on the
-  // bar, so a long one does not look hung, showing the replay of the worker
-  // that makes the first frame. It ends when that worker stands at it.
-  const int64_t replayed = int64_t{first} - s.start;
+  // A seek replays the frames before the first without writing them: a
+  // phase of its own on the bar, so a long one does not look hung, showing
+  // the replay toward the first frame. It ends when the first frame comes.
+  const int32_t from = origin_ != nullptr ? origin_->frame : s.start;
+  const int64_t replayed = int64_t{first} - from;
   bool replaying = replayed > 0;
   ProgressBar replay(replayed, options_.progress && replaying, err_);
-  replay.SetPhase("replaying frames " + std::to_string(s.start) + "-" + std::to_string(first - 1));
+  replay.SetPhase("replaying frames " + std::to_string(from) + "-" + std::to_string(first - 1));
   std::optional<ProgressBar> bar;
   if (!replaying) bar.emplace(total, options_.progress, err_);
   auto framesFrom = started;
@@ -268,7 +356,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   };
 
   int status = kOk;
-  int64_t liveAtLast = 0;
+  std::optional<int64_t> liveAtLast;
   for (int32_t f = first; f <= last;) {
     EncodedFrame made;
     if (!window.TakeNext(&made, kPollInterval)) {
@@ -285,7 +373,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       }
       continue;
     }
-    if (f == first) framesFrom = made.sought;
+    if (f == first) framesFrom = made.sought == std::chrono::steady_clock::time_point() ? started : made.sought;
     endReplay();
     if (made.failed) {
       finishBars();
@@ -293,17 +381,13 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       status = kRenderFailure;
       break;
     }
-    const std::string file = output.fileOf(f);
-    const bool written = !options_.frames ||
-                         (ToStandardOutput() ? WriteToStandardOutput(made.png, &why)
-                                             : PngIo::WriteEncoded(file, made.png, &why, &notice));
-    if (!written) {
+    if (!made.notice.empty()) Error(made.notice);
+    if (output.toStandardOutput && options_.frames && !WriteToStandardOutput(made.png, &why)) {
       finishBars();
-      Error((ToStandardOutput() ? std::string("standard output") : file) + ": " + why);
+      Error("standard output: " + why);
       status = kRenderFailure;
       break;
     }
-    if (!notice.empty()) Error(notice);
     if (options_.preview && !preview.AddEncoded(std::move(made.webp), &why)) {
       finishBars();
       Error(why);
@@ -316,7 +400,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       status = kRenderFailure;
       break;
     }
-    liveAtLast = made.liveCount;
+    if (f == last && made.sought != std::chrono::steady_clock::time_point()) liveAtLast = made.liveCount;
     ++f;
     bar->Update(int64_t{f} - first);
   }
@@ -326,9 +410,11 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   // The workers still at work after a failure stop at their next frame.
   window.Stop();
   pool.Join();
-  for (const std::string& warning : pool.CutWarnings()) {
-    Error(warning);
-    summary_.warnings.push_back(warning);
+  for (const std::vector<std::string>& warnings : {pool.CutWarnings(), pool.Warnings()}) {
+    for (const std::string& warning : warnings) {
+      Error(warning);
+      summary_.warnings.push_back(warning);
+    }
   }
   // Reported with the first scene's account, once the objects are gone;
   // they fail the run then, as the first scene's account does.
@@ -358,16 +444,22 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   }
   summary_.first = first;
   summary_.last = last;
+  summary_.complete = complete;
   summary_.seconds = framesTook.count();
   summary_.liveAtLast = liveAtLast;
+  if (origin_ != nullptr && pool.StartedFromOrigin()) summary_.startedFrom = checkpoints_->PathOf(origin_->frame);
   if (replayed > 0) {
-    summary_.replayedFrom = s.start;
+    summary_.replayedFrom = from;
     summary_.replayed = replayed;
     summary_.replaySeconds = replayTook.count();
   }
   if (options_.frames) {
     summary_.AddOutput("frames", ToStandardOutput() ? std::string(OutputFile::kStandardOutput)
                                                     : (folder / pattern.Text()).string());
+  }
+  if (pool.Written() > 0) {
+    summary_.checkpointsWritten = pool.Written();
+    summary_.AddOutput("checkpoints", options_.checkpoints);
   }
   if (options_.sheet) summary_.AddOutput("sheet", sheetFile);
   if (options_.preview) summary_.AddOutput("preview", previewFile);

@@ -15,40 +15,53 @@ double FramesPerSecond(int64_t frames, double seconds) {
 }  // namespace
 
 std::string RenderSummary::Text() const {
-  char line[256];
-  std::snprintf(line, sizeof line,
-                "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps; %" PRId64
-                " particles alive at frame %" PRId32 "\n",
-                Frames(), first, last, seconds, FramesPerSecond(Frames(), seconds), liveAtLast, last);
+  char line[320];
+  std::snprintf(line, sizeof line, "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps",
+                Rendered(), first, last, seconds, FramesPerSecond(Rendered(), seconds));
   std::string text = line;
+  if (complete > 0) {
+    std::snprintf(line, sizeof line, ", %" PRId64 " complete on disk already", complete);
+    text += line;
+  }
+  if (liveAtLast) {
+    std::snprintf(line, sizeof line, "; %" PRId64 " particles alive at frame %" PRId32, *liveAtLast, last);
+    text += line;
+  }
+  text += "\n";
+  if (!startedFrom.empty()) text += "motes: started from checkpoint " + startedFrom + "\n";
   if (replayed > 0) {
-    std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId32 " replayed first in %.2f s\n",
-                  replayedFrom, static_cast<int32_t>(replayedFrom + replayed - 1), replaySeconds);
+    std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId64 " replayed first in %.2f s\n",
+                  replayedFrom, replayedFrom + replayed - 1, replaySeconds);
     text += line;
   }
   // The frames are where the user asked for them; the other files are named.
   for (const Output& o : outputs) {
     if (o.kind == "frames") continue;
-    text += "motes: " + (o.kind == "sheet" ? std::string("contact sheet") : o.kind) + " " + o.path + "\n";
+    if (o.kind == "checkpoints") {
+      text += "motes: " + std::to_string(checkpointsWritten) + " checkpoint" + (checkpointsWritten == 1 ? "" : "s") +
+              " written into " + o.path + "\n";
+    } else {
+      text += "motes: " + (o.kind == "sheet" ? std::string("contact sheet") : o.kind) + " " + o.path + "\n";
+    }
   }
   return text;
 }
 
 std::string RenderSummary::Json() const {
-  nlohmann::ordered_json j;
-  j["frames"] = {{"first", first}, {"last", last}, {"count", Frames()}};
+  using Json = nlohmann::ordered_json;
+  Json j;
+  j["frames"] = {{"first", first}, {"last", last}, {"count", Frames()}, {"rendered", Rendered()}, {"complete", complete}};
   j["seconds"] = seconds;
-  j["fps"] = FramesPerSecond(Frames(), seconds);
-  if (replayed > 0) {
-    j["replayed"] = {{"first", replayedFrom},
-                     {"last", static_cast<int32_t>(replayedFrom + replayed - 1)},
-                     {"seconds", replaySeconds}};
-  } else {
-    j["replayed"] = nullptr;
-  }
-  j["liveAtLast"] = liveAtLast;
+  j["fps"] = FramesPerSecond(Rendered(), seconds);
+  j["startedFrom"] = JsonOutput::TextOrNull(startedFrom);
+  j["replayed"] = replayed > 0 ? Json({{"first", replayedFrom},
+                                       {"last", replayedFrom + replayed - 1},
+                                       {"seconds", replaySeconds}})
+                               : Json(nullptr);
+  j["liveAtLast"] = liveAtLast ? Json(*liveAtLast) : Json(nullptr);
+  j["checkpointsWritten"] = checkpointsWritten;
   j["warnings"] = warnings;
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  Json list = Json::array();
   for (const Output& o : outputs) list.push_back({{"kind", o.kind}, {"path", o.path}});
   j["outputs"] = list;
   return JsonOutput::Text(j);
