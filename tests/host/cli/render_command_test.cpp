@@ -74,7 +74,10 @@ TEST_F(RenderCommandTest, JsonSummaryNamesFramesWarningsAndOutputs) {
   const auto r = RunMotes({"render", dir / "typo.xml", "-o", dir / "out", "--frames", "3-5", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto summary = nlohmann::json::parse(r.out);
-  EXPECT_EQ(summary["frames"], nlohmann::json({{"first", 3}, {"last", 5}, {"count", 3}}));
+  EXPECT_EQ(summary["frames"],
+            nlohmann::json({{"first", 3}, {"last", 5}, {"count", 3}, {"rendered", 3}, {"complete", 0}}));
+  EXPECT_TRUE(summary["startedFrom"].is_null());
+  EXPECT_EQ(summary["checkpointsWritten"], 0);
   EXPECT_GE(summary["seconds"].get<double>(), 0.0);
   EXPECT_EQ(summary["replayed"]["first"], 0);
   EXPECT_EQ(summary["replayed"]["last"], 2);

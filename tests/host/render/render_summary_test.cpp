@@ -39,7 +39,8 @@ TEST(RenderSummaryTest, JsonHoldsTheSameAndSurvivesNamesThatAreNotUtf8) {
   ASSERT_EQ(text.back(), '\n');
   EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line";
   const auto j = nlohmann::json::parse(text);
-  EXPECT_EQ(j["frames"], nlohmann::json({{"first", 45}, {"last", 59}, {"count", 15}}));
+  EXPECT_EQ(j["frames"],
+            nlohmann::json({{"first", 45}, {"last", 59}, {"count", 15}, {"rendered", 15}, {"complete", 0}}));
   EXPECT_DOUBLE_EQ(j["fps"].get<double>(), 10.0);
   EXPECT_EQ(j["replayed"], nlohmann::json({{"first", 0}, {"last", 44}, {"seconds", 0.25}}));
   EXPECT_EQ(j["liveAtLast"], 812);
@@ -48,7 +49,34 @@ TEST(RenderSummaryTest, JsonHoldsTheSameAndSurvivesNamesThatAreNotUtf8) {
   EXPECT_EQ(j["outputs"][3]["path"], "out/\xEF\xBF\xBD.webp");
   RenderSummary plain;
   plain.last = 9;
-  EXPECT_TRUE(nlohmann::json::parse(plain.Json())["replayed"].is_null());
+  const auto nothing = nlohmann::json::parse(plain.Json());
+  for (const char* key : {"replayed", "startedFrom", "liveAtLast"}) EXPECT_TRUE(nothing[key].is_null()) << key;
+}
+
+// A resumed render from a checkpoint: frames found complete are not counted
+// as rendered, the particles at the last frame are unknown when it was
+// found complete, and the checkpoints written are counted.
+TEST(RenderSummaryTest, AResumeFromACheckpointSaysWhatItFoundAndWrote) {
+  RenderSummary s;
+  s.first = 0;
+  s.last = 99;
+  s.complete = 60;
+  s.seconds = 2.0;
+  s.startedFrom = "cp/checkpoint_00040.motes";
+  s.checkpointsWritten = 2;
+  s.AddOutput("frames", "out/frame_%05d.png");
+  s.AddOutput("checkpoints", "cp");
+  EXPECT_EQ(s.Text(),
+            "motes: 40 frames (0-99) in 2.00 s, 20.0 fps, 60 complete on disk already\n"
+            "motes: started from checkpoint cp/checkpoint_00040.motes\n"
+            "motes: 2 checkpoints written into cp\n");
+  const auto j = nlohmann::json::parse(s.Json());
+  EXPECT_EQ(j["frames"]["rendered"], 40);
+  EXPECT_EQ(j["frames"]["complete"], 60);
+  EXPECT_DOUBLE_EQ(j["fps"].get<double>(), 20.0);
+  EXPECT_EQ(j["startedFrom"], "cp/checkpoint_00040.motes");
+  EXPECT_EQ(j["checkpointsWritten"], 2);
+  EXPECT_EQ(j["outputs"][1], nlohmann::json({{"kind", "checkpoints"}, {"path", "cp"}}));
 }
 
 }  // namespace
