@@ -6,7 +6,8 @@
 #                             pixman, cairo, Chromium, Node.js and the browser
 #                             tests' npm packages, the package tools
 #   ensure-deps.sh --package  also the package tools (make package)
-#   ensure-deps.sh --bench    also what the benchmarks need
+#   ensure-deps.sh --bench    also what the benchmarks need (with their npm
+#                             peer in bench/peer)
 #   ensure-deps.sh --fuzz     also clang and its libFuzzer runtime (make fuzz)
 #   ensure-deps.sh --windows  the 32-bit Windows cross compiler, clang and
 #                             lld for the Microsoft-ABI test host, and 32-bit
@@ -24,6 +25,7 @@ packages=(cmake ninja-build g++ make pkg-config
 # (dpkg-shlibdeps).
 package_tools=(dpkg-dev file)
 browser_tests=0
+bench_peer=0
 case "${1:-}" in
   # binutils: the module tests read the library's symbol table with nm.
   # groff-base and zsh: the install test checks the man page and the zsh
@@ -36,7 +38,9 @@ case "${1:-}" in
   --package) packages+=("${package_tools[@]}") ;;
   # hyperfine: end-to-end render times (scripts/render-times.sh); pixman,
   # OpenCV and cairo: the peers the benchmarks compare with.
-  --bench) packages+=(libbenchmark-dev libopencv-dev hyperfine libpixman-1-dev libcairo2-dev) ;;
+  --bench)
+    packages+=(libbenchmark-dev libopencv-dev hyperfine libpixman-1-dev libcairo2-dev)
+    bench_peer=1 ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # The cross build makes the module alone; clang, lld and llvm (llvm-dlltool)
   # build the Microsoft-ABI test host; Wine runs both 32-bit programs.
@@ -52,9 +56,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-# The browser tests run on Node.js; any node and npm on PATH will do (a
-# machine may have them from elsewhere than Debian).
-if [[ $browser_tests -eq 1 ]]; then
+# The browser tests and the benchmarks' peer run on Node.js; any node and npm
+# on PATH will do (a machine may have them from elsewhere than Debian).
+if [[ $browser_tests -eq 1 || $bench_peer -eq 1 ]]; then
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi
@@ -74,8 +78,23 @@ browser_packages() {
   cp "$dir/package-lock.json" "$stamp"
 }
 
+# The npm peer of the benchmarks (proton-engine and @napi-rs/canvas, whose
+# Skia comes as a prebuilt binary inside its registry package), exactly as
+# bench/peer/package-lock.json pins them.
+peer_packages() {
+  [[ $bench_peer -eq 1 ]] || return 0
+  local dir stamp
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../bench/peer" && pwd)"
+  stamp="$dir/node_modules/.motes-package-lock.json"
+  cmp -s "$dir/package-lock.json" "$stamp" && return 0
+  echo "motes: installing the benchmarks' npm peer (npm ci in bench/peer)" >&2
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$dir/package-lock.json" "$stamp"
+}
+
 if [[ ${#missing[@]} -eq 0 ]]; then
   browser_packages
+  peer_packages
   exit 0
 fi
 
@@ -96,3 +115,4 @@ done
 apt-get -o DPkg::Lock::Timeout=1800 update -qq
 apt-get -o DPkg::Lock::Timeout=1800 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 browser_packages
+peer_packages
