@@ -41,7 +41,7 @@ TEST(AssembleCommandTest, SheetAndPreviewEqualTheRendersByteForByte) {
     std::vector<std::string> range;
     int split;  // the frames rendered in two parts, as on two machines
   } cases[] = {
-      {testing::ExamplesDir() + "/fountain.xml", {"--frames", "10-25"}, 18},
+      {testing::ScenesDir() + "/fountain.xml", {"--frames", "10-25"}, 18},
       {dir / "clear.xml", {}, 12},
   };
   for (const Case& c : cases) {
