@@ -216,8 +216,8 @@ const std::vector<Preset>& Presets::All() {
     <shapeElement width="1.2" height="0.08" outline="0" ordered="0" columns="1" rows="1" />
   </object>
   <object type="SmokeEffect" name="spray" shape="street">
-    <effectBase lifetime="120" lifetimeVariation="30" limit="400" particleTag="0" particlesPerEmission="1" framesBetweenEmissions="1" preroll="120" />
-    <effectElement size="220" sizeVariation="60" growth="2" speed="4" speedVariation="50" spin="0" spinVariation="0" randomSpinDirection="0" turbulence="6" noiseScale="300" noiseSpeed="0.2" windX="3" windY="0" buoyancy="0.1" drag="3" density="0.035" additive="0" />
+    <effectBase lifetime="90" lifetimeVariation="30" limit="400" particleTag="0" particlesPerEmission="1" framesBetweenEmissions="3" preroll="120" />
+    <effectElement size="200" sizeVariation="60" growth="2" speed="4" speedVariation="50" spin="0" spinVariation="0" randomSpinDirection="0" turbulence="6" noiseScale="300" noiseSpeed="0.2" windX="3" windY="0" buoyancy="0.1" drag="3" density="0.05" additive="0" />
     <colorOverLife>
       <key t="0" r="120" g="136" b="160" a="255" />
     </colorOverLife>
