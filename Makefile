@@ -55,7 +55,7 @@ test-sanitize: deps
 # The tests that run module objects and renders on several threads, built
 # with ThreadSanitizer: a data race they provoke (in the module, the host or
 # between them) fails the test that provoked it.
-TSAN_TESTS ?= IndependentObjects|WorkerPool|FrameWindow|RenderJob|Examples|RenderGuarantee|PreviewServer
+TSAN_TESTS ?= IndependentObjects|WorkerPool|FrameWindow|RenderJob|Examples|RenderGuarantee|PreviewServer|VideoEncoder|RenderVideo
 test-thread: deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_THREAD_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -81,7 +81,7 @@ fuzz:
 	@scripts/ensure-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_FUZZ=ON \
 	  -DMOTES_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz scene_fuzz png_fuzz state_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz scene_fuzz png_fuzz state_fuzz api_fuzz
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_BUILD)
 
 # The module for 32-bit Windows, cross-compiled with MinGW-w64:

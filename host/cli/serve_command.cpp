@@ -1,5 +1,7 @@
 #include "host/cli/serve_command.h"
 
+#include <malloc.h>
+
 #include <charconv>
 
 #include "host/cli/command_line.h"
@@ -58,6 +60,13 @@ int ServeCommand::Run(const CommandContext& context, const std::vector<std::stri
     serve.bind = line.Value("--bind");
     if (serve.bind.empty()) return context.Usage("serve", "--bind needs an address");
   }
+  // Checkpoints (each effect's state: megabytes for a large population)
+  // and frames are made and dropped all the time as the page scrubs. Blocks
+  // of 1 MiB and more get mappings of their own and go back to the system
+  // when freed; with glibc's moving threshold they came from the heap after
+  // the first was freed, and its holes kept the process far past the
+  // checkpoint budget.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
   ModuleLoader module;
   if (!context.OpenModule(&module)) return CommandContext::kFailure;
   const std::string& path = line.Positionals()[0];

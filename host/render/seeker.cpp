@@ -84,8 +84,8 @@ void Seeker::SeekTo(int32_t frame, const Renderer::Progress& progress) {
   }
 }
 
-void Seeker::Render(int32_t frame) {
-  SeekTo(frame);
+void Seeker::Render(int32_t frame, const Renderer::Progress& progress) {
+  SeekTo(frame, progress);
   renderer_.Render(frame);
   position_ = frame + 1;
   TakeCheckpoint();

@@ -35,8 +35,8 @@ class Seeker {
   // seek replays.
   void SeekTo(int32_t frame, const Renderer::Progress& progress = nullptr);
   // Frame `frame` drawn into the host's frame, seeking first; the objects
-  // then stand just before frame + 1.
-  void Render(int32_t frame);
+  // then stand just before frame + 1. `progress` as for SeekTo.
+  void Render(int32_t frame, const Renderer::Progress& progress = nullptr);
   // The objects were changed from outside (an edit): where they stand is no
   // longer known. The checkpoints are stale too (CheckpointStore::Clear).
   void Invalidate() { known_ = false; }

@@ -1,6 +1,11 @@
 #include "host/serve/disk_sync.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
 
 #include <utility>
 
@@ -107,6 +112,24 @@ bool DiskSync::CheckDisk() {
   return state_.version != version;
 }
 
+void DiskSync::SweepTemporaries() const {
+  // What a save killed part way left: temporaries of this file's name
+  // whose writer is gone. Those of a live writer (another server on the
+  // same file, a resave running) are theirs.
+  const std::filesystem::path file(state_.path);
+  const std::string prefix = "." + file.filename().string().substr(0, 96) + ".";
+  std::error_code ec;
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    pid_t writer = 0;
+    if (name.rfind(prefix, 0) != 0 || !OutputFile::IsTemporaryName(name, &writer) || writer == ::getpid()) continue;
+    if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove(entry.path(), ignored);
+  }
+}
+
 bool DiskSync::Conflict(bool changed, std::string bytes, ApiError* error) {
   const bool dirty = state_.Dirty();
   if (changed && ReloadFrom(std::move(bytes))) {
@@ -141,6 +164,7 @@ bool DiskSync::Save(bool replaceUnloadable, ApiError* error, bool* unloadable) {
     std::string seen, why;
     return file.Open(replaced, &why) && file.ReadAll(&seen, XmlDocument::kMaxFileBytes, &why) && seen == expected;
   };
+  SweepTemporaries();
   OutputFile file;
   file.SetDurable(true);
   std::string why;

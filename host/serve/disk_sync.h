@@ -45,6 +45,8 @@ class DiskSync {
   };
 
   DiskStamp Stamp() const;
+  // Removes the temporaries saves of this file left when they were killed.
+  void SweepTemporaries() const;
   bool ReadDisk(std::string* bytes, std::string* error) const;
   // The disk's bytes differ from what was last read or written.
   bool DiskChanged(std::string* bytes);

@@ -50,6 +50,12 @@ class LiveScene {
   // What a check of the scene as it is now reads (SceneViews::Check).
   SceneViews::CheckSubject CheckSubject() const { return views_.Subject(); }
   const ModuleLoader& Module() const { return state_.module; }
+  // How far the frame being rendered has come: frames replayed of how many
+  // (0 of 0 when no frame is rendering). Safe to call from any thread.
+  void ReplayProgress(int64_t* done, int64_t* total) const {
+    *total = state_.replayTotal;
+    *done = state_.replayDone;
+  }
 
   bool SetField(const std::string& object, const std::string& key, const nlohmann::json& value, ApiError* error) {
     return edits_.SetField(object, key, value, error);

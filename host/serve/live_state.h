@@ -7,6 +7,7 @@
 // so what the page shows is what the file renders.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +63,10 @@ struct LiveState {
   EditHistory history;
   // Grows with every change of what the page shows.
   int64_t version = 1;
+  // The frames the frame being rendered replays first, and how many of
+  // them are done (0 of 0 when none is): read from other threads.
+  std::atomic<int64_t> replayDone{0};
+  std::atomic<int64_t> replayTotal{0};
 };
 
 }  // namespace motes::host

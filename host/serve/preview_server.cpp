@@ -257,6 +257,14 @@ int PreviewServer::Dispatch(MHD_Connection* connection, Exchange& exchange) {
   if (exchange.method == MHD_HTTP_METHOD_GET) {
     if (!api) return Send(connection, Page(exchange.path));
     if (exchange.path == "/api/scene") return Send(connection, Summary());
+    if (exchange.path == "/api/progress") {
+      int64_t done = 0, total = 0;
+      scene_.ReplayProgress(&done, &total);
+      ApiAnswer answer;
+      answer.headers.emplace_back("Cache-Control", "no-store");
+      answer.body = json({{"done", done}, {"total", total}}).dump();
+      return Send(connection, answer);
+    }
     if (exchange.path == "/api/check") {
       return Defer(connection, exchange, checkWorker_, [this] { return Check(); });
     }

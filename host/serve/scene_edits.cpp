@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct FieldChange {
   std::string key;
   FieldKind kind;
   json value;
+  // Absolute, with a trailing '/'.
+  std::string mediaFolder;
 };
 
 struct TrackChange {
@@ -52,6 +55,23 @@ std::string FileNameProblem(const std::string& name) {
     if (end == std::string::npos) end = name.size();
     if (name.compare(start, end - start, "..") == 0) return "a file name inside the scene's media folder (no '..')";
     start = end + 1;
+  }
+  return "";
+}
+
+// The same name with symbolic links resolved: a link inside the media
+// folder that leads out of it (to a folder or a file) is refused as a
+// '..' is. Empty when it is fine, else why not.
+std::string OutsideMediaFolder(const std::string& mediaFolder, const std::string& name) {
+  if (name.empty() || mediaFolder.empty()) return "";
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(mediaFolder, ec);
+  if (ec) return "";
+  const std::filesystem::path target = std::filesystem::weakly_canonical(folder / name, ec);
+  if (ec) return "";
+  const std::filesystem::path inside = target.lexically_relative(folder);
+  if (inside.empty() || *inside.begin() == "..") {
+    return "a file inside the scene's media folder (it leads out of it through a symbolic link)";
   }
   return "";
 }
@@ -135,7 +155,8 @@ bool SceneEdits::ApplyField(const void* argument, ApiError* error) {
         return false;
       }
       const std::string name = v.get<std::string>();
-      const std::string problem = FileNameProblem(name);
+      const std::string problem = FileNameProblem(name).empty() ? OutsideMediaFolder(c.mediaFolder, name)
+                                                                 : FileNameProblem(name);
       if (!problem.empty()) {
         *error = {400, where + " takes " + problem};
         return false;
@@ -163,7 +184,7 @@ bool SceneEdits::SetField(const std::string& object, const std::string& key, con
   if (o == nullptr) return false;
   for (const FieldDescription& f : SceneFields::Of(*o)) {
     if (key == f.key) {
-      const FieldChange change{o, key, f.kind, value};
+      const FieldChange change{o, key, f.kind, value, state_.live->Objects().Settings().mediaFolder};
       return Change(object + "/" + key, &SceneEdits::ApplyField, &change, error);
     }
   }

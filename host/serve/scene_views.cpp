@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "host/check/key_descriptions.h"
@@ -23,6 +24,28 @@ using nlohmann::json;
 // left neighbour): a 640 x 360 frame encodes in a few milliseconds, and
 // stays lossless (the page shows exactly the pixels a render writes).
 constexpr int kPageCompression = 1;
+// Image problems listed at most: enough for every image of a scene one
+// edit can break, few enough that a page typing names cannot grow them.
+constexpr std::size_t kMaxImageProblems = 20;
+
+// Whether the saved text still holds `name` as an attribute value (as
+// pugixml escapes it). Names beyond ASCII are kept: their saved form
+// passes through the module's code page.
+bool StillNamed(const std::string& text, const std::string& name) {
+  std::string value = "\"";
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+    switch (c) {
+      case '&': value += "&amp;"; break;
+      case '<': value += "&lt;"; break;
+      case '>': value += "&gt;"; break;
+      case '"': value += "&quot;"; break;
+      default: value += c;
+    }
+  }
+  value += '"';
+  return text.find(value) != std::string::npos;
+}
 
 json NumberOrText(const char* text) {
   char* end = nullptr;
@@ -62,13 +85,18 @@ json SceneViews::Summary() const {
 
 json SceneViews::ImageProblems() const {
   // An image an object asked for and did not get (a file name typed on the
-  // page that names no image): named, as a render would name it.
+  // page that names no image): named, as a render would name it, while the
+  // scene still names it (a name typed over is no problem any more), at
+  // most kMaxImageProblems of them.
   json problems = json::array();
+  std::set<std::string> shown;
   for (const RenderHost::FailedLoad& f : state_.live->Host().FailedLoads()) {
+    if (problems.size() >= kMaxImageProblems) break;
+    if (!f.path.empty() && !StillNamed(state_.text, f.name)) continue;
     std::string text = "image '" + f.name + "'";
     if (!f.path.empty()) text += " (" + f.path + ")";
     text += ": " + f.reason;
-    if (std::find(problems.begin(), problems.end(), text) == problems.end()) problems.push_back(text);
+    if (shown.insert(text).second) problems.push_back(std::move(text));
   }
   return problems;
 }
@@ -177,7 +205,12 @@ bool SceneViews::Frame(int32_t frame, std::string* png, ApiError* error) {
     *png = framePng_;
     return true;
   }
-  state_.live->Seeks().Render(frame);
+  state_.live->Seeks().Render(frame, [this](int64_t done, int64_t total) {
+    state_.replayTotal = total;
+    state_.replayDone = done;
+  });
+  state_.replayTotal = 0;
+  state_.replayDone = 0;
   ++framesRendered_;
   std::string why;
   std::vector<uint8_t> encoded;

@@ -1,5 +1,7 @@
 #include "tests/fuzz/fuzz_objects.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "motes/entry_points.h"
@@ -114,6 +116,16 @@ void LimitPreroll(EffectObject& effect) {
     const float limited = static_cast<float>(kHarnessPreroll);
     effect.SetProperty(kPreroll, &limited);
   }
+}
+
+const host::ModuleLoader& OpenedModule(const char* target) {
+  static host::ModuleLoader module;
+  static const bool opened = module.Open(MOTES_BUILD_DIR "/libmotes.so");
+  if (!opened) {
+    std::fprintf(stderr, "%s: cannot open the module: %s\n", target, module.Error().c_str());
+    std::abort();
+  }
+  return module;
 }
 
 }  // namespace motes::fuzz

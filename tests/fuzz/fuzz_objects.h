@@ -11,6 +11,7 @@
 #include "motes/effect_object.h"
 #include "motes/keys.h"
 #include "motes/emitter_shape.h"
+#include "host/scene/module_loader.h"
 #include "tests/support/recording_host.h"
 
 namespace motes::fuzz {
@@ -19,6 +20,10 @@ namespace motes::fuzz {
 // so that a crash reproduces from the input alone. It must outlive the
 // input's objects.
 std::unique_ptr<testing::RecordingHost> FreshHost();
+
+// The fuzz build's libmotes.so, opened once through its entry points as
+// the host opens it; aborts, naming `target`, when it does not open.
+const host::ModuleLoader& OpenedModule(const char* target);
 
 // Type names the module announces and builds (types it announces without
 // building are left out after one try).

@@ -16,6 +16,7 @@
 #include "host/render/renderer.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/scene.h"
+#include "tests/fuzz/fuzz_objects.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ constexpr int64_t kImageBudget = int64_t{96} << 20;
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "scene_fuzz: %s\n", what.c_str());
   std::abort();
-}
-
-const ModuleLoader& Module() {
-  static ModuleLoader module;
-  static const bool opened = module.Open(MOTES_BUILD_DIR "/libmotes.so");
-  if (!opened) Fail("cannot open the module: " + module.Error());
-  return module;
 }
 
 // A stable choice from the input, so that a crash reproduces from it.
@@ -63,7 +57,7 @@ void Render(const Scene& scene, RenderHost& host, uint32_t choice) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const ModuleLoader& module = Module();
+  const ModuleLoader& module = motes::fuzz::OpenedModule("scene_fuzz");
   const std::string text(reinterpret_cast<const char*>(data), size);
   // Inside the examples, so that media="media" finds the example images.
   const std::string path = MOTES_SOURCE_DIR "/examples/fuzz.xml";

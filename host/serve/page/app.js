@@ -65,6 +65,10 @@ async function pump() {
   state.wanted = null;
   if (frame === state.shown && state.shownVersion === state.version) return;
   state.inFlight = true;
+  // A frame that takes longer than a frame (a seek far from any checkpoint,
+  // the replay after an edit) shows how far its replay has come.
+  const rate = state.scene ? state.scene.frameRate : 25;
+  const slow = setTimeout(() => watchProgress(frame), 1000 / rate);
   try {
     const response = await fetch(`/api/frame?n=${frame}`, {cache: 'no-store'});
     if (!response.ok) {
@@ -86,12 +90,38 @@ async function pump() {
   } catch (error) {
     say(`frame ${frame}: ${error.message}`, true);
   } finally {
+    clearTimeout(slow);
+    stopProgress();
     state.inFlight = false;
     // A version newer than the frame's (an edit while it rendered) asks
     // for the frame again.
     if (state.wanted === null && state.shownVersion !== state.version) state.wanted = state.frame;
     if (state.wanted !== null) pump();
   }
+}
+
+function watchProgress(frame) {
+  stopProgress();
+  const show = async () => {
+    try {
+      const progress = await api('/api/progress');
+      const element = $('progress');
+      if (progress.total > 0 && state.progressTimer) {
+        element.textContent = `frame ${frame}: replaying ${progress.done} of ${progress.total}`;
+        element.hidden = false;
+      }
+    } catch (error) {
+      // The frame's own answer reports what went wrong.
+    }
+  };
+  state.progressTimer = setInterval(show, 200);
+  show();
+}
+
+function stopProgress() {
+  if (state.progressTimer) clearInterval(state.progressTimer);
+  state.progressTimer = null;
+  $('progress').hidden = true;
 }
 
 function countShown() {

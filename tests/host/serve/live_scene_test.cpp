@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <random>
 #include <thread>
 
+#include "host/io/output_file.h"
 #include "tests/host/serve/serve_test_support.h"
 
 namespace motes::host {
@@ -95,6 +99,36 @@ TEST_F(LiveSceneTest, AnEditShowsAtOnceAndUndoBringsBackTheSameFrames) {
   EXPECT_EQ(live.Text(), edited);
 }
 
+// Every copy of the scene (the one an undo builds beside the live one)
+// takes its images from one cache within one budget: an undo decodes
+// nothing again, and a budget that holds the scene's images once is
+// enough for edits and undo alike.
+TEST_F(LiveSceneTest, CopiesOfTheSceneShareOneDecodeBudget) {
+  const std::string path = dir / "mask.xml";
+  WriteFile(path, ExampleText("mask.xml"));
+  int64_t once = 0;
+  {
+    LiveScene probe(module, path);
+    std::string error;
+    ASSERT_TRUE(probe.Open(&error)) << error;
+    once = probe.Images().Used();
+    ASSERT_GT(once, 0);
+  }
+  LiveScene live(module, path, once);
+  std::string error;
+  ASSERT_TRUE(live.Open(&error)) << error;
+  const int64_t decodes = live.Images().Decodes();
+  ApiError failure;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(live.SetField("heart", "width", 0.5 + 0.1 * i, &failure)) << failure.message;
+    ASSERT_TRUE(live.Undo(&failure)) << failure.message;
+    ASSERT_TRUE(live.Redo(&failure)) << failure.message;
+  }
+  EXPECT_EQ(live.Images().Decodes(), decodes);
+  EXPECT_LE(live.Images().Used(), once);
+  EXPECT_TRUE(live.Summary()["imageProblems"].empty()) << live.Summary()["imageProblems"].dump();
+}
+
 // Save never replaces bytes it has not seen. Another program saves the
 // file (a new file renamed over it, as editors do) at a random moment
 // around each of 40 saves: whichever lands first, its bytes end on the
@@ -132,6 +166,21 @@ TEST_F(LiveSceneTest, SaveNeverReplacesAWriteItHasNotSeen) {
     EXPECT_FALSE(Contains(live.Text(), "speed=\"" + std::to_string(60 + round) + "\"")) << round;
   }
   EXPECT_EQ(testing::FilesIn(dir.Path()), std::vector<std::string>{"fountain.xml"});
+
+  // What a save killed part way left is removed by the next save; a live
+  // writer's temporary is its own.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string killed = OutputFile::TemporaryName("fountain.xml", gone, 1);
+  const std::string running = OutputFile::TemporaryName("fountain.xml", 1, 2);
+  WriteFile(dir / killed, "half a scene");
+  WriteFile(dir / running, "half a scene");
+  ApiError failure;
+  ASSERT_TRUE(live.SetField("water", "speed", 5, &failure)) << failure.message;
+  ASSERT_TRUE(live.Save(&failure)) << failure.message;
+  EXPECT_EQ(testing::FilesIn(dir.Path()), (std::vector<std::string>{running, "fountain.xml"}));
 }
 
 // A file that does not load (a comment half typed in an editor) is the

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "host/check/scene_checker.h"
@@ -426,6 +427,30 @@ TEST(LiveSceneFileNameTest, FileNamesStayInsideTheMediaFolder) {
   ASSERT_EQ(problems.size(), 1u) << problems.dump();
   EXPECT_TRUE(Contains(problems[0].get<std::string>(), "nothere.png")) << problems.dump();
   EXPECT_EQ(mask.Findings()["imageProblems"], problems);
+  // Names typed over are no problem any more: only the one the scene holds.
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_TRUE(mask.SetField("heart", "fileName", "missing" + std::to_string(i) + ".png", &failure));
+  }
+  EXPECT_EQ(mask.Summary()["imageProblems"].size(), 1u) << mask.Summary()["imageProblems"].dump();
+
+  // A symbolic link inside the media folder that leads out of it is no
+  // way out either.
+  const std::string media = dir / "media";
+  std::filesystem::copy(testing::ExamplesDir() + "/media", media);
+  std::filesystem::create_symlink("/etc", media + "/out");
+  std::filesystem::create_symlink("/etc/hostname", media + "/host.png");
+  std::filesystem::create_symlink(media + "/mask.png", media + "/same.png");
+  std::string own = ExampleText("mask.xml");
+  own.replace(own.find("media=\""), own.find('"', own.find("media=\"") + 7) - own.find("media=\"") + 1,
+              "media=\"" + media + "\"");
+  WriteFile(dir / "own.xml", own);
+  LiveScene linked(module, dir / "own.xml");
+  ASSERT_TRUE(linked.Open(&error)) << error;
+  for (const char* name : {"out/hostname", "host.png", "out/../out/passwd"}) {
+    EXPECT_FALSE(linked.SetField("heart", "fileName", name, &failure)) << name;
+    EXPECT_TRUE(Contains(failure.message, "media folder")) << failure.message;
+  }
+  EXPECT_TRUE(linked.SetField("heart", "fileName", "same.png", &failure)) << failure.message;
 }
 
 TEST_F(PreviewServerTest, RequestsNotForThisServerAreRefused) {
