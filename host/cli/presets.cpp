@@ -120,7 +120,7 @@ const std::vector<Preset>& Presets::All() {
   </object>
   <object type="SmokeEffect" name="wisps" shape="fire">
     <effectBase lifetime="210" lifetimeVariation="30" limit="1500" particleTag="0" particlesPerEmission="1" framesBetweenEmissions="1" preroll="220" />
-    <effectElement size="80" sizeVariation="50" growth="6" speed="10" speedVariation="40" spin="1.5" spinVariation="100" randomSpinDirection="1" turbulence="32" noiseScale="200" noiseSpeed="0.35" windX="7" windY="0" buoyancy="1.7" drag="3" density="0.06" additive="0" />
+    <effectElement size="60" sizeVariation="60" growth="5" speed="10" speedVariation="40" spin="1.5" spinVariation="100" randomSpinDirection="1" turbulence="45" noiseScale="130" noiseSpeed="0.35" windX="7" windY="0" buoyancy="1.7" drag="3" density="0.06" additive="0" />
     <colorOverLife>
       <key t="0" r="170" g="160" b="150" a="255" />
       <key t="0.4" r="150" g="152" b="158" a="255" />
@@ -129,7 +129,7 @@ const std::vector<Preset>& Presets::All() {
   </object>
   <object type="SmokeEffect" name="plume" shape="fire">
     <effectBase lifetime="150" lifetimeVariation="30" limit="1500" particleTag="0" particlesPerEmission="1" framesBetweenEmissions="1" preroll="160" />
-    <effectElement size="55" sizeVariation="60" growth="5.5" speed="12" speedVariation="40" spin="2" spinVariation="100" randomSpinDirection="1" turbulence="30" noiseScale="110" noiseSpeed="0.5" windX="6" windY="0" buoyancy="2.4" drag="3" density="0.2" additive="0" />
+    <effectElement size="40" sizeVariation="70" growth="6" speed="12" speedVariation="40" spin="2" spinVariation="100" randomSpinDirection="1" turbulence="40" noiseScale="80" noiseSpeed="0.5" windX="6" windY="0" buoyancy="2.4" drag="3" density="0.26" additive="0" />
     <colorOverLife>
       <key t="0" r="90" g="80" b="74" a="255" />
       <key t="0.3" r="110" g="108" b="110" a="255" />
