@@ -94,7 +94,7 @@ const std::vector<KeyDescription>& Rows() {
        "no particle can be born", kOpen, "", nullptr},
       {"particleTag", kEffects, "", "",
        "a number copied into every particle for the host's own use; nothing in the picture changes", kOpen, "", kOpen,
-       "", nullptr},
+       "", nullptr, true},
       {"particlesPerEmission", kEffects, "", "particles",
        "particles born at each emission (rateTrack, when it has keys, sets the rate instead)", 1,
        "no particle is ever born", kOpen, "", "rateTrack"},
@@ -123,10 +123,13 @@ const std::vector<KeyDescription>& Rows() {
       {"gravity", "ParticleEffect SpriteParticleEffect TrailEffect SparkEffect FlareEffect", "", "thousandths of the frame height per frame, per frame, × frame rate ÷ 100",
        "pull towards the bottom of the frame, added to the speed every frame; negative values pull up", kOpen, "",
        kOpen, "", nullptr},
-      {"bounce", "ParticleEffect TrailEffect", "", "factor",
+      {"bounce", "ParticleEffect", "", "factor",
        "0: particles fall through the bottom edge; above 0 they bounce off it keeping this share of their speed "
        "(with edgeInteraction also off the edges of the picture)",
        0, "a negative bounce lets particles fall on through the bottom edge", kOpen, "", nullptr},
+      {"bounce", "TrailEffect", "", "factor",
+       "0: trails fall through the bottom edge; above 0 they bounce off it keeping this share of their speed", 0,
+       "a negative bounce lets trails fall on through the bottom edge", kOpen, "", nullptr},
       {"additive", kEffects, "", "",
        "1: the particles' colour is added to the picture (light: fire, sparks, glows); 0: painted over it", kOpen, "",
        kOpen, "", nullptr},
@@ -334,9 +337,13 @@ const std::vector<KeyDescription>& Rows() {
        "how fast the rays turn as the flare ages, clockwise (4 at 25 fps: one degree per frame)", kOpen, "", kOpen,
        "", nullptr},
       {"flicker", "FlareEffect", "", "factor",
-       "how much the flare twinkles: every frame its brightness is 1 − flicker × a share from 0 to 1, different "
-       "for every flare and frame (and the same on every render)",
+       "how much the flare twinkles: its brightness is 1 − flicker × a share from 0 to 1 that moves smoothly "
+       "between random levels (flickerFrequency), different for every flare (and the same on every render)",
        0, "below 0 there is no flicker", 1, "above 1 a flare flickers as at 1", nullptr},
+      {"flickerFrequency", "FlareEffect", "", "levels per second",
+       "how fast the flicker moves: a new random level this many times a second, eased from one to the next "
+       "(4: a twinkle; 25 at 25 fps: a new level every frame)",
+       0, "0 or below: each flare keeps one brightness", kOpen, "", nullptr},
       {"lensGhosts", "FlareEffect", "", "ghosts",
        "discs along the line from the flare through the frame's centre, as a camera's lens makes them", 0,
        "read as 0", 16, "read as 16", nullptr},
@@ -428,6 +435,14 @@ const std::vector<TrackDescription>& Tracks() {
       {"sizeTrack", kSpriteEffects, false, "factor on size", "the size of new particles over time", 1, {1}},
       {"sizeTrack", "TrailEffect", false, "factor on trailWidth", "the width of new trails over time", 1, {1}},
       {"sizeTrack", "SparkEffect", false, "factor on sparkWidth", "the width of new sparks over time", 1, {1}},
+      {"sizeTrack", "FlareEffect", false, "factor on every size of new flares (core, halo, rays, ghosts)",
+       "the size of new flares over time", 1, {1}},
+      {"turbulenceTrack", "SmokeEffect", false, "factor on turbulence",
+       "how hard the eddies of the air carry the puffs over time", 1, {1}},
+      {"windXTrack", "SmokeEffect", false, "factor on windX",
+       "the wind across over time: gusts and calms (with windX 0 there is none to scale)", 1, {1}},
+      {"windYTrack", "SmokeEffect", false, "factor on windY",
+       "the wind down over time (with windY 0 there is none to scale)", 1, {1}},
       {"sizeVariationTrack", kEffects, false, "factor on sizeVariation", "the size (width) variation over time", 1,
        {1}},
       {"speedVariationTrack", kEffects, false, "factor on speedVariation", "the speed variation over time", 1,
@@ -465,16 +480,20 @@ const std::vector<TrackDescription>& Tracks() {
 
 const std::vector<ElementDescription>& Elements() {
   static const std::vector<ElementDescription> elements = {
-      {"shapeBase", kShapes, "what every shape has: its position and its emission directions"},
-      {"shapeElement", kShapes, "the shape's own settings"},
-      {"point", "PathShape", "one point of the path, relative to the shape's position; the points in order make an "
-                             "open path"},
-      {"effectBase", kEffects, "lifetime and emission: how many particles are born, how often, for how long"},
-      {"effectElement", kEffects, "the look and the motion of the particles"},
+      {"shapeBase", kShapes, "what every shape has: its position and its emission directions",
+       "Position and direction"},
+      {"shapeElement", kShapes, "the shape's own settings", "Shape"},
+      {"point", "PathShape",
+       "one point of the path, relative to the shape's position; the points in order make an open path",
+       "Path points"},
+      {"effectBase", kEffects, "lifetime and emission: how many particles are born, how often, for how long",
+       "Lifetime and emission"},
+      {"effectElement", kEffects, "the look and the motion of the particles", "Look and motion"},
       {"burstElement", kBurstEffects,
-       "the burst: the children a particle gives birth to where it ends or first bounces, drawn by the same effect"},
+       "the burst: the children a particle gives birth to where it ends or first bounces, drawn by the same effect",
+       "Bursts"},
       {"fileReference", kSpriteEffects,
-       "one sprite image; each particle picks one of the list at random and keeps it"},
+       "one sprite image; each particle picks one of the list at random and keeps it", "Sprites"},
   };
   return elements;
 }
@@ -501,6 +520,43 @@ std::string KeyDescriptions::RangeText(const KeyDescription& row) {
   if (low) return number(row.low) + " or more";
   if (high) return "at most " + number(row.high);
   return "";
+}
+
+std::string KeyDescriptions::Words(std::string_view key) {
+  // Split before every capital; a run of capitals or digits stays one word
+  // ("positionX", "ghostRGB"); the scene format's "color" reads "colour"
+  // as the descriptions do.
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const char c = key[i];
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool startsWord = i == 0 || (upper && !(key[i - 1] >= 'A' && key[i - 1] <= 'Z'));
+    if (startsWord) words.emplace_back();
+    words.back() += c;
+  }
+  std::string text;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    std::string word = words[w];
+    const bool acronym = word.size() > 1 && word[1] >= 'A' && word[1] <= 'Z';
+    const bool single = word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z';
+    if (!acronym && !single) {
+      for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (word == "color") word = "colour";
+    if (w == 0 && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    text += (w == 0 ? "" : " ") + word;
+  }
+  return text;
+}
+
+std::string KeyDescriptions::TrackWords(std::string_view type, std::string_view key) {
+  const TrackDescription* row = Track(type, key);
+  constexpr std::string_view kSuffix = "Track";
+  const bool overTime = row != nullptr && !row->overLife && row->along == nullptr;
+  if (overTime && key.size() > kSuffix.size() && key.substr(key.size() - kSuffix.size()) == kSuffix) {
+    return Words(key.substr(0, key.size() - kSuffix.size())) + " over time";
+  }
+  return Words(key);
 }
 
 bool KeyDescriptions::ServesType(const char* types, std::string_view type) {

@@ -20,8 +20,15 @@ class SceneEdits {
   // a flag (true/false, or 0/1), a byte (0 to 255), or a file name (text,
   // inside the media folder). Nothing changes on an error.
   bool SetField(const std::string& object, const std::string& key, const nlohmann::json& value, ApiError* error);
+  // `gesture` names one gesture of the page's (a drag): its changes of one
+  // value are one undo step, and never merge with another gesture's.
+  // Sets several number or flag fields of one object at once, one step
+  // (a handle dragged moves x and y together): {"key": value, ...}.
+  bool SetFields(const std::string& object, const nlohmann::json& values, ApiError* error,
+                 const std::string& gesture = "");
   // Replaces every key of a track: an array of {"t": time, "v": [values]}.
-  bool SetTrack(const std::string& object, const std::string& track, const nlohmann::json& keys, ApiError* error);
+  bool SetTrack(const std::string& object, const std::string& track, const nlohmann::json& keys, ApiError* error,
+                const std::string& gesture = "");
   bool Undo(ApiError* error);
   bool Redo(ApiError* error);
 
@@ -36,6 +43,7 @@ class SceneEdits {
               ApiError* error);
 
   static bool ApplyField(const void* argument, ApiError* error);
+  static bool ApplyFields(const void* argument, ApiError* error);
   static bool ApplyTrack(const void* argument, ApiError* error);
 
   LiveState& state_;
