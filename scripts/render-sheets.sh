@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 
 # name, scene, the frame of its still
 list=()
-for entry in fireworks:130 fountain:90 welding:90 city-lights:100 chimney:100 edges:120 mask:100 path:100 \
+for entry in fireworks:100 fountain:90 welding:90 city-lights:100 chimney:100 edges:120 mask:100 path:100 \
              ring:100 all-effects:100; do
   name=${entry%%:*}
   list+=("$name $here/examples/$name.xml ${entry##*:}")

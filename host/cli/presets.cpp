@@ -138,7 +138,7 @@ const std::vector<Preset>& Presets::All() {
   </object>
   <object type="FlareEffect" name="embers glow" shape="fire">
     <effectBase lifetime="20" lifetimeVariation="60" limit="60" particleTag="0" particlesPerEmission="1" framesBetweenEmissions="2" preroll="20" />
-    <effectElement coreSize="3" haloSize="80" falloff="2.8" sizeVariation="60" rays="0" rayLength="30" rayWidth="2" rayAngle="0" raySpin="0" feather="1" flicker="0.5" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="1" speedVariation="100" gravity="0" additive="1" />
+    <effectElement coreSize="3" haloSize="80" falloff="2.8" sizeVariation="60" rays="0" rayLength="30" rayWidth="2" rayAngle="0" raySpin="0" feather="1" flicker="0.5" flickerFrequency="4" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="1" speedVariation="100" gravity="0" additive="1" />
     <colorOverLife>
       <key t="0" r="255" g="120" b="40" a="0" />
       <key t="0.3" r="255" g="110" b="30" a="45" />
@@ -170,7 +170,7 @@ const std::vector<Preset>& Presets::All() {
   </object>
   <object type="FlareEffect" name="street light" shape="lamp">
     <effectBase lifetime="100000" lifetimeVariation="0" limit="1" particleTag="0" particlesPerEmission="1" framesBetweenEmissions="1" preroll="0" />
-    <effectElement coreSize="6" haloSize="420" falloff="2.6" sizeVariation="0" rays="0" rayLength="30" rayWidth="2" rayAngle="0" raySpin="0" feather="1" flicker="0" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="0" speedVariation="0" gravity="0" additive="1" />
+    <effectElement coreSize="6" haloSize="420" falloff="2.6" sizeVariation="0" rays="0" rayLength="30" rayWidth="2" rayAngle="0" raySpin="0" feather="1" flicker="0" flickerFrequency="4" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="0" speedVariation="0" gravity="0" additive="1" />
     <colorOverLife>
       <key t="0" r="255" g="190" b="130" a="90" />
     </colorOverLife>
@@ -233,7 +233,7 @@ const std::vector<Preset>& Presets::All() {
   </object>
   <object type="FlareEffect" name="moonlight" shape="moon">
     <effectBase lifetime="100000" lifetimeVariation="0" limit="1" particleTag="0" particlesPerEmission="1" framesBetweenEmissions="1" preroll="0" />
-    <effectElement coreSize="4" haloSize="520" falloff="2.2" sizeVariation="0" rays="0" rayLength="30" rayWidth="2" rayAngle="0" raySpin="0" feather="1" flicker="0" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="0" speedVariation="0" gravity="0" additive="1" />
+    <effectElement coreSize="4" haloSize="520" falloff="2.2" sizeVariation="0" rays="0" rayLength="30" rayWidth="2" rayAngle="0" raySpin="0" feather="1" flicker="0" flickerFrequency="4" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="0" speedVariation="0" gravity="0" additive="1" />
     <colorOverLife>
       <key t="0" r="120" g="150" b="210" a="70" />
     </colorOverLife>
@@ -339,7 +339,7 @@ const std::vector<Preset>& Presets::All() {
   </object>
   <object type="FlareEffect" name="bokeh" shape="swirl">
     <effectBase lifetime="90" lifetimeVariation="60" limit="200" particleTag="0" particlesPerEmission="1" framesBetweenEmissions="3" preroll="120" />
-    <effectElement coreSize="18" haloSize="34" falloff="1.2" sizeVariation="120" rays="0" rayLength="30" rayWidth="2" rayAngle="0" raySpin="0" feather="1" flicker="0" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="6" speedVariation="100" gravity="0" additive="1" />
+    <effectElement coreSize="18" haloSize="34" falloff="1.2" sizeVariation="120" rays="0" rayLength="30" rayWidth="2" rayAngle="0" raySpin="0" feather="1" flicker="0" flickerFrequency="4" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="6" speedVariation="100" gravity="0" additive="1" />
     <colorOverLife>
       <key t="0" r="255" g="120" b="200" a="0" />
       <key t="0.4" r="230" g="130" b="255" a="34" />
@@ -359,7 +359,7 @@ const std::vector<Preset>& Presets::All() {
   </object>
   <object type="FlareEffect" name="glints" shape="stroke">
     <effectBase lifetime="42" lifetimeVariation="60" limit="1000" particleTag="0" particlesPerEmission="2" framesBetweenEmissions="1" preroll="100" />
-    <effectElement coreSize="1.6" haloSize="12" falloff="2.2" sizeVariation="90" rays="4" rayLength="24" rayWidth="1.6" rayAngle="0" raySpin="0" feather="1" flicker="0.55" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="5" speedVariation="100" gravity="-0.3" additive="1" />
+    <effectElement coreSize="1.6" haloSize="12" falloff="2.2" sizeVariation="90" rays="4" rayLength="24" rayWidth="1.6" rayAngle="0" raySpin="0" feather="1" flicker="0.55" flickerFrequency="4" lensGhosts="0" ghostSpacing="0.4" ghostSize="12" ghostGrowth="1.35" ghostRed="140" ghostGreen="200" ghostBlue="255" ghostAlpha="0.2" speed="5" speedVariation="100" gravity="-0.3" additive="1" />
     <colorOverLife>
       <key t="0" r="255" g="255" b="255" a="255" />
       <key t="0.4" r="255" g="220" b="150" a="255" />
