@@ -1,6 +1,6 @@
 // The motes serve page in a real browser: headless Chromium (the system's
 // own, found on PATH) driven through puppeteer-core, against build/motes
-// serving a copy of examples/fountain.xml.
+// serving a copy of tests/host/scenes/fountain.xml.
 //
 //   MOTES_BUILD_DIR   the build folder holding motes and libmotes.so
 //   MOTES_SOURCE_DIR  the source tree (for the examples)
@@ -145,7 +145,7 @@ async function selectObject(name) {
 }
 
 before(async () => {
-  const text = fs.readFileSync(path.join(sourceDir, 'examples/fountain.xml'), 'utf8')
+  const text = fs.readFileSync(path.join(sourceDir, 'tests/host/scenes/fountain.xml'), 'utf8')
     .replace('media="media"', `media="${path.join(sourceDir, 'examples/media')}"`);
   fs.writeFileSync(scenePath, text);
 
