@@ -53,9 +53,10 @@ TEST(ResaveCommandTest, ASceneWithoutAMediaAttributeGetsOne) {
 // found from there, and a resave into another folder is rebased from there.
 TEST(ResaveCommandTest, DashReadsTheSceneFromStandardInput) {
   TempFolder dir;
-  ASSERT_EQ(RunMotes({"make-images", dir / "p/media"}).status, 0);
+  std::filesystem::create_directories(dir.Path() / "p/media");
+  ASSERT_TRUE(testing::WriteLitImage(dir / "p/media/sky.png", 8, 8));
   const std::string scene =
-      "<scene width=\"8\" height=\"8\" end=\"0\" media=\"media\" backgroundImage=\"landscape.png\"/>";
+      "<scene width=\"8\" height=\"8\" end=\"0\" media=\"media\" backgroundImage=\"sky.png\"/>";
   const auto out = RunMotesWithInput({"resave", "-", "-"}, scene, dir / "p");
   ASSERT_EQ(out.status, 0) << out.err;
   EXPECT_TRUE(Contains(out.out, "media=\"media\"")) << out.out;
