@@ -78,8 +78,9 @@ std::string OutsideMediaFolder(const std::string& mediaFolder, const std::string
 
 }  // namespace
 
-bool SceneEdits::Change(const std::string& what, bool (*change)(const void*, ApiError*),
-                       const void* argument, ApiError* error) {
+bool SceneEdits::Change(const SceneObject& object, const std::string& key, bool (*change)(const void*, ApiError*),
+                        const void* argument, ApiError* error) {
+  const std::string what = object.name + "/" + key;
   const std::string before = state_.text;
   if (!change(argument, error)) {
     // A change refused part way (a track half replaced) is undone by
@@ -95,8 +96,21 @@ bool SceneEdits::Change(const std::string& what, bool (*change)(const void*, Api
   state_.history.Record(before, after, what);
   state_.text = after;
   ++state_.version;
-  // The objects changed: where they stand and every checkpoint are stale.
-  state_.live->Invalidate();
+  // The effects the edit changed: the object, or those born from it.
+  std::vector<std::size_t> changed;
+  const std::vector<EffectObject*>& effects = state_.live->Objects().Effects();
+  for (const SceneObject& o : state_.live->Objects().Objects()) {
+    if (o.effect == nullptr || (o.effect != object.effect && o.shapeName != object.name)) continue;
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+      if (effects[i] == o.effect) changed.push_back(i);
+    }
+  }
+  state_.live->AfterEdit(changed, key == kEdgeInteraction, [this](int64_t done, int64_t total) {
+    state_.replayTotal = total;
+    state_.replayDone = done;
+  });
+  state_.replayTotal = 0;
+  state_.replayDone = 0;
   return true;
 }
 
@@ -185,7 +199,7 @@ bool SceneEdits::SetField(const std::string& object, const std::string& key, con
   for (const FieldDescription& f : SceneFields::Of(*o)) {
     if (key == f.key) {
       const FieldChange change{o, key, f.kind, value, state_.live->Objects().Settings().mediaFolder};
-      return Change(object + "/" + key, &SceneEdits::ApplyField, &change, error);
+      return Change(*o, key, &SceneEdits::ApplyField, &change, error);
     }
   }
   *error = {400, o->type + " '" + object + "' has no field '" + key + "'"};
@@ -253,7 +267,7 @@ bool SceneEdits::SetTrack(const std::string& object, const std::string& track, c
     }
     change.keys.emplace_back(static_cast<float>(t), std::move(values));
   }
-  return Change(object + "/" + track, &SceneEdits::ApplyTrack, &change, error);
+  return Change(*o, track, &SceneEdits::ApplyTrack, &change, error);
 }
 
 bool SceneEdits::Restore(const std::string& text, ApiError* error) {

@@ -32,8 +32,10 @@ class SceneEdits {
   // Runs a change on the live objects and records it: `change` false means
   // nothing happened (the objects are brought back to the live text if it
   // may have done part of its work).
-  bool Change(const std::string& what, bool (*change)(const void*, ApiError*), const void* argument,
-              ApiError* error);
+  // `key` names what it changes on `object` (edits of one key in a row are
+  // one undo step).
+  bool Change(const SceneObject& object, const std::string& key, bool (*change)(const void*, ApiError*),
+              const void* argument, ApiError* error);
 
   static bool ApplyField(const void* argument, ApiError* error);
   static bool ApplyTrack(const void* argument, ApiError* error);
