@@ -13,7 +13,10 @@
 // of examples/all-effects, rendered once through the reference host.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <webp/decode.h>
+#include <webp/encode.h>
 
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
@@ -147,24 +150,57 @@ void Png(benchmark::State& state, const std::string& name, bool ours) {
   state.counters["KB"] = static_cast<double>(png.size()) / 1000.0;
 }
 
+// PSNR in dB of a preview picture against the frame scaled as the encoder
+// scales it (WebP's own rescaler, before any loss), over red, green, blue.
+double PicturePsnr(const Bitmap& frame, int32_t width, int32_t height, const std::vector<uint8_t>& webp) {
+  WebPPicture scaled;
+  if (!WebPPictureInit(&scaled)) return 0;
+  scaled.use_argb = 1;
+  scaled.width = frame.GetWidth();
+  scaled.height = frame.GetHeight();
+  if (!WebPPictureImportBGRA(&scaled, frame.GetBits(), frame.GetStride()) ||
+      !WebPPictureRescale(&scaled, width, height)) {
+    WebPPictureFree(&scaled);
+    return 0;
+  }
+  int w = 0, h = 0;
+  uint8_t* decoded = WebPDecodeBGRA(webp.data(), webp.size(), &w, &h);
+  double sum = 0;
+  for (int32_t y = 0; decoded != nullptr && y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t argb = scaled.argb[y * scaled.argb_stride + x];
+      const uint8_t* d = decoded + (static_cast<std::size_t>(y) * w + x) * 4;
+      for (int c = 0; c < 3; ++c) {
+        const double e = static_cast<double>(d[c]) - static_cast<double>((argb >> (8 * c)) & 0xff);
+        sum += e * e;
+      }
+    }
+  }
+  WebPFree(decoded);
+  WebPPictureFree(&scaled);
+  const double mse = sum / (3.0 * width * height);
+  return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+}
+
 void Webp(benchmark::State& state, const std::string& name) {
   const Bitmap* frame = Frame(name);
   if (frame == nullptr) {
     state.SkipWithError("cannot render the frame");
     return;
   }
-  PreviewWriter preview;
+  int32_t width = 0, height = 0;
+  PreviewWriter::Size(frame->GetWidth(), frame->GetHeight(), &width, &height);
   std::string why;
-  preview.Begin(frame->GetWidth(), frame->GetHeight(), 25, 1, &why);
   const auto method = static_cast<int>(state.range(0));
   std::vector<uint8_t> webp;
   for (auto _ : state) {
-    if (!PreviewWriter::EncodePicture(*frame, preview.Width(), preview.Height(), method, &webp, &why)) {
+    if (!PreviewWriter::EncodePicture(*frame, width, height, method, &webp, &why)) {
       state.SkipWithError(why.c_str());
       return;
     }
   }
   state.counters["KB"] = static_cast<double>(webp.size()) / 1000.0;
+  state.counters["PSNR"] = PicturePsnr(*frame, width, height, webp);
 }
 
 void Register() {

@@ -213,8 +213,10 @@ inline constexpr float kSmokeDensityDefault = 0.25f;
 // half its life when it lives less than two seconds.
 inline constexpr float kSmokeSwirlOnsetSeconds = 1.0f;
 inline constexpr float kSmokeSwirlOnsetLifeShare = 0.5f;
-// A puff appears over the first tenth of its life and thins out over the
-// last seven tenths, as smoke does when it spreads.
+// A puff appears over the first tenth of its life, but over no more than
+// kFadeCap steps (two seconds at 25 fps, the cap of every other fade: a
+// puff of a 10,000-step life took 1,000 steps to appear), and thins out
+// over the last seven tenths, as smoke does when it spreads.
 inline constexpr float kSmokeFadeIn = 0.1f;
 inline constexpr float kSmokeFadeOut = 0.7f;
 // The built-in puff (an empty sprite list): a disc whose opacity falls from
@@ -239,8 +241,13 @@ inline constexpr int32_t kFlareRaysMax = 16;
 inline constexpr float kFlareRayLengthDefault = 30.0f;
 inline constexpr float kFlareRayWidthDefault = 2.0f;
 inline constexpr float kFlareFeatherDefault = 1.0f;
-// A light twinkle: brightness down to 70 % at random from frame to frame.
+// A light twinkle: brightness down to 70 %, a new level about four times a
+// second (smoothly between: a twinkle, not a strobe).
 inline constexpr float kFlareFlickerDefault = 0.3f;
+inline constexpr float kFlareFlickerFrequencyDefault = 4.0f;
+// Flicker cycles beyond this (2^30) keep their last level: a float age ×
+// frequency that large has no fraction left to ease by.
+inline constexpr double kFlickerCyclesMax = 1073741824.0;
 // Flares drift slowly (a third of a pixel a frame), live three seconds, a
 // new one every third frame: 25 in view.
 inline constexpr float kFlareSpeedDefault = 2.0f;

@@ -11,7 +11,8 @@ const char* TrackKey(TrackId id) {
       kSwayHalfPeriodOverLife, kSizeTrack,       kSizeVariationTrack,
       kSpeedVariationTrack, kSwayHalfPeriodVariationTrack, kRateTrack,
       kLifetimeTrack,       kLifetimeVariationTrack, kLimitTrack,
-      kWidthOverTrail,      kBurstSizeOverLife,  kBurstVelocityOverLife,
+      kWidthOverTrail,      kTurbulenceTrack,    kWindXTrack,
+      kWindYTrack,          kBurstSizeOverLife,  kBurstVelocityOverLife,
   };
   const auto index = static_cast<std::size_t>(id);
   return index < static_cast<std::size_t>(kTrackIdCount) ? kKeys[index] : "";

@@ -116,6 +116,10 @@ enum class TrackId : uint8_t {
   LimitTrack,
   // Along a trail, head 0 to tail 1 (TrailEffect).
   WidthOverTrail,
+  // Over time, factors on SmokeEffect's air.
+  TurbulenceTrack,
+  WindXTrack,
+  WindYTrack,
   // Over a burst child's life, in place of the over-life tracks of the
   // particles born of the emitter.
   BurstSizeOverLife,
@@ -184,6 +188,7 @@ enum class OverTimeTarget : uint8_t {
   Lifetime,           // current lifetime = trunc(base lifetime × v)
   LifetimeVariation,  // current lifetime variation = base × v
   Param,              // current value of a paired parameter = base × v
+  PerFrameParam,      // of a kPerFrame parameter: current = base × v, and its per-frame value from that
 };
 
 struct OverTimeRow {
@@ -231,6 +236,20 @@ inline constexpr OverTimeRow kParticleOverTime[] = {
     {TrackId::SizeTrack, OverTimeTarget::Param, Param::Size},
     {TrackId::SizeVariationTrack, OverTimeTarget::Param, Param::SizeVariation},
     {TrackId::LifetimeVariationTrack, OverTimeTarget::LifetimeVariation, Param::Count},
+};
+
+// SmokeEffect's: ParticleEffect's, then its air (turbulence and wind).
+inline constexpr OverTimeRow kSmokeOverTime[] = {
+    {TrackId::RateTrack, OverTimeTarget::Rate, Param::Count},
+    {TrackId::LimitTrack, OverTimeTarget::Limit, Param::Count},
+    {TrackId::LifetimeTrack, OverTimeTarget::Lifetime, Param::Count},
+    {TrackId::SpeedVariationTrack, OverTimeTarget::Param, Param::SpeedVariation},
+    {TrackId::SizeTrack, OverTimeTarget::Param, Param::Size},
+    {TrackId::SizeVariationTrack, OverTimeTarget::Param, Param::SizeVariation},
+    {TrackId::LifetimeVariationTrack, OverTimeTarget::LifetimeVariation, Param::Count},
+    {TrackId::TurbulenceTrack, OverTimeTarget::PerFrameParam, Param::Turbulence},
+    {TrackId::WindXTrack, OverTimeTarget::PerFrameParam, Param::WindX},
+    {TrackId::WindYTrack, OverTimeTarget::PerFrameParam, Param::WindY},
 };
 
 // The table of a type drawn as strokes: no sprite list, the over-time

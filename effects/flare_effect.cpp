@@ -10,6 +10,7 @@
 #include "effects/hash_mix.h"
 #include "effects/sprite_drawing.h"
 #include "motes/keys.h"
+#include "model/numeric.h"
 #include "model/record_kind_of.h"
 
 namespace motes {
@@ -32,6 +33,7 @@ constexpr PropertyRow kProperties[] = {
     {kRaySpin, Param::RaySpin, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
     {kFeather, Param::Feather, S::kFloat, D::kFloat, D::kFloat, ec::kFlareFeatherDefault},
     {kFlicker, Param::Flicker, S::kFloat, D::kFloat, D::kFloat, ec::kFlareFlickerDefault},
+    {kFlickerFrequency, Param::FlickerFrequency, S::kFloat, D::kFloat, D::kFloat, ec::kFlareFlickerFrequencyDefault},
     {kLensGhosts, Param::LensGhosts, S::kBounded, D::kInt, D::kFloat, 0.0f, 0, ec::kLensGhostsMax},
     {kGhostSpacing, Param::GhostSpacing, S::kFloat, D::kFloat, D::kFloat, ec::kGhostSpacingDefault},
     {kGhostSize, Param::GhostSize, S::kFloat, D::kFloat, D::kFloat, ec::kGhostSizeDefault},
@@ -48,7 +50,7 @@ constexpr PropertyRow kProperties[] = {
 
 constexpr const char* kOrder[] = {
     kCoreSize,    kHaloSize,   kFalloff,     kSizeVariation, kRays,      kRayLength,  kRayWidth,  kRayAngle,
-    kRaySpin,     kFeather,    kFlicker,     kLensGhosts,    kGhostSpacing, kGhostSize, kGhostGrowth, kGhostRed,
+    kRaySpin,     kFeather,    kFlicker,     kFlickerFrequency, kLensGhosts,    kGhostSpacing, kGhostSize, kGhostGrowth, kGhostRed,
     kGhostGreen,  kGhostBlue,  kGhostAlpha,  kSpeed,         kSpeedVariation, kGravity, kAdditive,
 };
 
@@ -61,7 +63,7 @@ using T = TrackId;
 // Member, saving and loading order.
 constexpr TrackId kTracks[] = {
     T::SizeOverLife, T::SizeVariationTrack, T::SpeedVariationTrack,    T::RateTrack,
-    T::LimitTrack,   T::LifetimeTrack,      T::LifetimeVariationTrack,
+    T::LimitTrack,   T::LifetimeTrack,      T::LifetimeVariationTrack, T::SizeTrack,
 };
 
 constexpr EffectTypeTable kTable =
@@ -75,17 +77,31 @@ float Pixels(float thousandths, float frameWidth) { return thousandths * ec::kBi
 const EffectTypeTable& FlareEffect::TypeTable() { return kTable; }
 
 FlareEffect::FlareEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
+  // No property: the factor sizeTrack scales (1 while it has no keys).
+  ParamValue& size = MutableValue(Param::Size);
+  size.base = size.current = 1.0f;
   ApplyDefaults();
 }
 
 const RecordKind& FlareEffect::ParticleKind() const { return RecordKindOf<FlareParticle>(); }
 ParticleBase* FlareEffect::CreateParticle(void* slot) { return new (slot) FlareParticle(this); }
 
-float FlareEffect::Brightness(int32_t seed, int32_t age, float flicker) {
+float FlareEffect::Brightness(int32_t seed, int32_t age, float flicker, float cycles) {
   const float amount = flicker > 0.0f ? std::min(flicker, 1.0f) : 0.0f;
   if (amount == 0.0f) return 1.0f;
-  const uint32_t h = HashMix(static_cast<uint32_t>(seed) ^ HashMix(static_cast<uint32_t>(age) + 0x9e3779b9U));
-  return 1.0f - amount * HashUnit(h);
+  auto level = [seed](uint32_t cycle) {
+    return HashUnit(HashMix(static_cast<uint32_t>(seed) ^ HashMix(cycle + 0x9e3779b9U)));
+  };
+  // Cycles since birth, held where a float still has a fraction to ease by.
+  double t = static_cast<double>(age) * static_cast<double>(cycles);
+  if (!(t > 0.0)) t = 0.0;
+  if (t > ec::kFlickerCyclesMax) t = ec::kFlickerCyclesMax;
+  const int32_t whole = TruncateToInt32(t);
+  const double u = t - whole;
+  const double eased = u * u * (3.0 - 2.0 * u);
+  const double a = level(static_cast<uint32_t>(whole));
+  const double b = level(static_cast<uint32_t>(whole) + 1U);
+  return 1.0f - amount * static_cast<float>(a + (b - a) * eased);
 }
 
 void FlareEffect::BeginParticles() {
@@ -101,6 +117,8 @@ void FlareEffect::BeginParticles() {
   const float growth = Value(Param::GhostGrowth).base;
   ghostGrowth_ = growth > 0.0f ? std::min(growth, ec::kGhostGrowthMax) : 0.0f;
   flicker_ = Value(Param::Flicker).base;
+  const int32_t rate = host_->GetFrameRate();
+  flickerCycles_ = rate > 0 ? Value(Param::FlickerFrequency).base / static_cast<float>(rate) : 0.0f;
 }
 
 void FlareEffect::DrawFlare(const FlareParticle& r) {
@@ -112,13 +130,14 @@ void FlareEffect::DrawFlare(const FlareParticle& r) {
   const float fade = static_cast<float>(host_->GetFrameRate()) *
                      (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
   const uint8_t alpha =
-      ScaledChannel(SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity()), Brightness(r.flickerSeed, r.age, flicker_));
+      ScaledChannel(SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity()), Brightness(r.flickerSeed, r.age, flicker_, flickerCycles_));
   if (alpha == 0) return;
   const float s = r.size;
   strokes_.Glow(centre, coreRadius_ * s, haloRadius_ * s, Value(Param::Falloff).base, r.color, alpha);
 
+  // Rays of no length (or less) are not drawn, whatever their width.
   const int32_t rays = Integer(Param::Rays);
-  if (rays > 0) {
+  if (rays > 0 && rayLength_ > 0.0f) {
     // Whole turns dropped in double, so that a long life keeps the angle's
     // precision.
     const double turned = Value(Param::RayAngle).base + static_cast<double>(PerFrame(Param::RaySpin)) * r.age;

@@ -16,12 +16,14 @@
 //   ghostBlue (colour bytes, 255 keeps the channel) at `ghostAlpha` of the
 //   flare's opacity.
 //
-// Every size is scaled by the flare's own size (sizeVariation at birth,
-// sizeOverLife). Its colour comes from colorOverLife, its opacity from the
-// fade of every particle and `flicker`: each frame the brightness is
-// 1 − flicker × h, with h in [0, 1) a hash of the flare's seed and its age,
-// not a number from the host, so a seek lands on the same flicker without
-// replaying anything.
+// Every size is scaled by the flare's own size (sizeVariation and sizeTrack
+// at birth, sizeOverLife). Its colour comes from colorOverLife, its opacity
+// from the fade of every particle and `flicker`: its brightness is
+// 1 − flicker × n, n in [0, 1) a smooth noise that takes a new random level
+// `flickerFrequency` times a second and eases from one to the next, so a
+// flare twinkles rather than strobes. The levels are a hash of the flare's
+// seed and the cycle, not numbers from the host, so a seek lands on the
+// same flicker without replaying anything.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +45,13 @@ class FlareEffect : public ParticleSystemEffect {
 
   static const EffectTypeTable& TypeTable();
 
-  // The brightness of a flare with flicker seed `seed` at `age`, for a
-  // flicker of `flicker` (held to 0 .. 1; NaN is 0): 1 − flicker × h.
-  static float Brightness(int32_t seed, int32_t age, float flicker);
+  // The brightness of a flare with flicker seed `seed` at `age` steps, for
+  // a flicker of `flicker` (held to 0 .. 1; NaN is 0) whose levels change
+  // `cycles` times a step (flickerFrequency ÷ frame rate; 0, negative or
+  // NaN: one level for the flare's life): 1 − flicker × n, n the level of
+  // the whole cycle age × cycles lies in eased into the next one's by its
+  // fraction u as 3u² − 2u³.
+  static float Brightness(int32_t seed, int32_t age, float flicker, float cycles);
   void DrawFlare(const FlareParticle& flare);
 
  protected:
@@ -64,6 +70,8 @@ class FlareEffect : public ParticleSystemEffect {
   float ghostRadius_ = 0.0f;
   float ghostGrowth_ = 1.0f;
   float flicker_ = 0.0f;
+  // Flicker cycles per step.
+  float flickerCycles_ = 0.0f;
   StrokeDrawing strokes_;
 };
 

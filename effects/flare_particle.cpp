@@ -28,7 +28,7 @@ void FlareParticle::Spawn(int32_t frame, int32_t index) {
   Point2 direction;
   rules::BirthPlace(*fx, index, &position, &direction);
   tag = fx->GetParticleTag();
-  size = sizeAtBirth = rules::VariationFactor(host, fx->Current(Param::SizeVariation));
+  size = sizeAtBirth = rules::VariationFactor(host, fx->Current(Param::SizeVariation)) * fx->Current(Param::Size);
   const float f = rules::VariationFactor(host, fx->Current(Param::SpeedVariation));
   velocity = direction * fx->PerFrame(Param::Speed) * ec::kBirthScale * f;
   gravity = Point2(0.0f, 1.0f) * fx->PerFrame(Param::Gravity) * ec::kBirthScale;

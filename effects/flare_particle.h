@@ -46,7 +46,7 @@ class FlareParticle final : public ParticleBase {
   }
 
   // A factor on every size of the flare (core, halo, rays, ghosts): its
-  // size variation at birth, then × sizeOverLife.
+  // size variation and the sizeTrack at birth, then × sizeOverLife.
   float sizeAtBirth = 1.0f;
   float size = 1.0f;
   // Frame units per step (per step squared for gravity).

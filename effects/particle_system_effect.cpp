@@ -225,7 +225,13 @@ bool ParticleSystemEffect::GetProperty(const char* key, float* value) {
   if (key == nullptr || value == nullptr) return false;
   if (EffectBase::GetProperty(key, value)) return true;
   const PropertyRow* row = FindRow(key);
-  if (row == nullptr || row->storage == Storage::kText) return false;
+  if (row == nullptr) return false;
+  if (row->storage == Storage::kText) {
+    // The slot addresses the caller's 260-character buffer (the editor
+    // companion's text field): the text as saved, in the ANSI code page.
+    CopyText(reinterpret_cast<char*>(value), SequencePathText().c_str(), kPathBufferSize);
+    return true;
+  }
   ReadProperty(*row, value);
   return true;
 }
@@ -408,6 +414,20 @@ void ParticleSystemEffect::ApplyOverTime(const OverTimeRow& row, float v) {
       value.current = value.base * v;
       return;
     }
+    case OverTimeTarget::PerFrameParam: {
+      ParamValue& value = MutableValue(row.param);
+      value.current = value.base * v;
+      value.perFrame = PerFrameValue(value.current, host_->GetFrameRate());
+      return;
+    }
+  }
+}
+
+void ParticleSystemEffect::PerFrameFromCurrent() {
+  for (const PropertyRow& row : table_->properties) {
+    if (row.storage != Storage::kPerFrame) continue;
+    ParamValue& value = MutableValue(row.param);
+    value.perFrame = PerFrameValue(value.current, host_->GetFrameRate());
   }
 }
 
@@ -486,6 +506,7 @@ void ParticleSystemEffect::ResetRun() {
   burstQueue_.Clear();
   edgeMap_.Reset();
   for (ParamValue& v : values_) v.current = v.base;
+  PerFrameFromCurrent();
 }
 
 void ParticleSystemEffect::WriteRunState(StateWriter& out) const {

@@ -205,6 +205,10 @@ class ParticleSystemEffect : public EffectBase {
   // scalar one (*color null); false for a key the type does not answer.
   bool SelectTrack(const char* trackKey, ScalarTrack** track, ColorTrack** color);
   void ApplyOverTime(const OverTimeRow& row, float v);
+  // Every kPerFrame parameter's per-frame value from its current value
+  // (after a rewind; an update's over-time tracks set it again before any
+  // particle reads it).
+  void PerFrameFromCurrent();
   // The children of the bursts queued in this update, at the end of the
   // population in the order their parents burst (each burst's flash first);
   // within the effect's limit, the rest not made.

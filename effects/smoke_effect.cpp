@@ -55,8 +55,9 @@ constexpr BaseDefaultRow kBaseDefaults[] = {
 using T = TrackId;
 // Member, saving and loading order.
 constexpr TrackId kTracks[] = {
-    T::SizeOverLife, T::SpinOverLife, T::SizeTrack,     T::SizeVariationTrack,    T::SpeedVariationTrack,
-    T::RateTrack,    T::LimitTrack,   T::LifetimeTrack, T::LifetimeVariationTrack,
+    T::SizeOverLife, T::SpinOverLife,    T::SizeTrack,  T::SizeVariationTrack,    T::SpeedVariationTrack,
+    T::RateTrack,    T::LimitTrack,      T::LifetimeTrack, T::LifetimeVariationTrack, T::TurbulenceTrack,
+    T::WindXTrack,   T::WindYTrack,
 };
 
 constexpr EffectTypeTable kTable = {
@@ -68,7 +69,7 @@ constexpr EffectTypeTable kTable = {
     .trackMembers = kTracks,
     .trackSaveOrder = kTracks,
     .trackLoadOrder = kTracks,
-    .overTime = kParticleOverTime,
+    .overTime = kSmokeOverTime,
     .flavor = SpriteList::Flavor::kParticle,
     .baseDefaults = kBaseDefaults,
 };
@@ -79,7 +80,10 @@ float SmokeFade(int32_t age, int32_t lifetime, float density) {
   const float d = density > 0.0f ? std::min(density, 1.0f) : 0.0f;
   if (lifetime <= 0) return d;
   const float u = static_cast<float>(age) / static_cast<float>(lifetime);
-  return d * std::clamp(std::min(u / ec::kSmokeFadeIn, (1.0f - u) / ec::kSmokeFadeOut), 0.0f, 1.0f);
+  const float in = static_cast<float>(lifetime) * ec::kSmokeFadeIn <= ec::kFadeCap
+                       ? u / ec::kSmokeFadeIn
+                       : static_cast<float>(age) / ec::kFadeCap;
+  return d * std::clamp(std::min(in, (1.0f - u) / ec::kSmokeFadeOut), 0.0f, 1.0f);
 }
 
 const EffectTypeTable& SmokeEffect::TypeTable() { return kTable; }

@@ -13,7 +13,9 @@
 // swirls `noiseScale` thousandths of the frame width across that changes
 // `noiseSpeed` times a second, moving them at about `turbulence`; the
 // eddies take hold of a puff over its first second (or the first half of a
-// shorter life), so a plume widens as it rises.
+// shorter life), so a plume widens as it rises. `turbulenceTrack`,
+// `windXTrack` and `windYTrack` scale the turbulence and the wind over
+// time (gusts, a calm).
 //
 // The field's seed: the first update after the effect is made or rewound
 // draws one random number from the host, before that frame's births; the
@@ -71,8 +73,8 @@ class SmokeEffect : public ParticleSystemEffect {
 };
 
 // A puff's opacity at `age` of `lifetime` steps, 0 .. 1: `density` (held
-// to 0 .. 1, NaN 0), reached over the first kSmokeFadeIn of its life and
-// falling to nothing over the last kSmokeFadeOut.
+// to 0 .. 1, NaN 0), reached over the first kSmokeFadeIn of its life (at
+// most kFadeCap steps) and falling to nothing over the last kSmokeFadeOut.
 float SmokeFade(int32_t age, int32_t lifetime, float density);
 
 }  // namespace motes

@@ -16,7 +16,7 @@ set -euo pipefail
 # page and the zsh completion.
 packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-dev
           libpugixml-dev libpng-dev libdeflate-dev libwebp-dev
-          libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libpixman-1-dev libcairo2-dev
+          libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libimagequant-dev libpixman-1-dev libcairo2-dev
           libmicrohttpd-dev libcpp-httplib-dev nlohmann-json3-dev chromium dpkg-dev file groff-base zsh)
 case "${1:-}" in
   # hyperfine: end-to-end render times (scripts/render-times.sh).

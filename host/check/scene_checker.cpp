@@ -10,6 +10,7 @@
 #include "host/check/value_reader.h"
 #include "host/io/input_file.h"
 #include "host/render/render_host.h"
+#include "host/render/renderer.h"
 #include "host/scene/pugi_dom.h"
 #include "host/scene/scene.h"
 
@@ -335,6 +336,44 @@ class Walk {
   std::vector<Finding> findings_;
 };
 
+// Effects whose particles never change a pixel of the frames rendered
+// from the scene's start (the background and the effects under them as
+// the render draws them): lost to a fade that never ends, a colour or
+// density without opacity, births off the frame, a light added to white.
+// An effect with a finding of its own already is not named again.
+void FindUnseenEffects(const Scene& scene, RenderHost& host, const std::string& path,
+                       std::vector<Finding>* findings) {
+  const std::vector<EffectObject*>& effects = scene.Effects();
+  if (effects.empty()) return;
+  Renderer renderer(scene, host);
+  if (!renderer.Prepare()) return;
+  const SceneSettings& settings = scene.Settings();
+  const int64_t last = std::min<int64_t>(settings.end, int64_t{settings.start} + SceneChecker::kVisibilityFrames - 1);
+  if (last < settings.start) return;
+  renderer.SeekTo(settings.start);
+  std::vector<bool> seen(effects.size(), false);
+  for (int64_t f = settings.start; f <= last; ++f) {
+    renderer.Render(static_cast<int32_t>(f), &seen);
+    if (std::all_of(seen.begin(), seen.end(), [](bool s) { return s; })) return;
+  }
+  const std::string frames = std::to_string(settings.start) + "-" + std::to_string(last);
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    if (seen[i]) continue;
+    for (const SceneObject& object : scene.Objects()) {
+      if (object.effect != effects[i]) continue;
+      // A mistake already found in the object is most likely why.
+      const std::string label = object.type + " " + Quote(object.name);
+      if (std::any_of(findings->begin(), findings->end(), [&](const Finding& f) { return f.object == label; })) {
+        continue;
+      }
+      findings->push_back({path, object.line, label,
+                           "no particle of it can be seen in frames " + frames +
+                               ": drawn over the picture under it, it changes no pixel (look at its lifetime, "
+                               "opacity, density, size, limit, where its shape emits and what it is added to)"});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<Finding> SceneChecker::CheckFile(const std::string& path, Scope scope) {
@@ -373,6 +412,8 @@ std::vector<Finding> SceneChecker::CheckText(const std::string& text, const std:
         return problem.line > 0 && f.line == problem.line;
       });
       if (!named) findings.push_back({problem.file, problem.line, "", problem.message});
+    } else if (visibilityProbe_) {
+      FindUnseenEffects(scene, host, path, &findings);
     }
   }
   std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });

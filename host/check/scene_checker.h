@@ -25,15 +25,25 @@ class SceneChecker {
     kObjectContent,
   };
 
+  // A whole-scene check renders at most this many frames from the scene's
+  // start to see which effects never show.
+  static constexpr int32_t kVisibilityFrames = 250;
+
   SceneChecker(const ModuleLoader& module, TypeCatalog& catalog) : module_(module), catalog_(catalog) {}
 
   // Findings in document order; none for a clean scene.
   std::vector<Finding> CheckFile(const std::string& path, Scope scope);
   std::vector<Finding> CheckText(const std::string& text, const std::string& path, Scope scope);
 
+  // On by default: a whole-scene check renders the scene's frames (up to
+  // kVisibilityFrames, until every effect has changed a pixel) and names
+  // every effect whose particles change no pixel in any of them.
+  void SetVisibilityProbe(bool on) { visibilityProbe_ = on; }
+
  private:
   const ModuleLoader& module_;
   TypeCatalog& catalog_;
+  bool visibilityProbe_ = true;
 };
 
 }  // namespace motes::host

@@ -2,6 +2,7 @@
 
 #include "host/cli/command_line.h"
 #include "host/cli/version.h"
+#include "host/cli/video_options.h"
 #include "host/render/assemble_job.h"
 #include "host/render/frame_pattern.h"
 #include "host/scene/scene.h"
@@ -9,11 +10,14 @@
 namespace motes::host {
 
 const char* AssembleCommand::Help() {
-  return "usage: motes assemble DIR [--frames A-B] [--pattern NAME] [--no-sheet]\n"
-         "                      [--no-preview] [--png-compression N]\n"
+  static const std::string text = std::string(
+         "usage: motes assemble DIR [--frames A-B] [--pattern NAME] [--no-sheet]\n"
+         "                      [--no-preview] [--png-compression N] [--video FILE]\n"
+         "                      [--video-quality N]\n"
          "\n"
-         "Makes the contact sheet DIR/sheet.png and the animated preview\n"
-         "DIR/preview.webp from the frames already in DIR, with the same bytes as\n"
+         "Makes the contact sheet DIR/sheet.png, the animated preview\n"
+         "DIR/preview.webp and (with --video) a video from the frames already in\n"
+         "DIR, with the same bytes as\n"
          "motes render writes for the same frames: the last step of a render split\n"
          "over several machines. No scene file is needed: the frame rate, the\n"
          "scene's frames, the alpha and the pixel aspect come from the frames' own\n"
@@ -28,16 +32,22 @@ const char* AssembleCommand::Help() {
          "  --png-compression N\n"
          "                     the contact sheet's PNG effort, 0 to 12 (default 2,\n"
          "                     as motes render)\n"
+         ) + VideoOptions::Help() + std::string(
          "\n"
          "Exit status: 0 done, 1 a file could not be written, 2 a bad command line\n"
-         "or frames that are missing, damaged or not of one render.\n";
+         "or frames that are missing, damaged or not of one render.\n");
+  return text.c_str();
 }
 
 const std::vector<OptionSpec>& AssembleCommand::Options() {
-  static const std::vector<OptionSpec> options = {
-      {"--frames", nullptr, true},      {"--pattern", nullptr, true},    {"--no-sheet", nullptr, false},
-      {"--no-preview", nullptr, false}, {"--png-compression", nullptr, true},
-  };
+  static const std::vector<OptionSpec> options = [] {
+    std::vector<OptionSpec> all = {
+        {"--frames", nullptr, true},      {"--pattern", nullptr, true},    {"--no-sheet", nullptr, false},
+        {"--no-preview", nullptr, false}, {"--png-compression", nullptr, true},
+    };
+    all.insert(all.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
+    return all;
+  }();
   return options;
 }
 
@@ -70,6 +80,9 @@ int AssembleCommand::Run(const CommandContext& context, const std::vector<std::s
                                            std::to_string(PngIo::kMaxCompression));
     }
     assemble.pngCompression = static_cast<int>(level);
+  }
+  if (!VideoOptions::Read(line, &assemble.video, &assemble.videoQuality, &error)) {
+    return context.Usage("assemble", error);
   }
   assemble.sheet = !line.Has("--no-sheet");
   assemble.preview = !line.Has("--no-preview");

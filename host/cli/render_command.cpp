@@ -10,6 +10,7 @@
 #include "host/check/type_catalog.h"
 #include "host/cli/command_line.h"
 #include "host/cli/version.h"
+#include "host/cli/video_options.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/render_job.h"
 #include "host/scene/scene.h"
@@ -44,9 +45,11 @@ bool ParseByteCount(const std::string& text, int64_t* bytes) {
 }  // namespace
 
 const char* RenderCommand::Help() {
-  return "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
+  static const std::string text = std::string(
+         "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
          "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
-         "                    [-j N] [--png-compression N]\n"
+         "                    [-j N] [--png-compression N] [--video FILE]\n"
+         "                    [--video-quality N] [--no-frames]\n"
          "                    [--max-image-memory SIZE] [--module PATH]\n"
          "\n"
          "Renders the scene's frames (all of start..end, or A..B) into DIR, named\n"
@@ -69,6 +72,8 @@ const char* RenderCommand::Help() {
          "  --strict           the check's findings are errors: exit 2, nothing written\n"
          "  --no-sheet         no contact sheet\n"
          "  --no-preview       no animated preview\n"
+         ) + VideoOptions::Help() + std::string(
+         "  --no-frames        no frame files (with --video: only the video)\n"
          "  -j, --jobs N       threads that render and encode frames, 1 to 256\n"
          "                     (default: one per core); each holds its own copy of\n"
          "                     the scene's objects and a frame, and the frames have\n"
@@ -93,23 +98,29 @@ const char* RenderCommand::Help() {
          "\n"
          "A progress bar is shown while stderr is a terminal. At the end a summary\n"
          "names the frames, the seconds taken and the particles alive at the last\n"
-         "frame.\n";
+         "frame.\n");
+  return text.c_str();
 }
 
 const std::vector<OptionSpec>& RenderCommand::Options() {
-  static const std::vector<OptionSpec> options = {
-      {"--output", "-o", true, ArgumentKind::kFolder},
-      {"--frames", nullptr, true},
-      {"--seed", nullptr, true},
-      {"--pattern", nullptr, true},
-      {"--clean", nullptr, false},
-      {"--strict", nullptr, false},
-      {"--no-sheet", nullptr, false},
-      {"--no-preview", nullptr, false},
-      {"--max-image-memory", nullptr, true},
-      {"--jobs", "-j", true},
-      {"--png-compression", nullptr, true},
-  };
+  static const std::vector<OptionSpec> options = [] {
+    std::vector<OptionSpec> all = {
+        {"--output", "-o", true, ArgumentKind::kFolder},
+        {"--frames", nullptr, true},
+        {"--seed", nullptr, true},
+        {"--pattern", nullptr, true},
+        {"--clean", nullptr, false},
+        {"--strict", nullptr, false},
+        {"--no-sheet", nullptr, false},
+        {"--no-preview", nullptr, false},
+        {"--max-image-memory", nullptr, true},
+        {"--jobs", "-j", true},
+        {"--png-compression", nullptr, true},
+        {"--no-frames", nullptr, false},
+    };
+    all.insert(all.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
+    return all;
+  }();
   return options;
 }
 
@@ -162,6 +173,8 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     }
     render.pngCompression = static_cast<int>(level);
   }
+  if (!VideoOptions::Read(line, &render.video, &render.videoQuality, &error)) return context.Usage("render", error);
+  render.frames = !line.Has("--no-frames");
   render.clean = line.Has("--clean");
   render.sheet = !line.Has("--no-sheet");
   render.preview = !line.Has("--no-preview");

@@ -14,6 +14,7 @@
 #include "host/render/frame_metadata.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/preview_writer.h"
+#include "host/render/video_encoder.h"
 
 namespace motes::host {
 
@@ -73,11 +74,14 @@ int AssembleJob::Run() {
   }
   const int64_t total = int64_t{last} - first + 1;
 
+  const std::string sheetFile = (folder / "sheet.png").string();
+  const std::string previewFile = (folder / "preview.webp").string();
   // Every frame must belong to the render the first one names.
   FrameMetadata reference;
   int32_t width = 0, height = 0;
   std::optional<ContactSheet> sheet;
   PreviewWriter preview;
+  VideoEncoder video;
   Bitmap image;
   for (int32_t f = first; f <= last; ++f) {
     const std::string file = (folder / pattern.Name(f)).string();
@@ -100,7 +104,19 @@ int AssembleJob::Run() {
       width = image.GetWidth();
       height = image.GetHeight();
       sheet.emplace(first, last, width, height);
-      if (options_.preview && !preview.Begin(width, height, meta.frameRate, total, &why)) {
+      if (options_.preview && !preview.Begin(previewFile, width, height, meta.frameRate, total, &why, &notice)) {
+        Error(previewFile + ": " + why);
+        return kFailure;
+      }
+      if (!notice.empty()) Error(notice);
+      VideoEncoder::Settings settings;
+      settings.width = width;
+      settings.height = height;
+      settings.frameRate = meta.frameRate;
+      settings.pixelAspect = meta.pixelAspect;
+      settings.transparent = meta.transparent;
+      settings.quality = options_.videoQuality;
+      if (!options_.video.empty() && !video.Open(options_.video, settings, &why)) {
         Error(why);
         return kFailure;
       }
@@ -116,10 +132,13 @@ int AssembleJob::Run() {
       Error(why);
       return kFailure;
     }
+    VideoPicture picture;
+    if (!options_.video.empty() && (!video.Convert(image, &picture, &why) || !video.Add(std::move(picture), &why))) {
+      Error(why);
+      return kFailure;
+    }
   }
 
-  const std::string sheetFile = (folder / "sheet.png").string();
-  const std::string previewFile = (folder / "preview.webp").string();
   if (options_.sheet) {
     if (!PngIo::Write(sheetFile, sheet->Sheet(), &why, &notice, options_.pngCompression,
                       FrameMetadata::Plain(options_.software))) {
@@ -129,8 +148,14 @@ int AssembleJob::Run() {
     if (!notice.empty()) Error(notice);
   }
   if (options_.preview) {
-    if (!preview.Finish(previewFile, &why, &notice)) {
+    if (!preview.Finish(&why)) {
       Error(previewFile + ": " + why);
+      return kFailure;
+    }
+  }
+  if (!options_.video.empty()) {
+    if (!video.Finish(&why, &notice)) {
+      Error(why);
       return kFailure;
     }
     if (!notice.empty()) Error(notice);
@@ -141,6 +166,7 @@ int AssembleJob::Run() {
                         std::to_string(reference.frameRate) + " fps\n";
   if (options_.sheet) summary += "motes: contact sheet " + sheetFile + "\n";
   if (options_.preview) summary += "motes: preview " + previewFile + "\n";
+  if (!options_.video.empty()) summary += "motes: video " + options_.video + "\n";
   std::fputs(summary.c_str(), out_);
   return kOk;
 }

@@ -28,6 +28,10 @@ struct AssembleOptions {
   bool preview = true;
   int pngCompression = PngIo::kDefaultCompression;
   std::string software = "motes";
+  // A video of the frames (--video), empty for none, and its quality (-1
+  // for the codec's default), as for motes render.
+  std::string video;
+  int32_t videoQuality = -1;
 };
 
 class AssembleJob {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "host/render/video_picture.h"
+
 namespace motes::host {
 
 // One frame rendered and encoded, or the reason it could not be.
@@ -23,6 +25,7 @@ struct EncodedFrame {
   std::string problem;        // when failed: the whole message
   std::vector<uint8_t> png;   // the frame's file
   std::vector<uint8_t> webp;  // its preview picture, when it is a sample
+  VideoPicture video;         // converted for the video, when there is one
   int64_t liveCount = 0;      // particles alive after the frame
   // When the worker stood at the frame, its seek done, about to draw it.
   std::chrono::steady_clock::time_point sought;

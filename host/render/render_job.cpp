@@ -24,6 +24,7 @@
 #include "host/render/preview_writer.h"
 #include "host/render/render_host.h"
 #include "host/render/render_worker.h"
+#include "host/render/video_encoder.h"
 #include "host/render/worker_pool.h"
 #include "host/scene/scene.h"
 
@@ -150,6 +151,17 @@ int RenderJob::Run() {
   return status;
 }
 
+VideoEncoder::Settings RenderJob::VideoSettings(const SceneSettings& s) const {
+  VideoEncoder::Settings video;
+  video.width = s.width;
+  video.height = s.height;
+  video.frameRate = s.frameRate;
+  video.pixelAspect = s.pixelAspect;
+  video.transparent = s.EffectiveRenderMode() % 2 == 1;
+  video.quality = options_.videoQuality;
+  return video;
+}
+
 int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images,
                             const FramePattern& pattern, int32_t first, int32_t last, std::string* summary) {
   namespace fs = std::filesystem;
@@ -172,6 +184,9 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   output.metadata.transparent = s.EffectiveRenderMode() % 2 == 1;
   output.sheet = options_.sheet ? &sheet : nullptr;
   output.preview = options_.preview ? &preview : nullptr;
+  output.files = options_.frames;
+  VideoEncoder video;
+  if (!options_.video.empty()) output.video = &video;
 
   auto lead = std::make_unique<RenderWorker>(scene, host, output);
   if (!lead->Prepare()) {
@@ -179,7 +194,14 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     return kRenderFailure;
   }
   std::string why, notice;
-  if (options_.preview && !preview.Begin(s.width, s.height, s.frameRate, total, &why)) {
+  const std::string sheetFile = (folder / "sheet.png").string();
+  const std::string previewFile = (folder / "preview.webp").string();
+  if (options_.preview && !preview.Begin(previewFile, s.width, s.height, s.frameRate, total, &why, &notice)) {
+    Error(previewFile + ": " + why);
+    return kRenderFailure;
+  }
+  if (!notice.empty()) Error(notice);
+  if (output.video != nullptr && !video.Open(options_.video, VideoSettings(s), &why)) {
     Error(why);
     return kRenderFailure;
   }
@@ -246,7 +268,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       break;
     }
     const std::string file = output.fileOf(f);
-    if (!PngIo::WriteEncoded(file, made.png, &why, &notice)) {
+    if (options_.frames && !PngIo::WriteEncoded(file, made.png, &why, &notice)) {
       finishBars();
       Error(file + ": " + why);
       status = kRenderFailure;
@@ -254,6 +276,12 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     }
     if (!notice.empty()) Error(notice);
     if (options_.preview && !preview.AddEncoded(std::move(made.webp), &why)) {
+      finishBars();
+      Error(why);
+      status = kRenderFailure;
+      break;
+    }
+    if (output.video != nullptr && !video.Add(std::move(made.video), &why)) {
       finishBars();
       Error(why);
       status = kRenderFailure;
@@ -275,8 +303,6 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   workerProblems_ = pool.Problems();
   if (status != kOk) return status;
 
-  const std::string sheetFile = (folder / "sheet.png").string();
-  const std::string previewFile = (folder / "preview.webp").string();
   if (options_.sheet) {
     if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice, options_.pngCompression,
                       FrameMetadata::Plain(options_.software))) {
@@ -286,8 +312,14 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     if (!notice.empty()) Error(notice);
   }
   if (options_.preview) {
-    if (!preview.Finish(previewFile, &why, &notice)) {
+    if (!preview.Finish(&why)) {
       Error(previewFile + ": " + why);
+      return kRenderFailure;
+    }
+  }
+  if (output.video != nullptr) {
+    if (!video.Finish(&why, &notice)) {
+      Error(why);
       return kRenderFailure;
     }
     if (!notice.empty()) Error(notice);
@@ -307,6 +339,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   }
   if (options_.sheet) *summary += "motes: contact sheet " + sheetFile + "\n";
   if (options_.preview) *summary += "motes: preview " + previewFile + "\n";
+  if (output.video != nullptr) *summary += "motes: video " + options_.video + "\n";
   return kOk;
 }
 

@@ -12,6 +12,7 @@
 #include "host/io/png_io.h"
 #include "host/render/decoded_image_cache.h"
 #include "host/render/frame_pattern.h"
+#include "host/render/video_encoder.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/scene.h"
 
@@ -40,6 +41,12 @@ struct RenderOptions {
   int32_t jobs = 0;
   // The compression level of the frames and the sheet (--png-compression).
   int pngCompression = PngIo::kDefaultCompression;
+  // Frame files in the folder (not with --no-frames).
+  bool frames = true;
+  // The video file (--video), empty for none; its quality (--video-quality,
+  // -1 for the codec's default).
+  std::string video;
+  int32_t videoQuality = -1;
   // What the files name as the program that wrote them ("motes 0.3.0").
   std::string software = "motes";
 };
@@ -72,6 +79,8 @@ class RenderJob {
   // the sheet and the preview; an exit status, and the summary's lines.
   int RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images, const FramePattern& pattern,
                    int32_t first, int32_t last, std::string* summary);
+
+  VideoEncoder::Settings VideoSettings(const SceneSettings& settings) const;
 
   const ModuleLoader& module_;
   RenderOptions options_;

@@ -5,6 +5,7 @@
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
 #include "host/render/preview_writer.h"
+#include "host/render/video_encoder.h"
 
 namespace motes::host {
 
@@ -85,7 +86,7 @@ void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgres
   std::string why;
   FrameMetadata metadata = output_.metadata;
   metadata.frame = frame;
-  if (!PngIo::Encode(image, output_.pngCompression, metadata.ToPng(), &out->png, &why)) {
+  if (output_.files && !PngIo::Encode(image, output_.pngCompression, metadata.ToPng(), &out->png, &why)) {
     out->failed = true;
     out->problem = output_.fileOf(frame) + ": " + why;
     return;
@@ -93,6 +94,11 @@ void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgres
   if (output_.sheet != nullptr && output_.sheet->Wants(frame)) output_.sheet->Add(frame, image);
   if (output_.preview != nullptr && output_.preview->Samples(int64_t{frame} - output_.first) &&
       !output_.preview->EncodeFrame(image, &out->webp, &why)) {
+    out->failed = true;
+    out->problem = why;
+    return;
+  }
+  if (output_.video != nullptr && !output_.video->Convert(image, &out->video, &why)) {
     out->failed = true;
     out->problem = why;
   }

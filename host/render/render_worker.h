@@ -26,6 +26,7 @@ namespace motes::host {
 
 class ContactSheet;
 class PreviewWriter;
+class VideoEncoder;
 
 // What every worker makes of its frames.
 struct FrameOutput {
@@ -41,6 +42,10 @@ struct FrameOutput {
   // samples and to encode them, both safe from any thread.
   ContactSheet* sheet = nullptr;
   const PreviewWriter* preview = nullptr;
+  // Whether frames are encoded as PNG files (not with --no-frames).
+  bool files = true;
+  // When not null, every frame is converted for it (safe from any thread).
+  const VideoEncoder* video = nullptr;
 };
 
 class RenderWorker {

@@ -1,6 +1,7 @@
 #include "host/render/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "motes/keys.h"
@@ -122,15 +123,21 @@ void Renderer::Replay(int32_t frame) {
 
 void Renderer::KeepStreamLog(StreamLog* log) { log_ = log; }
 
-void Renderer::Render(int32_t frame) {
+void Renderer::Render(int32_t frame, std::vector<bool>* changed) {
   background_.Fill(host_.Frame());
   for (EmitterShape* s : scene_.Shapes()) s->Update(frame);
   const std::vector<EffectObject*>& effects = scene_.Effects();
   cuts_.resize(effects.size());
+  const Bitmap& picture = host_.Frame();
+  const auto bytes = static_cast<std::size_t>(picture.GetStride()) * static_cast<std::size_t>(picture.GetHeight());
   for (std::size_t i = 0; i < effects.size(); ++i) {
+    const bool watched = changed != nullptr && i < changed->size() && !(*changed)[i] && picture.GetBits() != nullptr &&
+                         picture.GetStride() > 0;
+    if (watched) before_.assign(picture.GetBits(), picture.GetBits() + bytes);
     if (log_ != nullptr) log_->Record(frame, i, host_.RandomStream());
     effects[i]->Update(frame);
     if (log_ != nullptr && i + 1 == effects.size()) log_->Record(frame, effects.size(), host_.RandomStream());
+    if (watched && std::memcmp(before_.data(), picture.GetBits(), bytes) != 0) (*changed)[i] = true;
     const int32_t skipped = effects[i]->GetSkippedSprites();
     if (skipped <= 0) continue;
     Cut& cut = cuts_[i];

@@ -49,8 +49,10 @@ class Renderer {
   // One frame: background, every shape's Update, then every effect's Update
   // (they draw into the frame), in document order. Effects that had to
   // leave sprites out of the frame (their per-frame drawing bound) are
-  // noted for CutWarnings.
-  void Render(int32_t frame);
+  // noted for CutWarnings. With `changed` (one entry per effect), every
+  // effect whose entry is false is watched: its entry turns true when its
+  // update changes a pixel of the frame.
+  void Render(int32_t frame, std::vector<bool>* changed = nullptr);
 
   // One line per effect that left sprites out of a rendered frame, naming
   // the scene file and the effect, how many frames were cut, the first, and
@@ -101,6 +103,8 @@ class Renderer {
     int32_t mostSkipped = 0;
   };
   std::vector<Cut> cuts_;
+  // The frame before a watched effect's update.
+  std::vector<uint8_t> before_;
 };
 
 }  // namespace motes::host

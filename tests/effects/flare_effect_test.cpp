@@ -3,12 +3,15 @@
 // ghosts along the line through the frame's centre.
 #include "effects/flare_effect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "effects/flare_particle.h"
 #include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
@@ -111,6 +114,15 @@ TEST_F(FlareEffectTest, RaysAreSymmetricAndAsManyAsAskedFor) {
   // Sixteen at most.
   SetFloat(*effect, kRays, 40.0f);
   EXPECT_EQ(GetFloat(*effect, kRays), 16.0f);
+  // Rays of no length or less are not drawn (they drew like their positive
+  // length, or a dot at 0).
+  for (const float length : {0.0f, -200.0f}) {
+    SCOPED_TRACE(length);
+    SetFloat(*effect, kRayLength, length);
+    const Bitmap& none = DrawTo(60);
+    EXPECT_EQ(ArcsAround(none, 22.0), 0);
+    EXPECT_EQ(Green(none, 100, 100), 0);
+  }
 }
 
 TEST_F(FlareEffectTest, FlickerIsTheFlaresOwnAndTheSameAfterASeek) {
@@ -144,19 +156,66 @@ TEST_F(FlareEffectTest, FlickerIsTheFlaresOwnAndTheSameAfterASeek) {
   DrawTo(80);
   EXPECT_EQ(host.randomCount, draws);
 
-  // The brightness itself: 1 - flicker × h, h in [0, 1) from the seed and the
+  // The brightness itself: 1 - flicker × n, n in [0, 1) from the seed and the
   // age; flicker held to 0 .. 1.
   const float nan = std::numeric_limits<float>::quiet_NaN();
   for (int32_t age = 0; age < 200; ++age) {
-    const float b = FlareEffect::Brightness(12345, age, 0.4f);
+    const float b = FlareEffect::Brightness(12345, age, 0.4f, 0.16f);
     EXPECT_GE(b, 0.6f);
     EXPECT_LE(b, 1.0f);
-    EXPECT_EQ(b, FlareEffect::Brightness(12345, age, 0.4f));
-    EXPECT_EQ(FlareEffect::Brightness(12345, age, 0.0f), 1.0f);
-    EXPECT_EQ(FlareEffect::Brightness(12345, age, nan), 1.0f);
-    EXPECT_GE(FlareEffect::Brightness(12345, age, 5.0f), 0.0f);
+    EXPECT_EQ(b, FlareEffect::Brightness(12345, age, 0.4f, 0.16f));
+    EXPECT_EQ(FlareEffect::Brightness(12345, age, 0.0f, 0.16f), 1.0f);
+    EXPECT_EQ(FlareEffect::Brightness(12345, age, nan, 0.16f), 1.0f);
+    EXPECT_GE(FlareEffect::Brightness(12345, age, 5.0f, 0.16f), 0.0f);
   }
-  EXPECT_NE(FlareEffect::Brightness(1, 10, 1.0f), FlareEffect::Brightness(2, 10, 1.0f));
+  EXPECT_NE(FlareEffect::Brightness(1, 10, 1.0f, 0.16f), FlareEffect::Brightness(2, 10, 1.0f, 0.16f));
+}
+
+// A flare twinkles: its brightness moves smoothly between random levels,
+// flickerFrequency of them a second, instead of jumping every frame.
+TEST_F(FlareEffectTest, FlickerTwinklesSmoothlyAtItsFrequency) {
+  SetFloat(*effect, kFlicker, 1.0f);
+  SetFloat(*effect, kFlickerFrequency, 2.0f);
+  EXPECT_EQ(GetFloat(*effect, kFlickerFrequency), 2.0f);
+  host.ResetRandom();
+  effect->Rewind(0);
+  std::vector<int32_t> centre;
+  for (int32_t f = 0; f <= 160; ++f) {
+    host.SetFrameSize(kSide, kSide);
+    effect->Update(f);
+    if (f >= 40) centre.push_back(Green(host.Frame(), 100, 100));
+  }
+  int32_t largestStep = 0;
+  for (std::size_t i = 1; i < centre.size(); ++i) largestStep = std::max(largestStep, std::abs(centre[i] - centre[i - 1]));
+  const auto [darkest, brightest] = std::minmax_element(centre.begin(), centre.end());
+  // Two levels a second at 25 frames a second: a frame eases at most 0.12
+  // of the way from one level to the next.
+  EXPECT_LE(largestStep, 32);
+  EXPECT_GT(*brightest - *darkest, 100);
+  // No frequency: one level for the flare's whole life.
+  for (int32_t age = 0; age < 100; ++age) {
+    EXPECT_EQ(FlareEffect::Brightness(77, age, 1.0f, 0.0f), FlareEffect::Brightness(77, 0, 1.0f, 0.0f));
+  }
+}
+
+// sizeTrack scales every size of the flares born at its time, as
+// ParticleEffect's scales its sprites.
+TEST_F(FlareEffectTest, TheSizeTrackScalesNewFlares) {
+  const float small[] = {0.5f}, large[] = {2.0f};
+  ASSERT_EQ(effect->InsertKey(kSizeTrack, 0.0f, small), 1);
+  ASSERT_EQ(effect->InsertKey(kSizeTrack, 2.0f, large), 1);
+  SetFloat(*effect, kFramesBetweenEmissions, 25.0f);
+  effect->Rewind(0);
+  std::vector<float> sizes;
+  for (int32_t f = 0; f <= 50; ++f) {
+    effect->Update(f);
+    if (f % 25 == 0) sizes.push_back(static_cast<const FlareParticle*>(effect->Particles().back())->sizeAtBirth);
+  }
+  ASSERT_EQ(sizes.size(), 3u);
+  // Born at 0, 1 and 2 seconds.
+  EXPECT_FLOAT_EQ(sizes[0], 0.5f);
+  EXPECT_FLOAT_EQ(sizes[1], 1.25f);
+  EXPECT_FLOAT_EQ(sizes[2], 2.0f);
 }
 
 TEST_F(FlareEffectTest, LensGhostsLieOnTheLineThroughTheFrameCentreInTheirTint) {

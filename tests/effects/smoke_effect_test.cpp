@@ -17,6 +17,22 @@
 namespace motes::testing {
 namespace {
 
+// A puff appears over a tenth of its life, but over no more than 50
+// frames: a long-lived puff is seen within two seconds of its birth.
+TEST(SmokeFadeTest, APuffAppearsWithinFiftyFramesHoweverLongItLives) {
+  const struct {
+    int32_t age, lifetime;
+    float opacity;  // of a density of 0.5
+  } cases[] = {
+      {5, 100, 0.25f},     {10, 100, 0.5f},   {65, 100, 0.25f},  {100, 100, 0.0f},
+      {25, 10000, 0.25f},  {50, 10000, 0.5f}, {2000, 10000, 0.5f}, {25, 1000, 0.25f},
+      {50, 500, 0.5f},     {25, 500, 0.25f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(SmokeFade(c.age, c.lifetime, 0.5f), c.opacity, 1e-5f) << c.age << " of " << c.lifetime;
+  }
+}
+
 TEST(SmokeFlowTest, BuoyancyFadesWithAgeDragSlowsAndTheWindCarries) {
   SmokeFlow::Settings air;
   air.buoyancy = 0.01f;
@@ -236,6 +252,42 @@ TEST_F(SmokeEffectTest, PuffsGrowOverTheirLifeAndTheWindCarriesThem) {
   EXPECT_FLOAT_EQ(static_cast<const SmokeParticle*>(effect->Particles()[0])->size, born * 2.0f);
   // 8 × 25 ÷ 100 thousandths of the frame width a frame, 50 frames.
   EXPECT_NEAR(static_cast<const SmokeParticle*>(effect->Particles()[0])->position.x, 0.5f + 50 * 0.002f, 1e-4f);
+}
+
+// turbulenceTrack, windXTrack and windYTrack scale the air over time, as
+// the other tracks over time scale their values; a rewind starts from the
+// values as written.
+TEST_F(SmokeEffectTest, TheAirsTracksScaleTurbulenceAndWindOverTime) {
+  SetFloat(*effect, kTurbulence, 20.0f);
+  SetFloat(*effect, kWindX, 8.0f);
+  SetFloat(*effect, kWindY, -4.0f);
+  // Per frame at 25 fps, frame units: × 25 ÷ 100 × 0.001.
+  const float turbulence = 20.0f * 0.00025f, windX = 8.0f * 0.00025f, windY = -4.0f * 0.00025f;
+  const float half[] = {0.5f}, two[] = {2.0f}, none[] = {0.0f};
+  ASSERT_EQ(effect->InsertKey(kTurbulenceTrack, 0.0f, none), 1);
+  ASSERT_EQ(effect->InsertKey(kTurbulenceTrack, 2.0f, two), 1);
+  ASSERT_EQ(effect->InsertKey(kWindXTrack, 1.0f, half), 1);
+  ASSERT_EQ(effect->InsertKey(kWindYTrack, 0.0f, two), 1);
+  EXPECT_EQ(effect->GetKeyCount(kTurbulenceTrack), 2);
+  const struct {
+    int32_t frame;
+    float turbulence, windX, windY;
+  } cases[] = {{0, 0.0f, 0.5f, 2.0f}, {25, 1.0f, 0.5f, 2.0f}, {50, 2.0f, 0.5f, 2.0f}};
+  effect->Rewind(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    effect->Update(c.frame);
+    const SmokeFlow::Settings& air = effect->Flow().GetSettings();
+    EXPECT_NEAR(air.turbulence, turbulence * c.turbulence, 1e-9);
+    EXPECT_NEAR(air.wind.x, windX * c.windX, 1e-9f);
+    EXPECT_NEAR(air.wind.y, windY * c.windY, 1e-9f);
+  }
+  // The properties keep what was written.
+  EXPECT_EQ(GetFloat(*effect, kWindX), 8.0f);
+  ASSERT_EQ(effect->ClearKeys(kWindXTrack), 1);
+  effect->Rewind(0);
+  effect->Update(0);
+  EXPECT_NEAR(effect->Flow().GetSettings().wind.x, windX, 1e-9f);
 }
 
 }  // namespace

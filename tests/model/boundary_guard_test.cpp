@@ -1,6 +1,9 @@
 // The objects the factories build catch whatever their operations throw and
 // answer the operation's failure value: here every host service the
-// operations reach throws, as an allocation inside the module would.
+// operations reach throws, as an allocation inside the module would, and
+// then a type of the host's own that the module knows nothing of (this
+// build shares the host's C++ runtime; a Microsoft-built host's structured
+// exceptions cannot be caught by the Windows DLL, see boundary_guard.h).
 #include "model/boundary_guard.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +25,16 @@
 namespace motes::testing {
 namespace {
 
+// A host's own exception type.
+struct HostFault {
+  int code;
+};
+
 class ThrowingHost : public RecordingHost {
  public:
   bool throwing = false;
+  // Throws a HostFault instead of std::bad_alloc.
+  bool own = false;
 
   void SetModified(int32_t m) override {
     Throw();
@@ -42,7 +52,9 @@ class ThrowingHost : public RecordingHost {
 
  private:
   void Throw() const {
-    if (throwing) throw std::bad_alloc();
+    if (!throwing) return;
+    if (own) throw HostFault{7};
+    throw std::bad_alloc();
   }
 };
 
@@ -113,10 +125,13 @@ TEST_F(BoundaryGuardTest, EffectOperationsAnswerTheirFailureValue) {
           {"ClearKeys", [&] { return edit->ClearKeys(kSizeOverLife) == 0; }},
           {"Rewind", [&] { return effect->Rewind(0), true; }},
       };
-      for (const Case& c : cases) {
-        host.throwing = true;
-        EXPECT_TRUE(c.call()) << name << " " << c.name;
-        host.throwing = false;
+      for (const bool own : {false, true}) {
+        host.own = own;
+        for (const Case& c : cases) {
+          host.throwing = true;
+          EXPECT_TRUE(c.call()) << name << " " << c.name << (own ? " (the host's own exception)" : "");
+          host.throwing = false;
+        }
       }
       // Still whole: it runs, saves and goes.
       EXPECT_EQ(effect->Update(1), 1) << name;
@@ -145,10 +160,13 @@ TEST_F(BoundaryGuardTest, ShapeOperationsAnswerTheirFailureValue) {
           {"Update", [&] { return shape->Update(0), true; }},
           {"Load", [&] { return shape->Load(node), true; }},
       };
-      for (const Case& c : cases) {
-        host.throwing = true;
-        EXPECT_TRUE(c.call()) << name << " " << c.name;
-        host.throwing = false;
+      for (const bool own : {false, true}) {
+        host.own = own;
+        for (const Case& c : cases) {
+          host.throwing = true;
+          EXPECT_TRUE(c.call()) << name << " " << c.name << (own ? " (the host's own exception)" : "");
+          host.throwing = false;
+        }
       }
       EXPECT_EQ(shape->Update(1), 1) << name;
     }

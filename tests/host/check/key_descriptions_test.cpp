@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -83,6 +86,52 @@ TEST(KeyDescriptionsTest, EveryKeyTheModuleReadsHasARowAndEveryRowIsRead) {
   for (const ElementDescription& row : KeyDescriptions::ElementRows()) {
     EXPECT_TRUE(readByAny(row.types, "element", row.key)) << "element row " << row.key;
   }
+}
+
+// A row's texts name only keys of the types it is for: a description
+// shared by two types must not speak of a key one of them has not.
+TEST(KeyDescriptionsTest, NoRowSpeaksOfAKeyItsTypeHasNot) {
+  ModuleLoader module;
+  ASSERT_TRUE(module.Open(testing::ModulePath())) << module.Error();
+  TypeCatalog catalog(module);
+  // Every type's attribute and track keys; the words to look for are the
+  // keys of two words or more (edgeInteraction), which no sentence uses
+  // as English.
+  std::map<std::string, std::set<std::string>> keysOf;
+  std::set<std::string> named;
+  for (const TypeLayout* t : catalog.All()) {
+    if (!t->built) continue;
+    for (const ElementLayout& e : t->elements) {
+      if (!e.read) continue;
+      if (e.role == Role::kTrack) keysOf[t->type].insert(e.name);
+      for (const AttributeLayout& a : e.attributes) {
+        if (a.read) keysOf[t->type].insert(a.name);
+      }
+    }
+    for (const std::string& k : keysOf[t->type]) {
+      if (std::any_of(k.begin(), k.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) named.insert(k);
+    }
+  }
+  auto check = [&](const char* types, const char* key, std::initializer_list<const char*> texts) {
+    for (const auto& [type, keys] : keysOf) {
+      if (!KeyDescriptions::ServesType(types, type)) continue;
+      for (const char* text : texts) {
+        if (text == nullptr) continue;
+        const std::string t = text;
+        for (const std::string& k : named) {
+          for (std::size_t at = t.find(k); at != std::string::npos; at = t.find(k, at + 1)) {
+            const bool whole = (at == 0 || !std::isalnum(static_cast<unsigned char>(t[at - 1]))) &&
+                               (at + k.size() == t.size() || !std::isalnum(static_cast<unsigned char>(t[at + k.size()])));
+            if (whole && keys.count(k) == 0) ADD_FAILURE() << "the row of " << key << " for " << type << " speaks of " << k;
+          }
+        }
+      }
+    }
+  };
+  for (const KeyDescription& row : KeyDescriptions::AttributeRows()) {
+    check(row.types, row.key, {row.meaning, row.belowLow, row.aboveHigh});
+  }
+  for (const TrackDescription& row : KeyDescriptions::TrackRows()) check(row.types, row.key, {row.value, row.meaning});
 }
 
 }  // namespace

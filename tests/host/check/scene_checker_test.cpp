@@ -85,6 +85,52 @@ TEST_F(SceneCheckerTest, EachMistakeGivesOneFindingOnItsLine) {
   }
 }
 
+// The check renders the scene's frames and names an effect whose particles
+// change no pixel in any of them, whatever the reason.
+TEST_F(SceneCheckerTest, AnEffectWhoseParticlesAreNeverSeenIsNamed) {
+  if (!TypeBuilt("SmokeEffect")) GTEST_SKIP() << "SmokeEffect not built yet";
+  const struct {
+    const char* what;
+    const char* background;
+    const char* shape;
+    const char* type;
+    const char* effect;
+    bool named;
+  } cases[] = {
+      {"a colour without opacity", "#000000", "<shapeBase positionX=\"0.5\"/>", "SmokeEffect",
+       "<colorOverLife><key t=\"0\" r=\"255\" g=\"255\" b=\"255\" a=\"0\"/></colorOverLife>", true},
+      {"births far off the frame", "#000000", "<shapeBase positionX=\"5\" positionY=\"5\"/>", "ParticleEffect", "",
+       true},
+      {"light added to white", "#ffffff", "<shapeBase positionX=\"0.5\"/>", "ParticleEffect", "", true},
+      {"an ordinary effect", "#000000", "<shapeBase positionX=\"0.5\"/>", "ParticleEffect", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = std::string("<scene width=\"64\" height=\"48\" end=\"9\" background=\"") +
+                             c.background + "\">\n  <object type=\"PointShape\" name=\"p\">" + c.shape +
+                             "</object>\n  <object type=\"" + c.type + "\" name=\"o\" shape=\"p\">" + c.effect +
+                             "</object>\n</scene>\n";
+    const std::vector<Finding> findings = checker.CheckText(text, dir / "s.xml", SceneChecker::Scope::kWholeScene);
+    if (!c.named) {
+      EXPECT_TRUE(findings.empty()) << findings[0].Format();
+      continue;
+    }
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].line, 3);
+    EXPECT_EQ(findings[0].object, std::string(c.type) + " 'o'");
+    EXPECT_NE(findings[0].message.find("no particle of it can be seen in frames 0-9"), std::string::npos)
+        << findings[0].message;
+  }
+}
+
+// A puff of a long life appears over at most 50 frames, so long-lived
+// smoke is seen from its first frames.
+TEST_F(SceneCheckerTest, LongLivedSmokeIsSeenFromItsFirstFrames) {
+  if (!TypeBuilt("SmokeEffect")) GTEST_SKIP() << "SmokeEffect not built yet";
+  const std::vector<Finding> findings = Check("SmokeEffect", "<effectBase lifetime=\"100000\"/>");
+  EXPECT_TRUE(findings.empty()) << findings[0].Format();
+}
+
 TEST_F(SceneCheckerTest, ValuesTheObjectsReadFineGiveNoFinding) {
   for (const char* inside : {
            "<effectElement speed=\" +12 \" additive=\"1\" size=\"1e2\"/>",

@@ -40,27 +40,30 @@ TEST(AssembleCommandTest, SheetAndPreviewEqualTheRendersByteForByte) {
     std::string scene;
     std::vector<std::string> range;
     int split;  // the frames rendered in two parts, as on two machines
+    std::string video;
   } cases[] = {
-      {testing::ExamplesDir() + "/fountain.xml", {"--frames", "10-25"}, 18},
-      {dir / "clear.xml", {}, 12},
+      {testing::ExamplesDir() + "/fountain.xml", {"--frames", "10-25"}, 18, ".mp4"},
+      {dir / "clear.xml", {}, 12, ".webm"},
+      {dir / "clear.xml", {"--frames", "3-9"}, 5, ".gif"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     fs::remove_all(dir / "whole");
     fs::remove_all(dir / "split");
-    std::vector<std::string> whole = {"render", c.scene, "-o", dir / "whole"};
+    std::vector<std::string> whole = {"render", c.scene, "-o", dir / "whole", "--video", dir / ("whole" + c.video)};
     whole.insert(whole.end(), c.range.begin(), c.range.end());
     const auto rendered = RunMotes(whole);
     ASSERT_EQ(rendered.status, 0) << rendered.err;
     // The same frames made by two renders of parts, without sheets or
     // previews, as the machines of a farm make them.
-    const int32_t first = c.range.empty() ? 0 : 10, last = c.range.empty() ? 30 : 25;
+    const int32_t first = c.range.empty() ? 0 : std::stoi(c.range[1]);
+    const int32_t last = c.range.empty() ? 30 : std::stoi(c.range[1].substr(c.range[1].find('-') + 1));
     for (const auto& [a, b] : {std::pair{first, c.split}, std::pair{c.split + 1, last}}) {
       const auto part = RunMotes({"render", c.scene, "-o", dir / "split", "--frames",
                                   std::to_string(a) + "-" + std::to_string(b), "--no-sheet", "--no-preview"});
       ASSERT_EQ(part.status, 0) << part.err;
     }
-    const auto assembled = RunMotes({"assemble", dir / "split"});
+    const auto assembled = RunMotes({"assemble", dir / "split", "--video", dir / ("split" + c.video)});
     ASSERT_EQ(assembled.status, 0) << assembled.err;
     EXPECT_TRUE(Contains(assembled.out, std::to_string(last - first + 1) + " frames (" + std::to_string(first) + "-" +
                                             std::to_string(last) + ")"))
@@ -69,6 +72,8 @@ TEST(AssembleCommandTest, SheetAndPreviewEqualTheRendersByteForByte) {
       EXPECT_EQ(ReadFile(dir.Path() / "split" / name), ReadFile(dir.Path() / "whole" / name)) << name;
     }
     EXPECT_EQ(FilesIn(dir / "split"), FilesIn(dir / "whole"));
+    EXPECT_EQ(ReadFile(dir / ("split" + c.video)), ReadFile(dir / ("whole" + c.video))) << c.video;
+    EXPECT_GT(ReadFile(dir / ("whole" + c.video)).size(), 100u);
   }
   // The transparent scene's frames say what they are.
   Bitmap image;

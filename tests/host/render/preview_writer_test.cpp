@@ -61,13 +61,13 @@ TEST(PreviewWriterTest, DecodesAsALoopingAnimationAtTheFrameRate) {
   PreviewWriter preview;
   std::string why;
   // Wider than the preview's limit: scaled down, the aspect kept.
-  ASSERT_TRUE(preview.Begin(1920, 200, 25, 3, &why)) << why;
+  ASSERT_TRUE(preview.Begin(dir / "p.webp", 1920, 200, 25, 3, &why)) << why;
   EXPECT_EQ(preview.Width(), PreviewWriter::kMaxLongSide);
   EXPECT_EQ(preview.Height(), 100);
   const uint8_t colours[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   for (const auto& c : colours) ASSERT_TRUE(preview.Add(Solid(1920, 200, c[0], c[1], c[2]), &why)) << why;
   EXPECT_FALSE(preview.Add(Solid(10, 10, 0, 0, 0), &why)) << "a frame of another size";
-  ASSERT_TRUE(preview.Finish(dir / "p.webp", &why)) << why;
+  ASSERT_TRUE(preview.Finish(&why)) << why;
   EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"p.webp"});
 
   WebPAnimInfo info{};
@@ -88,7 +88,7 @@ TEST(PreviewWriterTest, ALongRenderIsSampledEvenlyAndStillPlaysInRealTime) {
   std::string why;
   // A tall frame: its long side is the height.
   constexpr int64_t kCount = 100000;
-  ASSERT_TRUE(preview.Begin(40, 4000, 25, kCount, &why)) << why;
+  ASSERT_TRUE(preview.Begin(dir / "p.webp", 40, 4000, 25, kCount, &why)) << why;
   EXPECT_EQ(preview.Width(), 9);
   EXPECT_EQ(preview.Height(), PreviewWriter::kMaxLongSide);
   std::vector<int64_t> taken;
@@ -109,7 +109,7 @@ TEST(PreviewWriterTest, ALongRenderIsSampledEvenlyAndStillPlaysInRealTime) {
     const int64_t step = taken[k] - taken[k - 1];
     EXPECT_TRUE(step == kCount / PreviewWriter::kMaxFrames || step == kCount / PreviewWriter::kMaxFrames + 1) << k;
   }
-  ASSERT_TRUE(preview.Finish(dir / "p.webp", &why)) << why;
+  ASSERT_TRUE(preview.Finish(&why)) << why;
   WebPAnimInfo info{};
   const std::vector<DecodedFrame> frames = DecodeAll(ReadFile(dir / "p.webp"), &info);
   ASSERT_EQ(frames.size(), static_cast<std::size_t>(PreviewWriter::kMaxFrames));
@@ -119,17 +119,23 @@ TEST(PreviewWriterTest, ALongRenderIsSampledEvenlyAndStillPlaysInRealTime) {
   for (std::size_t k = 0; k + 1 < taken.size(); ++k) EXPECT_EQ(frames[k].endMs, taken[k + 1] * 40) << k;
 }
 
-TEST(PreviewWriterTest, AFailedWriteLeavesNothing) {
+TEST(PreviewWriterTest, AFailedOrUnfinishedWriteLeavesNothing) {
   TempFolder dir;
   PreviewWriter preview;
   std::string why;
-  ASSERT_TRUE(preview.Begin(8, 8, 25, 1, &why));
-  ASSERT_TRUE(preview.Add(Solid(8, 8, 1, 2, 3), &why));
-  EXPECT_FALSE(preview.Finish(dir / "missing/p.webp", &why));
+  EXPECT_FALSE(preview.Begin(dir / "missing/p.webp", 8, 8, 25, 1, &why));
   EXPECT_NE(why.find("missing: no such file"), std::string::npos) << why;
+  EXPECT_FALSE(preview.Finish(&why));
+  {
+    // Written as the frames come, but under the name only once finished:
+    // a render that stops half way leaves no preview.
+    PreviewWriter half;
+    ASSERT_TRUE(half.Begin(dir / "half.webp", 8, 8, 25, 3, &why)) << why;
+    ASSERT_TRUE(half.Add(Solid(8, 8, 1, 2, 3), &why)) << why;
+    EXPECT_FALSE(half.Finish(&why));
+    EXPECT_NE(why.find("2 frames never came"), std::string::npos) << why;
+  }
   EXPECT_TRUE(FilesIn(dir.Path()).empty());
-  PreviewWriter unstarted;
-  EXPECT_FALSE(unstarted.Finish(dir / "q.webp", &why));
 }
 
 }  // namespace
