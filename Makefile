@@ -15,7 +15,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize test-thread test-windows package bench fuzz windows clean
+.PHONY: all deps configure build demo test test-plain test-sanitize test-thread test-windows test-farm package bench fuzz windows clean
 
 all: build
 
@@ -40,6 +40,7 @@ test: test-plain
 	@$(MAKE) --no-print-directory test-sanitize
 	@$(MAKE) --no-print-directory test-thread
 	@$(MAKE) --no-print-directory test-windows
+	@$(MAKE) --no-print-directory test-farm
 
 test-plain: build
 	cd $(BUILD) && ctest $(CTEST_FLAGS)
@@ -62,6 +63,13 @@ test-thread: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target module_tests host_tests motes motes_cli motes_faulty_module
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/thread_sanitizer.supp" \
 	  ctest $(CTEST_FLAGS) -R '$(TSAN_TESTS)'
+
+# A farm render on a real single-node Slurm (munged, slurmctld and slurmd
+# started as root, every file in a temporary folder, stopped by their pids):
+# a 4K scene of all six effect types, 240 frames in 8 chunks, every file
+# compared with one local render. About two minutes on 15 busy cores.
+test-farm: build
+	tests/farm/slurm_farm_test.sh $(BUILD)
 
 # The Debian package of the module, its interface and the host:
 # $(BUILD)/package/motes_VERSION_ARCH.deb (cmake/install-host.cmake).

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/built_module.h"
 #include "bench/ratio_reporter.h"
 #include "host/io/png_io.h"
 #include "host/render/preview_writer.h"
@@ -36,13 +37,6 @@
 
 namespace motes::host {
 namespace {
-
-const ModuleLoader& Module() {
-  static ModuleLoader module;
-  static const bool opened = module.Open(MOTES_BUILD_DIR "/libmotes.so");
-  (void)opened;
-  return module;
-}
 
 struct FrameFile {
   std::string path;
@@ -64,7 +58,7 @@ const Bitmap* Frame(const std::string& name) {
   auto& kept = made[name];
   if (!kept) {
     RenderHost host;
-    Scene scene(Module(), host);
+    Scene scene(bench::BuiltModule(), host);
     Diagnostic problem;
     const FrameFile& file = Frames().at(name);
     if (!scene.LoadFile(file.path, &problem)) return nullptr;

@@ -27,6 +27,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/built_module.h"
 #include "bench/ratio_reporter.h"
 #include "effects/particle.h"
 #include "effects/sprite_particle.h"
@@ -41,13 +42,6 @@
 namespace motes::host {
 namespace {
 
-const ModuleLoader& Module() {
-  static ModuleLoader module;
-  static const bool opened = module.Open(MOTES_BUILD_DIR "/libmotes.so");
-  (void)opened;
-  return module;
-}
-
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -59,7 +53,7 @@ std::string ReadText(const std::string& path) {
 // without a store of checkpoints at `interval`.
 struct SceneRun {
   SceneRun(const std::string& path, int32_t end, int32_t interval, bool checkpoints)
-      : scene(Module(), host), renderer(scene, host), store(0, interval) {
+      : scene(bench::BuiltModule(), host), renderer(scene, host), store(0, interval) {
     // The scene as written, its frames running to `end`.
     const std::string text =
         std::regex_replace(ReadText(path), std::regex("end=\"[0-9]+\""), "end=\"" + std::to_string(end) + "\"",
@@ -254,7 +248,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   // The module first, so that it is closed only after every object made
   // from it is gone.
-  motes::host::Module();
+  motes::bench::BuiltModule();
   motes::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   motes::host::Runs().clear();

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/built_module.h"
 #include "host/scene/module_loader.h"
 #include "host/serve/live_scene.h"
 #include "host/serve/preview_server.h"
@@ -37,13 +38,6 @@ std::vector<std::string> Examples() {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-const ModuleLoader& Module() {
-  static ModuleLoader module;
-  static const bool opened = module.Open(MOTES_BUILD_DIR "/libmotes.so");
-  (void)opened;
-  return module;
 }
 
 // The example at 640 x 360, its media folder made absolute, written beside
@@ -73,7 +67,7 @@ void Report(benchmark::State& state, int64_t frames, double seconds) {
 }
 
 void BM_ServeDirect(benchmark::State& state, const std::string& name) {
-  LiveScene live(Module(), SceneAt640(name));
+  LiveScene live(bench::BuiltModule(), SceneAt640(name));
   std::string error;
   if (!live.Open(&error)) return state.SkipWithError(error.c_str());
   const SceneSettings s = live.Settings();
@@ -94,7 +88,7 @@ void BM_ServeDirect(benchmark::State& state, const std::string& name) {
 }
 
 void BM_ServeHttp(benchmark::State& state, const std::string& name) {
-  LiveScene live(Module(), SceneAt640(name));
+  LiveScene live(bench::BuiltModule(), SceneAt640(name));
   std::string error;
   if (!live.Open(&error)) return state.SkipWithError(error.c_str());
   ServeOptions options;

@@ -11,13 +11,15 @@
 set -euo pipefail
 
 # binutils: the module tests read the library's symbol table with nm.
+# slurm-wlm and munge: the farm test runs a single-node Slurm (make test-farm).
 # dpkg-dev and file: make package reads the programs' dependencies
 # (dpkg-shlibdeps); groff-base and zsh: the install test checks the man
 # page and the zsh completion.
 packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-dev
-          libpugixml-dev libpng-dev libdeflate-dev libwebp-dev
+          libpugixml-dev libpng-dev libdeflate-dev libwebp-dev libxxhash-dev
           libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libimagequant-dev libpixman-1-dev libcairo2-dev
-          libmicrohttpd-dev libcpp-httplib-dev nlohmann-json3-dev chromium dpkg-dev file groff-base zsh)
+          libmicrohttpd-dev libcpp-httplib-dev nlohmann-json3-dev chromium dpkg-dev file groff-base zsh
+          slurm-wlm munge)
 case "${1:-}" in
   # hyperfine: end-to-end render times (scripts/render-times.sh).
   --bench) packages+=(libbenchmark-dev libopencv-dev hyperfine) ;;

@@ -94,7 +94,7 @@ const std::vector<KeyDescription>& Rows() {
        "no particle can be born", kOpen, "", nullptr},
       {"particleTag", kEffects, "", "",
        "a number copied into every particle for the host's own use; nothing in the picture changes", kOpen, "", kOpen,
-       "", nullptr},
+       "", nullptr, true},
       {"particlesPerEmission", kEffects, "", "particles",
        "particles born at each emission (rateTrack, when it has keys, sets the rate instead)", 1,
        "no particle is ever born", kOpen, "", "rateTrack"},
@@ -476,16 +476,20 @@ const std::vector<TrackDescription>& Tracks() {
 
 const std::vector<ElementDescription>& Elements() {
   static const std::vector<ElementDescription> elements = {
-      {"shapeBase", kShapes, "what every shape has: its position and its emission directions"},
-      {"shapeElement", kShapes, "the shape's own settings"},
-      {"point", "PathShape", "one point of the path, relative to the shape's position; the points in order make an "
-                             "open path"},
-      {"effectBase", kEffects, "lifetime and emission: how many particles are born, how often, for how long"},
-      {"effectElement", kEffects, "the look and the motion of the particles"},
+      {"shapeBase", kShapes, "what every shape has: its position and its emission directions",
+       "Position and direction"},
+      {"shapeElement", kShapes, "the shape's own settings", "Shape"},
+      {"point", "PathShape",
+       "one point of the path, relative to the shape's position; the points in order make an open path",
+       "Path points"},
+      {"effectBase", kEffects, "lifetime and emission: how many particles are born, how often, for how long",
+       "Lifetime and emission"},
+      {"effectElement", kEffects, "the look and the motion of the particles", "Look and motion"},
       {"burstElement", kBurstEffects,
-       "the burst: the children a particle gives birth to where it ends or first bounces, drawn by the same effect"},
+       "the burst: the children a particle gives birth to where it ends or first bounces, drawn by the same effect",
+       "Bursts"},
       {"fileReference", kSpriteEffects,
-       "one sprite image; each particle picks one of the list at random and keeps it"},
+       "one sprite image; each particle picks one of the list at random and keeps it", "Sprites"},
   };
   return elements;
 }
@@ -512,6 +516,43 @@ std::string KeyDescriptions::RangeText(const KeyDescription& row) {
   if (low) return number(row.low) + " or more";
   if (high) return "at most " + number(row.high);
   return "";
+}
+
+std::string KeyDescriptions::Words(std::string_view key) {
+  // Split before every capital; a run of capitals or digits stays one word
+  // ("positionX", "ghostRGB"); the scene format's "color" reads "colour"
+  // as the descriptions do.
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const char c = key[i];
+    const bool upper = c >= 'A' && c <= 'Z';
+    const bool startsWord = i == 0 || (upper && !(key[i - 1] >= 'A' && key[i - 1] <= 'Z'));
+    if (startsWord) words.emplace_back();
+    words.back() += c;
+  }
+  std::string text;
+  for (std::size_t w = 0; w < words.size(); ++w) {
+    std::string word = words[w];
+    const bool acronym = word.size() > 1 && word[1] >= 'A' && word[1] <= 'Z';
+    const bool single = word.size() == 1 && word[0] >= 'A' && word[0] <= 'Z';
+    if (!acronym && !single) {
+      for (char& c : word) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    if (word == "color") word = "colour";
+    if (w == 0 && word[0] >= 'a' && word[0] <= 'z') word[0] = static_cast<char>(word[0] - 'a' + 'A');
+    text += (w == 0 ? "" : " ") + word;
+  }
+  return text;
+}
+
+std::string KeyDescriptions::TrackWords(std::string_view type, std::string_view key) {
+  const TrackDescription* row = Track(type, key);
+  constexpr std::string_view kSuffix = "Track";
+  const bool overTime = row != nullptr && !row->overLife && row->along == nullptr;
+  if (overTime && key.size() > kSuffix.size() && key.substr(key.size() - kSuffix.size()) == kSuffix) {
+    return Words(key.substr(0, key.size() - kSuffix.size())) + " over time";
+  }
+  return Words(key);
 }
 
 bool KeyDescriptions::ServesType(const char* types, std::string_view type) {

@@ -30,6 +30,9 @@ struct KeyDescription {
   // A track that, when it has keys, replaces the value (so the range is not
   // checked then), or null.
   const char* replacedBy;
+  // Kept for the host program's own use (nothing in the picture reads it):
+  // editors keep it out of the artist's way.
+  bool forHost = false;
 };
 
 struct TrackDescription {
@@ -55,6 +58,9 @@ struct ElementDescription {
   const char* key;
   const char* types;
   const char* meaning;
+  // What an editor heads the element's attributes with ("Lifetime and
+  // emission"); null: the element's name in words.
+  const char* label = nullptr;
 };
 
 // An attribute of the scene's own elements (<scene>, <object>).
@@ -82,6 +88,12 @@ class KeyDescriptions {
   static const std::vector<ElementDescription>& ElementRows();
   // The useful range in words ("1 or more", "0 to 255"), empty when open.
   static std::string RangeText(const KeyDescription& row);
+  // A key as words an artist reads: "particlesPerEmission" is "Particles
+  // per emission", "positionX" "Position X".
+  static std::string Words(std::string_view key);
+  // A track's name as words: an over-time track "sizeTrack" is "Size over
+  // time"; the others are their key's words.
+  static std::string TrackWords(std::string_view type, std::string_view key);
   // Whether the row's type list includes the type.
   static bool ServesType(const char* types, std::string_view type);
 };

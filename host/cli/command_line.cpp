@@ -1,5 +1,7 @@
 #include "host/cli/command_line.h"
 
+#include <climits>
+
 #include <charconv>
 
 #include "host/check/near_names.h"
@@ -11,6 +13,11 @@ std::string CommandLine::Value(const std::string& option) const {
   return it == values_.end() ? std::string() : it->second;
 }
 
+std::vector<std::string> CommandLine::Values(const std::string& option) const {
+  auto it = all_.find(option);
+  return it == all_.end() ? std::vector<std::string>() : it->second;
+}
+
 std::vector<std::string> CommandLine::Names(const std::vector<OptionSpec>& options) {
   std::vector<std::string> names;
   for (const OptionSpec& o : options) names.emplace_back(o.name);
@@ -20,6 +27,7 @@ std::vector<std::string> CommandLine::Names(const std::vector<OptionSpec>& optio
 bool CommandLine::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& options,
                         std::string* error) {
   values_.clear();
+  all_.clear();
   positionals_.clear();
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -74,6 +82,7 @@ bool CommandLine::Parse(const std::vector<std::string>& args, const std::vector<
       value = args[++i];
     }
     values_[spec->name] = value;
+    all_[spec->name].push_back(value);
   }
   return true;
 }
@@ -98,6 +107,38 @@ bool CommandLine::ParseFrames(const std::string& text, int32_t maxFrame, int32_t
   if (a > max || b > max || a > b) return false;
   *first = static_cast<int32_t>(a);
   *last = static_cast<int32_t>(b);
+  return true;
+}
+
+bool CommandLine::ParseCount(const std::string& text, int32_t min, int32_t max, int32_t* value) {
+  uint32_t n = 0;
+  if (!ParseUnsigned(text, &n) || min < 0 || n < static_cast<uint32_t>(min) || n > static_cast<uint32_t>(max)) {
+    return false;
+  }
+  *value = static_cast<int32_t>(n);
+  return true;
+}
+
+bool CommandLine::ParseByteCount(const std::string& text, int64_t* bytes) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  uint64_t count = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, count);
+  if (ec != std::errc() || ptr == begin) return false;
+  std::string unit(ptr, end);
+  if (unit.size() == 3 && unit.compare(1, 2, "iB") == 0) unit.resize(1);
+  int shift = 0;
+  if (unit == "K" || unit == "k") {
+    shift = 10;
+  } else if (unit == "M" || unit == "m") {
+    shift = 20;
+  } else if (unit == "G" || unit == "g") {
+    shift = 30;
+  } else if (!unit.empty()) {
+    return false;
+  }
+  if (count > (static_cast<uint64_t>(INT64_MAX) >> shift)) return false;
+  *bytes = static_cast<int64_t>(count << shift);
   return true;
 }
 

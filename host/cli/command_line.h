@@ -41,6 +41,9 @@ class CommandLine {
   bool Has(const std::string& option) const { return values_.count(option) != 0; }
   // The option's last value, or empty.
   std::string Value(const std::string& option) const;
+  // Every value the option was given, in order (an option given more than
+  // once).
+  std::vector<std::string> Values(const std::string& option) const;
   const std::vector<std::string>& Positionals() const { return positionals_; }
   // The long names of the options, for "did you mean".
   static std::vector<std::string> Names(const std::vector<OptionSpec>& options);
@@ -49,9 +52,14 @@ class CommandLine {
   static bool ParseUnsigned(const std::string& text, uint32_t* value);
   // "A-B" (A <= B) or "N" for one frame, each at most `maxFrame`.
   static bool ParseFrames(const std::string& text, int32_t maxFrame, int32_t* first, int32_t* last);
+  // A number from `min` to `max` (0 <= min <= max).
+  static bool ParseCount(const std::string& text, int32_t min, int32_t max, int32_t* value);
+  // Bytes, with an optional binary unit: 1048576, 512K, 64M, 2G (or 2GiB).
+  static bool ParseByteCount(const std::string& text, int64_t* bytes);
 
  private:
   std::map<std::string, std::string> values_;
+  std::map<std::string, std::vector<std::string>> all_;
   std::vector<std::string> positionals_;
 };
 

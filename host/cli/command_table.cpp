@@ -4,10 +4,12 @@
 #include "host/cli/check_command.h"
 #include "host/cli/completion_command.h"
 #include "host/cli/describe_command.h"
+#include "host/cli/farm_command.h"
 #include "host/cli/make_images_command.h"
 #include "host/cli/new_command.h"
 #include "host/cli/render_command.h"
 #include "host/cli/resave_command.h"
+#include "host/cli/scout_command.h"
 #include "host/cli/serve_command.h"
 #include "host/cli/types_command.h"
 
@@ -27,6 +29,10 @@ const std::vector<CommandSpec>& CommandTable::All() {
        &RenderCommand::Help, &RenderCommand::Run, &RenderCommand::Options, ArgumentKind::kScene},
       {"assemble", "assemble DIR          the sheet, preview and video of frames already in DIR",
        &AssembleCommand::Help, &AssembleCommand::Run, &AssembleCommand::Options, ArgumentKind::kFolder},
+      {"scout", "scout SCENE           write the checkpoints renders start from (--checkpoints DIR)",
+       &ScoutCommand::Help, &ScoutCommand::Run, &ScoutCommand::Options, ArgumentKind::kScene},
+      {"farm", "farm SCENE -o DIR     render in chunks on Slurm or as processes here (--chunk N)",
+       &FarmCommand::Help, &FarmCommand::Run, &FarmCommand::Options, ArgumentKind::kScene},
       {"resave", "resave IN OUT         load every object of a scene and save the scene again",
        &ResaveCommand::Help, &ResaveCommand::Run, &ResaveCommand::Options, ArgumentKind::kScene},
       {"serve", "serve SCENE           preview and edit a scene live in a web browser", &ServeCommand::Help,

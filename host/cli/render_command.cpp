@@ -16,40 +16,13 @@
 #include "host/scene/scene.h"
 
 namespace motes::host {
-namespace {
-
-// Bytes, with an optional binary unit: 1048576, 512K, 64M, 2G (or 2GiB).
-bool ParseByteCount(const std::string& text, int64_t* bytes) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  uint64_t count = 0;
-  const auto [ptr, ec] = std::from_chars(begin, end, count);
-  if (ec != std::errc() || ptr == begin) return false;
-  std::string unit(ptr, end);
-  if (unit.size() == 3 && unit.compare(1, 2, "iB") == 0) unit.resize(1);
-  int shift = 0;
-  if (unit == "K" || unit == "k") {
-    shift = 10;
-  } else if (unit == "M" || unit == "m") {
-    shift = 20;
-  } else if (unit == "G" || unit == "g") {
-    shift = 30;
-  } else if (!unit.empty()) {
-    return false;
-  }
-  if (count > (static_cast<uint64_t>(INT64_MAX) >> shift)) return false;
-  *bytes = static_cast<int64_t>(count << shift);
-  return true;
-}
-
-}  // namespace
-
 const char* RenderCommand::Help() {
   static const std::string text = std::string(
          "usage: motes render SCENE -o DIR [--frames A-B] [--seed N] [--pattern NAME]\n"
          "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
          "                    [-j N] [--png-compression N] [--video FILE]\n"
-         "                    [--video-quality N] [--no-frames]\n"
+         "                    [--video-quality N] [--no-frames] [--resume]\n"
+         "                    [--checkpoints DIR] [--checkpoint-every N]\n"
          "                    [--max-image-memory SIZE] [--module PATH]\n"
          "\n"
          "Renders the scene's frames (all of start..end, or A..B) into DIR, named\n"
@@ -69,6 +42,18 @@ const char* RenderCommand::Help() {
          "  --clean            remove the frames an earlier render left in DIR first;\n"
          "                     without it, earlier frames outside A..B are named in a\n"
          "                     warning and left as they are\n"
+         "  --resume           render only the frames of the range that are not\n"
+         "                     complete in DIR already (a frame file is complete\n"
+         "                     once it is in place under its name); the sheet and\n"
+         "                     the preview read the others back\n"
+         "  --checkpoints DIR  start from the latest checkpoint at or before the first\n"
+         "                     frame found in DIR (created when missing), and write\n"
+         "                     the checkpoints due on the way there; one made from\n"
+         "                     another scene or build, or damaged, is named in a\n"
+         "                     warning and the frames are replayed instead\n"
+         "  --checkpoint-every N\n"
+         "                     frames between checkpoints, counted from the scene's\n"
+         "                     start (default 50)\n"
          "  --strict           the check's findings are errors: exit 2, nothing written\n"
          "  --no-sheet         no contact sheet\n"
          "  --no-preview       no animated preview\n"
@@ -117,6 +102,9 @@ const std::vector<OptionSpec>& RenderCommand::Options() {
         {"--jobs", "-j", true},
         {"--png-compression", nullptr, true},
         {"--no-frames", nullptr, false},
+        {"--resume", nullptr, false},
+        {"--checkpoints", nullptr, true, ArgumentKind::kFolder},
+        {"--checkpoint-every", nullptr, true},
     };
     all.insert(all.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
     return all;
@@ -154,7 +142,7 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     if (!pattern.Set(line.Value("--pattern"), &error)) return context.Usage("render", error);
     render.pattern = pattern.Text();
   }
-  if (line.Has("--max-image-memory") && !ParseByteCount(line.Value("--max-image-memory"), &render.maxImageMemory)) {
+  if (line.Has("--max-image-memory") && !CommandLine::ParseByteCount(line.Value("--max-image-memory"), &render.maxImageMemory)) {
     return context.Usage("render", "--max-image-memory needs a size such as 512M or 2G");
   }
   if (line.Has("--jobs")) {
@@ -173,9 +161,21 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
     }
     render.pngCompression = static_cast<int>(level);
   }
+  if (line.Has("--checkpoints")) {
+    render.checkpoints = line.Value("--checkpoints");
+    if (render.checkpoints.empty()) return context.Usage("render", "--checkpoints needs a folder");
+  }
+  if (line.Has("--checkpoint-every") &&
+      !CommandLine::ParseCount(line.Value("--checkpoint-every"), 1, SceneSettings::kMaxFrame, &render.checkpointEvery)) {
+    return context.Usage("render", "--checkpoint-every needs a number from 1 to 99999");
+  }
+  render.resume = line.Has("--resume");
   if (!VideoOptions::Read(line, &render.video, &render.videoQuality, &error)) return context.Usage("render", error);
   render.frames = !line.Has("--no-frames");
   render.clean = line.Has("--clean");
+  if (render.resume && render.clean) {
+    return context.Usage("render", "--resume keeps the frames on disk that --clean would remove: give one of them");
+  }
   render.sheet = !line.Has("--no-sheet");
   render.preview = !line.Has("--no-preview");
   render.software = "motes " + Version::Number();

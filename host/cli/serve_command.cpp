@@ -4,7 +4,10 @@
 
 #include <charconv>
 
+#include "host/check/type_catalog.h"
 #include "host/cli/command_line.h"
+#include "host/cli/presets.h"
+#include "host/cli/scene_template.h"
 #include "host/serve/live_scene.h"
 #include "host/serve/preview_server.h"
 #include "host/serve/request_guard.h"
@@ -71,6 +74,15 @@ int ServeCommand::Run(const CommandContext& context, const std::vector<std::stri
   if (!context.OpenModule(&module)) return CommandContext::kFailure;
   const std::string& path = line.Positionals()[0];
   LiveScene scene(module, path);
+  // New objects on the page are what motes new prints: a type's template,
+  // or the objects of a preset.
+  ObjectSources sources;
+  TypeCatalog catalog(module);
+  sources.typeScene = [&module, &catalog](const std::string& type, std::string* text, std::string* why) {
+    return SceneTemplate::Write(module, catalog, type, text, why);
+  };
+  for (const Preset& p : Presets::All()) sources.presets.push_back({p.name, p.summary, p.scene});
+  scene.SetSources(std::move(sources));
   if (!scene.Open(&error)) {
     context.Error(error);
     return CommandContext::kUsage;

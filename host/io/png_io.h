@@ -3,8 +3,9 @@
 // and written through OutputFile (unique temporary, atomic rename).
 //
 // Decoding is libpng's. Encoding is our own chunk writer over libdeflate:
-// the rows are filtered here and compressed as one buffer, which takes a
-// third of the time of zlib through libpng for smaller files. Every file
+// the rows are filtered here and compressed as one buffer, which takes
+// 0.25 to 0.7 of the time of zlib through libpng at the same level, for
+// files up to a tenth smaller (bench/encode_bench). Every file
 // written says it is sRGB (sRGB, with the gAMA and cHRM that match it for
 // older readers); frames also carry their pixel aspect (pHYs) and text
 // chunks naming what they are.
@@ -71,8 +72,8 @@ class PngIo {
   // to 3 filter every row by its left neighbour (Sub, one subtraction a
   // byte); 4 and above try all five filters on every row and keep the one
   // whose bytes sum smallest, as libpng does. 2, the default, compresses a
-  // 1080p frame in about 15 ms; 12 (libdeflate's optimal parsing) is many
-  // times slower and a few per cent smaller.
+  // 1080p frame in 20 to 40 ms; 12 (libdeflate's optimal parsing) is 30 to
+  // 90 times slower and 14 to 19 % smaller.
   static constexpr int kMinCompression = 0;
   static constexpr int kMaxCompression = 12;
   static constexpr int kDefaultCompression = 2;

@@ -18,7 +18,8 @@ struct Checkpoint {
   // a large one is written once, not cleared first).
   struct Snapshot {
     std::unique_ptr<unsigned char[]> bytes;
-    std::size_t size = 0;
+    std::size_t size = 0;      // of the snapshot
+    std::size_t capacity = 0;  // of `bytes`, which a later capture may reuse
   };
 
   int32_t frame = 0;
@@ -28,7 +29,7 @@ struct Checkpoint {
   // Bytes held, what the store's budget counts.
   std::size_t Bytes() const {
     std::size_t n = sizeof(Checkpoint) + effects.capacity() * sizeof(Snapshot);
-    for (const Snapshot& e : effects) n += e.size;
+    for (const Snapshot& e : effects) n += e.capacity > e.size ? e.capacity : e.size;
     return n;
   }
 };

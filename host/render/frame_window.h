@@ -18,12 +18,13 @@
 
 namespace motes::host {
 
-// One frame rendered and encoded, or the reason it could not be.
+// One frame rendered, encoded and written (or left as it was on disk), or
+// the reason it could not be.
 struct EncodedFrame {
   int32_t frame = 0;
   bool failed = false;
   std::string problem;        // when failed: the whole message
-  std::vector<uint8_t> png;   // the frame's file
+  std::string notice;         // what writing its file noticed (a link followed)
   std::vector<uint8_t> webp;  // its preview picture, when it is a sample
   VideoPicture video;         // converted for the video, when there is one
   int64_t liveCount = 0;      // particles alive after the frame

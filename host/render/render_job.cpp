@@ -58,8 +58,10 @@ int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, i
     }
     return kOk;
   }
+  // A resumed render fills in a folder that other renders (its sequence's
+  // other chunks) fill too.
   const std::vector<int32_t> left = EarlierFrames::Outside(earlier, first, last);
-  if (!left.empty()) {
+  if (!left.empty() && !options_.resume) {
     Error("warning: " + options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
           (left.size() == 1 ? "" : "s") + " of an earlier render that this one leaves as they are: " +
           EarlierFrames::Ranges(left) + " (" + pattern.Name(left.front()) +
@@ -79,6 +81,7 @@ int RenderJob::Run() {
   // Printed once the image account is settled, so a run that fails it does
   // not first report success.
   std::string summary;
+  int settleStatus = kOk;
   {
     Scene scene(module_, host);
     Diagnostic problem;
@@ -89,10 +92,8 @@ int RenderJob::Run() {
     const SceneSettings& s = scene.Settings();
     int32_t first = s.start, last = s.end;
     if (status == kOk && options_.hasRange) {
-      if (options_.first < s.start || options_.last > s.end || options_.first > options_.last) {
-        Error(options_.scenePath + ": frames " + std::to_string(options_.first) + "-" +
-              std::to_string(options_.last) + " are not within the scene's frames " + std::to_string(s.start) +
-              "-" + std::to_string(s.end));
+      if (const std::string outside = s.RangeProblem(options_.first, options_.last); !outside.empty()) {
+        Error(options_.scenePath + ": " + outside);
         status = kBadInput;
       }
       first = options_.first;
@@ -111,21 +112,6 @@ int RenderJob::Run() {
         status = kRenderFailure;
       }
     }
-    // One render at a time per folder; the lock is held until every file
-    // is written (the end of this block).
-    OutputFolderLock lock;
-    if (status == kOk) {
-      std::string why;
-      if (!lock.Acquire(options_.outputFolder,
-                        "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath + " -o " +
-                            options_.outputFolder,
-                        &why)) {
-        Error(options_.outputFolder + ": " + why);
-        status = kRenderFailure;
-      } else {
-        lock.RemoveStaleTemporaries();
-      }
-    }
     FramePattern pattern;
     if (status == kOk) {
       std::string why;
@@ -134,8 +120,41 @@ int RenderJob::Run() {
         status = kBadInput;
       }
     }
-    // Under the lock, so that no other render is writing frames meanwhile.
-    if (status == kOk) status = SettleEarlierFrames(pattern, first, last);
+    // The folder's claim on this render's frames (and its sheet and
+    // preview), held until every file is written (the end of this block):
+    // renders of other frames may write into the folder meanwhile.
+    OutputFolderLock lock;
+    if (status == kOk) {
+      OutputFolderLock::Claim claim;
+      claim.first = first;
+      claim.last = last;
+      claim.summary = options_.sheet || options_.preview;
+      const std::string holder = "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath +
+                                 " -o " + options_.outputFolder + " --frames " + std::to_string(first) + "-" +
+                                 std::to_string(last);
+      // Earlier frames are settled before any other run can register, so
+      // --clean never removes what another run is writing.
+      const auto settle = [&](const std::vector<std::string>& others, std::string* error) {
+        if (options_.clean && !others.empty()) {
+          *error = "--clean would remove the frames of other runs writing into this folder (" + others.front() +
+                   (others.size() > 1 ? " and " + std::to_string(others.size() - 1) + " more" : std::string()) +
+                   "); wait for them to end";
+          return false;
+        }
+        settleStatus = SettleEarlierFrames(pattern, first, last);
+        return true;
+      };
+      std::string why;
+      if (!lock.Acquire(options_.outputFolder, claim, holder, &why, settle)) {
+        Error(options_.outputFolder + ": " + why);
+        status = kRenderFailure;
+      } else {
+        status = settleStatus;
+        const auto isFrame = [&pattern](const std::string& name, int32_t* frame) { return pattern.Match(name, frame); };
+        lock.RemoveStaleTemporaries(isFrame, {"sheet.png", "preview.webp"});
+      }
+    }
+    if (status == kOk && !options_.checkpoints.empty()) status = OpenCheckpoints(scene, host, first);
     if (status == kOk) status = RenderFrames(scene, host, images, pattern, first, last, &summary);
   }
   // Every object is gone now; whatever image is still out was lost.
@@ -149,6 +168,50 @@ int RenderJob::Run() {
   if (!problems.empty() && status == kOk) status = kRenderFailure;
   if (status == kOk) std::fputs(summary.c_str(), out_);
   return status;
+}
+
+int RenderJob::OpenCheckpoints(const Scene& scene, RenderHost& host, int32_t first) {
+  const CheckpointIdentity identity = CheckpointIdentity::Of(scene, host, module_.Path());
+  checkpoints_ = std::make_unique<CheckpointFolder>(options_.checkpoints, identity, scene.Settings().start,
+                                                    options_.checkpointEvery);
+  std::string why;
+  if (!checkpoints_->Prepare(&why)) {
+    Error(why);
+    return kRenderFailure;
+  }
+  auto origin = std::make_unique<Checkpoint>();
+  std::vector<std::string> refusals;
+  const bool found = checkpoints_->Latest(first, origin.get(), &refusals);
+  for (const std::string& refusal : refusals) Error(refusal);
+  if (found) {
+    origin_ = std::move(origin);
+  } else if (!refusals.empty() && first > scene.Settings().start) {
+    Error("replaying from the scene's start (frame " + std::to_string(scene.Settings().start) + ") instead");
+  }
+  return kOk;
+}
+
+std::vector<FrameTask> RenderJob::PlanFrames(const FramePattern& pattern, int32_t first, int32_t last,
+                                             const ContactSheet* sheet, const PreviewWriter* preview,
+                                             int64_t* complete) const {
+  *complete = 0;
+  if (!options_.resume) return {};
+  std::vector<FrameTask> tasks(static_cast<std::size_t>(int64_t{last} - first + 1), FrameTask::kRender);
+  // Complete: renamed into place under its own name (OutputFile), a regular
+  // file that is not empty.
+  for (int32_t f : EarlierFrames::Find(options_.outputFolder, pattern)) {
+    if (f < first || f > last) continue;
+    std::error_code ec;
+    if (std::filesystem::file_size(std::filesystem::path(options_.outputFolder) / pattern.Name(f), ec) == 0 || ec) {
+      continue;
+    }
+    // The video takes every frame.
+    const bool needed = !options_.video.empty() || (sheet != nullptr && sheet->Wants(f)) ||
+                        (preview != nullptr && preview->Samples(int64_t{f} - first));
+    tasks[static_cast<std::size_t>(f - first)] = needed ? FrameTask::kReadBack : FrameTask::kSkip;
+    ++*complete;
+  }
+  return tasks;
 }
 
 VideoEncoder::Settings RenderJob::VideoSettings(const SceneSettings& s) const {
@@ -206,27 +269,47 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     return kRenderFailure;
   }
 
-  // One worker per job, but no more than there are frames: the first works
-  // on the scene loaded already, each other one loads its own copy on its
-  // thread. The window holds two frames per worker and two more, so no
-  // worker waits for the writer while the next frame is being made.
+  PoolPlan plan;
+  plan.first = first;
+  plan.last = last;
+  plan.block = std::max(options_.block, 1);
+  int64_t complete = 0;
+  plan.tasks = PlanFrames(pattern, first, last, output.sheet, output.preview, &complete);
+  plan.origin = origin_.get();
+  plan.disk = checkpoints_.get();
+  plan.sceneEnd = s.end;
+  // One worker per job, but no more than there are blocks. With more than
+  // one, or checkpoints to write, the scout walks ahead on the scene loaded
+  // already and every worker loads its own copy on its thread; else the
+  // one worker renders the scene loaded already and seeks on its own.
   const int32_t jobs = options_.jobs > 0 ? std::min(options_.jobs, kMaxJobs) : DefaultJobs();
-  const auto workers = static_cast<int32_t>(std::min<int64_t>(jobs, total));
-  FrameWindow window(first, last, 2 * workers + 2);
-  WorkerPool pool(window, first, last, options_.scenePath);
-  pool.Add(std::move(lead), false);
-  for (int32_t w = 1; w < workers; ++w) pool.Add(std::make_unique<RenderWorker>(module_, images, output), true);
+  const int64_t blocks = (total + plan.block - 1) / plan.block;
+  const auto workers = static_cast<int32_t>(std::min<int64_t>(jobs, blocks));
+  const bool scouted = workers > 1 || plan.disk != nullptr;
+  // Workers write their own files, so what waits here is small (a preview
+  // picture at most) and no frame is held back for room; a video's
+  // pictures are whole frames, taken in order, so with one the window
+  // holds two blocks per worker and two more.
+  const int64_t span = output.video != nullptr ? 2 * int64_t{workers} * plan.block + 2 : total;
+  FrameWindow window(first, last, static_cast<int32_t>(std::min<int64_t>(span, INT32_MAX)));
+  WorkerPool pool(window, std::move(plan), options_.scenePath);
+  if (scouted) {
+    pool.SetScout(std::move(lead));
+    for (int32_t w = 0; w < workers; ++w) pool.Add(std::make_unique<RenderWorker>(module_, images, output), true);
+  } else {
+    pool.Add(std::move(lead), false);
+  }
   const auto started = std::chrono::steady_clock::now();
   pool.Start(scene);
 
-  // A seek replays the frames before the first without writing them (each
-  // worker replays them for its own objects): a phase of its own on the
-  // bar, so a long one does not look hung, showing the replay of the worker
-  // that makes the first frame. It ends when that worker stands at it.
-  const int64_t replayed = int64_t{first} - s.start;
+  // A seek replays the frames before the first without writing them: a
+  // phase of its own on the bar, so a long one does not look hung, showing
+  // the replay toward the first frame. It ends when the first frame comes.
+  const int32_t from = origin_ != nullptr ? origin_->frame : s.start;
+  const int64_t replayed = int64_t{first} - from;
   bool replaying = replayed > 0;
   ProgressBar replay(replayed, options_.progress && replaying, err_);
-  replay.SetPhase("replaying frames " + std::to_string(s.start) + "-" + std::to_string(first - 1));
+  replay.SetPhase("replaying frames " + std::to_string(from) + "-" + std::to_string(first - 1));
   std::optional<ProgressBar> bar;
   if (!replaying) bar.emplace(total, options_.progress, err_);
   auto framesFrom = started;
@@ -242,7 +325,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   };
 
   int status = kOk;
-  int64_t liveAtLast = 0;
+  std::optional<int64_t> liveAtLast;
   for (int32_t f = first; f <= last;) {
     EncodedFrame made;
     if (!window.TakeNext(&made, kPollInterval)) {
@@ -259,7 +342,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       }
       continue;
     }
-    if (f == first) framesFrom = made.sought;
+    if (f == first) framesFrom = made.sought == std::chrono::steady_clock::time_point() ? started : made.sought;
     endReplay();
     if (made.failed) {
       finishBars();
@@ -267,14 +350,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       status = kRenderFailure;
       break;
     }
-    const std::string file = output.fileOf(f);
-    if (options_.frames && !PngIo::WriteEncoded(file, made.png, &why, &notice)) {
-      finishBars();
-      Error(file + ": " + why);
-      status = kRenderFailure;
-      break;
-    }
-    if (!notice.empty()) Error(notice);
+    if (!made.notice.empty()) Error(made.notice);
     if (options_.preview && !preview.AddEncoded(std::move(made.webp), &why)) {
       finishBars();
       Error(why);
@@ -287,7 +363,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       status = kRenderFailure;
       break;
     }
-    liveAtLast = made.liveCount;
+    if (f == last && made.sought != std::chrono::steady_clock::time_point()) liveAtLast = made.liveCount;
     ++f;
     bar->Update(int64_t{f} - first);
   }
@@ -298,6 +374,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   window.Stop();
   pool.Join();
   for (const std::string& warning : pool.CutWarnings()) Error(warning);
+  for (const std::string& warning : pool.Warnings()) Error(warning);
   // Reported with the first scene's account, once the objects are gone;
   // they fail the run then, as the first scene's account does.
   workerProblems_ = pool.Problems();
@@ -325,17 +402,31 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     if (!notice.empty()) Error(notice);
   }
   const double seconds = framesTook.count();
-  char line[256];
-  std::snprintf(line, sizeof line,
-                "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps; %" PRId64
-                " particles alive at frame %" PRId32 "\n",
-                total, first, last, seconds, seconds > 0 ? static_cast<double>(total) / seconds : 0.0, liveAtLast,
-                last);
+  const int64_t rendered = total - complete;
+  char line[320];
+  std::snprintf(line, sizeof line, "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps", rendered,
+                first, last, seconds, seconds > 0 ? static_cast<double>(rendered) / seconds : 0.0);
   *summary = line;
+  if (complete > 0) {
+    std::snprintf(line, sizeof line, ", %" PRId64 " complete on disk already", complete);
+    *summary += line;
+  }
+  if (liveAtLast) {
+    std::snprintf(line, sizeof line, "; %" PRId64 " particles alive at frame %" PRId32, *liveAtLast, last);
+    *summary += line;
+  }
+  *summary += "\n";
+  if (origin_ != nullptr && pool.StartedFromOrigin()) {
+    *summary += "motes: started from checkpoint " + checkpoints_->PathOf(origin_->frame) + "\n";
+  }
   if (replayed > 0) {
-    std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId32 " replayed first in %.2f s\n", s.start,
+    std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId32 " replayed first in %.2f s\n", from,
                   first - 1, replayTook.count());
     *summary += line;
+  }
+  if (pool.Written() > 0) {
+    *summary += "motes: " + std::to_string(pool.Written()) + " checkpoint" + (pool.Written() == 1 ? "" : "s") +
+                " written into " + options_.checkpoints + "\n";
   }
   if (options_.sheet) *summary += "motes: contact sheet " + sheetFile + "\n";
   if (options_.preview) *summary += "motes: preview " + previewFile + "\n";

@@ -5,18 +5,24 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/io/png_io.h"
+#include "host/render/checkpoint_folder.h"
 #include "host/render/decoded_image_cache.h"
 #include "host/render/frame_pattern.h"
+#include "host/render/worker_pool.h"
 #include "host/render/video_encoder.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
+
+class ContactSheet;
+class PreviewWriter;
 
 struct RenderOptions {
   std::string scenePath;
@@ -41,6 +47,16 @@ struct RenderOptions {
   int32_t jobs = 0;
   // The compression level of the frames and the sheet (--png-compression).
   int pngCompression = PngIo::kDefaultCompression;
+  // A folder of checkpoints to start from and to write the due ones into
+  // (--checkpoints); empty for none.
+  std::string checkpoints;
+  // Frames between checkpoints on disk (--checkpoint-every).
+  int32_t checkpointEvery = CheckpointFolder::kDefaultEvery;
+  // Render only the frames of the range that are not complete in the
+  // output folder (--resume).
+  bool resume = false;
+  // Frames per block of the workers (tests and measurements).
+  int32_t block = PoolPlan::kDefaultBlock;
   // Frame files in the folder (not with --no-frames).
   bool frames = true;
   // The video file (--video), empty for none; its quality (--video-quality,
@@ -79,11 +95,20 @@ class RenderJob {
   // the sheet and the preview; an exit status, and the summary's lines.
   int RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images, const FramePattern& pattern,
                    int32_t first, int32_t last, std::string* summary);
+  // With --checkpoints: the folder, and the latest usable checkpoint at or
+  // before `first` (refused ones named in warnings); an exit status.
+  int OpenCheckpoints(const Scene& scene, RenderHost& host, int32_t first);
+  // What to do with each frame (--resume): frames complete on disk are
+  // skipped, or read back where the sheet or the preview needs them.
+  std::vector<FrameTask> PlanFrames(const FramePattern& pattern, int32_t first, int32_t last,
+                                    const ContactSheet* sheet, const PreviewWriter* preview, int64_t* complete) const;
 
   VideoEncoder::Settings VideoSettings(const SceneSettings& settings) const;
 
   const ModuleLoader& module_;
   RenderOptions options_;
+  std::unique_ptr<CheckpointFolder> checkpoints_;
+  std::unique_ptr<Checkpoint> origin_;
   // What went wrong in the workers' own image accounts (each worker's copy
   // of a faulty object loses the same images: told once).
   std::vector<std::string> workerProblems_;

@@ -1,6 +1,7 @@
 #include "host/render/render_worker.h"
 
 #include <new>
+#include <vector>
 
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
@@ -58,6 +59,17 @@ bool RenderWorker::StartFrom(const Checkpoint& checkpoint) {
   return false;
 }
 
+bool RenderWorker::SeekFrom(const Checkpoint* origin, int32_t frame, const Renderer::Progress& progress) {
+  const bool goOn = seeker_->PositionKnown() && seeker_->Position() <= frame;
+  const bool closer = origin != nullptr && origin->frame <= frame &&
+                      (!goOn || seeker_->Position() < origin->frame);
+  // A refused origin leaves the position unknown: the seek begins at the
+  // scene's start.
+  const bool restored = closer && StartFrom(*origin);
+  seeker_->SeekTo(frame, progress);
+  return restored;
+}
+
 EncodedFrame RenderWorker::Make(int32_t frame, const Renderer::Progress& seekProgress) {
   EncodedFrame out;
   out.frame = frame;
@@ -84,24 +96,51 @@ void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgres
   }
   const Bitmap& image = host_->Frame();
   std::string why;
+  std::vector<uint8_t> png;
+  const std::string file = output_.fileOf(frame);
   FrameMetadata metadata = output_.metadata;
   metadata.frame = frame;
-  if (output_.files && !PngIo::Encode(image, output_.pngCompression, metadata.ToPng(), &out->png, &why)) {
+  if (output_.files && (!PngIo::Encode(image, output_.pngCompression, metadata.ToPng(), &png, &why) ||
+                        !PngIo::WriteEncoded(file, png, &why, &out->notice))) {
     out->failed = true;
-    out->problem = output_.fileOf(frame) + ": " + why;
+    out->problem = file + ": " + why;
     return;
   }
+  Sample(frame, image, out);
+}
+
+bool RenderWorker::Sample(int32_t frame, const Bitmap& image, EncodedFrame* out) const {
   if (output_.sheet != nullptr && output_.sheet->Wants(frame)) output_.sheet->Add(frame, image);
+  std::string why;
   if (output_.preview != nullptr && output_.preview->Samples(int64_t{frame} - output_.first) &&
       !output_.preview->EncodeFrame(image, &out->webp, &why)) {
     out->failed = true;
     out->problem = why;
-    return;
+    return false;
   }
   if (output_.video != nullptr && !output_.video->Convert(image, &out->video, &why)) {
     out->failed = true;
     out->problem = why;
+    return false;
   }
+  return true;
+}
+
+bool RenderWorker::ReadBack(int32_t frame, EncodedFrame* out) {
+  out->frame = frame;
+  Bitmap image;
+  std::string why;
+  try {
+    if (!PngIo::Read(output_.fileOf(frame), &image, &why) || image.GetWidth() != host_->Frame().GetWidth() ||
+        image.GetHeight() != host_->Frame().GetHeight()) {
+      return false;
+    }
+    Sample(frame, image, out);
+  } catch (const std::bad_alloc&) {
+    out->failed = true;
+    out->problem = output_.scenePath + ": frame " + std::to_string(frame) + ": out of memory";
+  }
+  return true;
 }
 
 bool RenderWorker::Finish(std::string* problem) {

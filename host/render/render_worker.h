@@ -2,10 +2,12 @@
 // with host services of its own (frame buffer, random stream, image
 // account) over the render's shared decoded images, and a Renderer. It
 // makes the frames it is given, in rising order but not necessarily one
-// after another: the first with an exact seek, each later one by replaying
-// the frames between, so every frame has exactly the bytes of a render in
-// order. Each frame is encoded on the spot: its PNG file, its preview
-// picture when the preview samples it, its cell of the contact sheet.
+// after another: from a checkpoint restored, from an exact seek, or by
+// replaying the frames between, so every frame has exactly the bytes of a
+// render in order. Each frame is encoded and written on the spot: its PNG
+// file (through an OutputFile, so the name holds the whole frame or
+// nothing), its preview picture when the preview samples it, its cell of
+// the contact sheet.
 #pragma once
 
 #include <atomic>
@@ -72,10 +74,22 @@ class RenderWorker {
   // Brings the objects to a checkpoint another worker captured. False when
   // they refuse it: the first frame then seeks from the start.
   bool StartFrom(const Checkpoint& checkpoint);
-  // Renders the frame (after seeking to it: a full seek the first time,
-  // which reports to `seekProgress`), and encodes it. A frame that cannot
-  // be made comes back failed with the message.
+  // Brings the objects to just before `frame` without a checkpoint handed
+  // over: on from where they stand when that is not past it, else from
+  // `origin` (a checkpoint from disk, when given and not past the frame),
+  // else from the scene's start; the replay reports to `progress`. True
+  // when it began at the origin.
+  bool SeekFrom(const Checkpoint* origin, int32_t frame, const Renderer::Progress& progress);
+  // Whether the objects stand just before `frame`.
+  bool StandsAt(int32_t frame) const { return seeker_ != nullptr && seeker_->PositionKnown() && seeker_->Position() == frame; }
+  // Renders the frame (replaying up to it from where the objects stand,
+  // reporting to `seekProgress`), encodes it and writes its file. A frame
+  // that cannot be made comes back failed with the message.
   EncodedFrame Make(int32_t frame, const Renderer::Progress& seekProgress);
+  // A frame complete on disk already, read back for the sheet and the
+  // preview instead of rendered (its file is left as it is). False when
+  // the file is not a frame of this render's size: render it instead.
+  bool ReadBack(int32_t frame, EncodedFrame* out);
   // Destroys its own objects and checks its own image account: false with
   // the problem. A worker over the render's first scene keeps its renderer
   // (for the cut warnings) and has nothing else to do.
@@ -83,9 +97,12 @@ class RenderWorker {
 
   // Null when Load failed.
   Renderer* GetRenderer() { return renderer_.get(); }
+  Seeker* GetSeeker() { return seeker_.get(); }
 
  private:
   void MakeInto(int32_t frame, const Renderer::Progress& seekProgress, EncodedFrame* out);
+  // The sheet's cell and the preview's picture of a frame made or read.
+  bool Sample(int32_t frame, const Bitmap& image, EncodedFrame* out) const;
 
   const FrameOutput& output_;
   const ModuleLoader* module_ = nullptr;

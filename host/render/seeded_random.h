@@ -17,6 +17,13 @@ class SeededRandom {
   // Back to the first number of the current seed.
   void Reset();
   uint32_t Seed() const { return seed_; }
+  // Where the stream stands, and put back there (a checkpoint file keeps
+  // the seed and this).
+  uint64_t Position() const { return state_; }
+  void Resume(uint32_t seed, uint64_t position) {
+    seed_ = seed;
+    state_ = position;
+  }
 
   uint32_t NextBits();
   // Uniform in [0, 1]: 24 random bits over 2^24 - 1, so both ends occur.

@@ -1,5 +1,7 @@
 #include "host/render/seeker.h"
 
+#include <algorithm>
+#include <climits>
 #include <new>
 #include <utility>
 
@@ -21,15 +23,26 @@ void Seeker::Restart() {
 bool Seeker::Capture(Checkpoint* c) const {
   c->frame = position_;
   c->random = host_.RandomStream();
-  c->effects.clear();
-  c->effects.reserve(scene_.Effects().size());
-  for (EffectObject* e : scene_.Effects()) {
-    const int32_t size = e->SaveState(nullptr, 0);
+  const std::vector<EffectObject*>& effects = scene_.Effects();
+  c->effects.resize(effects.size());
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    Checkpoint::Snapshot& snapshot = c->effects[i];
+    // A buffer kept from an earlier capture is written straight away (a
+    // snapshot of the same effect rarely grows); only when it is too small
+    // is the size asked and a larger one made.
+    if (snapshot.bytes != nullptr && snapshot.capacity > 0) {
+      const int32_t written =
+          effects[i]->SaveState(snapshot.bytes.get(), static_cast<int32_t>(std::min<std::size_t>(snapshot.capacity, INT32_MAX)));
+      if (written > 0) {
+        snapshot.size = static_cast<std::size_t>(written);
+        continue;
+      }
+    }
+    const int32_t size = effects[i]->SaveState(nullptr, 0);
     if (size <= 0) return false;
-    Checkpoint::Snapshot& snapshot = c->effects.emplace_back();
     snapshot.bytes.reset(new unsigned char[static_cast<std::size_t>(size)]);
-    snapshot.size = static_cast<std::size_t>(size);
-    if (e->SaveState(snapshot.bytes.get(), size) != size) return false;
+    snapshot.size = snapshot.capacity = static_cast<std::size_t>(size);
+    if (effects[i]->SaveState(snapshot.bytes.get(), size) != size) return false;
   }
   return true;
 }

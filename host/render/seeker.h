@@ -42,8 +42,9 @@ class Seeker {
   void Invalidate() { known_ = false; }
 
   // Where the objects stand (which must be known), as a checkpoint another
-  // copy of the scene can start from (Restore). False when an effect cannot
-  // save its state.
+  // copy of the scene can start from (Restore), reusing the snapshot
+  // buffers `checkpoint` holds where they are large enough. False when an
+  // effect cannot save its state.
   bool Capture(Checkpoint* checkpoint) const;
   // The objects brought to a checkpoint. False when an effect refuses its
   // snapshot: the objects are then partly restored, and the next seek

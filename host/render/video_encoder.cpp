@@ -140,7 +140,6 @@ struct VideoEncoder::Codec {
   AVStream* stream = nullptr;
   AVPacket* packet = nullptr;
   int64_t nextPts = 0;
-  bool headerWritten = false;
   // GIF: the frames wait in an unlinked file beside the target (deflated),
   // while the histogram of all of them gathers; the palette comes at the
   // end, then the frames are mapped to it and encoded.
@@ -261,7 +260,7 @@ bool VideoEncoder::OpenFile(const std::string& path, const Settings& settings, s
     return false;
   }
   if ((format_ == Format::kMp4 || format_ == Format::kWebm) && (settings.width % 2 != 0 || settings.height % 2 != 0)) {
-    *error = "" + std::string(format_ == Format::kMp4 ? "H.264" : "VP9") +
+    *error = std::string(format_ == Format::kMp4 ? "H.264" : "VP9") +
              " at 4:2:0 needs an even width and height (the scene is " + std::to_string(settings.width) + " x " +
              std::to_string(settings.height) + "); .mov and .gif take any size";
     return false;
@@ -269,7 +268,7 @@ bool VideoEncoder::OpenFile(const std::string& path, const Settings& settings, s
   int32_t least = 0, most = 0;
   QualityRange(format_, &least, &most);
   if (settings.quality >= 0 && (most == 0 || settings.quality < least || settings.quality > most)) {
-    *error = most == 0 ? std::string("") + info.extension + " takes no quality setting"
+    *error = most == 0 ? std::string(info.extension) + " takes no quality setting"
                        : "the quality of " + std::string(info.extension) + " is " + std::to_string(least) +
                              " to " + std::to_string(most);
     return false;
@@ -356,7 +355,6 @@ bool VideoEncoder::OpenFile(const std::string& path, const Settings& settings, s
                                     : "cannot start the file: " + AvText(header);
     return false;
   }
-  codec->headerWritten = true;
   if (format_ == Format::kGif) {
     codec->quantizer = liq_attr_create();
     codec->histogram = codec->quantizer != nullptr ? liq_histogram_create(codec->quantizer) : nullptr;

@@ -7,14 +7,38 @@
 #include <utility>
 
 namespace motes::host {
+namespace {
 
-WorkerPool::WorkerPool(FrameWindow& window, int32_t first, int32_t last, std::string scenePath)
-    : window_(window), first_(first), last_(last), scenePath_(std::move(scenePath)), nextClaim_(first) {}
+// How often a thread waiting for the scout or for room looks whether the
+// render has been stopped.
+constexpr std::chrono::milliseconds kPoll{50};
+
+}  // namespace
+
+WorkerPool::WorkerPool(FrameWindow& window, PoolPlan plan, std::string scenePath)
+    : window_(window), plan_(std::move(plan)), scenePath_(std::move(scenePath)) {
+  const int32_t size = std::max(plan_.block, 1);
+  for (int64_t at = plan_.first; at <= plan_.last; at += size) {
+    Block b;
+    b.first = static_cast<int32_t>(at);
+    b.last = static_cast<int32_t>(std::min<int64_t>(at + size - 1, plan_.last));
+    b.needsState = false;
+    for (int32_t f = b.first; f <= b.last && !b.needsState; ++f) b.needsState = TaskOf(f) != FrameTask::kSkip;
+    blocks_.push_back(b);
+  }
+}
 
 WorkerPool::~WorkerPool() {
   window_.Stop();
   Join();
 }
+
+FrameTask WorkerPool::TaskOf(int32_t frame) const {
+  if (plan_.tasks.empty()) return FrameTask::kRender;
+  return plan_.tasks[static_cast<std::size_t>(frame - plan_.first)];
+}
+
+void WorkerPool::SetScout(std::unique_ptr<RenderWorker> scout) { scoutWorker_ = std::move(scout); }
 
 void WorkerPool::Add(std::unique_ptr<RenderWorker> worker, bool loads) {
   auto slot = std::make_unique<Slot>();
@@ -24,7 +48,13 @@ void WorkerPool::Add(std::unique_ptr<RenderWorker> worker, bool loads) {
 }
 
 void WorkerPool::Start(const Scene& model) {
-  start_.waiting = slots_.empty() ? 0 : slots_.size() - 1;
+  // A block read back needs no state; one rendered needs it handed over.
+  handedOver_.assign(blocks_.size(), false);
+  if (scoutWorker_ != nullptr) {
+    for (std::size_t b = 0; b < blocks_.size(); ++b) handedOver_[b] = blocks_[b].needsState;
+    scout_ = std::make_unique<Scout>(*scoutWorker_->GetSeeker());
+    scoutThread_ = std::thread([this] { Scouting(); });
+  }
   threads_.reserve(slots_.size());
   for (const std::unique_ptr<Slot>& slot : slots_) {
     threads_.emplace_back([this, s = slot.get(), &model] { Run(*s, model); });
@@ -32,6 +62,7 @@ void WorkerPool::Start(const Scene& model) {
 }
 
 int64_t WorkerPool::FirstFrameReplay() const {
+  if (scout_ != nullptr) return std::max<int64_t>(0, int64_t{scout_->Position()} - scout_->Began());
   const Slot* slot = firstClaimer_.load();
   return slot != nullptr ? slot->replayed.load() : 0;
 }
@@ -41,14 +72,24 @@ void WorkerPool::Join() {
     if (t.joinable()) t.join();
   }
   threads_.clear();
+  if (scoutThread_.joinable()) scoutThread_.join();
   if (joined_) return;
   joined_ = true;
-  // The first worker's renderer counts every worker's cut frames.
-  Renderer* first = slots_.empty() ? nullptr : slots_.front()->worker->GetRenderer();
-  for (std::size_t i = 1; first != nullptr && i < slots_.size(); ++i) {
-    if (const Renderer* other = slots_[i]->worker->GetRenderer()) first->AddCuts(*other);
+  // One renderer counts every worker's cut frames.
+  Renderer* counter = nullptr;
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    Renderer* r = slot->worker->GetRenderer();
+    if (r == nullptr) continue;
+    if (counter == nullptr) {
+      counter = r;
+    } else {
+      counter->AddCuts(*r);
+    }
   }
-  if (first != nullptr) cutWarnings_ = first->CutWarnings(scenePath_);
+  if (counter != nullptr) cutWarnings_ = counter->CutWarnings(scenePath_);
+  for (const std::unique_ptr<Slot>& slot : slots_) {
+    if (const Seeker* seeker = slot->worker->GetSeeker()) workerReplays_ += seeker->Stats().replayed;
+  }
   for (const std::unique_ptr<Slot>& slot : slots_) {
     std::string problem;
     if (!slot->worker->Finish(&problem)) slot->problem = scenePath_ + ": " + problem;
@@ -56,40 +97,119 @@ void WorkerPool::Join() {
   }
 }
 
-void WorkerPool::Settle(bool usable, Checkpoint checkpoint) {
-  std::lock_guard<std::mutex> lock(start_.mutex);
-  if (start_.done) return;
-  start_.done = true;
-  start_.usable = usable && start_.waiting > 0;
-  if (start_.usable) start_.checkpoint = std::move(checkpoint);
-  start_.settled.notify_all();
+bool WorkerPool::Offer(Checkpoint&& checkpoint) {
+  std::unique_lock<std::mutex> lock(handOver_.mutex);
+  const std::size_t bytes = checkpoint.Bytes();
+  while (!handOver_.waiting.empty() && handOver_.bytes + bytes > PoolPlan::kHandOverBudget) {
+    if (window_.Stopped()) return false;
+    handOver_.changed.wait_for(lock, kPoll);
+  }
+  const int32_t frame = checkpoint.frame;
+  handOver_.bytes += bytes;
+  handOver_.waiting.emplace(frame, std::move(checkpoint));
+  handOver_.changed.notify_all();
+  return true;
 }
 
-void WorkerPool::SeekForAll(Slot& slot) {
-  firstClaimer_.store(&slot);
-  Checkpoint checkpoint;
-  bool captured = false;
-  if (slots_.size() > 1) {
-    const Renderer::Progress progress = [&slot](int64_t done, int64_t) { slot.replayed.store(done); };
-    try {
-      captured = slot.worker->SeekAndCapture(first_, progress, &checkpoint);
-    } catch (const std::bad_alloc&) {
-      // No room for the checkpoint: every worker seeks on its own.
+bool WorkerPool::TakeHandOver(int32_t frame, Checkpoint* checkpoint) {
+  std::unique_lock<std::mutex> lock(handOver_.mutex);
+  for (;;) {
+    auto it = handOver_.waiting.find(frame);
+    if (it != handOver_.waiting.end()) {
+      handOver_.bytes -= it->second.Bytes();
+      *checkpoint = std::move(it->second);
+      handOver_.waiting.erase(it);
+      handOver_.changed.notify_all();
+      return true;
+    }
+    if (handOver_.ended || window_.Stopped()) return false;
+    handOver_.changed.wait_for(lock, kPoll);
+  }
+}
+
+void WorkerPool::Recycle(Checkpoint&& checkpoint) {
+  std::lock_guard<std::mutex> lock(handOver_.mutex);
+  // As many as can be in use at once; more would only hold memory.
+  if (handOver_.spares.size() <= slots_.size()) handOver_.spares.push_back(std::move(checkpoint));
+}
+
+void WorkerPool::EndHandOver() {
+  std::lock_guard<std::mutex> lock(handOver_.mutex);
+  handOver_.ended = true;
+  handOver_.changed.notify_all();
+}
+
+void WorkerPool::Scouting() {
+  const int32_t size = std::max(plan_.block, 1);
+  const auto handsOver = [&](int32_t at) {
+    const int64_t offset = int64_t{at} - plan_.first;
+    return offset >= 0 && at <= plan_.last && offset % size == 0 && handedOver_[static_cast<std::size_t>(offset / size)];
+  };
+  int32_t until = INT32_MIN;
+  for (std::size_t b = blocks_.size(); b-- > 0;) {
+    if (handedOver_[b]) {
+      until = blocks_[b].first;
+      break;
     }
   }
-  Settle(captured, std::move(checkpoint));
+  // On disk, the checkpoints passed on the way, up to the state after the
+  // range (where the next range of the scene starts).
+  const CheckpointFolder* disk = plan_.disk;
+  if (disk != nullptr) until = std::max(until, std::min(plan_.last + 1, plan_.sceneEnd));
+  try {
+    if (until == INT32_MIN) {
+      EndHandOver();
+      return;
+    }
+    bool toDisk = false, toWorkers = false;
+    const Scout::Wants wants = [&](int32_t at) {
+      toDisk = disk != nullptr && disk->Due(at);
+      toWorkers = handsOver(at);
+      return toDisk || toWorkers;
+    };
+    const Scout::Take take = [&](Checkpoint&& checkpoint) {
+      if (toDisk) {
+        std::string why;
+        if (disk->Write(checkpoint, &why)) {
+          ++written_;
+        } else {
+          // Told once; the render goes on without the rest on disk.
+          warnings_.push_back("warning: " + why);
+          disk = nullptr;
+        }
+      }
+      if (toWorkers) return Offer(std::move(checkpoint));
+      return !window_.Stopped();
+    };
+    const Scout::Spare spare = [this](Checkpoint* checkpoint) {
+      std::lock_guard<std::mutex> lock(handOver_.mutex);
+      if (handOver_.spares.empty()) return;
+      *checkpoint = std::move(handOver_.spares.back());
+      handOver_.spares.pop_back();
+    };
+    scout_->Walk(plan_.origin, until, wants, take, spare);
+    fromOrigin_.store(scout_->StartedFromOrigin());
+  } catch (const std::bad_alloc&) {
+    // The workers seek on their own.
+  }
+  EndHandOver();
 }
 
-bool WorkerPool::StartFromFirst(Slot& slot, bool loaded) {
-  std::unique_lock<std::mutex> lock(start_.mutex);
-  // Polled, so that a render ended meanwhile stops the wait too.
-  while (!start_.settled.wait_for(lock, std::chrono::milliseconds(50), [&] { return start_.done; })) {
-    if (window_.Stopped()) return false;
+void WorkerPool::Reach(Slot& slot, const Block& block) {
+  RenderWorker& worker = *slot.worker;
+  const std::size_t index = static_cast<std::size_t>(&block - blocks_.data());
+  const Renderer::Progress progress = [&slot](int64_t done, int64_t) { slot.replayed.store(done); };
+  if (handedOver_[index]) {
+    Checkpoint checkpoint;
+    // Taken even when the worker stands there already, so that it does
+    // not stay in the budget.
+    const bool taken = TakeHandOver(block.first, &checkpoint);
+    const bool restored = taken && !worker.StandsAt(block.first) && worker.StartFrom(checkpoint);
+    if (taken) Recycle(std::move(checkpoint));
+    if (restored) ++restored_;
+    if (worker.StandsAt(block.first)) return;
   }
-  if (loaded && start_.usable && slot.worker->StartFrom(start_.checkpoint)) ++startedFromFirst_;
-  // The last one to take it frees it.
-  if (start_.waiting > 0 && --start_.waiting == 0) start_.checkpoint = Checkpoint();
-  return true;
+  if (!worker.StandsAt(block.first) && worker.SeekFrom(plan_.origin, block.first, progress)) fromOrigin_.store(true);
 }
 
 void WorkerPool::Run(Slot& slot, const Scene& model) {
@@ -100,8 +220,6 @@ void WorkerPool::Run(Slot& slot, const Scene& model) {
     // frame this thread held will not come, so the render ends.
     slot.problem = scenePath_ + ": a render worker ran out of memory";
     window_.Stop();
-    // No worker waits for a start that will not come.
-    Settle(false, Checkpoint());
   }
 }
 
@@ -115,32 +233,42 @@ void WorkerPool::Work(Slot& slot, const Scene& model) {
       why = scenePath_ + ": cannot build the background";
     }
   }
-  if (&slot == slots_.front().get()) {
-    SeekForAll(slot);
-  } else if (!StartFromFirst(slot, ready)) {
-    return;
-  }
   const Renderer::Progress progress = [&slot](int64_t done, int64_t) { slot.replayed.store(done); };
   for (;;) {
-    const int64_t claimed = nextClaim_.fetch_add(1);
-    if (claimed > last_) break;
-    const auto frame = static_cast<int32_t>(claimed);
-    if (frame == first_) firstClaimer_.store(&slot);
+    const std::size_t index = nextBlock_.fetch_add(1);
+    if (index >= blocks_.size()) break;
+    const Block& block = blocks_[index];
+    if (block.first == plan_.first) firstClaimer_.store(&slot);
     if (!ready) {
       // The copy loaded from the same text as the first: only a shortage
-      // (memory, images) gets here, and it ends the render at this frame.
+      // (memory, images) gets here, and it ends the render at this block.
       EncodedFrame failed;
-      failed.frame = frame;
+      failed.frame = block.first;
       failed.failed = true;
       failed.problem = "a render worker cannot load its copy of the scene: " + why;
       window_.Put(std::move(failed));
       return;
     }
-    if (!window_.WaitForRoom(frame)) return;
-    EncodedFrame made = slot.worker->Make(frame, progress);
-    const bool failed = made.failed;
-    window_.Put(std::move(made));
-    if (failed) return;
+    if (block.needsState) Reach(slot, block);
+    for (int32_t frame = block.first; frame <= block.last; ++frame) {
+      if (!window_.WaitForRoom(frame)) return;
+      const FrameTask task = TaskOf(frame);
+      EncodedFrame made;
+      made.frame = frame;
+      if (task == FrameTask::kSkip || (task == FrameTask::kReadBack && slot.worker->ReadBack(frame, &made))) {
+        const bool failed = made.failed;
+        window_.Put(std::move(made));
+        if (failed) return;
+        continue;
+      }
+      if (!slot.worker->StandsAt(frame) && slot.worker->SeekFrom(plan_.origin, frame, progress)) {
+        fromOrigin_.store(true);
+      }
+      made = slot.worker->Make(frame, progress);
+      const bool failed = made.failed;
+      window_.Put(std::move(made));
+      if (failed) return;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "host/scene/module_loader.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <climits>
@@ -34,6 +35,7 @@ bool ModuleLoader::Open(const std::string& path) {
   getVersion_ = nullptr;
   if (handle_ != nullptr) dlclose(handle_);
   handle_ = nullptr;
+  path_.clear();
   // A path (not a bare name for the loader's search) must name a regular
   // file: dlopen would wait forever on a FIFO.
   if (path.find('/') != std::string::npos) {
@@ -49,6 +51,12 @@ bool ModuleLoader::Open(const std::string& path) {
     const char* why = dlerror();
     error_ = "cannot open module " + path + ": " + (why ? why : "unknown error");
     return false;
+  }
+  path_ = path;
+  link_map* loaded = nullptr;
+  if (dlinfo(handle_, RTLD_DI_LINKMAP, &loaded) == 0 && loaded != nullptr && loaded->l_name != nullptr &&
+      loaded->l_name[0] != '\0') {
+    path_ = loaded->l_name;
   }
   using Enumerate = int32_t (*)(TypeRegistrar);
   auto shapes = reinterpret_cast<Enumerate>(dlsym(handle_, "EnumerateShapeTypes"));

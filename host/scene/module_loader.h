@@ -28,6 +28,8 @@ class ModuleLoader {
   // in Error() when it cannot.
   bool Open(const std::string& path);
   const std::string& Error() const { return error_; }
+  // The file the library was loaded from (as the dynamic loader found it).
+  const std::string& Path() const { return path_; }
 
   int32_t Version() const;
   // Every announced type, shapes first, each family in registration order.
@@ -37,6 +39,7 @@ class ModuleLoader {
  private:
   void* handle_ = nullptr;
   std::string error_;
+  std::string path_;
   int32_t (*getVersion_)() = nullptr;
   std::vector<AnnouncedType> types_;
 };

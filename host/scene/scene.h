@@ -55,6 +55,14 @@ struct SceneSettings {
   // for the modes that composite alpha (1 and 3), so the frames stay
   // transparent where nothing is drawn.
   int32_t EffectiveRenderMode() const { return background[3] < 255 ? (renderMode | 1) : renderMode; }
+
+  // Empty when frames first..last lie within start..end, else what a
+  // message says: "frames 5-200 are not within the scene's frames 0-99".
+  std::string RangeProblem(int32_t first, int32_t last) const {
+    if (first >= start && last <= end && first <= last) return {};
+    return "frames " + std::to_string(first) + "-" + std::to_string(last) + " are not within the scene's frames " +
+           std::to_string(start) + "-" + std::to_string(end);
+  }
 };
 
 struct SceneObject {

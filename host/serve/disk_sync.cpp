@@ -49,8 +49,16 @@ bool DiskSync::Open(std::string* error) {
   std::string bytes;
   if (!ReadDisk(&bytes, error)) return false;
   std::unique_ptr<LoadedScene> loaded;
-  if (!state_.Build(bytes, &loaded, error)) return false;
+  std::string why;
   state_.diskBytes = bytes;
+  if (!state_.Build(bytes, &loaded, &why)) {
+    // The page shows the problem and the file's text to mend; the scene
+    // is an empty one until then (Save replaces the file only when asked
+    // to by name).
+    if (!state_.Build("<scene/>", &loaded, error)) return false;
+    diskLoads_ = false;
+    state_.diskProblem = why + " (the file does not load; mend it in the page's text view or in an editor)";
+  }
   const std::string text = loaded->Objects().Save();
   state_.Install(std::move(loaded), text);
   state_.savedText = state_.text;
@@ -76,8 +84,10 @@ bool DiskSync::DiskChanged(std::string* bytes) {
   diskStamp_ = now;
   if (*bytes == state_.diskBytes) {
     bytes->clear();
-    if (!state_.diskProblem.empty()) {
+    if (!state_.diskProblem.empty() && diskLoads_) {
       state_.diskProblem.clear();
+      state_.diskOffered = false;
+      offerBytes_.clear();
       ++state_.version;
     }
     return false;
@@ -88,20 +98,66 @@ bool DiskSync::DiskChanged(std::string* bytes) {
 bool DiskSync::ReloadFrom(std::string bytes) {
   std::unique_ptr<LoadedScene> loaded;
   std::string why;
-  state_.diskBytes = std::move(bytes);
-  diskLoads_ = state_.Build(state_.diskBytes, &loaded, &why);
-  if (!diskLoads_) {
+  if (!state_.Build(bytes, &loaded, &why)) {
+    state_.diskBytes = std::move(bytes);
+    diskLoads_ = false;
     state_.diskProblem = why + " (the scene shown is the one before)";
     ++state_.version;
     return false;
   }
+  std::string text = loaded->Objects().Save();
+  if (state_.Dirty() && text != state_.text) {
+    // Both are someone's work: the page chooses (Keep).
+    offerBytes_ = std::move(bytes);
+    state_.diskOffered = true;
+    state_.diskProblem =
+        "the file changed on the disk while the page holds unsaved edits: keep the page's edits (the next save "
+        "writes over the file) or load the file (the edits stay one undo away)";
+    ++state_.version;
+    return false;
+  }
+  state_.diskBytes = std::move(bytes);
+  Install(std::move(loaded), std::move(text));
+  return true;
+}
+
+void DiskSync::Install(std::unique_ptr<LoadedScene> loaded, std::string text) {
+  diskLoads_ = true;
   const std::string before = state_.text;
-  const std::string text = loaded->Objects().Save();
-  state_.Install(std::move(loaded), text);
+  state_.Install(std::move(loaded), std::move(text));
   state_.diskProblem.clear();
+  state_.diskOffered = false;
+  offerBytes_.clear();
   state_.savedText = state_.text;
   // Edits not saved before the file changed are one undo away.
   if (before != state_.text) state_.history.Record(before, state_.text, "");
+}
+
+bool DiskSync::Keep(bool keepDisk, ApiError* error) {
+  if (!state_.diskOffered) {
+    *error = {400, "no change of the file is waiting for a choice"};
+    return false;
+  }
+  std::unique_ptr<LoadedScene> loaded;
+  std::string why;
+  if (!state_.Build(offerBytes_, &loaded, &why)) {
+    *error = {500, why};
+    return false;
+  }
+  std::string text = loaded->Objects().Save();
+  if (keepDisk) {
+    state_.diskBytes = offerBytes_;
+    Install(std::move(loaded), std::move(text));
+    return true;
+  }
+  // The page's scene stays, edited against what the file holds now.
+  state_.diskBytes = std::move(offerBytes_);
+  offerBytes_.clear();
+  state_.savedText = std::move(text);
+  state_.diskOffered = false;
+  state_.diskProblem.clear();
+  diskLoads_ = true;
+  ++state_.version;
   return true;
 }
 
@@ -131,10 +187,10 @@ void DiskSync::SweepTemporaries() const {
 }
 
 bool DiskSync::Conflict(bool changed, std::string bytes, ApiError* error) {
-  const bool dirty = state_.Dirty();
   if (changed && ReloadFrom(std::move(bytes))) {
-    *error = {409, dirty ? "the file changed on the disk and was loaded again; Undo brings back the edits"
-                         : "the file changed on the disk and was loaded again"};
+    *error = {409, "the file changed on the disk and was loaded again"};
+  } else if (state_.diskOffered) {
+    *error = {409, state_.diskProblem};
   } else {
     *error = {409, "the file changed on the disk and is left as it is" +
                        (state_.diskProblem.empty() ? std::string() : ": " + state_.diskProblem)};
@@ -146,6 +202,10 @@ bool DiskSync::Save(bool replaceUnloadable, ApiError* error, bool* unloadable) {
   if (unloadable != nullptr) *unloadable = false;
   std::string bytes;
   if (DiskChanged(&bytes)) return Conflict(true, std::move(bytes), error);
+  if (state_.diskOffered) {
+    *error = {409, state_.diskProblem};
+    return false;
+  }
   if (!diskLoads_ && diskStamp_.present && !replaceUnloadable) {
     // A half-typed edit in a text editor is the user's work too: replaced
     // only when the page asks for it by name.

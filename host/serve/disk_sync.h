@@ -16,12 +16,21 @@ class DiskSync {
  public:
   explicit DiskSync(LiveState& state) : state_(state) {}
 
-  // Reads and loads the file; false with the problem ("FILE:LINE: what").
+  // Reads and loads the file; false with the problem ("FILE:LINE: what")
+  // when it cannot be read. A file that reads but does not load opens as
+  // an empty scene with the problem reported, to be fixed from the page.
   bool Open(std::string* error);
   // Looks at the file: reloads the scene when its bytes changed; a file
-  // that does not load leaves the scene as it is and is reported. True
-  // when the version moved.
+  // that does not load leaves the scene as it is and is reported. A change
+  // that loads while the scene holds unsaved edits is offered instead
+  // (diskOffered): Keep chooses. True when the version moved.
   bool CheckDisk();
+  // Settles an offered change: `keepDisk` loads the file (the edits one
+  // undo away), otherwise the page's scene stays and the next save writes
+  // over the file. 400 when nothing is offered.
+  bool Keep(bool keepDisk, ApiError* error);
+  // Whether the bytes last read from the disk loaded.
+  bool Loads() const { return diskLoads_; }
   // Writes the scene to its file (atomically, flushed to the disk), never
   // over bytes it has not seen: the file is swapped with the new one and
   // the bytes swapped out compared with what was last read or written. A
@@ -55,7 +64,12 @@ class DiskSync {
   // when it loads, reported when not.
   bool Conflict(bool changed, std::string bytes, ApiError* error);
 
+  // Makes `bytes` (which load as `loaded`, saved as `text`) the scene.
+  void Install(std::unique_ptr<LoadedScene> loaded, std::string text);
+
   LiveState& state_;
+  // The offered change of the file: its bytes.
+  std::string offerBytes_;
   DiskStamp diskStamp_;
   // Whether the bytes last read from the disk loaded.
   bool diskLoads_ = true;

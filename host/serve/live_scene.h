@@ -15,6 +15,8 @@
 
 #include "host/serve/disk_sync.h"
 #include "host/serve/live_state.h"
+#include "host/serve/media_folder.h"
+#include "host/serve/object_edits.h"
 #include "host/serve/scene_edits.h"
 #include "host/serve/scene_views.h"
 
@@ -26,7 +28,12 @@ class LiveScene {
   // together (an undo builds its copy beside the live one).
   LiveScene(const ModuleLoader& module, std::string path,
             int64_t imageBudget = DecodedImageCache::kDefaultBudget)
-      : state_(module, std::move(path), imageBudget), views_(state_), edits_(state_), disk_(state_) {}
+      : state_(module, std::move(path), imageBudget),
+        views_(state_),
+        edits_(state_),
+        objects_(state_),
+        media_(state_),
+        disk_(state_) {}
   LiveScene(const LiveScene&) = delete;
   LiveScene& operator=(const LiveScene&) = delete;
 
@@ -45,7 +52,10 @@ class LiveScene {
   bool DescribeObject(const std::string& name, nlohmann::json* view, ApiError* error) {
     return views_.DescribeObject(name, view, error);
   }
-  bool Frame(int32_t frame, std::string* png, ApiError* error) { return views_.Frame(frame, png, error); }
+  bool Frame(int32_t frame, std::string* png, ApiError* error) { return views_.Frame(frame, 1, png, error); }
+  bool Frame(int32_t frame, int32_t draft, std::string* png, ApiError* error) {
+    return views_.Frame(frame, draft, png, error);
+  }
   nlohmann::json Findings() { return views_.Findings(); }
   // What a check of the scene as it is now reads (SceneViews::Check).
   SceneViews::CheckSubject CheckSubject() const { return views_.Subject(); }
@@ -60,9 +70,24 @@ class LiveScene {
   bool SetField(const std::string& object, const std::string& key, const nlohmann::json& value, ApiError* error) {
     return edits_.SetField(object, key, value, error);
   }
-  bool SetTrack(const std::string& object, const std::string& track, const nlohmann::json& keys, ApiError* error) {
-    return edits_.SetTrack(object, track, keys, error);
+  bool SetFields(const std::string& object, const nlohmann::json& values, ApiError* error,
+                 const std::string& gesture = "") {
+    return edits_.SetFields(object, values, error, gesture);
   }
+  bool SetTrack(const std::string& object, const std::string& track, const nlohmann::json& keys, ApiError* error,
+                const std::string& gesture = "") {
+    return edits_.SetTrack(object, track, keys, error, gesture);
+  }
+  // Where new objects come from (the command line's presets and
+  // templates).
+  void SetSources(ObjectSources sources) { objects_.SetSources(std::move(sources)); }
+  ObjectEdits& Objects() { return objects_; }
+  const MediaFolder& Media() const { return media_; }
+  // The text the page's text view edits: the file's bytes while they do
+  // not load, else the scene's saved text.
+  const std::string& SourceText() const { return disk_.Loads() ? state_.text : state_.diskBytes; }
+  bool FileLoads() const { return disk_.Loads(); }
+
   bool Undo(ApiError* error) { return edits_.Undo(error); }
   bool Redo(ApiError* error) { return edits_.Redo(error); }
 
@@ -71,6 +96,7 @@ class LiveScene {
     return disk_.Save(replaceUnloadable, error, unloadable);
   }
   bool CheckDisk() { return disk_.CheckDisk(); }
+  bool Keep(bool keepDisk, ApiError* error) { return disk_.Keep(keepDisk, error); }
 
   // Frames rendered, and what the seeks of the scene as loaded now did
   // (for the tests and the benchmark).
@@ -86,6 +112,8 @@ class LiveScene {
   LiveState state_;
   SceneViews views_;
   SceneEdits edits_;
+  ObjectEdits objects_;
+  MediaFolder media_;
   DiskSync disk_;
 };
 

@@ -60,6 +60,9 @@ struct LiveState {
   std::string diskBytes;
   // Why the file on the disk is not what the page shows, or empty.
   std::string diskProblem;
+  // The file changed on the disk while the scene held unsaved edits, and
+  // loads: neither is dropped until the page chooses which to keep.
+  bool diskOffered = false;
   EditHistory history;
   // Grows with every change of what the page shows.
   int64_t version = 1;

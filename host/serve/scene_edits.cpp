@@ -1,8 +1,8 @@
 #include "host/serve/scene_edits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -19,8 +19,6 @@ using nlohmann::json;
 // Keys beyond this many in one track are refused: no track of an animator's
 // needs a thousand keys, and a request must not make the replay unbounded.
 constexpr std::size_t kMaxTrackKeys = 1024;
-// The file-name buffers of the module hold 259 characters.
-constexpr std::size_t kMaxFileName = 259;
 
 struct FieldChange {
   const SceneObject* object;
@@ -37,50 +35,10 @@ struct TrackChange {
   std::vector<std::pair<float, std::vector<float>>> keys;
 };
 
-// A file name the page may give an object: relative to the media folder
-// and inside it, so that a request can make the objects read no other
-// file on the machine. Empty when it is fine, else why not.
-std::string FileNameProblem(const std::string& name) {
-  if (name.size() > kMaxFileName) return "a file name of at most 259 characters";
-  for (const unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) return "a file name without control characters";
-  }
-  if (name.empty()) return "";
-  if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) {
-    return "a file name relative to the scene's media folder, not an absolute path";
-  }
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (name.compare(start, end - start, "..") == 0) return "a file name inside the scene's media folder (no '..')";
-    start = end + 1;
-  }
-  return "";
-}
-
-// The same name with symbolic links resolved: a link inside the media
-// folder that leads out of it (to a folder or a file) is refused as a
-// '..' is. Empty when it is fine, else why not.
-std::string OutsideMediaFolder(const std::string& mediaFolder, const std::string& name) {
-  if (name.empty() || mediaFolder.empty()) return "";
-  std::error_code ec;
-  const std::filesystem::path folder = std::filesystem::weakly_canonical(mediaFolder, ec);
-  if (ec) return "";
-  const std::filesystem::path target = std::filesystem::weakly_canonical(folder / name, ec);
-  if (ec) return "";
-  const std::filesystem::path inside = target.lexically_relative(folder);
-  if (inside.empty() || *inside.begin() == "..") {
-    return "a file inside the scene's media folder (it leads out of it through a symbolic link)";
-  }
-  return "";
-}
-
 }  // namespace
 
-bool SceneEdits::Change(const SceneObject& object, const std::string& key, bool (*change)(const void*, ApiError*),
-                        const void* argument, ApiError* error) {
-  const std::string what = object.name + "/" + key;
+bool SceneEdits::Change(const SceneObject& object, const std::string& what, bool edges,
+                        bool (*change)(const void*, ApiError*), const void* argument, ApiError* error) {
   const std::string before = state_.text;
   if (!change(argument, error)) {
     // A change refused part way (a track half replaced) is undone by
@@ -105,7 +63,7 @@ bool SceneEdits::Change(const SceneObject& object, const std::string& key, bool 
       if (effects[i] == o.effect) changed.push_back(i);
     }
   }
-  state_.live->AfterEdit(changed, key == kEdgeInteraction, [this](int64_t done, int64_t total) {
+  state_.live->AfterEdit(changed, edges, [this](int64_t done, int64_t total) {
     state_.replayTotal = total;
     state_.replayDone = done;
   });
@@ -169,8 +127,8 @@ bool SceneEdits::ApplyField(const void* argument, ApiError* error) {
         return false;
       }
       const std::string name = v.get<std::string>();
-      const std::string problem = FileNameProblem(name).empty() ? OutsideMediaFolder(c.mediaFolder, name)
-                                                                 : FileNameProblem(name);
+      std::string problem = SceneFields::FileNameProblem(name);
+      if (problem.empty()) problem = SceneFields::OutsideMediaFolder(c.mediaFolder, name);
       if (!problem.empty()) {
         *error = {400, where + " takes " + problem};
         return false;
@@ -199,11 +157,54 @@ bool SceneEdits::SetField(const std::string& object, const std::string& key, con
   for (const FieldDescription& f : SceneFields::Of(*o)) {
     if (key == f.key) {
       const FieldChange change{o, key, f.kind, value, state_.live->Objects().Settings().mediaFolder};
-      return Change(*o, key, &SceneEdits::ApplyField, &change, error);
+      if (!Change(*o, object + "/" + key, key == kEdgeInteraction, &SceneEdits::ApplyField, &change, error)) {
+        return false;
+      }
+      // The host remembers every image it could not load: a new file name
+      // is loaded into a fresh copy, so a mended name leaves no stale
+      // problem behind.
+      if (f.kind == FieldKind::kTextField) {
+        ApiError ignored;
+        Restore(state_.text, &ignored);
+      }
+      return true;
     }
   }
   *error = {400, o->type + " '" + object + "' has no field '" + key + "'"};
   return false;
+}
+
+bool SceneEdits::ApplyFields(const void* argument, ApiError* error) {
+  for (const FieldChange& c : *static_cast<const std::vector<FieldChange>*>(argument)) {
+    if (!ApplyField(&c, error)) return false;
+  }
+  return true;
+}
+
+bool SceneEdits::SetFields(const std::string& object, const json& values, ApiError* error,
+                           const std::string& gesture) {
+  const SceneObject* o = SceneFields::Find(state_.live->Objects(), object, error);
+  if (o == nullptr) return false;
+  if (!values.is_object() || values.empty() || values.size() > 16) {
+    *error = {400, "values are an object of 1 to 16 fields and their values"};
+    return false;
+  }
+  const std::vector<FieldDescription> fields = SceneFields::Of(*o);
+  std::vector<FieldChange> changes;
+  std::string what = object;
+  bool edges = false;
+  for (const auto& [key, value] : values.items()) {
+    const auto f = std::find_if(fields.begin(), fields.end(), [&](const FieldDescription& d) { return key == d.key; });
+    if (f == fields.end() || f->kind == FieldKind::kTextField || f->kind == FieldKind::kTrackField) {
+      *error = {400, o->type + " '" + object + "' has no number or flag field '" + key + "'"};
+      return false;
+    }
+    changes.push_back({o, key, f->kind, value, state_.live->Objects().Settings().mediaFolder});
+    what += "/" + key;
+    edges = edges || key == kEdgeInteraction;
+  }
+  if (!gesture.empty()) what += "#" + gesture;
+  return Change(*o, what, edges, &SceneEdits::ApplyFields, &changes, error);
 }
 
 bool SceneEdits::ApplyTrack(const void* argument, ApiError* error) {
@@ -223,7 +224,8 @@ bool SceneEdits::ApplyTrack(const void* argument, ApiError* error) {
   return true;
 }
 
-bool SceneEdits::SetTrack(const std::string& object, const std::string& track, const json& keys, ApiError* error) {
+bool SceneEdits::SetTrack(const std::string& object, const std::string& track, const json& keys, ApiError* error,
+                          const std::string& gesture) {
   const SceneObject* o = SceneFields::Find(state_.live->Objects(), object, error);
   if (o == nullptr) return false;
   int floats = 0;
@@ -267,7 +269,8 @@ bool SceneEdits::SetTrack(const std::string& object, const std::string& track, c
     }
     change.keys.emplace_back(static_cast<float>(t), std::move(values));
   }
-  return Change(*o, track, &SceneEdits::ApplyTrack, &change, error);
+  return Change(*o, object + "/" + track + (gesture.empty() ? "" : "#" + gesture), false, &SceneEdits::ApplyTrack,
+                &change, error);
 }
 
 bool SceneEdits::Restore(const std::string& text, ApiError* error) {

@@ -1,5 +1,7 @@
 #include "host/serve/scene_fields.h"
 
+#include <filesystem>
+
 #include "host/serve/live_state.h"
 #include "motes/keys.h"
 
@@ -54,6 +56,44 @@ const char* SceneFields::TextCommand(const std::string& key) {
   if (key == kFileName) return kSetFileNameWide;
   if (key == kSequencePath) return kLoadSequenceWide;
   return nullptr;
+}
+
+std::string SceneFields::FileNameProblem(const std::string& name) {
+  // The file-name buffers of the module hold 259 characters.
+  constexpr std::size_t kMaxFileName = 259;
+  if (name.size() > kMaxFileName) return "a file name of at most 259 characters";
+  for (const unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f) return "a file name without control characters";
+  }
+  if (name.empty()) return "";
+  if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) {
+    return "a file name relative to the scene's media folder, not an absolute path";
+  }
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return "a file name inside the scene's media folder (no '..')";
+    start = end + 1;
+  }
+  return "";
+}
+
+// The same name with symbolic links resolved: a link inside the media
+// folder that leads out of it (to a folder or a file) is refused as a
+// '..' is. Empty when it is fine, else why not.
+std::string SceneFields::OutsideMediaFolder(const std::string& mediaFolder, const std::string& name) {
+  if (name.empty() || mediaFolder.empty()) return "";
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::weakly_canonical(mediaFolder, ec);
+  if (ec) return "";
+  const std::filesystem::path target = std::filesystem::weakly_canonical(folder / name, ec);
+  if (ec) return "";
+  const std::filesystem::path inside = target.lexically_relative(folder);
+  if (inside.empty() || *inside.begin() == "..") {
+    return "a file inside the scene's media folder (it leads out of it through a symbolic link)";
+  }
+  return "";
 }
 
 }  // namespace motes::host

@@ -25,6 +25,15 @@ class SceneFields {
   // The command that sets a text field (the fields themselves are
   // read-only texts); null for a text the page cannot set.
   static const char* TextCommand(const std::string& key);
+  // A file name the page may give an object: relative to the media folder
+  // and inside it, so that a request can make the objects read no other
+  // file on the machine. Empty when it is fine, else what it must be ("a
+  // file name without control characters").
+  static std::string FileNameProblem(const std::string& name);
+  // The same name with symbolic links resolved against the media folder
+  // (absolute, with its trailing '/'): a link inside it that leads out of
+  // it is refused as a '..' is. Empty when it is fine, else why not.
+  static std::string OutsideMediaFolder(const std::string& mediaFolder, const std::string& name);
 };
 
 }  // namespace motes::host

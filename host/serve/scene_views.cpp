@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <set>
 #include <vector>
 
@@ -71,6 +72,7 @@ json SceneViews::Summary() const {
       {"width", s.width},
       {"height", s.height},
       {"frameRate", s.frameRate},
+      {"timeBase", s.timeBase},
       {"start", s.start},
       {"end", s.end},
       {"version", state_.version},
@@ -78,6 +80,7 @@ json SceneViews::Summary() const {
       {"canUndo", state_.history.CanUndo()},
       {"canRedo", state_.history.CanRedo()},
       {"diskProblem", state_.diskProblem},
+      {"diskOffered", state_.diskOffered},
       {"imageProblems", ImageProblems()},
       {"objects", std::move(objects)},
   };
@@ -116,17 +119,38 @@ bool SceneViews::DescribeObject(const std::string& name, json* view, ApiError* e
   const SceneObject* object = SceneFields::Find(state_.live->Objects(), name, error);
   if (object == nullptr) return false;
   const pugi::xml_node saved = SavedElement(name);
+  const TypeLayout* layout = catalog_.Find(object->type);
   json fields = json::array();
   for (const FieldDescription& f : SceneFields::Of(*object)) {
     json field = {{"key", f.key}, {"kind", SceneFields::KindName(f.kind)}};
     if (f.kind == FieldKind::kTrackField) {
       const TrackDescription* track = KeyDescriptions::Track(object->type, f.key);
-      field["floats"] = static_cast<int>(f.defaultValue);
+      const int floats = static_cast<int>(f.defaultValue);
+      field["floats"] = floats;
       field["overLife"] = track != nullptr && track->overLife;
+      field["label"] = KeyDescriptions::TrackWords(object->type, f.key);
+      // What the key times run along: a particle's life (0 to 1), the
+      // scene's time (seconds, frame ÷ time base), or a stretch of the
+      // particle's drawing (0 to 1, `along` says which).
+      field["time"] = track == nullptr ? "time" : track->along != nullptr ? "along" : track->overLife ? "life" : "time";
+      if (track != nullptr && track->along != nullptr) field["along"] = track->along;
       if (track != nullptr) {
         field["meaning"] = track->meaning;
         field["value"] = track->value;
       }
+      json names = json::array();
+      if (const ElementLayout* element = layout != nullptr ? layout->FindElement(f.key) : nullptr) {
+        for (const ElementLayout& key : element->children) {
+          if (key.role != ElementLayout::Role::kKey) continue;
+          for (const AttributeLayout& a : key.attributes) {
+            if (a.name != key.timeAttribute && a.name != kKeyTime) names.push_back(a.name);
+          }
+        }
+      }
+      field["valueNames"] = std::move(names);
+      // A point track's tangents follow from its keys and its last pair is
+      // kept as it is: an editor draws and moves x and y only.
+      field["curves"] = floats == 6 ? 2 : floats;
       json keys = json::array();
       for (pugi::xml_node key : saved.child(f.key).children("key")) {
         json values = json::array();
@@ -176,36 +200,79 @@ bool SceneViews::DescribeObject(const std::string& name, json* view, ApiError* e
       field["step"] = range.step;
     }
     field["default"] = f.defaultValue;
+    field["label"] = KeyDescriptions::Words(f.key);
+    // The group is the element the type saves the value in, as motes
+    // describe lists it.
+    if (layout != nullptr) {
+      for (const ElementLayout& e : layout->elements) {
+        if (e.role == ElementLayout::Role::kSettings && e.FindAttribute(f.key) != nullptr) {
+          if (element.empty()) element = e.name;
+          break;
+        }
+      }
+    }
+    field["group"] = element;
     if (const KeyDescription* row = KeyDescriptions::Attribute(object->type, element, f.key)) {
       field["unit"] = row->unit;
       field["meaning"] = row->meaning;
+      if (row->forHost) field["forHost"] = true;
     }
     fields.push_back(std::move(field));
   }
+  // Sprites as saved: every attribute of each reference, as text.
   json sprites = json::array();
   for (pugi::xml_node reference : saved.children(kFileReference)) {
-    const char* resource = reference.attribute(kResourceName).value();
-    sprites.push_back(*resource != '\0' ? std::string("built-in ") + resource
-                                        : std::string(reference.attribute(kImagePath).value()));
+    json sprite = json::object();
+    for (pugi::xml_attribute a : reference.attributes()) sprite[a.name()] = a.value();
+    sprites.push_back(std::move(sprite));
   }
+  json points = json::array();
+  for (pugi::xml_node point : saved.children(kPoint)) {
+    points.push_back({{"x", point.attribute(kPointX).as_double()}, {"y", point.attribute(kPointY).as_double()}});
+  }
+  // The groups in the order motes describe lists them, with the words an
+  // editor heads them with.
+  json groups = json::array();
+  if (layout != nullptr) {
+    for (const ElementLayout& e : layout->elements) {
+      if (e.role != ElementLayout::Role::kSettings) continue;
+      const ElementDescription* row = KeyDescriptions::Element(object->type, e.name);
+      groups.push_back({{"element", e.name},
+                        {"label", row != nullptr && row->label != nullptr ? std::string(row->label) : KeyDescriptions::Words(e.name)},
+                        {"meaning", row != nullptr ? row->meaning : ""}});
+    }
+  }
+  const bool takesSprites = layout != nullptr && layout->FindElement(kFileReference) != nullptr;
+  const bool takesPoints = layout != nullptr && layout->FindElement(kPoint) != nullptr;
   *view = {{"name", object->name}, {"type", object->type}, {"family", object->effect ? "effect" : "shape"},
-           {"fields", std::move(fields)}, {"sprites", std::move(sprites)}, {"version", state_.version}};
+           {"fields", std::move(fields)}, {"groups", std::move(groups)}, {"version", state_.version}};
+  if (takesSprites) (*view)["sprites"] = std::move(sprites);
+  if (takesPoints) (*view)["points"] = std::move(points);
   if (object->effect != nullptr) (*view)["shape"] = object->shapeName;
   return true;
 }
 
-bool SceneViews::Frame(int32_t frame, std::string* png, ApiError* error) {
+bool SceneViews::Frame(int32_t frame, int32_t draft, std::string* png, ApiError* error) {
   const SceneSettings& s = state_.live->Objects().Settings();
   if (frame < s.start || frame > s.end) {
     *error = {400, "frame " + std::to_string(frame) + " is not within the scene's frames " + std::to_string(s.start) +
                        "-" + std::to_string(s.end)};
     return false;
   }
-  if (frameShown_ == frame && frameVersion_ == state_.version && !framePng_.empty()) {
+  if (draft != 1 && draft != 2 && draft != 4) {
+    *error = {400, "a draft is 1 (full size), 2 (half) or 4 (a quarter)"};
+    return false;
+  }
+  if (frameShown_ == frame && frameDraft_ == draft && frameVersion_ == state_.version && !framePng_.empty()) {
     *png = framePng_;
     return true;
   }
-  state_.live->Seeks().Render(frame, [this](int64_t done, int64_t total) {
+  LoadedScene* scene = state_.live.get();
+  if (draft != 1) {
+    scene = Draft(draft, error);
+    if (scene == nullptr) return false;
+  }
+  scene->Seeks().Render(frame, [this](int64_t done, int64_t total) {
     state_.replayTotal = total;
     state_.replayDone = done;
   });
@@ -214,7 +281,7 @@ bool SceneViews::Frame(int32_t frame, std::string* png, ApiError* error) {
   ++framesRendered_;
   std::string why;
   std::vector<uint8_t> encoded;
-  if (!PngIo::Encode(state_.live->Host().Frame(), kPageCompression, &encoded, &why)) {
+  if (!PngIo::Encode(scene->Host().Frame(), kPageCompression, &encoded, &why)) {
     frameShown_ = -1;
     framePng_.clear();
     *error = {500, "cannot encode the frame: " + why};
@@ -222,9 +289,40 @@ bool SceneViews::Frame(int32_t frame, std::string* png, ApiError* error) {
   }
   framePng_.assign(encoded.begin(), encoded.end());
   frameShown_ = frame;
+  frameDraft_ = draft;
   frameVersion_ = state_.version;
   *png = framePng_;
   return true;
+}
+
+LoadedScene* SceneViews::Draft(int32_t draft, ApiError* error) {
+  if (draft_ != nullptr && draftScale_ == draft && draftVersion_ == state_.version) return draft_.get();
+  draft_.reset();
+  // The same text with a frame `draft` times smaller each way: the objects
+  // work in frame units, so the picture is the scene's, drawn smaller (the
+  // particles' simulation is the same; their drawing costs a quarter or a
+  // sixteenth).
+  pugi::xml_document document;
+  if (!document.load_string(state_.text.c_str())) {
+    *error = {500, "the scene's text does not parse again"};
+    return nullptr;
+  }
+  pugi::xml_node root = document.document_element();
+  const SceneSettings& s = state_.live->Objects().Settings();
+  root.remove_attribute("width");
+  root.remove_attribute("height");
+  root.append_attribute("width") = std::max(1, s.width / draft);
+  root.append_attribute("height") = std::max(1, s.height / draft);
+  std::ostringstream text;
+  document.save(text, "", pugi::format_raw);
+  std::string why;
+  if (!state_.Build(text.str(), &draft_, &why)) {
+    *error = {500, "the draft does not load: " + why};
+    return nullptr;
+  }
+  draftScale_ = draft;
+  draftVersion_ = state_.version;
+  return draft_.get();
 }
 
 SceneViews::CheckSubject SceneViews::Subject() const {

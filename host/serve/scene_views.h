@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -24,8 +25,9 @@ class SceneViews {
   // One object: its type and every field of its editor companion with its
   // value, kind, slider range, unit and meaning; tracks with their keys.
   bool DescribeObject(const std::string& name, nlohmann::json* view, ApiError* error);
-  // The frame as a PNG.
-  bool Frame(int32_t frame, std::string* png, ApiError* error);
+  // The frame as a PNG, at full size (`draft` 1) or `draft` (2, 4) times
+  // smaller each way: a draft for scrubbing and playing heavy scenes.
+  bool Frame(int32_t frame, int32_t draft, std::string* png, ApiError* error);
   // What motes check reads of the scene as it is now: the file's bytes for
   // an unedited scene (so the lines are the file's own), else the edited
   // text as Save would write it.
@@ -50,6 +52,8 @@ class SceneViews {
   int64_t FramesRendered() const { return framesRendered_; }
 
  private:
+  // The scene drawn `draft` times smaller, built for the current version.
+  LoadedScene* Draft(int32_t draft, ApiError* error);
   // The saved element of an object in the parsed text.
   pugi::xml_node SavedElement(const std::string& name);
 
@@ -60,8 +64,12 @@ class SceneViews {
   // The last frame encoded.
   std::string framePng_;
   int32_t frameShown_ = -1;
+  int32_t frameDraft_ = 1;
   int64_t frameVersion_ = 0;
   int64_t framesRendered_ = 0;
+  std::unique_ptr<LoadedScene> draft_;
+  int32_t draftScale_ = 0;
+  int64_t draftVersion_ = 0;
   TypeCatalog catalog_;
   nlohmann::json findings_;
   int64_t findingsVersion_ = 0;

@@ -1,7 +1,8 @@
 // Input: the bytes of a PNG file. Decoded by PngIo from memory and, through
-// a file, by PngIo::Read (both must agree); a decoded image is encoded
-// again, written through PngIo::Write (atomic, nothing left behind) and
-// read back, and must keep every byte.
+// a file, by PngIo::Read (both must agree, the chunks they gather too); a
+// decoded image is encoded again with what was gathered (the texts
+// PngIo refuses dropped), written through PngIo::Write (atomic, nothing
+// left behind) and read back, and must keep every byte and every text.
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/io/png_io.h"
 #include "model/bitmap.h"
@@ -19,6 +21,7 @@ namespace {
 
 using motes::Bitmap;
 using motes::host::PngIo;
+using motes::host::PngMetadata;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "png_fuzz: %s\n", what.c_str());
@@ -59,7 +62,8 @@ void WriteBytes(const std::string& path, const uint8_t* data, std::size_t size) 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Bitmap decoded;
   std::string why;
-  const bool ok = PngIo::Decode(data, size, &decoded, &why);
+  PngMetadata gathered;
+  const bool ok = PngIo::Decode(data, size, &decoded, &why, &gathered);
   if (ok && (decoded.GetWidth() < 1 || decoded.GetHeight() < 1 || decoded.GetWidth() > PngIo::kMaxSide ||
              int64_t{decoded.GetWidth()} * decoded.GetHeight() > PngIo::kMaxPixels)) {
     Fail("a decoded image outside the limits");
@@ -69,15 +73,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string input = Folder() + "/input.png";
   WriteBytes(input, data, size);
   Bitmap read;
-  if (PngIo::Read(input, &read, &why) != ok) Fail("reading the file and decoding its bytes disagree");
+  PngMetadata readGathered;
+  if (PngIo::Read(input, &read, &why, &readGathered) != ok) Fail("reading the file and decoding its bytes disagree");
   if (ok && !SamePixels(read, decoded)) Fail("reading the file and decoding its bytes give other pixels");
+  if (ok && readGathered.text != gathered.text) Fail("reading the file and decoding its bytes give other texts");
   if (!ok) return 0;
 
+  // The texts our writer takes: keywords it accepts, values without a zero.
+  PngMetadata kept;
+  kept.pixelAspect = gathered.pixelAspect;
+  for (const auto& [keyword, value] : gathered.text) {
+    std::vector<uint8_t> probe;
+    PngMetadata one;
+    one.text = {{keyword, value}};
+    Bitmap pixel;
+    pixel.Create(1, 1);
+    if (value.find('\0') == std::string::npos && PngIo::Encode(pixel, 0, one, &probe, &why)) {
+      kept.text.emplace_back(keyword, value);
+    }
+  }
   const std::string output = Folder() + "/output.png";
-  if (!PngIo::Write(output, decoded, &why)) Fail("cannot write a decoded image: " + why);
+  if (!PngIo::Write(output, decoded, &why, nullptr, PngIo::kDefaultCompression, kept)) {
+    Fail("cannot write a decoded image: " + why);
+  }
   Bitmap back;
-  if (!PngIo::Read(output, &back, &why)) Fail("cannot read back a written image: " + why);
+  PngMetadata backGathered;
+  if (!PngIo::Read(output, &back, &why, &backGathered)) Fail("cannot read back a written image: " + why);
   if (!SamePixels(back, decoded)) Fail("an image written and read back changes");
+  if (backGathered.text != kept.text) Fail("the texts written and read back change");
   std::error_code ec;
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(Folder(), ec)) {

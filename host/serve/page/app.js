@@ -1,30 +1,52 @@
-// The live preview page of `motes serve`: plays and scrubs the scene,
-// edits the selected object's fields and colour keys through the server,
-// and follows every change (edits, undo, a reload from the disk).
+// The editor page of `motes serve`: plays and scrubs the scene (drafts
+// for heavy scenes), edits the selected object's fields, curves and
+// colour gradients, its shape on the picture, the scene's objects and
+// sprites, and follows every change (edits, undo, a reload from the disk),
+// saying plainly when the server or the file is not what the page shows.
 //
 // Frames are fetched one at a time: a new request leaves only when the
 // last one has been answered, and while one is out only the latest wanted
 // frame is remembered, so a slow machine drops frames instead of queueing.
-'use strict';
+import {CurveEditor, gradientEditor, presetKeys} from './curves.js';
+import {Handles} from './handles.js';
+import {Timeline} from './timeline.js';
 
 const $ = (id) => document.getElementById(id);
+const element = (tag, className, text) => {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+};
 
 const state = {
   scene: null,          // the last /api/scene answer
   version: 0,           // the scene version this page has caught up with
   selected: null,       // the selected object's name
+  view: null,           // its /api/object answer
+  shapeView: null,      // the view of the shape its handles show
+  track: null,          // the key of the track in the curve editor
   frame: 0,             // the frame the page wants to show
-  shown: -1,            // the frame on the canvas, and of which version
+  shown: -1,            // the frame on the canvas, of which version and draft
   shownVersion: -1,
-  inFlight: false,      // a frame request is out
-  wanted: null,         // the frame to ask for once it is back
+  shownDraft: 1,
+  inFlight: false,
+  wanted: null,
   playing: false,
+  scrubbing: false,
   playFrom: 0,
   playStart: 0,
-  shownTimes: [],       // when frames were shown, for the fps figure
-  editsOut: 0,          // edit requests not yet answered
+  shownTimes: [],       // when frames were shown, for the frame rate
+  editsOut: 0,
   pendingEdits: new Map(),
+  clipboard: null,      // a copied curve: {floats, time, keys}
+  gesture: 0,           // numbers the page's gestures: a drag's edits are one undo step
+  offline: false,
 };
+
+// A new gesture (a drag begun, a preset, a key typed): its edits are one
+// undo step of their own.
+const beginGesture = () => { state.gesture++; };
 
 const canvas = $('frame');
 const context = canvas.getContext('2d');
@@ -54,23 +76,27 @@ function say(text, isError) {
 
 // --- frames ---
 
+// Drafts while the picture moves (playing, scrubbing), full size at rest.
+const draftNow = () => (state.playing || state.scrubbing ? Number($('draft').value) : 1);
+
 function want(frame) {
   state.wanted = frame;
   pump();
 }
 
 async function pump() {
-  if (state.inFlight || state.wanted === null) return;
+  if (state.inFlight || state.wanted === null || state.offline) return;
   const frame = state.wanted;
+  const draft = draftNow();
   state.wanted = null;
-  if (frame === state.shown && state.shownVersion === state.version) return;
+  if (frame === state.shown && state.shownVersion === state.version && state.shownDraft === draft) return;
   state.inFlight = true;
   // A frame that takes longer than a frame (a seek far from any checkpoint,
   // the replay after an edit) shows how far its replay has come.
   const rate = state.scene ? state.scene.frameRate : 25;
   const slow = setTimeout(() => watchProgress(frame), 1000 / rate);
   try {
-    const response = await fetch(`/api/frame?n=${frame}`, {cache: 'no-store'});
+    const response = await fetch(`/api/frame?n=${frame}&draft=${draft}`, {cache: 'no-store'});
     if (!response.ok) {
       const answer = await response.json();
       say(answer.error, true);
@@ -80,22 +106,26 @@ async function pump() {
     const picture = await createImageBitmap(await response.blob(),
                                             {colorSpaceConversion: 'none', premultiplyAlpha: 'none'});
     context.clearRect(0, 0, canvas.width, canvas.height);
-    context.drawImage(picture, 0, 0);
+    context.imageSmoothingEnabled = draft !== 1;
+    context.drawImage(picture, 0, 0, canvas.width, canvas.height);
     picture.close();
     state.shown = frame;
     state.shownVersion = version;
+    state.shownDraft = draft;
     canvas.dataset.frame = String(frame);
     canvas.dataset.version = String(version);
+    canvas.dataset.draft = String(draft);
     countShown();
   } catch (error) {
-    say(`frame ${frame}: ${error.message}`, true);
+    if (!state.offline) say(`frame ${frame}: ${error.message}`, true);
   } finally {
     clearTimeout(slow);
     stopProgress();
     state.inFlight = false;
-    // A version newer than the frame's (an edit while it rendered) asks
-    // for the frame again.
-    if (state.wanted === null && state.shownVersion !== state.version) state.wanted = state.frame;
+    // A newer version or a full-size picture wanted at rest asks again.
+    if (state.wanted === null && (state.shownVersion !== state.version || state.shownDraft !== draftNow())) {
+      state.wanted = state.frame;
+    }
     if (state.wanted !== null) pump();
   }
 }
@@ -134,23 +164,34 @@ function showFps() {
   const now = performance.now();
   while (state.shownTimes.length && now - state.shownTimes[0] > 1000) state.shownTimes.shift();
   const rate = state.scene ? state.scene.frameRate : 0;
-  $('fps').textContent = state.playing ? `${state.shownTimes.length} fps of ${rate}` : `${rate} fps scene`;
+  const moving = state.playing || state.scrubbing || state.shownTimes.length > 1;
+  const draft = {1: '', 2: ' at ½', 4: ' at ¼'}[draftNow()];
+  $('fps').textContent = moving ? `${state.shownTimes.length} fps of ${rate}${draft}` : `${rate} fps scene`;
 }
 
 function setFrame(frame) {
   const s = state.scene;
   frame = Math.max(s.start, Math.min(s.end, Math.trunc(frame)));
   state.frame = frame;
-  $('scrub').value = String(frame);
   $('frame-number').value = String(frame);
+  drawTimeline();
+  if (state.shapeView) handles.show(state.shapeView, frame, s);
   want(frame);
 }
 
-// --- playback at the scene's frame rate ---
+// --- playback at the scene's frame rate, within the loop range ---
+
+function loopRange() {
+  const s = state.scene;
+  const from = Number($('loop-from').value), to = Number($('loop-to').value);
+  const a = Number.isFinite(from) ? Math.max(s.start, Math.min(s.end, from)) : s.start;
+  const b = Number.isFinite(to) ? Math.max(a, Math.min(s.end, to)) : s.end;
+  return {from: a, to: b};
+}
 
 function play() {
-  const s = state.scene;
-  if (state.frame >= s.end) state.frame = s.start;
+  const range = $('loop').checked ? loopRange() : {from: state.scene.start, to: state.scene.end};
+  if (state.frame >= range.to || state.frame < range.from) state.frame = range.from;
   state.playing = true;
   state.playFrom = state.frame;
   state.playStart = performance.now();
@@ -160,21 +201,26 @@ function play() {
 }
 
 function pause() {
+  if (!state.playing) return;
   state.playing = false;
   $('play').textContent = 'Play';
+  // At rest the picture is full size.
+  want(state.frame);
 }
 
 function tick(now) {
   if (!state.playing) return;
   const s = state.scene;
+  const looping = $('loop').checked;
+  const range = looping ? loopRange() : {from: s.start, to: s.end};
   let due = state.playFrom + Math.floor((now - state.playStart) * s.frameRate / 1000);
-  if (due > s.end) {
-    if ($('loop').checked) {
-      state.playFrom = s.start;
+  if (due > range.to) {
+    if (looping) {
+      state.playFrom = range.from;
       state.playStart = now;
-      due = s.start;
+      due = range.from;
     } else {
-      setFrame(s.end);
+      setFrame(range.to);
       pause();
       return;
     }
@@ -182,6 +228,54 @@ function tick(now) {
   if (due !== state.frame) setFrame(due);
   requestAnimationFrame(tick);
 }
+
+// --- the timeline ---
+
+const timeline = new Timeline($('timeline'), (frame, done) => {
+  pause();
+  state.scrubbing = !done;
+  setFrame(frame);
+  if (done) want(state.frame);
+});
+
+function trackRows() {
+  const rows = [];
+  const timeBase = state.scene.timeBase;
+  const add = (view, prefix) => {
+    for (const f of view.fields) {
+      if (f.kind !== 'track' || f.time !== 'time' || f.keys.length === 0) continue;
+      rows.push({label: prefix + f.label, frames: f.keys.map((k) => Math.round(k.t * timeBase))});
+    }
+  };
+  if (state.view) add(state.view, '');
+  if (state.shapeView && state.shapeView !== state.view) add(state.shapeView, `${state.shapeView.name}: `);
+  return rows;
+}
+
+function drawTimeline() {
+  if (!state.scene) return;
+  timeline.set({start: state.scene.start, end: state.scene.end, frame: state.frame,
+                loop: $('loop').checked ? loopRange() : null, rows: trackRows()});
+}
+
+function jumpKey(direction) {
+  const frames = timeline.keyFrames();
+  const next = direction > 0 ? frames.find((f) => f > state.frame) : [...frames].reverse().find((f) => f < state.frame);
+  if (next !== undefined) {
+    pause();
+    setFrame(next);
+  }
+}
+
+// --- handles on the picture ---
+
+const handles = new Handles($('handles'), {
+  begin: beginGesture,
+  fields: (object, values) => edit('/api/field', {object, values}),
+  track: (object, track, keys) => edit('/api/track', {object, track, keys: keys.map((k) => ({t: k.t, v: k.v}))}),
+  points: (object, points) => edit('/api/points', {object, points}),
+  commit: () => afterEdits(showObject),
+});
 
 // --- the scene, its objects and the editing state ---
 
@@ -200,40 +294,75 @@ function applySummary(summary) {
     canvas.height = summary.height;
     state.shown = -1;
   }
-  for (const input of [$('scrub'), $('frame-number')]) {
+  const frameNumber = $('frame-number');
+  frameNumber.min = String(summary.start);
+  frameNumber.max = String(summary.end);
+  for (const input of [$('loop-from'), $('loop-to')]) {
     input.min = String(summary.start);
     input.max = String(summary.end);
   }
+  if (first || $('loop-from').value === '') $('loop-from').value = String(summary.start);
+  if (first || $('loop-to').value === '') $('loop-to').value = String(summary.end);
   $('frame-range').textContent = `of ${summary.start}–${summary.end}`;
-  showDiskProblem(summary.diskProblem);
+  showBanner();
+  drawTimeline();
 }
 
-function showDiskProblem(problem) {
-  const box = $('disk-problem');
-  box.hidden = !problem;
-  box.textContent = problem || '';
+// What the page must say above everything: the server gone, the file
+// changed under unsaved edits, the file not loading.
+function showBanner() {
+  const banner = $('banner');
+  const text = $('banner-text');
+  const actions = $('banner-actions');
+  actions.replaceChildren();
+  const button = (label, run) => {
+    const b = element('button', '', label);
+    b.type = 'button';
+    b.addEventListener('click', run);
+    actions.append(b);
+  };
+  const s = state.scene;
+  banner.className = '';
+  if (state.offline) {
+    banner.className = 'offline';
+    text.textContent = 'The server has stopped: playing is stopped, and edits cannot be sent or saved until ' +
+      '`motes serve` runs again (the page reconnects by itself).';
+  } else if (s && s.diskOffered) {
+    banner.className = 'conflict';
+    text.textContent = 'The file changed on the disk while this page holds unsaved edits.';
+    button('Keep my edits', () => command('/api/keep', {keep: 'page'}));
+    button('Load the file', () => command('/api/keep', {keep: 'disk'}));
+  } else if (s && s.diskProblem) {
+    banner.className = 'problem';
+    text.textContent = s.diskProblem;
+    button('Mend it in the text view', openTextView);
+  } else {
+    banner.hidden = true;
+    return;
+  }
+  banner.hidden = false;
 }
 
 function listObjects() {
   const list = $('object-list');
   list.replaceChildren();
   for (const object of state.scene.objects) {
-    const item = document.createElement('li');
+    const item = element('li');
     item.dataset.name = object.name;
-    const name = document.createElement('span');
-    name.textContent = object.name;
-    const type = document.createElement('span');
-    type.className = 'type';
-    type.textContent = object.type + (object.shape ? ` from ${object.shape}` : '');
+    const name = element('span', 'name', object.name);
+    const type = element('span', 'type', object.type + (object.shape ? ` from ${object.shape}` : ''));
     item.append(name, type);
     item.classList.toggle('selected', object.name === state.selected);
     item.addEventListener('click', () => select(object.name));
     list.append(item);
   }
+  const none = !state.selected;
+  for (const id of ['duplicate-object', 'rename-object', 'delete-object', 'move-up', 'move-down']) $(id).disabled = none;
 }
 
 async function select(name) {
   state.selected = name;
+  state.track = null;
   for (const item of $('object-list').children) item.classList.toggle('selected', item.dataset.name === name);
   await showObject();
 }
@@ -256,17 +385,29 @@ async function refreshAll() {
 
 async function poll() {
   if (state.editsOut > 0) return;
+  let summary;
   try {
-    const summary = await api('/api/scene');
-    if (state.editsOut > 0 || summary.version <= state.version) {
-      if (summary.version === state.version) applySummary(summary);
-      return;
-    }
-    await refreshAll();
-    if (summary.diskProblem) say(summary.diskProblem, true);
+    summary = await api('/api/scene');
   } catch (error) {
-    say(`the server does not answer: ${error.message}`, true);
+    if (!state.offline) {
+      state.offline = true;
+      pause();
+      say(`the server does not answer: ${error.message}`, true);
+      showBanner();
+    }
+    return;
   }
+  if (state.offline) {
+    state.offline = false;
+    say('the server answers again');
+    await refreshAll();
+    return;
+  }
+  if (state.editsOut > 0 || summary.version <= state.version) {
+    if (summary.version === state.version) applySummary(summary);
+    return;
+  }
+  await refreshAll();
 }
 
 // --- check findings ---
@@ -282,17 +423,12 @@ async function showFindings() {
   const list = $('finding-list');
   list.replaceChildren();
   if (answer.findings.length === 0 && answer.imageProblems.length === 0) {
-    const clean = document.createElement('li');
-    clean.className = 'clean';
-    clean.textContent = `no problems found in ${answer.checked}`;
-    list.append(clean);
+    list.append(element('li', 'clean', `no problems found in ${answer.checked}`));
   }
-  for (const text of [...answer.findings.map((f) => f.text), ...answer.imageProblems]) {
-    const item = document.createElement('li');
-    item.textContent = text;
-    list.append(item);
-  }
-  showDiskProblem(answer.diskProblem);
+  for (const text of [...answer.findings.map((f) => f.text), ...answer.imageProblems]) list.append(element('li', '', text));
+  const box = $('disk-problem');
+  box.hidden = !answer.diskProblem;
+  box.textContent = answer.diskProblem || '';
 }
 
 // --- edits ---
@@ -300,9 +436,17 @@ async function showFindings() {
 // Sends an edit; while one for the same value is out, only the latest is
 // kept and sent next.
 function edit(path, body) {
-  const id = `${path}|${body.object}|${body.key || body.track}`;
+  if (path !== '/api/field' || body.values) body = {...body, gesture: `g${state.gesture}`};
+  const id = `${path}|${body.object}|${body.key || body.track || Object.keys(body.values || {}).join()}`;
   state.pendingEdits.set(id, {path, body});
   if (state.editsOut === 0) sendEdits();
+}
+
+let settled = [];
+// Runs `then` once every edit sent so far has been answered.
+function afterEdits(then) {
+  if (state.editsOut === 0 && state.pendingEdits.size === 0) then();
+  else settled.push(then);
 }
 
 async function sendEdits() {
@@ -330,6 +474,9 @@ async function sendEdits() {
       state.editsOut--;
     }
   }
+  const waiting = settled;
+  settled = [];
+  for (const then of waiting) then();
 }
 
 async function command(path, body = {}) {
@@ -337,7 +484,9 @@ async function command(path, body = {}) {
     const summary = await api(path, body);
     applySummary(summary);
     if (path === '/api/save') say(`saved ${summary.file}`);
+    if (summary.selected) state.selected = summary.selected;
     await refreshAll();
+    return true;
   } catch (error) {
     say(error.message, true);
     // The file on the disk does not load (a half-typed edit): replaced
@@ -347,88 +496,128 @@ async function command(path, body = {}) {
       return command(path, {replace: true});
     }
     if (error.body && error.body.version !== undefined) await refreshAll();
+    return false;
   }
 }
 
 // --- the property panel ---
 
+let showTicket = 0;
+
 async function showObject() {
   const panel = $('property-panel');
   if (!state.selected) {
     panel.replaceChildren();
+    state.view = state.shapeView = null;
+    handles.show(null);
+    showCurve();
     return;
   }
-  let view;
+  // Only the latest request shows: an earlier one answered later (a poll's
+  // refresh racing a click) is dropped.
+  const ticket = ++showTicket;
+  let view, shapeView;
   try {
     view = await api(`/api/object?name=${encodeURIComponent(state.selected)}`);
+    shapeView = view.family === 'shape' ? view
+      : await api(`/api/object?name=${encodeURIComponent(view.shape)}`).catch(() => null);
   } catch (error) {
-    say(error.message, true);
+    if (ticket === showTicket) say(error.message, true);
     return;
   }
+  if (ticket !== showTicket) return;
+  state.view = view;
+  state.shapeView = shapeView;
+  handles.show(state.shapeView, state.frame, state.scene);
   $('properties-title').textContent = `${view.name} · ${view.type}`;
-  const rows = [];
-  const tracks = [];
-  for (const field of view.fields) {
-    if (field.kind === 'track') tracks.push(field);
-    else rows.push(fieldRow(view.name, field));
-  }
-  // The colour tracks first (the colour over life, and over a trail where
-  // the type has one): what an animator tunes most.
+
   const nodes = [];
-  const colors = tracks.filter((t) => t.floats === 4);
-  // colorOverLife reads "colour over life".
-  const words = (key) => key.replace(/([A-Z])/g, ' $1').toLowerCase().replace(/^color\b/, 'colour');
-  for (const color of colors) nodes.push(group(words(color.key)), colorKeys(view.name, color));
-  if (colors.length) nodes.push(group('properties'));
-  nodes.push(...rows);
-  const others = tracks.filter((t) => t.floats !== 4);
-  if (others.length) nodes.push(group('tracks'));
-  for (const track of others) {
-    const line = document.createElement('div');
-    line.className = 'track-summary';
-    const n = track.keys.length;
-    line.textContent = `${track.key}: ${n === 0 ? 'no keys' : n === 1 ? '1 key' : `${n} keys`}`;
-    line.title = track.meaning || '';
-    nodes.push(line);
+  const tracks = view.fields.filter((f) => f.kind === 'track');
+  // The colour gradients first: what an artist tunes most.
+  for (const track of tracks.filter((t) => t.floats === 4)) {
+    nodes.push(group(track.label, track.meaning));
+    const editor = gradientEditor({
+      keys: track.keys,
+      begin: beginGesture,
+      change: (keys) => edit('/api/track', {object: view.name, track: track.key, keys}),
+      commit: () => afterEdits(showObject),
+    });
+    editor.dataset.track = track.key;
+    nodes.push(editor);
   }
-  if (view.sprites.length) {
-    nodes.push(group('sprites'));
-    const sprites = document.createElement('div');
-    sprites.className = 'sprites';
-    sprites.textContent = view.sprites.join(', ');
-    nodes.push(sprites);
+  const forHost = [];
+  for (const g of view.groups) {
+    const rows = view.fields.filter((f) => f.kind !== 'track' && f.group === g.element);
+    const shown = rows.filter((f) => !f.forHost);
+    forHost.push(...rows.filter((f) => f.forHost));
+    if (!shown.length) continue;
+    nodes.push(group(g.label, g.meaning));
+    for (const field of shown) nodes.push(fieldRow(view.name, field));
+  }
+  const curves = tracks.filter((t) => t.floats !== 4);
+  if (curves.length) {
+    nodes.push(group('Tracks', 'Keys over a particle\'s life or over the scene\'s time: choose one to edit its curve'));
+    if (!state.track || !curves.some((t) => t.key === state.track)) {
+      state.track = (curves.find((t) => t.keys.length) || curves[0]).key;
+    }
+    for (const track of curves) nodes.push(trackRow(track));
+  }
+  if (view.sprites) nodes.push(...spriteRows(view));
+  if (forHost.length) {
+    const details = element('details', 'for-host');
+    details.append(element('summary', '', 'Kept for the host program'));
+    for (const field of forHost) details.append(fieldRow(view.name, field));
+    nodes.push(details);
   }
   panel.replaceChildren(...nodes);
+  showCurve();
+  drawTimeline();
 }
 
-function group(title) {
-  const heading = document.createElement('div');
-  heading.className = 'group';
-  heading.textContent = title;
+function group(title, meaning) {
+  const heading = element('div', 'group', title);
+  if (meaning) heading.title = meaning;
   return heading;
 }
 
+function trackRow(track) {
+  const row = element('button', 'track-row');
+  row.type = 'button';
+  row.dataset.track = track.key;
+  row.classList.toggle('selected', track.key === state.track);
+  const n = track.keys.length;
+  const when = track.time === 'life' ? 'over life' : track.time === 'along' ? 'along' : 'seconds';
+  row.append(element('span', 'track-name', track.label),
+             element('span', 'track-keys', `${n === 0 ? 'no keys' : n === 1 ? '1 key' : `${n} keys`} · ${when}`));
+  row.title = [track.meaning, track.value].filter(Boolean).join(': ');
+  row.addEventListener('click', () => {
+    state.track = track.key;
+    for (const r of document.querySelectorAll('.track-row')) r.classList.toggle('selected', r.dataset.track === track.key);
+    showCurve();
+  });
+  return row;
+}
+
 function fieldRow(object, field) {
-  const row = document.createElement('div');
-  row.className = `field ${field.kind}`;
+  const row = element('div', `field ${field.kind}`);
   row.dataset.key = field.key;
-  const label = document.createElement('label');
-  label.textContent = field.key;
-  label.title = [field.meaning, field.unit].filter(Boolean).join(' — ');
+  const label = element('label', '', field.label || field.key);
+  label.title = `${field.key}${field.meaning ? `: ${field.meaning}` : ''}`;
   row.append(label);
   const id = `field-${field.key}`;
   label.htmlFor = id;
   if (field.kind === 'flag') {
-    const box = document.createElement('input');
+    const box = element('input');
     box.type = 'checkbox';
     box.id = id;
     box.checked = Number(field.value) !== 0;
     box.addEventListener('change', () => edit('/api/field', {object, key: field.key, value: box.checked}));
     row.append(box);
+    if (field.meaning) row.append(element('div', 'unit', field.meaning));
     return row;
   }
   if (field.kind === 'text') {
-    const text = document.createElement('input');
+    const text = element('input');
     text.type = 'text';
     text.id = id;
     text.value = field.value;
@@ -439,14 +628,14 @@ function fieldRow(object, field) {
     return row;
   }
   const value = Number(field.value);
-  const slider = document.createElement('input');
+  const slider = element('input');
   slider.type = 'range';
   slider.min = String(Math.min(field.min, value));
   slider.max = String(Math.max(field.max, value));
   slider.step = String(field.step);
   slider.value = String(value);
-  slider.setAttribute('aria-label', field.key);
-  const number = document.createElement('input');
+  slider.setAttribute('aria-label', field.label || field.key);
+  const number = element('input');
   number.type = 'number';
   number.id = id;
   number.step = field.kind === 'number' ? 'any' : '1';
@@ -468,202 +657,341 @@ function fieldRow(object, field) {
     send(v);
   });
   row.append(slider, number);
-  if (field.unit) {
-    const unit = document.createElement('div');
-    unit.className = 'unit';
-    unit.textContent = field.unit;
-    row.append(unit);
-  }
+  if (field.unit) row.append(element('div', 'unit', field.unit));
   return row;
 }
 
-// --- colour keys: a row of keys over the particle's life ---
+// --- sprites ---
 
-const hex = (v) => Math.max(0, Math.min(255, Math.round(v))).toString(16).padStart(2, '0');
-const cssColor = (v) => `rgba(${v[0]}, ${v[1]}, ${v[2]}, ${v[3] / 255})`;
-
-function interpolate(keys, t) {
-  if (keys.length === 0) return [255, 255, 255, 255];
-  if (t <= keys[0].t) return [...keys[0].v];
-  for (let i = 1; i < keys.length; i++) {
-    if (t <= keys[i].t) {
-      const a = keys[i - 1], b = keys[i];
-      const f = b.t > a.t ? (t - a.t) / (b.t - a.t) : 0;
-      return a.v.map((x, j) => Math.round(x + (b.v[j] - x) * f));
+function spriteRows(view) {
+  const nodes = [group('Sprites', 'Each particle picks one of these images at random')];
+  const list = element('div', 'sprites');
+  const send = (sprites) => command('/api/sprites', {object: view.name, sprites});
+  view.sprites.forEach((sprite, i) => {
+    const item = element('div', 'sprite');
+    if (sprite.resourceName) {
+      item.append(element('span', 'built-in', sprite.resourceName), element('span', 'sprite-name', 'built-in'));
+    } else {
+      const image = element('img');
+      image.src = `/api/media/image?name=${encodeURIComponent(sprite.imagePath)}`;
+      image.alt = sprite.imagePath;
+      image.addEventListener('error', () => image.replaceWith(element('span', 'built-in missing', '?')));
+      item.append(image, element('span', 'sprite-name', sprite.imagePath));
     }
-  }
-  return [...keys[keys.length - 1].v];
+    const remove = element('button', 'remove', '×');
+    remove.type = 'button';
+    remove.title = 'Remove this sprite';
+    remove.addEventListener('click', () => send(view.sprites.filter((_, j) => j !== i)));
+    item.append(remove);
+    list.append(item);
+  });
+  const add = element('button', 'add-sprite', 'Add sprites…');
+  add.type = 'button';
+  add.addEventListener('click', () => pickSprites(view));
+  nodes.push(list, add);
+  return nodes;
 }
 
-function colorKeys(object, track) {
-  const box = document.createElement('div');
-  box.className = 'color-keys';
-  box.dataset.track = track.key;
-  let keys = track.keys.map((k) => ({t: k.t, v: [...k.v]}));
-  let selected = keys.length ? 0 : -1;
+async function pickSprites(view) {
+  const answer = await api('/api/media');
+  const choices = $('sprite-choices');
+  choices.replaceChildren();
+  if (!answer.images.length) choices.append(element('p', 'hint', `no PNG images in ${answer.folder}`));
+  for (const name of answer.images) {
+    const choice = element('button', 'sprite-choice');
+    choice.type = 'button';
+    choice.dataset.name = name;
+    const image = element('img');
+    image.src = `/api/media/image?name=${encodeURIComponent(name)}`;
+    image.alt = '';
+    choice.append(image, element('span', '', name));
+    choice.addEventListener('click', async () => {
+      const sprites = [...state.view.sprites, {imagePath: name}];
+      if (await command('/api/sprites', {object: view.name, sprites})) choice.classList.add('added');
+    });
+    choices.append(choice);
+  }
+  $('sprite-picker').showModal();
+}
 
-  const bar = document.createElement('div');
-  bar.className = 'color-bar';
-  bar.title = 'Click to add a key; drag a key to move it';
-  const gradient = document.createElement('div');
-  gradient.className = 'gradient';
-  bar.append(gradient);
-  const editor = document.createElement('div');
-  editor.className = 'color-key-editor';
-  box.append(bar, editor);
+// --- the curve editor ---
 
-  const sorted = () => keys.map((k, i) => ({k, i})).sort((a, b) => a.k.t - b.k.t);
-  const send = () => {
-    const order = sorted().map((e) => e.k);
-    edit('/api/track', {object, track: track.key, keys: order.map((k) => ({t: k.t, v: k.v}))});
-  };
-  function draw() {
-    const order = sorted().map((e) => e.k);
-    gradient.style.background = order.length < 2 ? (order.length ? cssColor(order[0].v) : 'transparent')
-      : `linear-gradient(to right, ${order.map((k) => `${cssColor(k.v)} ${(k.t * 100).toFixed(2)}%`).join(', ')})`;
-    for (const old of bar.querySelectorAll('.color-key')) old.remove();
-    keys.forEach((k, i) => {
-      const marker = document.createElement('div');
-      marker.className = 'color-key';
-      marker.classList.toggle('selected', i === selected);
-      marker.style.left = `${k.t * 100}%`;
-      marker.style.background = `rgb(${k.v[0]}, ${k.v[1]}, ${k.v[2]})`;
-      marker.title = `t ${k.t.toFixed(3)}: ${k.v.join(', ')}`;
-      marker.addEventListener('pointerdown', (event) => {
-        event.stopPropagation();
-        selected = i;
-        marker.setPointerCapture(event.pointerId);
-        const move = (e) => {
-          const r = bar.getBoundingClientRect();
-          k.t = Math.max(0, Math.min(1, (e.clientX - r.left) / r.width));
-          marker.style.left = `${k.t * 100}%`;
-          draw();
-          send();
-        };
-        marker.addEventListener('pointermove', move);
-        marker.addEventListener('pointerup', () => marker.removeEventListener('pointermove', move), {once: true});
-        draw();
-      });
-      bar.append(marker);
-    });
-    drawEditor();
+let curve = null;
+
+function selectedTrack() {
+  if (!state.view || !state.track) return null;
+  return state.view.fields.find((f) => f.key === state.track && f.kind === 'track') || null;
+}
+
+function domainOf(track) {
+  if (track.time !== 'time') return [0, 1];
+  const s = state.scene;
+  let lo = s.start / s.timeBase, hi = s.end / s.timeBase;
+  for (const k of track.keys) {
+    lo = Math.min(lo, k.t);
+    hi = Math.max(hi, k.t);
   }
-  function drawEditor() {
-    editor.replaceChildren();
-    const add = document.createElement('button');
-    add.type = 'button';
-    add.textContent = 'Add key';
-    add.addEventListener('click', () => {
-      // In the middle of the widest gap, coloured as the track is there.
-      const order = sorted().map((e) => e.k);
-      const edges = [0, ...order.map((k) => k.t), 1];
-      let at = 0.5, widest = -1;
-      for (let i = 1; i < edges.length; i++) {
-        if (edges[i] - edges[i - 1] > widest) {
-          widest = edges[i] - edges[i - 1];
-          at = (edges[i] + edges[i - 1]) / 2;
-        }
-      }
-      keys.push({t: at, v: interpolate(order, at)});
-      selected = keys.length - 1;
-      draw();
-      send();
-    });
-    editor.append(add);
-    if (selected < 0 || selected >= keys.length) return;
-    const k = keys[selected];
-    const color = document.createElement('input');
-    color.type = 'color';
-    color.value = `#${hex(k.v[0])}${hex(k.v[1])}${hex(k.v[2])}`;
-    color.title = 'colour';
-    color.addEventListener('input', () => {
-      const c = color.value;
-      k.v[0] = parseInt(c.slice(1, 3), 16);
-      k.v[1] = parseInt(c.slice(3, 5), 16);
-      k.v[2] = parseInt(c.slice(5, 7), 16);
-      draw();
-      send();
-    });
-    const alpha = numberInput('alpha', k.v[3], 0, 255, 1, (v) => { k.v[3] = Math.round(v); });
-    const time = numberInput('t', k.t, 0, 1, 0.01, (v) => { k.t = v; });
-    const remove = document.createElement('button');
-    remove.type = 'button';
-    remove.textContent = 'Remove key';
-    remove.addEventListener('click', () => {
-      keys.splice(selected, 1);
-      selected = Math.min(selected, keys.length - 1);
-      draw();
-      send();
-    });
-    editor.append(color, ...alpha, ...time, remove);
+  return [lo, hi > lo ? hi : lo + 1];
+}
+
+function showCurve() {
+  const panel = $('curve-panel');
+  const track = selectedTrack();
+  const tools = ['curve-preset', 'curve-copy', 'curve-add', 'curve-remove'];
+  for (const id of tools) $(id).disabled = !track;
+  $('curve-paste').disabled = !track || !state.clipboard || state.clipboard.floats !== track.floats ||
+    state.clipboard.time !== track.time;
+  if (!track) {
+    $('curve-title').textContent = 'Curve';
+    panel.replaceChildren(element('p', 'hint', 'Choose a track in the properties.'));
+    $('curve-key-editor').replaceChildren();
+    curve = null;
+    return;
   }
-  function numberInput(name, value, min, max, step, set) {
-    const label = document.createElement('label');
-    label.textContent = name;
-    const input = document.createElement('input');
-    input.type = 'number';
-    input.min = String(min);
-    input.max = String(max);
-    input.step = String(step);
-    input.value = String(value);
-    input.dataset.part = name;
-    input.addEventListener('change', () => {
-      const v = Number(input.value);
-      if (input.value === '' || !Number.isFinite(v)) return;
-      set(Math.max(min, Math.min(max, v)));
-      draw();
-      send();
-    });
-    label.append(' ', input);
-    return [label];
-  }
-  bar.addEventListener('pointerdown', (event) => {
-    const r = bar.getBoundingClientRect();
-    const t = Math.max(0, Math.min(1, (event.clientX - r.left) / r.width));
-    keys.push({t, v: interpolate(sorted().map((e) => e.k), t)});
-    selected = keys.length - 1;
-    draw();
-    send();
+  const object = state.view.name;
+  $('curve-title').textContent = `${track.label}`;
+  $('curve-title').title = [track.meaning, track.value].filter(Boolean).join(': ');
+  curve = new CurveEditor({
+    keys: track.keys,
+    domain: domainOf(track),
+    count: track.curves,
+    names: track.valueNames,
+    begin: beginGesture,
+    change: (keys) => {
+      track.keys = keys.map((k) => ({t: k.t, v: [...k.v]}));
+      edit('/api/track', {object, track: track.key, keys});
+    },
+    commit: () => afterEdits(showObject),
+    select: () => showKeyEditor(track),
   });
-  draw();
-  return box;
+  curve.root.dataset.track = track.key;
+  const caption = element('div', 'curve-caption',
+                          `${track.time === 'life' ? 'across: the particle\'s life, 0 to 1' : track.time === 'along'
+                            ? `across: ${track.along}` : 'across: seconds of the scene'} · up: ${track.value || 'value'}`);
+  panel.replaceChildren(curve.root, caption);
+  showKeyEditor(track);
+}
+
+function showKeyEditor(track) {
+  const box = $('curve-key-editor');
+  box.replaceChildren();
+  if (!curve || curve.selected < 0) return;
+  const key = curve.keys[curve.selected];
+  const input = (name, part, value) => {
+    const label = element('label', '', name);
+    const field = element('input');
+    field.type = 'number';
+    field.step = 'any';
+    field.value = String(Number(value.toFixed(5)));
+    field.dataset.part = String(part);
+    field.addEventListener('change', () => curve.setSelected(part, Number(field.value)));
+    label.append(' ', field);
+    return label;
+  };
+  box.append(input(track.time === 'time' ? 't (s)' : 't', 't', key.t));
+  for (let j = 0; j < track.curves; j++) box.append(input(track.valueNames[j] || 'v', j, key.v[j]));
+}
+
+function applyPreset(shape) {
+  const track = selectedTrack();
+  if (!track || !curve) return;
+  const [t0, t1] = domainOf(track);
+  const lo = [], hi = [];
+  for (let j = 0; j < track.curves; j++) {
+    const values = track.keys.map((k) => k.v[j]);
+    const min = values.length ? Math.min(...values) : 0, max = values.length ? Math.max(...values) : 1;
+    lo.push(max > min ? min : 0);
+    hi.push(max > min ? max : (max || 1));
+  }
+  const template = track.keys[0] ? track.keys[0].v : null;
+  curve.setKeys(presetKeys(shape, t0, t1, lo, hi, track.curves, track.floats, template));
+}
+
+// --- objects ---
+
+async function fillAddMenu() {
+  const answer = await api('/api/catalogue');
+  const menu = $('add-object');
+  const section = (label, items) => {
+    const g = element('optgroup');
+    g.label = label;
+    for (const [value, text, title] of items) {
+      const option = element('option', '', text);
+      option.value = value;
+      if (title) option.title = title;
+      g.append(option);
+    }
+    menu.append(g);
+  };
+  section('Effects', answer.types.filter((t) => t.family === 'effect').map((t) => [`type:${t.name}`, t.name]));
+  section('Shapes', answer.types.filter((t) => t.family === 'shape').map((t) => [`type:${t.name}`, t.name]));
+  section('Ready effects', answer.presets.map((p) => [`preset:${p.name}`, p.name, p.summary]));
+}
+
+function moveSelected(step) {
+  const names = state.scene.objects.map((o) => o.name);
+  const index = names.indexOf(state.selected);
+  const to = index + step;
+  if (index < 0 || to < 0 || to >= names.length) return;
+  command('/api/object/move', {object: state.selected, index: to});
+}
+
+function renameSelected() {
+  const item = [...$('object-list').children].find((li) => li.dataset.name === state.selected);
+  if (!item) return;
+  const input = element('input');
+  input.type = 'text';
+  input.value = state.selected;
+  input.className = 'rename';
+  input.setAttribute('aria-label', 'New name');
+  const name = item.querySelector('.name');
+  name.replaceWith(input);
+  input.focus();
+  input.select();
+  let done = false;
+  const finish = (keep) => {
+    if (done) return;
+    done = true;
+    if (keep && input.value !== state.selected) command('/api/object/rename', {object: state.selected, to: input.value});
+    else input.replaceWith(name);
+  };
+  input.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter') finish(true);
+    if (event.key === 'Escape') finish(false);
+  });
+  input.addEventListener('blur', () => finish(true));
+}
+
+// --- the text view ---
+
+async function openTextView() {
+  const answer = await api('/api/source');
+  $('text-view-text').value = answer.text;
+  $('text-view-note').textContent = answer.loads
+    ? 'The scene as its objects save it. Apply loads the text as the scene (one undo step); Save writes it.'
+    : 'The file as it is on the disk: it does not load. Mend it here and Apply; Save then writes it.';
+  $('text-view-error').textContent = state.scene && state.scene.diskProblem && !answer.loads ? state.scene.diskProblem : '';
+  $('text-view').showModal();
+}
+
+async function applyText() {
+  try {
+    const summary = await api('/api/source', {text: $('text-view-text').value});
+    applySummary(summary);
+    $('text-view').close();
+    say('the text is loaded; Save writes it');
+    await refreshAll();
+  } catch (error) {
+    $('text-view-error').textContent = error.message;
+    // The line it names, selected in the text.
+    const line = /:(\d+):/.exec(error.message);
+    if (line) {
+      const area = $('text-view-text');
+      const lines = area.value.split('\n');
+      const n = Math.min(lines.length, Number(line[1])) - 1;
+      const start = lines.slice(0, n).reduce((sum, l) => sum + l.length + 1, 0);
+      area.focus();
+      area.setSelectionRange(start, start + (lines[n] || '').length);
+    }
+  }
 }
 
 // --- wiring ---
 
 function wire() {
   $('play').addEventListener('click', () => (state.playing ? pause() : play()));
-  $('scrub').addEventListener('input', () => {
-    pause();
-    setFrame(Number($('scrub').value));
-  });
   $('frame-number').addEventListener('change', () => {
     pause();
     setFrame(Number($('frame-number').value));
   });
+  $('previous-key').addEventListener('click', () => jumpKey(-1));
+  $('next-key').addEventListener('click', () => jumpKey(1));
+  for (const id of ['loop', 'loop-from', 'loop-to']) $(id).addEventListener('change', drawTimeline);
+  $('loop-here').addEventListener('click', () => {
+    $('loop-from').value = String(state.frame);
+    if (Number($('loop-to').value) < state.frame) $('loop-to').value = String(state.scene.end);
+    drawTimeline();
+  });
+  $('loop-end-here').addEventListener('click', () => {
+    $('loop-to').value = String(state.frame);
+    if (Number($('loop-from').value) > state.frame) $('loop-from').value = String(state.scene.start);
+    drawTimeline();
+  });
+  $('draft').addEventListener('change', () => want(state.frame));
   $('undo').addEventListener('click', () => command('/api/undo'));
   $('redo').addEventListener('click', () => command('/api/redo'));
   $('save').addEventListener('click', () => command('/api/save'));
+  $('open-text').addEventListener('click', openTextView);
+  $('text-view-apply').addEventListener('click', applyText);
+  $('add-object').addEventListener('change', async () => {
+    const [kind, name] = $('add-object').value.split(/:(.*)/s);
+    $('add-object').value = '';
+    if (kind) await command('/api/object/add', kind === 'type' ? {type: name} : {preset: name});
+  });
+  $('duplicate-object').addEventListener('click', () => command('/api/object/duplicate', {object: state.selected}));
+  $('delete-object').addEventListener('click', () => command('/api/object/delete', {object: state.selected}));
+  $('rename-object').addEventListener('click', renameSelected);
+  $('move-up').addEventListener('click', () => moveSelected(-1));
+  $('move-down').addEventListener('click', () => moveSelected(1));
+  $('curve-preset').addEventListener('change', () => {
+    applyPreset($('curve-preset').value);
+    $('curve-preset').value = '';
+  });
+  $('curve-copy').addEventListener('click', () => {
+    const track = selectedTrack();
+    if (!track) return;
+    state.clipboard = {floats: track.floats, time: track.time, keys: track.keys.map((k) => ({t: k.t, v: [...k.v]}))};
+    say(`copied ${track.label}`);
+    showCurve();
+  });
+  $('curve-paste').addEventListener('click', () => {
+    if (curve && state.clipboard) curve.setKeys(state.clipboard.keys);
+  });
+  $('curve-add').addEventListener('click', () => {
+    const track = selectedTrack();
+    if (!track || !curve) return;
+    // Over time: at the frame shown; over life: in the widest gap.
+    let t = state.frame / state.scene.timeBase;
+    if (track.time !== 'time') {
+      const edges = [0, ...curve.keys.map((k) => k.t).sort((a, b) => a - b), 1];
+      let widest = -1;
+      for (let i = 1; i < edges.length; i++) {
+        if (edges[i] - edges[i - 1] > widest) {
+          widest = edges[i] - edges[i - 1];
+          t = (edges[i] + edges[i - 1]) / 2;
+        }
+      }
+    }
+    curve.addKey(t);
+  });
+  $('curve-remove').addEventListener('click', () => curve && curve.removeKey());
   document.addEventListener('keydown', (event) => {
-    const typing = event.target instanceof HTMLInputElement && event.target.type !== 'range' &&
-      event.target.type !== 'checkbox';
+    const typing = (event.target instanceof HTMLInputElement && event.target.type !== 'range' &&
+      event.target.type !== 'checkbox') || event.target instanceof HTMLTextAreaElement;
     const mod = event.ctrlKey || event.metaKey;
     if (mod && event.key.toLowerCase() === 's') {
       event.preventDefault();
       command('/api/save');
-    } else if (mod && !typing && event.key.toLowerCase() === 'z') {
+    } else if (typing) {
+      // Keys typed into a field are the field's.
+    } else if (mod && event.key.toLowerCase() === 'z') {
       event.preventDefault();
       command(event.shiftKey ? '/api/redo' : '/api/undo');
-    } else if (mod && !typing && event.key.toLowerCase() === 'y') {
+    } else if (mod && event.key.toLowerCase() === 'y') {
       event.preventDefault();
       command('/api/redo');
-    } else if (!typing && !mod && event.key === ' ') {
+    } else if (!mod && event.key === ' ') {
       event.preventDefault();
       state.playing ? pause() : play();
-    } else if (!typing && !mod && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
+    } else if (!mod && (event.key === 'ArrowLeft' || event.key === 'ArrowRight')) {
       event.preventDefault();
       pause();
       setFrame(state.frame + (event.key === 'ArrowLeft' ? -1 : 1));
+    } else if (!mod && (event.key === ',' || event.key === '.')) {
+      jumpKey(event.key === ',' ? -1 : 1);
+    } else if (!mod && (event.key === 'Delete' || event.key === 'Backspace') && curve &&
+               document.activeElement === document.body) {
+      curve.removeKey();
     }
   });
   window.addEventListener('beforeunload', (event) => {
@@ -676,6 +1004,7 @@ function wire() {
 async function start() {
   wire();
   try {
+    await fillAddMenu();
     await refreshAll();
     say('');
   } catch (error) {

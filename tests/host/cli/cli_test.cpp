@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "host/io/output_folder_lock.h"
 #include "tests/host/host_test_support.h"
 
 namespace motes::host {
@@ -390,7 +391,7 @@ TEST(CliTest, AnInterruptedRenderLeavesOnlyWholeFiles) {
   ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   // Wait until it is writing frames, then interrupt it.
-  for (int i = 0; i < 1000 && FilesIn(out).size() < 3; ++i) ::usleep(10000);
+  for (int i = 0; i < 1000 && !std::filesystem::exists(out + "/frame_00002.png"); ++i) ::usleep(10000);
   ::kill(pid, SIGINT);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -398,6 +399,9 @@ TEST(CliTest, AnInterruptedRenderLeavesOnlyWholeFiles) {
   const auto files = FilesIn(out);
   EXPECT_GE(files.size(), 1u);
   for (const std::string& f : files) {
+    // The folder's registration file stays (the next run out removes it):
+    // removed in a signal handler it could let two runs register at once.
+    if (f == OutputFolderLock::kFileName) continue;
     EXPECT_EQ(f.find(".part"), std::string::npos) << f;
     EXPECT_EQ(f.substr(0, 6), "frame_") << f;
   }

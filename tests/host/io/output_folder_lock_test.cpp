@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "host/io/output_file.h"
 #include "tests/host/host_test_support.h"
 
@@ -61,7 +64,7 @@ TEST(OutputFolderLockTest, AKilledHolderNeitherBlocksTheNextRunNorLeavesItsTempo
   ::waitpid(child, &status, 0);
   ::close(ready[0]);
   ::close(ready[1]);
-  EXPECT_EQ(FilesIn(dir.Path()).size(), 2u) << "a killed run leaves its lock file and its temporary";
+  EXPECT_EQ(FilesIn(dir.Path()).size(), 3u) << "a killed run leaves its registration, its run file and its temporary";
 
   // Other files stay: one of a writer still running, and names not ours.
   const std::string live = OutputFile::TemporaryName("sheet.png", ::getpid(), 1);
@@ -75,7 +78,67 @@ TEST(OutputFolderLockTest, AKilledHolderNeitherBlocksTheNextRunNorLeavesItsTempo
   EXPECT_EQ(lock.RemoveStaleTemporaries(), 2);
   std::vector<std::string> expected = {OutputFolderLock::kFileName, live, "frame_00001.png.part", "notes.txt"};
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FilesIn(dir.Path()), expected);
+  std::vector<std::string> left;
+  for (const std::string& name : FilesIn(dir.Path())) {
+    if (name.rfind(OutputFolderLock::kRunPrefix, 0) != 0) left.push_back(name);
+  }
+  EXPECT_EQ(left, expected) << "the killed run's file is gone, this run's own is there";
+}
+
+TEST(OutputFolderLockTest, ClaimsThatShareAFrameOrTheSummaryAreRefused) {
+  using Claim = OutputFolderLock::Claim;
+  struct Case {
+    Claim held, asked;
+    bool refused;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{0, 9, false}, {10, 19, false}, false, nullptr},
+      {{0, 9, false}, {9, 19, false}, true, "writing frames 0-9 into this folder (held), which overlap frames 9-19"},
+      {{5, 5, false}, {0, 99, false}, true, "writing frame 5 into"},
+      {{0, 9, true}, {10, 19, false}, false, nullptr},
+      {{0, 9, true}, {10, 19, true}, true, "contact sheet and preview (held)"},
+      {Claim::Everything(), {10, 19, false}, true, "another run is writing into this folder (held)"},
+      {{10, 19, false}, Claim::Everything(), true, "another run is writing into this folder (held)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.asked.first) + "-" + std::to_string(c.asked.last));
+    TempFolder dir;
+    OutputFolderLock held, asked;
+    std::string why;
+    ASSERT_TRUE(held.Acquire(dir.Path().string(), c.held, "held", &why)) << why;
+    EXPECT_EQ(asked.Acquire(dir.Path().string(), c.asked, "asked", &why), !c.refused);
+    if (c.refused) {
+      EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    }
+  }
+}
+
+TEST(OutputFolderLockTest, TheSweepLeavesTheTemporariesOfFramesOtherRunsClaim) {
+  TempFolder dir;
+  const std::string folder = dir.Path().string();
+  // Left by killed chunks, on this machine or another: the pid tells
+  // nothing, the claims do.
+  const std::string mine = OutputFile::TemporaryName("frame_00012.png", ::getpid(), 1);
+  const std::string theirs = OutputFile::TemporaryName("frame_00020.png", EndedProcess(), 2);
+  const std::string nobodys = OutputFile::TemporaryName("frame_00040.png", ::getpid(), 4);
+  const std::string sheet = OutputFile::TemporaryName("sheet.png", EndedProcess(), 3);
+  for (const std::string& name : {mine, theirs, nobodys, sheet}) WriteFile(dir / name, "x");
+  OutputFolderLock other, lock;
+  std::string why;
+  ASSERT_TRUE(other.Acquire(folder, {20, 29, true}, "running chunk", &why)) << why;
+  ASSERT_TRUE(lock.Acquire(folder, {10, 19, false}, "chunk", &why)) << why;
+  const auto isFrame = [](const std::string& name, int32_t* frame) {
+    return std::sscanf(name.c_str(), "frame_%d.png", frame) == 1;
+  };
+  EXPECT_EQ(lock.RemoveStaleTemporaries(isFrame, {"sheet.png"}), 2);
+  EXPECT_FALSE(std::filesystem::exists(dir / mine)) << "a frame of its own claim";
+  EXPECT_FALSE(std::filesystem::exists(dir / nobodys)) << "a frame no run claims";
+  EXPECT_TRUE(std::filesystem::exists(dir / theirs)) << "the running chunk's";
+  EXPECT_TRUE(std::filesystem::exists(dir / sheet)) << "the running chunk writes the summary";
+  other.Release();
+  lock.Release();
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{theirs, sheet})) << "the last one out leaves nothing";
 }
 
 TEST(OutputFolderLockTest, AFolderThatCannotHoldALockSaysWhy) {

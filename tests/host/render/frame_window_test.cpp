@@ -13,7 +13,7 @@ using std::chrono::milliseconds;
 EncodedFrame Frame(int32_t number) {
   EncodedFrame f;
   f.frame = number;
-  f.png.assign(1, static_cast<uint8_t>(number));
+  f.webp.assign(1, static_cast<uint8_t>(number));
   return f;
 }
 
@@ -26,7 +26,7 @@ TEST(FrameWindowTest, FramesPutInAnyOrderAreTakenInOrder) {
   for (int32_t expected : {10, 11, 12}) {
     ASSERT_TRUE(window.TakeNext(&taken, milliseconds(0)));
     EXPECT_EQ(taken.frame, expected);
-    EXPECT_EQ(taken.png, std::vector<uint8_t>{static_cast<uint8_t>(expected)});
+    EXPECT_EQ(taken.webp, std::vector<uint8_t>{static_cast<uint8_t>(expected)});
   }
   EXPECT_FALSE(window.TakeNext(&taken, milliseconds(0))) << "13 is missing, 14 waits";
   window.Put(Frame(13));

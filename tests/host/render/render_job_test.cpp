@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <map>
 
 #include "host/io/output_file.h"
 #include "host/io/output_folder_lock.h"
@@ -22,24 +23,27 @@ namespace motes::host {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Contains;
 using testing::FilesIn;
 using testing::ReadFile;
 using testing::RunMotes;
 using testing::TempFolder;
 using testing::WriteFile;
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // A render of a long scene in the background, output discarded.
-pid_t StartLongRender(const std::string& scene, const std::string& out) {
+pid_t StartLongRender(const std::string& scene, const std::string& out, std::vector<std::string> extra = {}) {
   const std::string program = testing::BuildDir() + "/motes";
-  const char* argv[] = {program.c_str(), "render", scene.c_str(), "-o", out.c_str(), "--no-preview", nullptr};
+  std::vector<std::string> args = {program, "render", scene, "-o", out, "--no-preview"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }
@@ -58,28 +62,80 @@ TEST(RenderJobTest, ASecondRenderIntoTheSameFolderStopsAtOnceNamingTheFirst) {
   const std::string out = dir / "out";
   const pid_t first = StartLongRender(dir / "long.xml", out);
   ASSERT_GT(first, 0);
-  for (int i = 0; i < 1000 && FilesIn(out).size() < 4; ++i) ::usleep(10000);
+  // Writing frames (the folder holds its registration files and temporaries
+  // before the first frame is in place).
+  for (int i = 0; i < 1000 && !fs::exists(out + "/frame_00002.png"); ++i) ::usleep(10000);
   const auto started = std::chrono::steady_clock::now();
   const auto second = RunMotes({"render", dir / "short.xml", "-o", out});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(second.status, 1) << second.err;
-  EXPECT_TRUE(Contains(second.err, out + ": another run is writing into this folder (pid " +
+  EXPECT_TRUE(Contains(second.err, out + ": another run is writing frames 0-99999 into this folder (pid " +
                                        std::to_string(first) + ": motes render " + dir / "long.xml"))
       << second.err;
   EXPECT_LT(seconds, 30.0) << "it does not wait for the first";
   EXPECT_TRUE(second.out.empty());
   const int status = Stop(first);
   EXPECT_TRUE(WIFSIGNALED(status)) << "the first render was still running";
-  // Everything left is the first render's own, whole frames.
+  // Everything left is the first render's own, whole frames (and the
+  // registration file, which the next run out removes).
   const std::string firstFrame = testing::PixelsOfFile(out + "/frame_00000.png");
   ASSERT_FALSE(firstFrame.empty());
   for (const std::string& f : FilesIn(out)) {
+    if (f == OutputFolderLock::kFileName) continue;
     EXPECT_EQ(f.substr(0, 6), "frame_") << f;
     EXPECT_EQ(testing::PixelsOfFile(out + "/" + f), firstFrame) << f << " is one of the first render's whole frames";
   }
   // The folder is free again.
   const auto third = RunMotes({"render", dir / "short.xml", "-o", out, "--no-preview", "--no-sheet"});
   EXPECT_EQ(third.status, 0) << third.err;
+}
+
+TEST(RenderJobTest, ChunksOfDisjointFramesShareAFolderAndOverlapsAreRefused) {
+  TempFolder dir;
+  WriteFile(dir / "long.xml", "<scene width=\"64\" height=\"48\" end=\"99999\" background=\"#112233\"/>");
+  const std::string out = dir / "out";
+  const pid_t running = StartLongRender(dir / "long.xml", out, {"--no-sheet", "--frames", "1000-99999"});
+  ASSERT_GT(running, 0);
+  for (int i = 0; i < 1000 && !fs::exists(out + "/frame_01001.png"); ++i) ::usleep(10000);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{"--frames", "0-9", "--no-sheet", "--no-preview"}, 0, nullptr},
+      {{"--frames", "990-1000", "--no-sheet", "--no-preview"}, 1,
+       "another run is writing frames 1000-99999 into this folder (pid "},
+      // Its sheet and preview would describe frames 0-9 only, beside the
+      // other run's: they are the folder's, so it may write them alone...
+      {{"--frames", "0-9", "--no-sheet"}, 0, nullptr},
+      // ...but not remove the other run's frames.
+      {{"--frames", "0-9", "--no-sheet", "--no-preview", "--clean"}, 1,
+       "--clean would remove the frames of other runs writing into this folder (pid "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"render", dir / "long.xml", "-o", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = RunMotes(args);
+    SCOPED_TRACE(args.back());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.says != nullptr) {
+      EXPECT_TRUE(Contains(r.err, c.says)) << r.err;
+      EXPECT_TRUE(Contains(r.err, std::to_string(running) + ": motes render " + dir / "long.xml")) << r.err;
+    }
+  }
+  EXPECT_TRUE(fs::exists(out + "/frame_00009.png"));
+  EXPECT_TRUE(fs::exists(out + "/preview.webp"));
+  Stop(running);
+  // Alone again: --clean removes every earlier frame.
+  const auto clean = RunMotes({"render", dir / "long.xml", "-o", out, "--frames", "0-1", "--clean", "--no-preview",
+                               "--no-sheet"});
+  EXPECT_EQ(clean.status, 0) << clean.err;
+  std::vector<std::string> frames;
+  for (const std::string& f : FilesIn(out)) {
+    if (f.rfind("frame_", 0) == 0) frames.push_back(f);
+  }
+  EXPECT_EQ(frames, (std::vector<std::string>{"frame_00000.png", "frame_00001.png"}));
 }
 
 TEST(RenderJobTest, TheNextRenderRemovesTheTemporariesOfAKilledRun) {
@@ -216,6 +272,89 @@ TEST(RenderJobTest, ASeekReportsItsReplayAsAPhaseOfItsOwn) {
   EXPECT_TRUE(Contains(r.out, "motes: frames 0-29 replayed first in ")) << r.out;
   const auto fromStart = RunMotes({"render", dir / "plain.xml", "-o", dir / "out", "--frames", "0-1"});
   EXPECT_FALSE(Contains(fromStart.out, "replayed")) << fromStart.out;
+}
+
+// The frames of `folder`, name -> bytes.
+std::map<std::string, std::string> FramesOf(const std::string& folder) {
+  std::map<std::string, std::string> frames;
+  for (const std::string& name : FilesIn(folder)) {
+    if (name.rfind("frame_", 0) == 0) frames[name] = ReadFile(folder + "/" + name);
+  }
+  return frames;
+}
+
+TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender) {
+  // Edge interaction over a background picture, and prerolls: the state a
+  // chunk needs is the whole of every effect.
+  TempFolder dir;
+  const std::string scene = testing::ExamplesDir() + "/all-effects.xml";
+  const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-44", "--no-preview"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  const std::string ck = dir / "ck";
+  const std::vector<std::string> every = {"--checkpoints", ck, "--checkpoint-every", "10", "--no-preview",
+                                          "--no-sheet"};
+  const auto append = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const auto first = RunMotes(append({"render", scene, "-o", dir / "chunks", "--frames", "0-24"}, every));
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(Contains(first.out, "3 checkpoints written")) << first.out;
+  // The second chunk starts from the one at 20 and replays 20-24 only.
+  const auto second = RunMotes(append({"render", scene, "-o", dir / "chunks", "--frames", "25-44", "--jobs", "3"}, every));
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_TRUE(Contains(second.out, "started from checkpoint " + ck + "/checkpoint_00020.motes")) << second.out;
+  EXPECT_TRUE(Contains(second.out, "frames 20-24 replayed first")) << second.out;
+  std::map<std::string, std::string> expected = FramesOf(dir / "whole");
+  EXPECT_TRUE(FramesOf(dir / "chunks") == expected);
+
+  // A damaged checkpoint, and one of an edited scene: each named, passed
+  // over, and the frames still those of one render.
+  WriteFile(ck + "/checkpoint_00020.motes", ReadFile(ck + "/checkpoint_00020.motes").substr(0, 1000));
+  const auto damaged = RunMotes(append({"render", scene, "-o", dir / "again", "--frames", "25-44"}, every));
+  ASSERT_EQ(damaged.status, 0) << damaged.err;
+  EXPECT_TRUE(Contains(damaged.err, "warning: checkpoint " + ck + "/checkpoint_00020.motes is cut short")) << damaged.err;
+  EXPECT_TRUE(Contains(damaged.out, "started from checkpoint " + ck + "/checkpoint_00010.motes")) << damaged.out;
+  std::map<std::string, std::string> later = expected;
+  later.erase(later.begin(), later.find("frame_00025.png"));
+  EXPECT_TRUE(FramesOf(dir / "again") == later);
+  std::string text = ReadFile(scene);
+  text.replace(text.find("seed=\"7\""), 8, "seed=\"8\"");
+  WriteFile(dir / "edited.xml", text);
+  fs::copy(testing::ExamplesDir() + "/media", dir / "media", fs::copy_options::recursive);
+  const auto edited = RunMotes(append({"render", dir / "edited.xml", "-o", dir / "edited", "--frames", "25-26"}, every));
+  ASSERT_EQ(edited.status, 0) << edited.err;
+  EXPECT_TRUE(Contains(edited.err, "checkpoint_00020.motes was made from another scene")) << edited.err;
+  EXPECT_TRUE(Contains(edited.err, "replaying from the scene's start (frame 0) instead")) << edited.err;
+  EXPECT_FALSE(Contains(edited.out, "started from checkpoint")) << edited.out;
+}
+
+TEST(RenderJobTest, AResumedRenderRendersOnlyTheFramesNotOnDisk) {
+  TempFolder dir;
+  const std::string scene = testing::ExamplesDir() + "/fountain.xml";
+  const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-29", "--video", dir / "whole/v.mp4"});
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  // A render cut off: some frames there, one only as a killed writer's
+  // temporary, and the frames the others left marked so that a render
+  // that wrote them again would show.
+  fs::create_directories(dir / "out");
+  for (int f : {0, 1, 2, 7, 13, 29}) {
+    const std::string name = "frame_000" + std::string(f < 10 ? "0" : "") + std::to_string(f) + ".png";
+    fs::copy(dir / ("whole/" + name), dir / ("out/" + name));
+  }
+  WriteFile(dir / "out/.frame_00003.png.999999-0123456789abcdef.motes-tmp", "partial");
+  const auto resumed = RunMotes({"render", scene, "-o", dir / "out", "--frames", "0-29", "--resume", "--jobs", "4",
+                                 "--video", dir / "out/v.mp4"});
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_TRUE(Contains(resumed.out, "motes: 24 frames (0-29) in ")) << resumed.out;
+  EXPECT_TRUE(Contains(resumed.out, "6 complete on disk already")) << resumed.out;
+  // Every file, the sheet, the preview and the video read back from the
+  // frames kept, equals the render in one go.
+  std::map<std::string, std::string> expected, got;
+  for (const std::string& name : FilesIn(dir / "whole")) expected[name] = ReadFile(dir / ("whole/" + name));
+  for (const std::string& name : FilesIn(dir / "out")) got[name] = ReadFile(dir / ("out/" + name));
+  EXPECT_EQ(got.size(), expected.size());
+  for (const auto& [name, bytes] : expected) EXPECT_TRUE(got[name] == bytes) << name;
 }
 
 }  // namespace

@@ -116,42 +116,60 @@ TEST_F(WorkerPoolTest, EveryNumberOfJobsWritesTheSameBytes) {
   }
 }
 
-TEST_F(WorkerPoolTest, TheOthersStartFromTheStateTheFirstSoughtTo) {
-  // A preroll and a range after the start: simulated once, by the first
-  // worker; the other two restore what it captured.
+TEST_F(WorkerPoolTest, TheWorkersStartFromTheScoutsCheckpointsAndReplayNothing) {
+  // A preroll and a range after the start: simulated once, by the scout;
+  // each worker restores the checkpoint of every block it renders.
   const std::string path = testing::ExamplesDir() + "/snow.xml";
   DecodedImageCache images;
   RenderHost host(images);
   Scene scene(module, host);
   Diagnostic problem;
   ASSERT_TRUE(scene.LoadFile(path, &problem)) << problem.Format();
-  FrameOutput output;
-  output.scenePath = path;
-  output.fileOf = [](int32_t frame) { return std::to_string(frame); };
-  std::vector<std::vector<uint8_t>> frames;
+  std::map<int32_t, std::string> one;
   for (int32_t jobs : {1, 3}) {
     SCOPED_TRACE(jobs);
-    FrameWindow window(40, 49, 8);
-    WorkerPool pool(window, 40, 49, path);
+    const std::string folder = dir / ("jobs" + std::to_string(jobs));
+    fs::create_directories(folder);
+    FrameOutput output;
+    output.scenePath = path;
+    output.fileOf = [&folder](int32_t frame) { return folder + "/" + std::to_string(frame) + ".png"; };
+    FrameWindow window(40, 49, 10);
+    PoolPlan plan;
+    plan.first = 40;
+    plan.last = 49;
+    plan.block = 2;
+    WorkerPool pool(window, plan, path);
     auto lead = std::make_unique<RenderWorker>(scene, host, output);
     ASSERT_TRUE(lead->Prepare());
-    pool.Add(std::move(lead), false);
-    for (int32_t w = 1; w < jobs; ++w) pool.Add(std::make_unique<RenderWorker>(module, images, output), true);
+    if (jobs == 1) {
+      pool.Add(std::move(lead), false);
+    } else {
+      pool.SetScout(std::move(lead));
+      for (int32_t w = 0; w < jobs; ++w) pool.Add(std::make_unique<RenderWorker>(module, images, output), true);
+    }
     pool.Start(scene);
     for (int32_t f = 40; f <= 49; ++f) {
       EncodedFrame made;
       ASSERT_TRUE(window.TakeNext(&made, std::chrono::milliseconds(60000)));
       ASSERT_FALSE(made.failed) << made.problem;
-      if (jobs == 1) {
-        frames.push_back(made.png);
-      } else {
-        EXPECT_TRUE(made.png == frames[static_cast<std::size_t>(f - 40)]) << "frame " << f;
-      }
     }
     window.Stop();
     pool.Join();
     EXPECT_TRUE(pool.Problems().empty());
-    EXPECT_EQ(pool.StartedFromFirst(), jobs - 1);
+    for (int32_t f = 40; f <= 49; ++f) {
+      const std::string bytes = ReadFile(output.fileOf(f));
+      if (jobs == 1) {
+        one[f] = bytes;
+      } else {
+        EXPECT_TRUE(bytes == one[f]) << "frame " << f;
+      }
+    }
+    if (jobs == 1) {
+      EXPECT_EQ(pool.WorkerReplays(), 40) << "the one worker seeks on its own";
+    } else {
+      EXPECT_EQ(pool.WorkerReplays(), 0) << "no worker replays a frame";
+      EXPECT_GE(pool.Restored(), 3) << "every worker began from a checkpoint handed over";
+    }
   }
 }
 
@@ -163,14 +181,24 @@ TEST_F(WorkerPoolTest, AFrameThatCannotBeWrittenEndsTheRenderThere) {
     const Rendered r = Render(module, dir / "plain.xml", dir / "out", jobs, 0, 39);
     EXPECT_EQ(r.status, RenderJob::kRenderFailure);
     EXPECT_NE(r.err.find(dir / "out/frame_00007.png: is a folder"), std::string::npos) << r.err;
-    // The frames before it, whole; nothing after it, no temporary, and no
-    // sheet or preview of a render that did not finish.
-    std::vector<std::string> expected;
-    for (int f = 0; f <= 7; ++f) expected.push_back("frame_0000" + std::to_string(f) + ".png");
-    std::vector<std::string> names;
-    for (const auto& [file, bytes] : r.files) names.push_back(file);
-    EXPECT_EQ(names, expected);
-    for (int f = 0; f < 7; ++f) fs::remove(dir / ("out/frame_0000" + std::to_string(f) + ".png"));
+    // Every frame before it, and whatever other workers had finished, each
+    // whole; no temporary, and no sheet or preview of a render that did
+    // not finish. One worker stops right there.
+    for (int f = 0; f < 7; ++f) EXPECT_EQ(r.files.count("frame_0000" + std::to_string(f) + ".png"), 1u) << f;
+    for (const auto& [file, bytes] : r.files) {
+      if (file == "frame_00007.png") continue;
+      EXPECT_EQ(file.rfind("frame_", 0), 0u) << file;
+      Bitmap image;
+      std::string why;
+      EXPECT_TRUE(PngIo::Decode(bytes.data(), bytes.size(), &image, &why)) << file << ": " << why;
+      EXPECT_EQ(image.GetWidth(), 24) << file;
+    }
+    if (jobs == 1) {
+      EXPECT_EQ(r.files.size(), 8u) << "frames 0-6 and the folder at 7";
+    }
+    for (const auto& [file, bytes] : r.files) {
+      if (file != "frame_00007.png") fs::remove(fs::path(dir / "out") / file);
+    }
   }
 }
 

@@ -215,8 +215,12 @@ TEST_F(LiveSceneTest, SaveNeverReplacesAWriteItHasNotSeen) {
       ++conflicts;
       EXPECT_EQ(failure.status, 409) << failure.message;
     }
-    // Whatever the save met, the scene follows the file again.
+    // Whatever the save met, the scene follows the file again once the
+    // page chooses the file over its unsaved edits.
     live.CheckDisk();
+    if (live.Summary()["diskOffered"] == true) {
+      ASSERT_TRUE(live.Keep(true, &failure)) << failure.message;
+    }
     EXPECT_FALSE(Contains(live.Text(), "speed=\"" + std::to_string(60 + round) + "\"")) << round;
   }
   EXPECT_EQ(testing::FilesIn(dir.Path()), std::vector<std::string>{"fountain.xml"});

@@ -175,7 +175,7 @@ TEST_F(PreviewServerTest, EveryRouteAnswers) {
   EXPECT_EQ(Field(water, "colorOverLife")["keys"],
             json::parse(R"([{"t":0.0,"v":[210.0,240.0,255.0,255.0]},{"t":1.0,"v":[40.0,90.0,255.0,255.0]}])"));
   EXPECT_EQ(Field(water, "colorOverLife")["overLife"], true);
-  EXPECT_EQ(water["sprites"], json({"dot.png"}));
+  EXPECT_EQ(water["sprites"][0]["imagePath"], "dot.png");
   EXPECT_EQ(Field(Get("/api/object?name=nozzle"), "count")["kind"], "count");
   EXPECT_EQ(Get("/api/check")["findings"], json::array());
 
@@ -538,7 +538,8 @@ TEST_F(PreviewServerTest, TwoClientsAtOnce) {
 }
 
 // An edit in a text editor reaches the page: the scene is loaded again
-// (the edits before it one undo away), a file that does not load is
+// (under unsaved edits once the page chooses the file; the edits one undo
+// away), a file that does not load is
 // reported and leaves the scene as it was, and Save never overwrites a
 // change it has not seen.
 TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
@@ -560,6 +561,10 @@ TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
   changed.replace(changed.find("gravity=\"8\""), 11, "gravity=\"2\"");
   WriteFile(path, changed);
   json s = waitForVersion(version);
+  // Met by unsaved edits, the change is offered; the page keeps the file.
+  EXPECT_EQ(s["diskOffered"], true);
+  EXPECT_EQ(Field(Get("/api/object?name=water"), "speed")["value"], 90);
+  s = Post("/api/keep", {{"keep", "disk"}});
   EXPECT_EQ(s["dirty"], false);
   EXPECT_EQ(s["diskProblem"], "");
   const json water = Get("/api/object?name=water");
@@ -590,8 +595,10 @@ TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
   ApiError failure;
   EXPECT_FALSE(scene->Save(&failure));
   EXPECT_EQ(failure.status, 409);
-  EXPECT_TRUE(Contains(failure.message, "Undo brings back the edits")) << failure.message;
+  // The unsaved edits met the change: the page chooses which to keep.
+  EXPECT_TRUE(Contains(failure.message, "keep the page's edits")) << failure.message;
   EXPECT_EQ(ReadFile(path), changed);
+  ASSERT_TRUE(scene->Keep(true, &failure)) << failure.message;
   EXPECT_TRUE(Contains(scene->Text(), "gravity=\"2\""));
 }
 
