@@ -124,7 +124,10 @@ async function undoRedo(before, after) {
 // A drag with real pointer events, from the middle of `selector`'s box by
 // (dx, dy) pixels, in steps.
 async function drag(selector, dx, dy) {
-  const box = await (await page.waitForSelector(selector)).boundingBox();
+  // The handles are drawn again whenever the scene changes: one replaced
+  // between the query and the box read is queried again.
+  let box = null;
+  for (let i = 0; i < 50 && box === null; i++) box = await (await page.waitForSelector(selector)).boundingBox();
   const x = box.x + box.width / 2, y = box.y + box.height / 2;
   await page.mouse.move(x, y);
   await page.mouse.down();
@@ -229,8 +232,10 @@ test('playing shows moving frames, one request out at a time, drafts while movin
   await page.click('#play');
   assert.equal(await page.evaluate(() => window.mostFramesOut), 1);
   // At rest the picture is full size again, and exactly what render writes.
-  const frame = Number(await page.$eval('#frame', (c) => c.dataset.frame));
+  // The frame the canvas shows once settled (one asked before the pause
+  // may still arrive).
   const rest = await settled();
+  const frame = Number(await page.$eval('#frame', (c) => c.dataset.frame));
   assert.equal(differing(rest, await pngPixels(renderFrame(frame, 'rest'))), 0);
   await page.select('#draft', '1');
   assert.deepEqual(consoleErrors, []);
