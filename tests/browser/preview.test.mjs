@@ -1,6 +1,6 @@
 // The motes serve page in a real browser: headless Chromium (the system's
 // own, found on PATH) driven through puppeteer-core, against build/motes
-// serving a copy of examples/fountain.xml.
+// serving a copy of tests/host/scenes/fountain.xml.
 //
 //   MOTES_BUILD_DIR   the build folder holding motes and libmotes.so
 //   MOTES_SOURCE_DIR  the source tree (for the examples)
@@ -148,7 +148,7 @@ async function selectObject(name) {
 }
 
 before(async () => {
-  const text = fs.readFileSync(path.join(sourceDir, 'examples/fountain.xml'), 'utf8')
+  const text = fs.readFileSync(path.join(sourceDir, 'tests/host/scenes/fountain.xml'), 'utf8')
     .replace('media="media"', `media="${path.join(sourceDir, 'examples/media')}"`);
   fs.writeFileSync(scenePath, text);
 
@@ -232,8 +232,8 @@ test('playing shows moving frames, one request out at a time, drafts while movin
   await page.click('#play');
   assert.equal(await page.evaluate(() => window.mostFramesOut), 1);
   // At rest the picture is full size again, and exactly what render writes.
-  // The frame the canvas shows once settled (one asked before the pause
-  // may still arrive).
+  // The frame is read once the page has settled: a request still out when
+  // play stopped may bring the next frame.
   const rest = await settled();
   const frame = Number(await page.$eval('#frame', (c) => c.dataset.frame));
   assert.equal(differing(rest, await pngPixels(renderFrame(frame, 'rest'))), 0);

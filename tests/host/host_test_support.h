@@ -31,6 +31,12 @@ inline std::string BuildDir() { return MOTES_BUILD_DIR; }
 inline std::string SourceDir() { return MOTES_SOURCE_DIR; }
 inline std::string ModulePath() { return BuildDir() + "/libmotes.so"; }
 inline std::string ExamplesDir() { return SourceDir() + "/examples"; }
+// Small scenes for the tests that need realistic ones to render (the
+// examples as they were at 480 x 320 and 720 x 480, on the examples'
+// media through tests/host/scenes/media): quick where the 1920 x 1080
+// examples would be slow, and fixed, so that remaking an example changes no
+// test.
+inline std::string ScenesDir() { return SourceDir() + "/tests/host/scenes"; }
 
 // A new empty folder, removed with everything in it at the end.
 class TempFolder {

@@ -60,7 +60,7 @@ TEST_F(RenderCommandTest, EarlierFramesAreNamedOrCleanedAway) {
 
 TEST(RenderVideoTest, TheVideoHoldsTheRenderedFramesInOrderWithAnyJobsOrNoFrames) {
   TempFolder dir;
-  const std::string scene = testing::ExamplesDir() + "/fountain.xml";
+  const std::string scene = testing::ScenesDir() + "/fountain.xml";
   const auto r = RunMotes({"render", scene, "-o", dir / "out", "--frames", "10-29", "--jobs", "3", "--video",
                            dir / "out.mp4", "--no-preview", "--no-sheet"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -93,7 +93,7 @@ TEST(RenderVideoTest, TheVideoHoldsTheRenderedFramesInOrderWithAnyJobsOrNoFrames
 TEST(RenderVideoTest, WhatCannotBeWrittenFailsClearlyAndLeavesNoPartOfIt) {
   TempFolder dir;
   WriteFile(dir / "odd.xml", "<scene width=\"15\" height=\"8\" end=\"3\"/>");
-  const std::string scene = testing::ExamplesDir() + "/fountain.xml";
+  const std::string scene = testing::ScenesDir() + "/fountain.xml";
   struct Case {
     std::vector<std::string> args;
     int status;

@@ -19,9 +19,9 @@ TEST(ResaveCommandTest, MediaPathsAreRebasedOntoTheNewFolder) {
   TempFolder dir;
   ASSERT_EQ(RunMotes({"make-images", dir / "project/media"}).status, 0);
   const std::string scene =
-      "<scene width=\"16\" height=\"16\" end=\"1\" backgroundImage=\"landscape.png\" media=\"media\">\n"
+      "<scene width=\"16\" height=\"16\" end=\"1\" backgroundImage=\"night-town.png\" media=\"media\">\n"
       "  <object type=\"MaskShape\" name=\"m\">\n"
-      "    <shapeElement fileName=\"mask.png\"/>\n"
+      "    <shapeElement fileName=\"heart.png\"/>\n"
       "  </object>\n</scene>\n";
   WriteFile(dir / "project/scene.xml", scene);
   // Deeper, in folders that do not exist yet.
@@ -42,7 +42,7 @@ TEST(ResaveCommandTest, MediaPathsAreRebasedOntoTheNewFolder) {
 TEST(ResaveCommandTest, ASceneWithoutAMediaAttributeGetsOne) {
   TempFolder dir;
   ASSERT_EQ(RunMotes({"make-images", dir / "p"}).status, 0);
-  WriteFile(dir / "p/scene.xml", "<scene width=\"8\" height=\"8\" end=\"0\" backgroundImage=\"landscape.png\"/>");
+  WriteFile(dir / "p/scene.xml", "<scene width=\"8\" height=\"8\" end=\"0\" backgroundImage=\"night-town.png\"/>");
   ASSERT_EQ(RunMotes({"resave", dir / "p/scene.xml", dir / "q/scene.xml"}).status, 0);
   EXPECT_TRUE(Contains(ReadFile(dir / "q/scene.xml"), "media=\"../p\"")) << ReadFile(dir / "q/scene.xml");
   EXPECT_EQ(RunMotes({"render", dir / "q/scene.xml", "-o", dir / "out", "--no-preview"}).status, 0);
