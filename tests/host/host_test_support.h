@@ -99,19 +99,33 @@ struct RunResult {
   std::string err;
 };
 
-// Runs build/motes with the arguments; stdin is empty, stdout and stderr
-// are captured (so the progress bar stays off).
-inline RunResult RunMotes(const std::vector<std::string>& args) {
+// Runs build/motes with the arguments in `folder` (empty: where the test
+// runs), standard input from the file `input`; stdout and stderr are
+// captured (so the progress bar stays off).
+inline RunResult RunMotesFrom(const std::vector<std::string>& args, const std::string& input,
+                              const std::string& folder) {
   TempFolder capture;
-  std::string command = ShellQuote(BuildDir() + "/motes");
+  std::string command = folder.empty() ? "" : "cd " + ShellQuote(folder) + " && ";
+  command += ShellQuote(BuildDir() + "/motes");
   for (const std::string& a : args) command += " " + ShellQuote(a);
-  command += " >" + ShellQuote(capture / "out") + " 2>" + ShellQuote(capture / "err") + " </dev/null";
+  command += " >" + ShellQuote(capture / "out") + " 2>" + ShellQuote(capture / "err") + " <" + ShellQuote(input);
   RunResult result;
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
   result.out = ReadFile(capture / "out");
   result.err = ReadFile(capture / "err");
   return result;
+}
+
+// Standard input is /dev/null (a device, not a file).
+inline RunResult RunMotes(const std::vector<std::string>& args) { return RunMotesFrom(args, "/dev/null", ""); }
+
+// Standard input is a file holding `input`.
+inline RunResult RunMotesWithInput(const std::vector<std::string>& args, const std::string& input,
+                                   const std::string& folder = "") {
+  TempFolder feed;
+  WriteFile(feed / "in", input);
+  return RunMotesFrom(args, feed / "in", folder);
 }
 
 // The decoded pixels of a PNG (BGRA rows, preceded by its size), for

@@ -53,6 +53,11 @@ TEST(CliTest, TypesListsTheAnnouncedTypesInOrderAndMarksTheUnbuilt) {
   // A module that announces a type it does not build.
   const auto faulty = RunMotes({"types", "--module", testing::BuildDir() + "/libmotes_faulty_module.so"});
   EXPECT_EQ(faulty.out, "shape LeakyShape\nshape TwiceShape\neffect UnbuiltEffect  (announced but not built)\n");
+  const auto json = RunMotes({"types", "--json", "--module", testing::BuildDir() + "/libmotes_faulty_module.so"});
+  EXPECT_EQ(json.out, "{\"module\":\"" + testing::BuildDir() + "/libmotes_faulty_module.so\",\"version\":1000,"
+                      "\"types\":[{\"family\":\"shape\",\"name\":\"LeakyShape\",\"built\":true},"
+                      "{\"family\":\"shape\",\"name\":\"TwiceShape\",\"built\":true},"
+                      "{\"family\":\"effect\",\"name\":\"UnbuiltEffect\",\"built\":false}]}\n");
 }
 
 // What describe prints is learned from the module; the host adds units,
