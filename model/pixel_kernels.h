@@ -304,6 +304,40 @@ using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage
                                int64_t v, int64_t du, int64_t dv, const PixelTint& tint,
                                uint8_t alpha);
 
+// One row of a rotated blit as the blit plans it: frame pixels [x0, x1),
+// the source coordinates of pixel x0 (16.16, relative to the pixels
+// given); `any` false when the row draws nothing.
+struct SpanRow {
+  int64_t x0, x1, u, v;
+  bool any;
+};
+
+// Sprites land anywhere in a frame far larger than the caches, and each of
+// their rows starts on lines the hardware cannot guess: the first rows of a
+// blit are asked for before it starts, and then each row this many rows
+// ahead while the current one is drawn (a sprite's rows take less time to
+// draw than a line takes to arrive).
+inline constexpr int32_t kPrefetchRows = 8;
+inline void PrefetchSpan(const uint8_t* first, std::ptrdiff_t bytes) {
+#if defined(__GNUC__) || defined(__clang__)
+  for (std::ptrdiff_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset, 1);
+  __builtin_prefetch(first + bytes - 1, 1);
+#else
+  (void)first;
+  (void)bytes;
+#endif
+}
+
+// The rotated spans of consecutive rows in one call (the constants of a
+// span made once): rows[i] for i < count is frame row firstRow + i (rows
+// `stride` bytes apart from `bits`, the frame's row 0), drawn as the
+// sampledRotated kernel of the same kind draws it, each span prefetched
+// kPrefetchRows rows before it is drawn; rows [count, found) are only
+// prefetched.
+using SampledRowsFn = void (*)(uint8_t* bits, std::ptrdiff_t stride, int32_t firstRow, const SpanRow* rows,
+                               int32_t count, int32_t found, const SourceImage& source, int64_t du, int64_t dv,
+                               const PixelTint& tint, uint8_t alpha);
+
 // Scales `count` pixels in place, each channel by factors[c] / 255
 // (blue, green, red, alpha), rounded to nearest.
 using TintRowFn = void (*)(uint8_t* pixels, int32_t count, const uint8_t factors[4]);
@@ -359,6 +393,9 @@ struct KernelTable {
   // Rotated spans, taps anywhere: the fast kernels find the runs of pixels
   // whose taps all lie inside themselves. [kind][filter][op]
   SampledSpanFn sampledRotated[kSourceCount][kFilterCount][kOpCount];
+  // The same for a block of rows (null where a family has none: the blit
+  // then calls sampledRotated row by row).
+  SampledRowsFn sampledRotatedRows[kSourceCount][kFilterCount][kOpCount] = {};
   TintRowFn tint;
   PremultiplyRowFn premultiply;
   ResampleRowFn resampleBilinearRow;

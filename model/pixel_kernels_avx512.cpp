@@ -90,103 +90,180 @@ MOTES_AVX512_INLINE __m512i MixRows(__m512i top, __m512i bottom, __m512i rows) {
   return _mm512_packs_epi32(a, b);
 }
 
+// Whether a span's coordinates and gather offsets fit the 32-bit lanes:
+// sources below 2^15 pixels a side and 2^31 bytes, rows downwards, and a
+// span whose coordinates stay within ±2^30 (its ends bound them). Elsewhere
+// the AVX2 kernel draws it.
+MOTES_AVX512_INLINE bool FitsLanes(const SourceImage& source, int32_t count, int64_t u, int64_t v, int64_t du,
+                                   int64_t dv) {
+  const int64_t uEnd = u + (count - 1) * du, vEnd = v + (count - 1) * dv;
+  constexpr int64_t kReach = int64_t{1} << 30;
+  auto small = [](int64_t c) { return c > -kReach && c < kReach; };
+  return source.width < (1 << 15) && source.height < (1 << 15) && source.stride > 0 &&
+         static_cast<int64_t>(source.height) * source.stride < (int64_t{1} << 31) && small(u) && small(v) &&
+         small(uEnd) && small(vEnd) && small(16 * du) && small(16 * dv);
+}
+
+// The first coordinates of sixteen pixels from u and its step.
+MOTES_AVX512_INLINE __m512i Lanes(int64_t u, int64_t du) {
+  const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  return _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u)),
+                          _mm512_mullo_epi32(step, _mm512_set1_epi32(static_cast<int32_t>(du))));
+}
+
+// The sample scales of a span in the 16-bit lanes of two pixels, repeated.
+MOTES_AVX512_INLINE __m512i ScaleLanes(const uint32_t scales[4]) {
+  return _mm512_broadcast_i32x4(_mm_setr_epi16(
+      static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]), static_cast<int16_t>(scales[2]),
+      static_cast<int16_t>(scales[3]), static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]),
+      static_cast<int16_t>(scales[2]), static_cast<int16_t>(scales[3])));
+}
+
+// Draws a block of rotated rows with one span drawer (made once for them
+// all), each row prefetched kPrefetchRows rows ahead; a row whose
+// coordinates do not fit the lanes goes to the AVX2 kernel of its kind.
+template <class Drawer>
+MOTES_AVX512_INLINE void DrawRows(const Drawer& drawer, SampledSpanFn wide, uint8_t* bits, std::ptrdiff_t stride,
+                                  int32_t firstRow, const SpanRow* rows, int32_t count, int32_t found,
+                                  const SourceImage& source, int64_t du, int64_t dv, const PixelTint& tint,
+                                  uint8_t alpha) {
+  for (int32_t i = 0; i < count; ++i) {
+    if (i + kPrefetchRows < found) {
+      const SpanRow& ahead = rows[i + kPrefetchRows];
+      if (ahead.any) {
+        PrefetchSpan(bits + (firstRow + i + kPrefetchRows) * stride + ahead.x0 * 4,
+                     static_cast<std::ptrdiff_t>(ahead.x1 - ahead.x0) * 4);
+      }
+    }
+    const SpanRow& row = rows[i];
+    if (!row.any) continue;
+    uint8_t* target = bits + (firstRow + i) * stride + row.x0 * 4;
+    const auto n = static_cast<int32_t>(row.x1 - row.x0);
+    if (n <= 0) continue;
+    if (FitsLanes(source, n, row.u, row.v, du, dv)) {
+      drawer.Row(target, n, row.u, row.v);
+    } else {
+      wide(target, n, source, row.u, row.v, du, dv, tint, alpha);
+    }
+  }
+}
+
 // Rotated bilinear span from premultiplied pixels with their transparent
 // border, sixteen pixels a step from its first to its last: the pixels
 // whose taps do not all lie inside draw nothing (the border), so a mask of
 // the pixels inside, and of those within the span, picks which of the
 // sixteen are read, drawn and stored; the run inside is one interval along
 // the span (the coordinates are linear), so the first group past it ends
-// the span. One call draws a whole row, however it meets the sprite.
+// the span. One call draws a whole row, however it meets the sprite. The
+// constants of a span are made once for a block of rows.
+template <Op kOp>
+struct BilinearRotatedDrawer {
+  bool draws;
+  __m512i uLimit, vLimit, uStep, vStep, dus, dvs, scale16, stride;
+  bool full;
+  const long long* base;
+  const long long* below;
+
+  BilinearRotatedDrawer(const SourceImage& source, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+    // Inside: 0 <= u <= uHi and 0 <= v <= vHi (unsigned compares take the
+    // negative ones as outside).
+    const int64_t uHi = (static_cast<int64_t>(source.width) - 1) * 65536 - 1;
+    const int64_t vHi = (static_cast<int64_t>(source.height) - 1) * 65536 - 1;
+    draws = uHi >= 0 && vHi >= 0;
+    uLimit = _mm512_set1_epi32(static_cast<int32_t>(uHi));
+    vLimit = _mm512_set1_epi32(static_cast<int32_t>(vHi));
+    uStep = _mm512_set1_epi32(static_cast<int32_t>(16 * du));
+    vStep = _mm512_set1_epi32(static_cast<int32_t>(16 * dv));
+    dus = Lanes(0, du);
+    dvs = Lanes(0, dv);
+    uint32_t scales[4];
+    SampleScales<Source::kPremultiplied>(tint, alpha, scales);
+    scale16 = ScaleLanes(scales);
+    full = scales[0] == 255 && scales[1] == 255 && scales[2] == 255 && scales[3] == 255;
+    stride = _mm512_set1_epi32(static_cast<int32_t>(source.stride));
+    base = reinterpret_cast<const long long*>(source.bits);
+    below = reinterpret_cast<const long long*>(source.bits + source.stride);
+  }
+
+  MOTES_AVX512_INLINE void Row(uint8_t* target, int32_t count, int64_t u, int64_t v) const {
+    if (!draws) return;
+    __m512i uLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u)), dus);
+    __m512i vLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v)), dvs);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i alphaBytes = _mm512_set1_epi64(static_cast<long long>(0xFF000000FF000000ull));
+    const __m512i lowHalves = _mm512_setr_epi64(0, 1, 4, 5, 8, 9, 12, 13);
+    const __m512i highHalves = _mm512_setr_epi64(2, 3, 6, 7, 10, 11, 14, 15);
+    bool reached = false;
+    for (int32_t i = 0; i < count;
+         i += 16, target += 64, uLow = _mm512_add_epi32(uLow, uStep), vLow = _mm512_add_epi32(vLow, vStep)) {
+      const int32_t left = count - i;
+      const auto within = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
+      const __mmask16 valid =
+          _mm512_mask_cmple_epu32_mask(within, uLow, uLimit) & _mm512_cmple_epu32_mask(vLow, vLimit);
+      if (valid == 0) {
+        if (reached) break;
+        continue;
+      }
+      reached = true;
+      const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(vLow, 16), stride),
+                                               _mm512_slli_epi32(_mm512_srli_epi32(uLow, 16), 2));
+      const __m256i o0 = _mm512_castsi512_si256(offsets), o1 = _mm512_extracti64x4_epi64(offsets, 1);
+      const auto m0 = static_cast<__mmask8>(valid & 0xFF), m1 = static_cast<__mmask8>(valid >> 8);
+      const __m512i top0 = _mm512_mask_i32gather_epi64(zero, m0, o0, base, 1);
+      const __m512i top1 = _mm512_mask_i32gather_epi64(zero, m1, o1, base, 1);
+      const __m512i bottom0 = _mm512_mask_i32gather_epi64(zero, m0, o0, below, 1);
+      const __m512i bottom1 = _mm512_mask_i32gather_epi64(zero, m1, o1, below, 1);
+      const __m512i any = _mm512_or_si512(_mm512_or_si512(top0, top1), _mm512_or_si512(bottom0, bottom1));
+      if (_mm512_test_epi64_mask(any, alphaBytes) == 0) continue;
+      const __m512i wx0 = ColumnWeights(_mm512_castsi512_si256(uLow));
+      const __m512i wx1 = ColumnWeights(_mm512_extracti64x4_epi64(uLow, 1));
+      const __m512i wy = _mm512_and_si512(_mm512_srli_epi32(vLow, 9), _mm512_set1_epi32(0x7F));
+      const __m512i rows = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(128), wy), _mm512_slli_epi32(wy, 16));
+      __m512i a = MixRows(MixColumns(top0, wx0), MixColumns(bottom0, wx0), rows);
+      __m512i b = MixRows(MixColumns(top1, wx1), MixColumns(bottom1, wx1),
+                          _mm512_shuffle_i64x2(rows, rows, _MM_SHUFFLE(3, 2, 3, 2)));
+      if (!full) {
+        a = Mul255x32(a, scale16);
+        b = Mul255x32(b, scale16);
+      }
+      // a: pixels 2k, 2k + 1 in lane k (0 to 7), b likewise 8 to 15; the
+      // frame's lane k unpacks to pixels 4k, 4k + 1 and 4k + 2, 4k + 3.
+      const __m512i lo = _mm512_permutex2var_epi64(a, lowHalves, b);
+      const __m512i hi = _mm512_permutex2var_epi64(a, highHalves, b);
+      // Only the pixels drawn are read and written: the span may end at the
+      // frame's last byte.
+      const __m512i frame = _mm512_maskz_loadu_epi32(valid, target);
+      constexpr bool kAdd = kOp == Op::kAdd;
+      const __m512i outLo = CompositeColour<kAdd>(_mm512_unpacklo_epi8(frame, zero), lo);
+      const __m512i outHi = CompositeColour<kAdd>(_mm512_unpackhi_epi8(frame, zero), hi);
+      _mm512_mask_storeu_epi32(target, valid, _mm512_packus_epi16(outLo, outHi));
+    }
+  }
+};
+
+template <Op kOp>
+SampledSpanFn WideBilinear() {
+  return KernelsOf(KernelSet::kAvx2).sampledRotated[static_cast<int>(Source::kPremultiplied)]
+                                                   [static_cast<int>(Filter::kBilinear)][static_cast<int>(kOp)];
+}
+
 template <Op kOp>
 void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
                                   int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
   if (count <= 0) return;
-  // Coordinates and gather offsets in 32 bits: sources below 2^15 pixels a
-  // side and 2^31 bytes, rows downwards, and a span whose coordinates stay
-  // within ±2^30 (its ends bound them). Elsewhere the AVX2 kernel.
-  const int64_t uEnd = u + (count - 1) * du, vEnd = v + (count - 1) * dv;
-  constexpr int64_t kReach = int64_t{1} << 30;
-  auto small = [](int64_t c) { return c > -kReach && c < kReach; };
-  if (source.width >= (1 << 15) || source.height >= (1 << 15) || source.stride <= 0 ||
-      static_cast<int64_t>(source.height) * source.stride >= (int64_t{1} << 31) || !small(u) || !small(v) ||
-      !small(uEnd) || !small(vEnd) || !small(16 * du) || !small(16 * dv)) {
-    KernelsOf(KernelSet::kAvx2).sampledRotated[static_cast<int>(Source::kPremultiplied)]
-                                              [static_cast<int>(Filter::kBilinear)][static_cast<int>(kOp)](
-        target, count, source, u, v, du, dv, tint, alpha);
+  if (!FitsLanes(source, count, u, v, du, dv)) {
+    WideBilinear<kOp>()(target, count, source, u, v, du, dv, tint, alpha);
     return;
   }
-  // Inside: 0 <= u <= uHi and 0 <= v <= vHi (unsigned compares take the
-  // negative ones as outside).
-  const int64_t uHi = (static_cast<int64_t>(source.width) - 1) * 65536 - 1;
-  const int64_t vHi = (static_cast<int64_t>(source.height) - 1) * 65536 - 1;
-  if (uHi < 0 || vHi < 0) return;
-  const __m512i uLimit = _mm512_set1_epi32(static_cast<int32_t>(uHi));
-  const __m512i vLimit = _mm512_set1_epi32(static_cast<int32_t>(vHi));
-  const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i uLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u)),
-                                  _mm512_mullo_epi32(step, _mm512_set1_epi32(static_cast<int32_t>(du))));
-  __m512i vLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v)),
-                                  _mm512_mullo_epi32(step, _mm512_set1_epi32(static_cast<int32_t>(dv))));
-  const __m512i uStep = _mm512_set1_epi32(static_cast<int32_t>(16 * du));
-  const __m512i vStep = _mm512_set1_epi32(static_cast<int32_t>(16 * dv));
-  const __m512i zero = _mm512_setzero_si512();
-  const __m512i alphaBytes = _mm512_set1_epi64(static_cast<long long>(0xFF000000FF000000ull));
-  uint32_t scales[4];
-  SampleScales<Source::kPremultiplied>(tint, alpha, scales);
-  const __m512i scale16 = _mm512_broadcast_i32x4(_mm_setr_epi16(
-      static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]), static_cast<int16_t>(scales[2]),
-      static_cast<int16_t>(scales[3]), static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]),
-      static_cast<int16_t>(scales[2]), static_cast<int16_t>(scales[3])));
-  const bool full = scales[0] == 255 && scales[1] == 255 && scales[2] == 255 && scales[3] == 255;
-  const __m512i stride = _mm512_set1_epi32(static_cast<int32_t>(source.stride));
-  const auto* base = reinterpret_cast<const long long*>(source.bits);
-  const auto* below = reinterpret_cast<const long long*>(source.bits + source.stride);
-  const __m512i lowHalves = _mm512_setr_epi64(0, 1, 4, 5, 8, 9, 12, 13);
-  const __m512i highHalves = _mm512_setr_epi64(2, 3, 6, 7, 10, 11, 14, 15);
-  bool reached = false;
-  for (int32_t i = 0; i < count;
-       i += 16, target += 64, uLow = _mm512_add_epi32(uLow, uStep), vLow = _mm512_add_epi32(vLow, vStep)) {
-    const int32_t left = count - i;
-    const auto within = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
-    const __mmask16 valid = _mm512_mask_cmple_epu32_mask(within, uLow, uLimit) & _mm512_cmple_epu32_mask(vLow, vLimit);
-    if (valid == 0) {
-      if (reached) break;
-      continue;
-    }
-    reached = true;
-    const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(vLow, 16), stride),
-                                             _mm512_slli_epi32(_mm512_srli_epi32(uLow, 16), 2));
-    const __m256i o0 = _mm512_castsi512_si256(offsets), o1 = _mm512_extracti64x4_epi64(offsets, 1);
-    const auto m0 = static_cast<__mmask8>(valid & 0xFF), m1 = static_cast<__mmask8>(valid >> 8);
-    const __m512i top0 = _mm512_mask_i32gather_epi64(zero, m0, o0, base, 1);
-    const __m512i top1 = _mm512_mask_i32gather_epi64(zero, m1, o1, base, 1);
-    const __m512i bottom0 = _mm512_mask_i32gather_epi64(zero, m0, o0, below, 1);
-    const __m512i bottom1 = _mm512_mask_i32gather_epi64(zero, m1, o1, below, 1);
-    const __m512i any = _mm512_or_si512(_mm512_or_si512(top0, top1), _mm512_or_si512(bottom0, bottom1));
-    if (_mm512_test_epi64_mask(any, alphaBytes) == 0) continue;
-    const __m512i wx0 = ColumnWeights(_mm512_castsi512_si256(uLow));
-    const __m512i wx1 = ColumnWeights(_mm512_extracti64x4_epi64(uLow, 1));
-    const __m512i wy = _mm512_and_si512(_mm512_srli_epi32(vLow, 9), _mm512_set1_epi32(0x7F));
-    const __m512i rows = _mm512_or_si512(_mm512_sub_epi32(_mm512_set1_epi32(128), wy), _mm512_slli_epi32(wy, 16));
-    __m512i a = MixRows(MixColumns(top0, wx0), MixColumns(bottom0, wx0), rows);
-    __m512i b = MixRows(MixColumns(top1, wx1), MixColumns(bottom1, wx1),
-                        _mm512_shuffle_i64x2(rows, rows, _MM_SHUFFLE(3, 2, 3, 2)));
-    if (!full) {
-      a = Mul255x32(a, scale16);
-      b = Mul255x32(b, scale16);
-    }
-    // a: pixels 2k, 2k + 1 in lane k (0 to 7), b likewise 8 to 15; the
-    // frame's lane k unpacks to pixels 4k, 4k + 1 and 4k + 2, 4k + 3.
-    const __m512i lo = _mm512_permutex2var_epi64(a, lowHalves, b);
-    const __m512i hi = _mm512_permutex2var_epi64(a, highHalves, b);
-    // Only the pixels drawn are read and written: the span may end at the
-    // frame's last byte.
-    const __m512i frame = _mm512_maskz_loadu_epi32(valid, target);
-    constexpr bool kAdd = kOp == Op::kAdd;
-    const __m512i outLo = CompositeColour<kAdd>(_mm512_unpacklo_epi8(frame, zero), lo);
-    const __m512i outHi = CompositeColour<kAdd>(_mm512_unpackhi_epi8(frame, zero), hi);
-    _mm512_mask_storeu_epi32(target, valid, _mm512_packus_epi16(outLo, outHi));
-  }
+  BilinearRotatedDrawer<kOp>(source, du, dv, tint, alpha).Row(target, count, u, v);
+}
+
+template <Op kOp>
+void BilinearRotatedPremultipliedRows(uint8_t* bits, std::ptrdiff_t stride, int32_t firstRow, const SpanRow* rows,
+                                      int32_t count, int32_t found, const SourceImage& source, int64_t du,
+                                      int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  DrawRows(BilinearRotatedDrawer<kOp>(source, du, dv, tint, alpha), WideBilinear<kOp>(), bits, stride, firstRow,
+           rows, count, found, source, du, dv, tint, alpha);
 }
 
 // Nearest rotated span of straight, tinted or premultiplied pixels, sixteen
@@ -195,52 +272,40 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
 // picks which are read by the gather, drawn and stored; the first group
 // past the run inside ends the span.
 template <Op kOp, Source kSource>
-void NearestRotated(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
-                    int64_t dv, const PixelTint& tint, uint8_t alpha) {
-  if (count <= 0) return;
-  const int64_t uEnd = u + (count - 1) * du, vEnd = v + (count - 1) * dv;
-  constexpr int64_t kReach = int64_t{1} << 30;
-  auto small = [](int64_t c) { return c > -kReach && c < kReach; };
-  if (source.width >= (1 << 15) || source.height >= (1 << 15) || source.stride <= 0 ||
-      static_cast<int64_t>(source.height) * source.stride >= (int64_t{1} << 31) || !small(u) || !small(v) ||
-      !small(uEnd) || !small(vEnd) || !small(16 * du) || !small(16 * dv)) {
-    KernelsOf(KernelSet::kAvx2).sampledRotated[static_cast<int>(kSource)][static_cast<int>(Filter::kNearest)]
-                                              [static_cast<int>(kOp)](target, count, source, u, v, du, dv, tint,
-                                                                      alpha);
-    return;
+struct NearestRotatedDrawer {
+  __m512i uLimit, vLimit, uStep, vStep, dus, dvs, stride, scale16, factors, dark, bounds;
+  bool full, walk;
+  const uint8_t* bits;
+
+  NearestRotatedDrawer(const SourceImage& source, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+    uLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.width) * 65536 - 1));
+    vLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.height) * 65536 - 1));
+    uStep = _mm512_set1_epi32(static_cast<int32_t>(16 * du));
+    vStep = _mm512_set1_epi32(static_cast<int32_t>(16 * dv));
+    dus = Lanes(0, du);
+    dvs = Lanes(0, dv);
+    stride = _mm512_set1_epi32(static_cast<int32_t>(source.stride));
+    uint32_t scales[4];
+    SampleScales<kSource>(tint, alpha, scales);
+    scale16 = ScaleLanes(scales);
+    full = scales[0] == 255 && scales[1] == 255 && scales[2] == 255 && scales[3] == 255;
+    // The tint as TintPixel applies it (tinted sources): the factors, then
+    // the dark colour for pixels whose colour lanes are all within the
+    // bound and whose alpha is not 0.
+    const uint8_t* f = tint.factors;
+    factors = _mm512_broadcast_i32x4(_mm_setr_epi16(f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3]));
+    const auto dk = [&tint](int c) { return static_cast<int16_t>(tint.dark[c]); };
+    dark = _mm512_broadcast_i32x4(_mm_setr_epi16(dk(0), dk(1), dk(2), 0, dk(0), dk(1), dk(2), 0));
+    const auto bound = static_cast<int16_t>(tint.darkBound < 0 ? 0 : tint.darkBound > 255 ? 255 : tint.darkBound);
+    bounds = _mm512_set1_epi16(bound);
+    walk = tint.darkBound >= 0;
+    bits = source.bits;
   }
-  const __m512i uLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.width) * 65536 - 1));
-  const __m512i vLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.height) * 65536 - 1));
-  const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m512i uLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u)),
-                                  _mm512_mullo_epi32(step, _mm512_set1_epi32(static_cast<int32_t>(du))));
-  __m512i vLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v)),
-                                  _mm512_mullo_epi32(step, _mm512_set1_epi32(static_cast<int32_t>(dv))));
-  const __m512i uStep = _mm512_set1_epi32(static_cast<int32_t>(16 * du));
-  const __m512i vStep = _mm512_set1_epi32(static_cast<int32_t>(16 * dv));
-  const __m512i stride = _mm512_set1_epi32(static_cast<int32_t>(source.stride));
-  const __m512i zero = _mm512_setzero_si512();
-  uint32_t scales[4];
-  SampleScales<kSource>(tint, alpha, scales);
-  const __m512i scale16 = _mm512_broadcast_i32x4(_mm_setr_epi16(
-      static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]), static_cast<int16_t>(scales[2]),
-      static_cast<int16_t>(scales[3]), static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]),
-      static_cast<int16_t>(scales[2]), static_cast<int16_t>(scales[3])));
-  const bool full = scales[0] == 255 && scales[1] == 255 && scales[2] == 255 && scales[3] == 255;
-  // The tint as TintPixel applies it (tinted sources): the factors, then
-  // the dark colour for pixels whose colour lanes are all within the bound
-  // and whose alpha is not 0.
-  const uint8_t* f = tint.factors;
-  const __m512i factors = _mm512_broadcast_i32x4(_mm_setr_epi16(f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3]));
-  const auto dk = [&tint](int c) { return static_cast<int16_t>(tint.dark[c]); };
-  const __m512i dark = _mm512_broadcast_i32x4(_mm_setr_epi16(dk(0), dk(1), dk(2), 0, dk(0), dk(1), dk(2), 0));
-  const auto bound = static_cast<int16_t>(tint.darkBound < 0 ? 0 : tint.darkBound > 255 ? 255 : tint.darkBound);
-  const __m512i bounds = _mm512_set1_epi16(bound);
-  const bool walk = tint.darkBound >= 0;
-  const __m512i colourLanes = _mm512_set1_epi64(0x0000FFFFFFFFFFFFll);
-  auto tinted = [&](__m512i px16) {
+
+  MOTES_AVX512_INLINE __m512i Tinted(__m512i px16) const {
     px16 = Mul255x32(px16, factors);
     if (!walk) return px16;
+    const __m512i colourLanes = _mm512_set1_epi64(0x0000FFFFFFFFFFFFll);
     // What keeps a pixel from being dark: a colour lane above the bound, or
     // an alpha of 0.
     const __mmask32 keep = _mm512_test_epi16_mask(_mm512_subs_epu16(px16, bounds), colourLanes) |
@@ -249,43 +314,76 @@ void NearestRotated(uint8_t* target, int32_t count, const SourceImage& source, i
     const __mmask32 replace =
         _mm512_test_epi16_mask(_mm512_maskz_mov_epi64(darkPixels, _mm512_set1_epi64(-1)), colourLanes);
     return _mm512_mask_blend_epi16(replace, px16, dark);
-  };
+  }
+
   // Straight pixels (tinted first where the source is) times their alpha
   // (the alpha lane times 255).
-  auto premultiplied = [&](__m512i px16) {
+  MOTES_AVX512_INLINE __m512i Premultiplied(__m512i px16) const {
     if constexpr (kSource == Source::kPremultiplied) return px16;
-    if constexpr (kSource == Source::kTinted) px16 = tinted(px16);
+    if constexpr (kSource == Source::kTinted) px16 = Tinted(px16);
     const __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(px16, 0xFF), 0xFF);
     return Mul255x32(px16, _mm512_mask_blend_epi16(kAlphaLanes, a, _mm512_set1_epi16(255)));
-  };
-  bool reached = false;
-  for (int32_t i = 0; i < count;
-       i += 16, target += 64, uLow = _mm512_add_epi32(uLow, uStep), vLow = _mm512_add_epi32(vLow, vStep)) {
-    const int32_t left = count - i;
-    const auto within = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
-    const __mmask16 valid = _mm512_mask_cmple_epu32_mask(within, uLow, uLimit) & _mm512_cmple_epu32_mask(vLow, vLimit);
-    if (valid == 0) {
-      if (reached) break;
-      continue;
-    }
-    reached = true;
-    const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(vLow, 16), stride),
-                                             _mm512_slli_epi32(_mm512_srli_epi32(uLow, 16), 2));
-    const __m512i src = _mm512_mask_i32gather_epi32(zero, valid, offsets, source.bits, 1);
-    // Sixteen transparent pixels change nothing.
-    if (_mm512_test_epi32_mask(src, _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u))) == 0) continue;
-    __m512i lo = premultiplied(_mm512_unpacklo_epi8(src, zero));
-    __m512i hi = premultiplied(_mm512_unpackhi_epi8(src, zero));
-    if (!full) {
-      lo = Mul255x32(lo, scale16);
-      hi = Mul255x32(hi, scale16);
-    }
-    const __m512i frame = _mm512_maskz_loadu_epi32(valid, target);
-    constexpr bool kAdd = kOp == Op::kAdd;
-    const __m512i outLo = CompositeColour<kAdd>(_mm512_unpacklo_epi8(frame, zero), lo);
-    const __m512i outHi = CompositeColour<kAdd>(_mm512_unpackhi_epi8(frame, zero), hi);
-    _mm512_mask_storeu_epi32(target, valid, _mm512_packus_epi16(outLo, outHi));
   }
+
+  MOTES_AVX512_INLINE void Row(uint8_t* target, int32_t count, int64_t u, int64_t v) const {
+    __m512i uLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u)), dus);
+    __m512i vLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v)), dvs);
+    const __m512i zero = _mm512_setzero_si512();
+    bool reached = false;
+    for (int32_t i = 0; i < count;
+         i += 16, target += 64, uLow = _mm512_add_epi32(uLow, uStep), vLow = _mm512_add_epi32(vLow, vStep)) {
+      const int32_t left = count - i;
+      const auto within = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
+      const __mmask16 valid =
+          _mm512_mask_cmple_epu32_mask(within, uLow, uLimit) & _mm512_cmple_epu32_mask(vLow, vLimit);
+      if (valid == 0) {
+        if (reached) break;
+        continue;
+      }
+      reached = true;
+      const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(vLow, 16), stride),
+                                               _mm512_slli_epi32(_mm512_srli_epi32(uLow, 16), 2));
+      const __m512i src = _mm512_mask_i32gather_epi32(zero, valid, offsets, bits, 1);
+      // Sixteen transparent pixels change nothing.
+      if (_mm512_test_epi32_mask(src, _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u))) == 0) continue;
+      __m512i lo = Premultiplied(_mm512_unpacklo_epi8(src, zero));
+      __m512i hi = Premultiplied(_mm512_unpackhi_epi8(src, zero));
+      if (!full) {
+        lo = Mul255x32(lo, scale16);
+        hi = Mul255x32(hi, scale16);
+      }
+      const __m512i frame = _mm512_maskz_loadu_epi32(valid, target);
+      constexpr bool kAdd = kOp == Op::kAdd;
+      const __m512i outLo = CompositeColour<kAdd>(_mm512_unpacklo_epi8(frame, zero), lo);
+      const __m512i outHi = CompositeColour<kAdd>(_mm512_unpackhi_epi8(frame, zero), hi);
+      _mm512_mask_storeu_epi32(target, valid, _mm512_packus_epi16(outLo, outHi));
+    }
+  }
+};
+
+template <Op kOp, Source kSource>
+SampledSpanFn WideNearest() {
+  return KernelsOf(KernelSet::kAvx2).sampledRotated[static_cast<int>(kSource)][static_cast<int>(Filter::kNearest)]
+                                                   [static_cast<int>(kOp)];
+}
+
+template <Op kOp, Source kSource>
+void NearestRotated(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                    int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  if (count <= 0) return;
+  if (!FitsLanes(source, count, u, v, du, dv)) {
+    WideNearest<kOp, kSource>()(target, count, source, u, v, du, dv, tint, alpha);
+    return;
+  }
+  NearestRotatedDrawer<kOp, kSource>(source, du, dv, tint, alpha).Row(target, count, u, v);
+}
+
+template <Op kOp, Source kSource>
+void NearestRotatedRows(uint8_t* bits, std::ptrdiff_t stride, int32_t firstRow, const SpanRow* rows, int32_t count,
+                        int32_t found, const SourceImage& source, int64_t du, int64_t dv, const PixelTint& tint,
+                        uint8_t alpha) {
+  DrawRows(NearestRotatedDrawer<kOp, kSource>(source, du, dv, tint, alpha), WideNearest<kOp, kSource>(), bits,
+           stride, firstRow, rows, count, found, source, du, dv, tint, alpha);
 }
 
 }  // namespace
@@ -303,6 +401,8 @@ void InstallNearest(KernelTable& table, int nearest) {
   const int k = static_cast<int>(kSource);
   table.sampledRotated[k][nearest][static_cast<int>(Op::kOver)] = NearestRotated<Op::kOver, kSource>;
   table.sampledRotated[k][nearest][static_cast<int>(Op::kAdd)] = NearestRotated<Op::kAdd, kSource>;
+  table.sampledRotatedRows[k][nearest][static_cast<int>(Op::kOver)] = NearestRotatedRows<Op::kOver, kSource>;
+  table.sampledRotatedRows[k][nearest][static_cast<int>(Op::kAdd)] = NearestRotatedRows<Op::kAdd, kSource>;
 }
 
 }  // namespace
@@ -312,6 +412,8 @@ void InstallAvx512Kernels(KernelTable& table) {
   const int bilinear = static_cast<int>(Filter::kBilinear);
   table.sampledRotated[t][bilinear][static_cast<int>(Op::kOver)] = BilinearRotatedPremultiplied<Op::kOver>;
   table.sampledRotated[t][bilinear][static_cast<int>(Op::kAdd)] = BilinearRotatedPremultiplied<Op::kAdd>;
+  table.sampledRotatedRows[t][bilinear][static_cast<int>(Op::kOver)] = BilinearRotatedPremultipliedRows<Op::kOver>;
+  table.sampledRotatedRows[t][bilinear][static_cast<int>(Op::kAdd)] = BilinearRotatedPremultipliedRows<Op::kAdd>;
   const int nearest = static_cast<int>(Filter::kNearest);
   InstallNearest<Source::kStraight>(table, nearest);
   InstallNearest<Source::kTinted>(table, nearest);

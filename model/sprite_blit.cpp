@@ -36,21 +36,8 @@ constexpr int32_t kWindowMargin = 2;
 
 bool Finite(double value) { return std::isfinite(value); }
 
-// Sprites land anywhere in a frame far larger than the caches, and each of
-// their rows starts on lines the hardware cannot guess: the first rows of a
-// blit are asked for before it starts, and then each row this many rows
-// ahead while the current one is drawn (a sprite's rows take less time to
-// draw than a line takes to arrive).
-constexpr int32_t kPrefetchRows = 8;
-inline void PrefetchSpan(const uint8_t* first, std::ptrdiff_t bytes) {
-#if defined(__GNUC__) || defined(__clang__)
-  for (std::ptrdiff_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset, 1);
-  __builtin_prefetch(first + bytes - 1, 1);
-#else
-  (void)first;
-  (void)bytes;
-#endif
-}
+using pixels::kPrefetchRows;
+using pixels::PrefetchSpan;
 
 // A double already known to lie in [lo, hi] (both small) to int64; NaN
 // gives lo.
@@ -66,7 +53,7 @@ int64_t ClampToInt64(double value, double lo, double hi) {
 // pixel exactly; the interval only has to contain every pixel that draws),
 // within [boxLo, boxHi]. `inverse` is 1 / b, or 0 when b is 0. Bounds beyond
 // ±2^40 are clamped first; the box is far inside that.
-void SolveInterval(double p, double b, double inverse, double low, double high, int64_t boxLo, int64_t boxHi,
+inline void SolveInterval(double p, double b, double inverse, double low, double high, int64_t boxLo, int64_t boxHi,
                    int64_t& lo, int64_t& hi) {
   if (b == 0.0) {
     const bool all = p >= low && p < high;
@@ -476,28 +463,50 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
     // Rotated: the kernel finds where the taps lie inside itself. A span's
     // ends move by up to the row's slope each row (far more than a cache
     // line near 0° and 90°), so the rows ahead are prefetched at their own
-    // spans: each row's span is found kPrefetchRows rows before it is
-    // drawn and kept until then.
+    // spans: each row is prefetched kPrefetchRows rows before it is drawn.
+    // The spans are found a block of rows at a time before any of them is
+    // drawn: each is a chain of dependent floating-point steps, which the
+    // processor overlaps when the rows follow one another, and does not
+    // when a kernel call sits between them.
     const pixels::SampledSpanFn rotated = kernels.sampledRotated[t][f][o];
-    struct Span {
-      int64_t x0, x1, u, v;
-      bool any;
-    };
-    Span ahead[kPrefetchRows];
-    auto find = [&](int32_t y) {
-      Span& s = ahead[(y - y0_) % kPrefetchRows];
-      s.any = span(y, s.x0, s.x1, s.u, s.v);
+    const pixels::SampledRowsFn rotatedRows = kernels.sampledRotatedRows[t][f][o];
+    constexpr int32_t kBlockRows = 128;
+    pixels::SpanRow spans[kBlockRows + kPrefetchRows];
+    auto prefetchRow = [&](int32_t y, const pixels::SpanRow& s) {
       if (s.any) PrefetchSpan(target.PixelAddress(0, y) + s.x0 * 4, static_cast<std::ptrdiff_t>(s.x1 - s.x0) * 4);
     };
-    for (int32_t y = y0_; y < y1_ && y < y0_ + kPrefetchRows; ++y) find(y);
-    for (int32_t y = y0_; y < y1_; ++y) {
-      const Span s = ahead[(y - y0_) % kPrefetchRows];
-      if (y + kPrefetchRows < y1_) find(y + kPrefetchRows);
-      if (!s.any) continue;
-      uint8_t* row = target.PixelAddress(0, y);
-      placed.ditherX = static_cast<int32_t>(s.x0);
-      placed.ditherY = y;
-      rotated(row + s.x0 * 4, static_cast<int32_t>(s.x1 - s.x0), source, s.u, s.v, du, dv, placed, alpha);
+    for (int32_t block = y0_; block < y1_; block += kBlockRows) {
+      // This block's rows and the rows its last ones prefetch.
+      const int32_t found = std::min(y1_ - block, kBlockRows + kPrefetchRows);
+      auto find = [&](int32_t from, int32_t to) {
+        for (int32_t i = from; i < to; ++i) {
+          pixels::SpanRow& s = spans[i];
+          s.any = span(block + i, s.x0, s.x1, s.u, s.v);
+        }
+      };
+      // The first rows of the box are asked for before the others are
+      // found; a later block's were prefetched by the block before.
+      const int32_t first = std::min(found, kPrefetchRows);
+      find(0, first);
+      if (block == y0_) {
+        for (int32_t i = 0; i < first; ++i) prefetchRow(block + i, spans[i]);
+      }
+      find(first, found);
+      const int32_t rows = std::min(y1_ - block, kBlockRows);
+      if (rotatedRows != nullptr) {
+        rotatedRows(target.PixelAddress(0, 0), stride, block, spans, rows, found, source, du, dv, placed, alpha);
+        continue;
+      }
+      for (int32_t i = 0; i < rows; ++i) {
+        if (i + kPrefetchRows < found) prefetchRow(block + i + kPrefetchRows, spans[i + kPrefetchRows]);
+        const pixels::SpanRow& s = spans[i];
+        if (!s.any) continue;
+        const int32_t y = block + i;
+        placed.ditherX = static_cast<int32_t>(s.x0);
+        placed.ditherY = y;
+        rotated(target.PixelAddress(0, y) + s.x0 * 4, static_cast<int32_t>(s.x1 - s.x0), source, s.u, s.v, du, dv,
+                placed, alpha);
+      }
     }
     return;
   }
