@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "host/io/png_io.h"
-#include "host/render/resource_images.h"
+#include "host/scene/resource_images.h"
 
 namespace motes::host {
 namespace {

@@ -12,20 +12,20 @@
 #include <system_error>
 #include <thread>
 
-#include "host/cli/progress_bar.h"
 #include "host/io/errno_text.h"
 #include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
-#include "host/render/frame_metadata.h"
-#include "host/render/frame_window.h"
 #include "host/render/earlier_frames.h"
+#include "host/render/frame_metadata.h"
 #include "host/render/frame_pattern.h"
+#include "host/render/frame_window.h"
 #include "host/render/preview_writer.h"
-#include "host/render/render_host.h"
+#include "host/render/progress_bar.h"
 #include "host/render/render_worker.h"
 #include "host/render/video_encoder.h"
 #include "host/render/worker_pool.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

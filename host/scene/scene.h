@@ -18,7 +18,7 @@
 #include "host/scene/diagnostic.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/pugi_dom.h"
-#include "host/render/render_host.h"
+#include "host/scene/render_host.h"
 #include "model/bitmap.h"
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/render/decoded_image_cache.h"
-#include "host/render/seeded_random.h"
+#include "host/scene/decoded_image_cache.h"
+#include "host/scene/seeded_random.h"
 #include "model/bitmap.h"
 #include "motes/host_services.h"
 #include "platform/platform.h"
