@@ -222,7 +222,7 @@ VideoEncoder::Settings RenderJob::VideoSettings(const SceneSettings& s) const {
   video.height = s.height;
   video.frameRate = s.frameRate;
   video.pixelAspect = s.pixelAspect;
-  video.transparent = s.EffectiveRenderMode() % 2 == 1;
+  video.transparent = s.TransparentFrames();
   video.quality = options_.videoQuality;
   return video;
 }
@@ -246,7 +246,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   output.metadata.start = s.start;
   output.metadata.end = s.end;
   output.metadata.pixelAspect = s.pixelAspect;
-  output.metadata.transparent = s.EffectiveRenderMode() % 2 == 1;
+  output.metadata.transparent = s.TransparentFrames();
   output.sheet = options_.sheet ? &sheet : nullptr;
   output.preview = options_.preview ? &preview : nullptr;
   output.files = options_.frames;

@@ -44,7 +44,7 @@ struct SceneSettings {
   std::string backgroundImage;  // as written (resolved against the media folder)
   std::string media = ".";      // as written, relative to the scene's folder
   std::string mediaFolder;      // absolute, with a trailing '/'
-  int32_t renderMode = 2;
+  int32_t renderMode = kRenderSmooth;
   // Width ÷ height of a pixel as displayed: 1 for square pixels, other
   // values for anamorphic output.
   double pixelAspect = 1.0;
@@ -54,7 +54,11 @@ struct SceneSettings {
   // The mode the objects are told: a background with alpha below 255 asks
   // for the modes that composite alpha (1 and 3), so the frames stay
   // transparent where nothing is drawn.
-  int32_t EffectiveRenderMode() const { return background[3] < 255 ? (renderMode | 1) : renderMode; }
+  int32_t EffectiveRenderMode() const {
+    return background[3] < 255 ? (renderMode | kRenderKeepAlphaBit) : renderMode;
+  }
+  // Whether the frames keep an alpha channel (RGBA files, a video with alpha).
+  bool TransparentFrames() const { return (EffectiveRenderMode() & kRenderKeepAlphaBit) != 0; }
 };
 
 struct SceneObject {
