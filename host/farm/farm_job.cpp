@@ -77,9 +77,8 @@ int FarmJob::Start(const ModuleLoader& module, const std::string& motesProgram, 
     plan.first = s.start;
     plan.last = s.end;
     if (options.hasRange) {
-      if (options.first < s.start || options.last > s.end || options.first > options.last) {
-        Error(options.scenePath + ": frames " + std::to_string(options.first) + "-" + std::to_string(options.last) +
-              " are not within the scene's frames " + std::to_string(s.start) + "-" + std::to_string(s.end));
+      if (const std::string outside = s.RangeProblem(options.first, options.last); !outside.empty()) {
+        Error(options.scenePath + ": " + outside);
         return kBadInput;
       }
       plan.first = options.first;

@@ -92,10 +92,8 @@ int RenderJob::Run() {
     const SceneSettings& s = scene.Settings();
     int32_t first = s.start, last = s.end;
     if (status == kOk && options_.hasRange) {
-      if (options_.first < s.start || options_.last > s.end || options_.first > options_.last) {
-        Error(options_.scenePath + ": frames " + std::to_string(options_.first) + "-" +
-              std::to_string(options_.last) + " are not within the scene's frames " + std::to_string(s.start) +
-              "-" + std::to_string(s.end));
+      if (const std::string outside = s.RangeProblem(options_.first, options_.last); !outside.empty()) {
+        Error(options_.scenePath + ": " + outside);
         status = kBadInput;
       }
       first = options_.first;

@@ -23,7 +23,7 @@ WorkerPool::WorkerPool(FrameWindow& window, PoolPlan plan, std::string scenePath
     b.first = static_cast<int32_t>(at);
     b.last = static_cast<int32_t>(std::min<int64_t>(at + size - 1, plan_.last));
     b.needsState = false;
-    for (int32_t f = b.first; f <= b.last && !b.needsState; ++f) b.needsState = TaskOf(f) != FrameTask::kSkip;
+    for (int32_t f = b.first; f <= b.last && !b.needsState; ++f) b.needsState = TaskOf(f) == FrameTask::kRender;
     blocks_.push_back(b);
   }
 }

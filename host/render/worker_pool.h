@@ -43,11 +43,12 @@ enum class FrameTask : uint8_t {
 };
 
 struct PoolPlan {
-  // Frames per block: a worker restores a checkpoint once per block. Chosen
-  // by measurement (scripts/scaling-table.sh): a restore costs about a
-  // frame's simulation, small beside rendering a frame, and blocks of two
-  // keep the last frames of a range evenly shared out while the scout
-  // captures every other frame.
+  // Frames per block: a worker restores a checkpoint once per block, the
+  // scout captures one. Chosen by measurement (all-effects on 8 workers,
+  // the machine shared: least of 3 with blocks of 1, 2, 4 and 8 frames:
+  // 0.35, 0.28, 0.29 and 0.46 s): a capture every frame lengthens the
+  // scout's pass, which the workers wait on; long blocks leave workers idle
+  // at the end of a range.
   static constexpr int32_t kDefaultBlock = 2;
   // Checkpoints the scout may have captured and no worker taken yet, in
   // bytes (it waits past this, keeping at least one).

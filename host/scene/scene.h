@@ -59,6 +59,14 @@ struct SceneSettings {
   }
   // Whether the frames keep an alpha channel (RGBA files, a video with alpha).
   bool TransparentFrames() const { return (EffectiveRenderMode() & kRenderKeepAlphaBit) != 0; }
+
+  // Empty when frames first..last lie within start..end, else what a
+  // message says: "frames 5-200 are not within the scene's frames 0-99".
+  std::string RangeProblem(int32_t first, int32_t last) const {
+    if (first >= start && last <= end && first <= last) return {};
+    return "frames " + std::to_string(first) + "-" + std::to_string(last) + " are not within the scene's frames " +
+           std::to_string(start) + "-" + std::to_string(end);
+  }
 };
 
 struct SceneObject {

@@ -10,12 +10,11 @@
 namespace motes::host {
 namespace {
 
+using testing::Contains;
 using testing::FilesIn;
 using testing::ReadFile;
 using testing::RunMotes;
 using testing::TempFolder;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(ScoutJobTest, ItsCheckpointsStartRendersThatMatchOneRender) {
   TempFolder dir;

@@ -23,13 +23,12 @@ namespace motes::host {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Contains;
 using testing::FilesIn;
 using testing::ReadFile;
 using testing::RunMotes;
 using testing::TempFolder;
 using testing::WriteFile;
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A render of a long scene in the background, output discarded.
 pid_t StartLongRender(const std::string& scene, const std::string& out, std::vector<std::string> extra = {}) {
