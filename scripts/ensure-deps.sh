@@ -3,6 +3,8 @@
 #   ensure-deps.sh          what building, the demo and the tests need
 #   ensure-deps.sh --bench  also what the benchmarks need
 #   ensure-deps.sh --fuzz   also clang and its libFuzzer runtime (make fuzz)
+#   ensure-deps.sh --coverage  also gcovr (make coverage)
+#   ensure-deps.sh --format    clang-format alone (make format, make format-check)
 #   ensure-deps.sh --windows  the 32-bit Windows cross compiler, clang and
 #                             lld for the Microsoft-ABI test host, and 32-bit
 #                             Wine to run both (make windows, make test)
@@ -24,6 +26,8 @@ case "${1:-}" in
   # hyperfine: end-to-end render times (scripts/render-times.sh).
   --bench) packages+=(libbenchmark-dev libopencv-dev hyperfine) ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --coverage) packages+=(gcovr) ;;
+  --format) packages=(clang-format) ;;
   # The cross build makes the module alone; clang, lld and llvm (llvm-dlltool)
   # build the Microsoft-ABI test host; Wine runs both 32-bit programs.
   --windows) packages=(cmake ninja-build make g++-mingw-w64-i686 binutils-mingw-w64-i686
@@ -39,7 +43,7 @@ done
 # The browser tests run on Node.js; any node and npm on PATH will do (a
 # machine may have them from elsewhere than Debian).
 browser_tests=0
-if [[ "${1:-}" != --windows ]]; then
+if [[ "${1:-}" != --windows && "${1:-}" != --format ]]; then
   browser_tests=1
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
