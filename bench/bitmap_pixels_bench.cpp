@@ -128,19 +128,23 @@ void BM_DrawParticles(benchmark::State& state) {
   Bitmap target;
   target.Attach(pixels.data(), kFrameWidth, kFrameHeight, kFrameWidth * 4);
   target.SetSmoothing(state.range(0) != 0);
-  motes::pixels::SetFastKernelsEnabled(state.range(2) != 0);
+  const auto family = static_cast<motes::pixels::KernelSet>(state.range(2));
+  if (!motes::pixels::KernelSetRuns(family)) {
+    state.SkipWithError("the processor does not run this kernel family");
+    return;
+  }
+  const motes::pixels::KernelScope kernels(family);
   for (auto _ : state) {
     DrawAll(scene, target, state.range(0) != 0, state.range(1) != 0);
     benchmark::DoNotOptimize(pixels.data());
   }
-  motes::pixels::SetFastKernelsEnabled(true);
   state.counters["particles/s"] = benchmark::Counter(static_cast<double>(kParticles),
                                                      benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DrawParticles)
     ->ComputeStatistics("min", motes::bench::MinOf)
-    ->ArgNames({"smooth", "rotated", "fast"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"smooth", "rotated", "kernels"})
+    ->ArgsProduct({{0, 1}, {0, 1}, motes::bench::KernelFamilies()})
     ->Unit(benchmark::kMillisecond);
 
 // Blits only (sprites resampled beforehand); range(3): blend code.
@@ -150,17 +154,21 @@ void BM_BlitParticles(benchmark::State& state) {
   Bitmap target;
   target.Attach(pixels.data(), kFrameWidth, kFrameHeight, kFrameWidth * 4);
   target.SetSmoothing(state.range(0) != 0);
-  motes::pixels::SetFastKernelsEnabled(state.range(2) != 0);
+  const auto family = static_cast<motes::pixels::KernelSet>(state.range(2));
+  if (!motes::pixels::KernelSetRuns(family)) {
+    state.SkipWithError("the processor does not run this kernel family");
+    return;
+  }
+  const motes::pixels::KernelScope kernels(family);
   for (auto _ : state) {
     BlitAll(scene, target, state.range(1) != 0, static_cast<int32_t>(state.range(3)));
     benchmark::DoNotOptimize(pixels.data());
   }
-  motes::pixels::SetFastKernelsEnabled(true);
 }
 BENCHMARK(BM_BlitParticles)
     ->ComputeStatistics("min", motes::bench::MinOf)
-    ->ArgNames({"smooth", "rotated", "fast", "blend"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}, {0, 1, 7}})
+    ->ArgNames({"smooth", "rotated", "kernels", "blend"})
+    ->ArgsProduct({{0, 1}, {0, 1}, motes::bench::KernelFamilies(), {0, 1, 7}})
     ->Unit(benchmark::kMillisecond);
 
 // pixman compositing the same sprites at the same places, at its best
@@ -239,9 +247,51 @@ void BM_PixmanParticles(benchmark::State& state) {
 }
 BENCHMARK(BM_PixmanParticles)
     ->ComputeStatistics("min", motes::bench::MinOf)
-    ->ArgNames({"smooth", "rotated", "fast", "blend"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {1}, {0, 1}})
+    ->ArgNames({"smooth", "rotated", "blend"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// The rotated bilinear span of premultiplied pixels alone (what the blits
+// of turning sprites spend most of their time in), by kernel family: a
+// 64 x 64 premultiplied disc with its transparent border, turned by 30
+// degrees, 64 rows of 90 target pixels each per iteration (range(0): the
+// family).
+void BM_RotatedSpan(benchmark::State& state) {
+  const auto family = static_cast<motes::pixels::KernelSet>(state.range(0));
+  if (!motes::pixels::KernelSetRuns(family)) {
+    state.SkipWithError("the processor does not run this kernel family");
+    return;
+  }
+  constexpr int32_t side = 66, rows = 64, span = 90;
+  std::vector<uint8_t> sprite(static_cast<std::size_t>(side) * side * 4, 0);
+  for (int32_t y = 1; y < side - 1; ++y) {
+    for (int32_t x = 1; x < side - 1; ++x) {
+      const double d = std::hypot(x - side / 2.0, y - side / 2.0) / (side / 2.0 - 1);
+      const auto a = static_cast<uint32_t>(d >= 1 ? 0 : 255 * (1 - d));
+      uint8_t* p = &sprite[(static_cast<std::size_t>(y) * side + x) * 4];
+      p[0] = p[1] = p[2] = static_cast<uint8_t>(a * 230 / 255);
+      p[3] = static_cast<uint8_t>(a);
+    }
+  }
+  const motes::pixels::SourceImage source{sprite.data(), side, side, side * 4};
+  std::vector<uint8_t> frame(static_cast<std::size_t>(rows) * span * 4, 255);
+  const motes::pixels::SampledSpanFn fn =
+      motes::pixels::KernelsOf(family).sampledRotated[static_cast<int>(motes::pixels::Source::kPremultiplied)]
+                                                     [static_cast<int>(motes::pixels::Filter::kBilinear)][0];
+  const double c = std::cos(0.5236), sn = std::sin(0.5236);
+  const int64_t du = motes::pixels::ToFixed(c), dv = motes::pixels::ToFixed(-sn);
+  for (auto _ : state) {
+    for (int32_t y = 0; y < rows; ++y) {
+      const double s0 = side / 2.0 + (-45.0) * c + (y - 32.0) * sn, t0 = side / 2.0 - (-45.0) * sn + (y - 32.0) * c;
+      fn(frame.data() + static_cast<std::size_t>(y) * span * 4, span, source, motes::pixels::ToFixed(s0),
+         motes::pixels::ToFixed(t0), du, dv, motes::pixels::PixelTint{}, 255);
+    }
+    benchmark::DoNotOptimize(frame.data());
+  }
+  state.counters["pixels/s"] =
+      benchmark::Counter(static_cast<double>(rows) * span, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RotatedSpan)->ArgName("kernels")->DenseRange(0, motes::pixels::kKernelSetCount - 1);
 
 // One sprite scaled to 24x24 by each filter (range(0): 0 nearest, 1
 // bilinear, 2 area), and the tint of the result.
@@ -271,15 +321,22 @@ class PeerReporter final : public motes::bench::RatioReporter {
       for (int rotated = 0; rotated < 2; ++rotated) {
         const std::string tag =
             "smooth:" + std::to_string(smooth) + "/rotated:" + std::to_string(rotated);
-        Print("draw fast / general", "BM_DrawParticles/" + tag + "/fast:1",
-              "BM_DrawParticles/" + tag + "/fast:0");
+        const std::string general = "/kernels:0";
+        const std::string best = "/kernels:" + std::to_string(static_cast<int>(motes::pixels::StartupKernelSet()));
+        for (const int64_t family : motes::bench::KernelFamilies()) {
+          if (family == 0) continue;
+          const std::string k = "/kernels:" + std::to_string(family);
+          Print("draw family / general", "BM_DrawParticles/" + tag + k, "BM_DrawParticles/" + tag + general);
+        }
         for (int blend : {0, 1, 7}) {
           const std::string b = "/blend:" + std::to_string(blend);
-          Print("blit fast / general", "BM_BlitParticles/" + tag + "/fast:1" + b,
-                "BM_BlitParticles/" + tag + "/fast:0" + b);
+          for (const int64_t family : motes::bench::KernelFamilies()) {
+            if (family == 0) continue;
+            const std::string k = "/kernels:" + std::to_string(family);
+            Print("blit family / general", "BM_BlitParticles/" + tag + k + b, "BM_BlitParticles/" + tag + general + b);
+          }
           if (blend != 7) {
-            Print("blit fast / pixman", "BM_BlitParticles/" + tag + "/fast:1" + b,
-                  "BM_PixmanParticles/" + tag + "/fast:1" + b);
+            Print("blit best / pixman", "BM_BlitParticles/" + tag + best + b, "BM_PixmanParticles/" + tag + b);
           }
         }
       }

@@ -1,7 +1,8 @@
 // Drawing cost of 10k sprite particles into an opaque 1920 x 1080 frame, for
-// ParticleEffect and SpriteParticleEffect, against pixman compositing the
-// same sprites at the same places (OVER, premultiplied source, no mask
-// where none is needed, opaque frame: pixman at its best settings).
+// ParticleEffect and SpriteParticleEffect, against pixman drawing the same
+// picture: the same sprites at the same places, composited OVER from
+// premultiplied sources into an opaque frame (x8r8g8b8: pixman at its best
+// settings).
 //
 // Cases, each for both filters (bilinear: render mode 2, nearest: mode 0):
 // - rotated: every sprite turned by its own angle (pixman's slowest path);
@@ -11,16 +12,26 @@
 // - uniform: every sprite 64 pixels wide, white (the sprite cache holds one
 //   image); varied: each sprite its own size (16 to 96 pixels) and tint, as
 //   size variation and colour over life make them (the cache's worst case:
-//   more sizes than it keeps). pixman tints through a solid component-alpha
-//   mask, its way of scaling each channel.
+//   more sizes than it keeps).
 //
-// The effects are made with their own classes and filled by simulating
-// frames (which does not draw); then each particle is placed where the
-// pixman sprite goes, fully faded in, and only the particles' Draw is
-// timed. Every iteration is a new frame: the resampled sprites are dropped
-// and the sprite budget is full again, as at each update; the run fails
-// unless every sprite was drawn. "nocache" runs resample every particle.
-// After the runs the ratios motes / pixman are printed.
+// A tinted sprite is recoloured before it is composited, on both sides and
+// inside the timing: each channel scaled by the particle colour, then the
+// dark pixels (the sprite's core) given the dark colour. pixman makes that
+// image in a scratch sprite (the rim composited SRC through a solid
+// component-alpha mask of the colour, the dark colour added through the
+// core's alpha), then composites the scratch sprite OVER the frame. (A
+// component-alpha mask used in the frame composite itself would scale the
+// frame by 1 − alpha·tint per channel, which whitens every overlap: another
+// picture.)
+//
+// Before anything is timed, each case draws one whole frame on both sides
+// from the same background and the two frames are compared pixel by pixel;
+// the mean and largest differences are printed beside the ratios, and a
+// case whose pictures differ fails. Every iteration is then a new frame:
+// the resampled sprites are dropped and the sprite budget is full again, as
+// at each update; the run fails unless every sprite was drawn. "nocache"
+// runs resample every particle. After the runs the ratios motes / pixman
+// are printed.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -28,11 +39,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "effects/particle.h"
+#include "effects/effect_constants.h"
 #include "effects/particle_effect.h"
+#include "effects/sprite_drawing.h"
 #include "effects/sprite_particle.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
@@ -99,33 +115,47 @@ Bitmap MakeSprite() {
 
 
 
-// Pixels of the frame that differ from the painted background.
-int64_t LitPixels(const Bitmap& frame) {
-  int64_t lit = 0;
-  for (int32_t y = 0; y < frame.GetHeight(); ++y) {
-    for (int32_t x = 0; x < frame.GetWidth(); ++x) {
-      const uint8_t* p = frame.PixelAddress(x, y);
-      if (p[0] != 60 || p[1] != 30 || p[2] != 20) ++lit;
+// How far one frame is from another, over the colour bytes of every pixel
+// (the frames are opaque; pixman leaves x8r8g8b8's unused byte alone).
+struct Difference {
+  double mean = 0.0;
+  int32_t largest = 0;
+  // Share of colour bytes more than 8 levels apart.
+  double farShare = 0.0;
+};
+
+Difference Compare(const Bitmap& a, const Bitmap& b) {
+  Difference d;
+  int64_t total = 0, far = 0;
+  for (int32_t y = 0; y < a.GetHeight(); ++y) {
+    const uint8_t* p = a.PixelAddress(0, y);
+    const uint8_t* q = b.PixelAddress(0, y);
+    for (int32_t x = 0; x < a.GetWidth(); ++x, p += 4, q += 4) {
+      for (int c = 0; c < 3; ++c) {
+        const int32_t e = std::abs(static_cast<int32_t>(p[c]) - q[c]);
+        total += e;
+        far += e > 8 ? 1 : 0;
+        d.largest = std::max(d.largest, e);
+      }
     }
   }
-  return lit;
+  const double bytes = 3.0 * a.GetWidth() * a.GetHeight();
+  d.mean = static_cast<double>(total) / bytes;
+  d.farShare = static_cast<double>(far) / bytes;
+  return d;
 }
 
-// Whether one sprite, drawn alone into a clean frame, changed about the
-// pixels of its disc (π/4 · side², give or take its soft rim): both sides
-// must draw sprites of the same size for the times to compare, and the lit
-// share of the whole frame cannot tell (the sprites cover it many times).
-bool DrewOneSpriteOfItsSize(int64_t lit, float side) {
-  const double disc = 3.14159265358979 / 4.0 * side * side;
-  const auto pixels = static_cast<double>(lit);
-  return pixels > 0.8 * disc && pixels < 1.2 * disc;
-}
-
-// Share of frame pixels the sprites changed: both sides must draw the same
-// picture for the times to compare.
-double LitShare(const Bitmap& frame) {
-  return static_cast<double>(LitPixels(frame)) / (static_cast<double>(frame.GetWidth()) * frame.GetHeight());
-}
+// The same picture: the two sides filter and round differently. motes
+// resamples a sprite to its size first and then decides which of the
+// resampled pixels are dark, pixman samples the 64-pixel sprite, whose dark
+// core is decided beforehand, through its transform; byte products round
+// differently. That moves sprite rims and the rims of the dark cores by a
+// few levels and, at 10k overlapping sprites, a few percent of the bytes
+// (on sharp edges) by more: measured, a mean of 0.2 levels for the white
+// sprites and 0.7 to 1.9 for the tinted ones. Another tint rule (a
+// component-alpha mask in the frame composite: a mean of about 40) or a
+// sprite out of place is far outside.
+bool SamePicture(const Difference& d) { return d.mean <= 2.5 && d.farShare <= 0.04; }
 
 enum class Filter { kBilinear, kNearest };
 enum class Turn { kRotated, kAligned };
@@ -151,24 +181,34 @@ struct Placement {
   uint8_t color[4];
 };
 
-std::vector<Placement> MakePlacements(DrawHost& host, const Case& c) {
+// Uniform in [0, 1) from a linear congruential stream.
+class Stream {
+ public:
+  explicit Stream(uint32_t seed) : state_(seed) {}
+  float Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<float>(state_ >> 8) / 16777216.0f;
+  }
+
+ private:
+  uint32_t state_;
+};
+
+// The same placements on both sides and in every case (sizes and tints
+// from a stream of their own).
+std::vector<Placement> MakePlacements(const Case& c) {
   std::vector<Placement> out(kParticleCount);
-  // Sizes and tints from their own sequence, so that the placements are the
-  // same in every case.
-  uint32_t state = 987654321u;
-  auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<float>(state >> 8) / 16777216.0f;
-  };
+  Stream places(12345u), looks(987654321u);
   for (Placement& p : out) {
-    p.x = host.Next() * kFrameWidth;
-    p.y = host.Next() * kFrameHeight;
-    p.angle = host.Next() * 360.0f;
-    p.side = kSmallestSide + next() * (kLargestSide - kSmallestSide);
-    p.color[0] = static_cast<uint8_t>(128 + next() * 127);
-    p.color[1] = static_cast<uint8_t>(64 + next() * 191);
+    p.x = places.Next() * kFrameWidth;
+    p.y = places.Next() * kFrameHeight;
+    p.angle = places.Next() * 360.0f;
+    p.side = kSmallestSide + looks.Next() * (kLargestSide - kSmallestSide);
+    p.color[0] = static_cast<uint8_t>(128 + looks.Next() * 127);
+    p.color[1] = static_cast<uint8_t>(64 + looks.Next() * 191);
+    // Blue kept: see DarkUnderEveryTint.
     p.color[2] = 255;
-    p.color[3] = static_cast<uint8_t>(192 + next() * 63);
+    p.color[3] = static_cast<uint8_t>(192 + looks.Next() * 63);
     if (c.sizes == Sizes::kUniform) {
       p.side = kSpriteSide;
       p.color[0] = p.color[1] = p.color[2] = p.color[3] = 255;
@@ -223,58 +263,67 @@ void Fill(Effect& fx, const std::vector<Placement>& placements) {
   }
 }
 
+// One side of a case: draws the whole frame of its sprites; Error() says
+// why it cannot (empty when it can).
+class Drawing {
+ public:
+  virtual ~Drawing() = default;
+  virtual void Draw() = 0;
+  // Whether the last Draw did all the work (every sprite drawn).
+  virtual bool DidAll() const = 0;
+  virtual const Bitmap& Frame() const = 0;
+  const std::string& Error() const { return error_; }
+
+ protected:
+  std::string error_;
+};
+
 template <class Effect, class Record>
-void DrawWithMotes(benchmark::State& state, const Case& c, bool caching) {
-  DrawHost host;
-  host.renderMode = c.filter == Filter::kBilinear ? 2 : 0;
-  const std::vector<Placement> placements = MakePlacements(host, c);
-  RectShape shape(&host, &host);
-  Set(shape, kPositionX, 0.5f);
-  Set(shape, kPositionY, 0.5f);
-  Set(shape, kWidth, 1.0f);
-  Set(shape, kHeight, 1.0f);
-  float outline;
-  SetSlotBits(&outline, 0);  // births anywhere inside the rectangle
-  shape.SetProperty(kOutline, &outline);
-  Effect fx(&host, &host);
-  // Centred on the position, as the pixman sprites are.
-  SetFlag(fx, kCentered, 1);
-  fx.SetShape(&shape);
-  fx.SetSpriteCaching(caching);
-  Fill<Effect, Record>(fx, placements);
-  if (fx.GetLiveCount() != kParticleCount) {
-    state.SkipWithError("the effect did not fill up");
-    return;
+class MotesDrawing final : public Drawing {
+ public:
+  MotesDrawing(const Case& c, bool caching) : shape_(&host_, &host_), fx_(&host_, &host_) {
+    host_.renderMode = c.filter == Filter::kBilinear ? 2 : 0;
+    const std::vector<Placement> placements = MakePlacements(c);
+    Set(shape_, kPositionX, 0.5f);
+    Set(shape_, kPositionY, 0.5f);
+    Set(shape_, kWidth, 1.0f);
+    Set(shape_, kHeight, 1.0f);
+    float outline;
+    SetSlotBits(&outline, 0);  // births anywhere inside the rectangle
+    shape_.SetProperty(kOutline, &outline);
+    // Centred on the position, as the pixman sprites are.
+    SetFlag(fx_, kCentered, 1);
+    fx_.SetShape(&shape_);
+    fx_.SetSpriteCaching(caching);
+    Fill<Effect, Record>(fx_, placements);
+    if (fx_.GetLiveCount() != kParticleCount) error_ = "the effect did not fill up";
   }
-  fx.StartSpriteFrame();
-  fx.Particles().front()->Draw();
-  if (!DrewOneSpriteOfItsSize(LitPixels(host.frame), placements.front().side)) {
-    state.SkipWithError("a sprite does not come out at its size");
-    return;
-  }
-  PaintFrame(host.frame);
-  for (auto _ : state) {
+  void Draw() override {
     // A new drawn frame, as every update starts it: nothing resampled kept
     // from the last one, the sprite budget full.
-    fx.StartSpriteFrame();
-    for (ParticleBase* p : fx.Particles()) p->Draw();
-    benchmark::DoNotOptimize(host.frame.GetBits());
-    benchmark::ClobberMemory();
-    if (fx.SpritePixelBudget()->Drawn() != kParticleCount) {
-      state.SkipWithError("not every sprite was drawn");
-      break;
-    }
+    fx_.StartSpriteFrame();
+    for (ParticleBase* p : fx_.Particles()) p->Draw();
   }
-  state.SetItemsProcessed(state.iterations() * kParticleCount);
-  state.counters["lit"] = LitShare(host.frame);
-}
+  bool DidAll() const override {
+    return const_cast<Effect&>(fx_).SpritePixelBudget()->Drawn() == kParticleCount;
+  }
+  const Bitmap& Frame() const override { return host_.frame; }
 
-// The sprite premultiplied once, as pixman wants its sources.
-std::vector<uint32_t> PremultipliedSprite(const Bitmap& sprite) {
+ private:
+  DrawHost host_;
+  RectShape shape_;
+  Effect fx_;
+};
+
+// The sprite premultiplied once, as pixman wants its sources; `keep`
+// chooses the pixels that stay (the others transparent).
+template <class Keep>
+std::vector<uint32_t> PremultipliedSprite(const Bitmap& sprite, Keep keep) {
   std::vector<uint32_t> words(static_cast<std::size_t>(sprite.GetWidth()) * sprite.GetHeight());
   for (int32_t y = 0; y < sprite.GetHeight(); ++y) {
     for (int32_t x = 0; x < sprite.GetWidth(); ++x) {
       const uint8_t* p = sprite.PixelAddress(x, y);
+      if (!keep(p)) continue;
       const uint32_t a = p[3];
       auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
       words[static_cast<std::size_t>(y * sprite.GetWidth() + x)] =
@@ -284,14 +333,32 @@ std::vector<uint32_t> PremultipliedSprite(const Bitmap& sprite) {
   return words;
 }
 
+// The pixels the dark-pixel rule recolours under every tint of the varied
+// cases: their tints keep blue (factor 255) and can only darken green and
+// red, and the sprite is grey, so a pixel is dark after the tint exactly
+// when its own bytes are within the bound (the sprite's core).
+bool DarkUnderEveryTint(const uint8_t* p) {
+  constexpr int32_t bound = effect_constants::kDarkPixelBound;
+  return p[0] <= bound && p[1] <= bound && p[2] <= bound && p[3] != 0;
+}
+
+// pixman's 16-bit colour of premultiplied 8-bit channels.
+pixman_color_t PixmanColour(uint32_t blue, uint32_t green, uint32_t red, uint32_t alpha) {
+  return {static_cast<uint16_t>(red * 257), static_cast<uint16_t>(green * 257), static_cast<uint16_t>(blue * 257),
+          static_cast<uint16_t>(alpha * 257)};
+}
+
 // Everything about each sprite that pixman can be told before the frame is
-// set up outside the timing, so that only its compositing is measured: one
-// source image per sprite over the shared pixels, with its transform (none
-// where the sprite lands on whole pixels unscaled) and filter, and its tint
-// mask.
+// set up outside the timing, so that only its work is measured: one source
+// image per sprite with its transform (none where the sprite lands on whole
+// pixels unscaled) and filter, over the shared pixels or, for a tinted
+// sprite, over the scratch sprite it is recoloured into; and its tint.
 struct PixmanSprite {
   pixman_image_t* source = nullptr;
-  pixman_image_t* mask = nullptr;
+  // Tinted sprites: the colour as a solid component-alpha mask, and the
+  // dark colour at the tint's alpha.
+  pixman_image_t* tint = nullptr;
+  pixman_image_t* dark = nullptr;
   int32_t left = 0, top = 0, width = 0, height = 0;
 };
 
@@ -324,62 +391,176 @@ PixmanSprite PlacePixmanSprite(uint32_t* pixels, const Placement& p, const Case&
   const bool unmoved = std::memcmp(&t, &identity, sizeof t) == 0;
   if (!unmoved) pixman_image_set_transform(out.source, &t);
   if (c.sizes == Sizes::kVaried) {
-    // Each channel scaled by the tint and by its alpha: a premultiplied
-    // solid colour applied per component.
-    const auto channel = [&p](int i) { return static_cast<uint16_t>(p.color[i] * p.color[3] / 255 * 257); };
-    const pixman_color_t colour = {channel(0), channel(1), channel(2), static_cast<uint16_t>(p.color[3] * 257)};
-    out.mask = pixman_image_create_solid_fill(&colour);
-    pixman_image_set_component_alpha(out.mask, 1);
+    // The module's tint of this colour: channel factors and dark colour.
+    const uint8_t rgba[4] = {p.color[0], p.color[1], p.color[2], p.color[3]};
+    const pixels::PixelTint tint = SpriteTint(rgba);
+    const uint32_t fa = tint.factors[3];
+    // Each premultiplied channel times its factor and the alpha factor.
+    const auto scaled = [fa](uint32_t f) { return (f * fa + 127) / 255; };
+    const pixman_color_t factors =
+        PixmanColour(scaled(tint.factors[0]), scaled(tint.factors[1]), scaled(tint.factors[2]), fa);
+    out.tint = pixman_image_create_solid_fill(&factors);
+    pixman_image_set_component_alpha(out.tint, 1);
+    const pixman_color_t dark = PixmanColour(scaled(tint.dark[0]), scaled(tint.dark[1]), scaled(tint.dark[2]), fa);
+    out.dark = pixman_image_create_solid_fill(&dark);
   }
   return out;
 }
 
-void DrawWithPixman(benchmark::State& state, const Case& c) {
-  DrawHost host;
-  const std::vector<Placement> placements = MakePlacements(host, c);
-  std::vector<uint32_t> srcPixels = PremultipliedSprite(host.sprite);
-  // The frame is opaque and its alpha is never read: x8r8g8b8 lets pixman
-  // skip the alpha arithmetic, as our blend code 0 does.
-  pixman_image_t* dst = pixman_image_create_bits(
-      PIXMAN_x8r8g8b8, kFrameWidth, kFrameHeight, reinterpret_cast<uint32_t*>(host.frame.GetBits()),
-      host.frame.GetStride());
-  std::vector<PixmanSprite> sprites;
-  for (const Placement& p : placements) sprites.push_back(PlacePixmanSprite(srcPixels.data(), p, c));
-  const PixmanSprite& first = sprites.front();
-  pixman_image_composite32(PIXMAN_OP_OVER, first.source, first.mask, dst, 0, 0, 0, 0, first.left, first.top,
-                           first.width, first.height);
-  const bool sized = DrewOneSpriteOfItsSize(LitPixels(host.frame), placements.front().side);
-  PaintFrame(host.frame);
+class PixmanDrawing final : public Drawing {
+ public:
+  explicit PixmanDrawing(const Case& c) {
+    // The rim (every pixel but the dark ones) and the core's alpha: a
+    // tinted sprite is the rim through the tint plus the dark colour
+    // through the core.
+    rim_ = PremultipliedSprite(host_.sprite, [&c](const uint8_t* p) {
+      return c.sizes == Sizes::kUniform || !DarkUnderEveryTint(p);
+    });
+    for (int32_t y = 0; y < kSpriteSide; ++y) {
+      for (int32_t x = 0; x < kSpriteSide; ++x) {
+        const uint8_t* p = host_.sprite.PixelAddress(x, y);
+        core_[static_cast<std::size_t>(y * kSpriteSide + x)] = DarkUnderEveryTint(p) ? p[3] : 0;
+      }
+    }
+    rimImage_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpriteSide, kSpriteSide, rim_.data(), kSpriteSide * 4);
+    coreImage_ = pixman_image_create_bits(PIXMAN_a8, kSpriteSide, kSpriteSide,
+                                          reinterpret_cast<uint32_t*>(core_.data()), kSpriteSide);
+    scratchImage_ =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpriteSide, kSpriteSide, scratch_.data(), kSpriteSide * 4);
+    // The frame is opaque and its alpha is never read: x8r8g8b8 lets
+    // pixman skip the alpha arithmetic, as our blend code 0 does.
+    frame_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, kFrameWidth, kFrameHeight,
+                                      reinterpret_cast<uint32_t*>(host_.frame.GetBits()), host_.frame.GetStride());
+    uint32_t* pixels = c.sizes == Sizes::kVaried ? scratch_.data() : rim_.data();
+    for (const Placement& p : MakePlacements(c)) sprites_.push_back(PlacePixmanSprite(pixels, p, c));
+  }
+  ~PixmanDrawing() override {
+    for (const PixmanSprite& s : sprites_) {
+      pixman_image_unref(s.source);
+      if (s.tint != nullptr) pixman_image_unref(s.tint);
+      if (s.dark != nullptr) pixman_image_unref(s.dark);
+    }
+    for (pixman_image_t* image : {rimImage_, coreImage_, scratchImage_, frame_}) pixman_image_unref(image);
+  }
+  PixmanDrawing(const PixmanDrawing&) = delete;
+  PixmanDrawing& operator=(const PixmanDrawing&) = delete;
+
+  void Draw() override {
+    drawn_ = 0;
+    for (const PixmanSprite& s : sprites_) {
+      if (s.tint != nullptr) {
+        pixman_image_composite32(PIXMAN_OP_SRC, rimImage_, s.tint, scratchImage_, 0, 0, 0, 0, 0, 0, kSpriteSide,
+                                 kSpriteSide);
+        pixman_image_composite32(PIXMAN_OP_ADD, s.dark, coreImage_, scratchImage_, 0, 0, 0, 0, 0, 0, kSpriteSide,
+                                 kSpriteSide);
+      }
+      pixman_image_composite32(PIXMAN_OP_OVER, s.source, nullptr, frame_, 0, 0, 0, 0, s.left, s.top, s.width,
+                               s.height);
+      ++drawn_;
+    }
+  }
+  bool DidAll() const override { return drawn_ == static_cast<int32_t>(sprites_.size()); }
+  const Bitmap& Frame() const override { return host_.frame; }
+
+ private:
+  DrawHost host_;
+  std::vector<uint32_t> rim_;
+  std::vector<uint8_t> core_ = std::vector<uint8_t>(kSpriteSide * kSpriteSide);
+  std::vector<uint32_t> scratch_ = std::vector<uint32_t>(kSpriteSide * kSpriteSide);
+  pixman_image_t* rimImage_ = nullptr;
+  pixman_image_t* coreImage_ = nullptr;
+  pixman_image_t* scratchImage_ = nullptr;
+  pixman_image_t* frame_ = nullptr;
+  std::vector<PixmanSprite> sprites_;
+  int32_t drawn_ = 0;
+};
+
+// Each side's frame against pixman's, by benchmark name; filled before
+// anything is timed.
+std::map<std::string, Difference>& Differences() {
+  static std::map<std::string, Difference> differences;
+  return differences;
+}
+
+// Times whole frames of one side; fails when its picture is not pixman's
+// or a frame leaves work undone.
+void Run(benchmark::State& state, Drawing& drawing, const std::string& name) {
+  if (!drawing.Error().empty()) {
+    state.SkipWithError(drawing.Error().c_str());
+    return;
+  }
+  const auto found = Differences().find(name);
+  if (found != Differences().end() && !SamePicture(found->second)) {
+    state.SkipWithError("the frame differs from pixman's");
+    return;
+  }
   for (auto _ : state) {
-    if (!sized) {
-      state.SkipWithError("a sprite does not come out at its size");
+    drawing.Draw();
+    benchmark::DoNotOptimize(drawing.Frame().GetBits());
+    benchmark::ClobberMemory();
+    if (!drawing.DidAll()) {
+      state.SkipWithError("not every sprite was drawn");
       break;
     }
-    for (const PixmanSprite& s : sprites) {
-      pixman_image_composite32(PIXMAN_OP_OVER, s.source, s.mask, dst, 0, 0, 0, 0, s.left, s.top, s.width,
-                               s.height);
-    }
-    benchmark::DoNotOptimize(host.frame.GetBits());
-    benchmark::ClobberMemory();
   }
-  for (const PixmanSprite& s : sprites) {
-    pixman_image_unref(s.source);
-    if (s.mask != nullptr) pixman_image_unref(s.mask);
-  }
-  pixman_image_unref(dst);
   state.SetItemsProcessed(state.iterations() * kParticleCount);
-  state.counters["lit"] = LitShare(host.frame);
+  if (found != Differences().end()) {
+    state.counters["mean_diff"] = found->second.mean;
+    state.counters["max_diff"] = found->second.largest;
+  }
+}
+
+template <class Effect, class Record>
+std::unique_ptr<Drawing> MakeMotes(const Case& c, bool caching) {
+  return std::make_unique<MotesDrawing<Effect, Record>>(c, caching);
+}
+using Factory = std::unique_ptr<Drawing> (*)(const Case&, bool);
+
+struct Side {
+  const char* type;
+  Factory make;
+};
+const Side kSides[] = {{"ParticleEffect", MakeMotes<ParticleEffect, Particle>},
+                       {"SpriteParticleEffect", MakeMotes<SpriteParticleEffect, SpriteParticle>}};
+
+std::string MotesName(const char* type, const Case& c, bool caching) {
+  return std::string("motes/") + type + "/" + c.Name() + (caching ? "" : "/nocache");
+}
+
+// One frame of every side of every case from the painted background,
+// compared with pixman's.
+void ComparePictures(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    PixmanDrawing pixman(c);
+    pixman.Draw();
+    for (const Side& side : kSides) {
+      for (const bool caching : {true, false}) {
+        const std::unique_ptr<Drawing> ours = side.make(c, caching);
+        if (!ours->Error().empty()) continue;
+        ours->Draw();
+        const std::string name = MotesName(side.type, c, caching);
+        const Difference d = Compare(ours->Frame(), pixman.Frame());
+        Differences()[name] = d;
+        std::printf("frame of %-60s against pixman's: mean %.2f, max %d, %.3f%% > 8%s\n", name.c_str(), d.mean,
+                    d.largest, 100.0 * d.farShare, SamePicture(d) ? "" : "  (a different picture)");
+      }
+    }
+  }
 }
 
 void PrintRatios(const bench::RatioReporter& reporter, const std::vector<Case>& cases) {
-  std::printf("\nratio of drawing time, motes / pixman (10k sprites, opaque 1920x1080 frame):\n");
+  std::printf(
+      "\nratio of drawing time, motes / pixman (10k sprites, opaque 1920x1080 frame), and how far the two\n"
+      "frames are apart (colour bytes: mean and largest difference, share more than 8 levels apart):\n");
   for (const Case& c : cases) {
-    for (const char* type : {"ParticleEffect", "SpriteParticleEffect"}) {
-      const std::string ours = std::string("motes/") + type + "/" + c.Name();
+    for (const Side& side : kSides) {
+      const std::string ours = MotesName(side.type, c, true);
       const std::string theirs = "pixman/" + c.Name();
       const double a = reporter.Time(ours), b = reporter.Time(theirs);
       if (a <= 0 || b <= 0) continue;
-      std::printf("  %-52s / %-26s = %.2f\n", ours.c_str(), theirs.c_str(), a / b);
+      const Difference& d = Differences()[ours];
+      std::printf("  %-52s / %-26s = %.2f   (frames: mean %.2f, max %d, %.3f%% > 8)\n", ours.c_str(), theirs.c_str(),
+                  a / b, d.mean, d.largest, 100.0 * d.farShare);
     }
   }
   std::printf("\nratio of drawing time, with / without the resampled-sprite cache:\n");
@@ -403,14 +584,11 @@ std::vector<Case> AllCases() {
   return cases;
 }
 
-template <class Effect, class Record>
-void Register(const char* typeName, const Case& c) {
-  for (const bool caching : {true, false}) {
-    const std::string name = std::string("motes/") + typeName + "/" + c.Name() + (caching ? "" : "/nocache");
-    bench::AddMinStatistic(benchmark::RegisterBenchmark(name.c_str(), [c, caching](benchmark::State& s) {
-      DrawWithMotes<Effect, Record>(s, c, caching);
-    }))->Unit(benchmark::kMillisecond);
-  }
+void Register(const std::string& name, std::function<std::unique_ptr<Drawing>()> make) {
+  bench::AddMinStatistic(benchmark::RegisterBenchmark(name.c_str(), [name, make](benchmark::State& s) {
+    const std::unique_ptr<Drawing> drawing = make();
+    Run(s, *drawing, name);
+  }))->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -418,14 +596,16 @@ void Register(const char* typeName, const Case& c) {
 int main(int argc, char** argv) {
   const std::vector<Case> cases = AllCases();
   for (const Case& c : cases) {
-    bench::AddMinStatistic(benchmark::RegisterBenchmark(("pixman/" + c.Name()).c_str(), [c](benchmark::State& s) {
-      DrawWithPixman(s, c);
-    }))->Unit(benchmark::kMillisecond);
-    Register<ParticleEffect, Particle>("ParticleEffect", c);
-    Register<SpriteParticleEffect, SpriteParticle>("SpriteParticleEffect", c);
+    Register("pixman/" + c.Name(), [c] { return std::unique_ptr<Drawing>(new PixmanDrawing(c)); });
+    for (const Side& side : kSides) {
+      for (const bool caching : {true, false}) {
+        Register(MotesName(side.type, c, caching), [c, side, caching] { return side.make(c, caching); });
+      }
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  ComparePictures(cases);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintRatios(reporter, cases);

@@ -216,14 +216,13 @@ void BM_Ours(benchmark::State& state) {
     }
     state.counters["ink/cairo"] = ink;
   }
-  motes::raster::UseSpanKernels(fast ? motes::pixels::KernelSet::kFast : motes::pixels::KernelSet::kGeneral);
+  const motes::pixels::KernelScope kernels(fast ? motes::pixels::StartupKernelSet() : motes::pixels::KernelSet::kGeneral);
   Frame frame(128);
   VectorPainter painter;
   for (auto _ : state) {
     DrawOurs(painter, frame, which);
     benchmark::DoNotOptimize(frame.pixels.data());
   }
-  motes::raster::UseSpanKernels(motes::pixels::KernelSet::kFast);
   state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(painter.PixelsDrawn()),
                                                   benchmark::Counter::kIsRate);
   state.SetLabel(kCaseNames[which]);

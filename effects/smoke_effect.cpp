@@ -159,6 +159,10 @@ void SmokeEffect::DrawPuff(const SmokeParticle& r) {
   d.forceTransformed = r.spin != 0.0f;
   d.pixelBudget = SpritePixelBudget();
   d.cache = DrawCache();
+  // Dense smoke is dozens of faint puffs over one another: dithered
+  // composites let them add up instead of stopping in rings. The seed is
+  // the puff's own (its sprite seed and age), so a seek draws the same.
+  d.dither = (static_cast<uint32_t>(r.spriteSeed) * 2654435761u ^ static_cast<uint32_t>(r.age) * 0x9E3779B9u) | 1u;
   DrawSprite(host_, d);
 }
 

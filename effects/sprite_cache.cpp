@@ -90,6 +90,19 @@ bool SpriteCache::HasPremultiplied(const Bitmap& kept) const {
   return false;
 }
 
+int32_t SpriteCache::DarkestColourOf(const Bitmap& source) {
+  for (const Darkest& known : darkest_) {
+    if (known.image == &source && known.bits == source.GetBits()) return known.darkest;
+  }
+  const int32_t darkest = DarkestColour(source);
+  try {
+    darkest_.push_back({&source, source.GetBits(), darkest});
+  } catch (...) {
+    // Not kept: found again next time.
+  }
+  return darkest;
+}
+
 const Bitmap* SpriteCache::PremultipliedOf(const Bitmap& kept) {
   Entry* entry = EntryOf(kept);
   if (entry == nullptr) return nullptr;
@@ -108,6 +121,7 @@ const Bitmap* SpriteCache::PremultipliedOf(const Bitmap& kept) {
 void SpriteCache::Clear() {
   // The list keeps its reserved room; the pixels go.
   entries_.clear();
+  darkest_.clear();
   bytes_ = 0;
   std::fill(slots_.begin(), slots_.end(), 0);
 }

@@ -58,6 +58,10 @@ class SpriteCache {
   // runs out.
   const Bitmap* PremultipliedOf(const Bitmap& kept);
   bool HasPremultiplied(const Bitmap& kept) const;
+  // DarkestColour of a source image (model/bitmap_pixels.h), found once
+  // a frame: what tells whether a tint turns any pixel of its sprites
+  // dark.
+  int32_t DarkestColourOf(const Bitmap& source);
   // Reusable pixel bytes for the blits of this effect (SpriteBlit::Draw's
   // window of premultiplied pixels); they grow to the largest window drawn
   // and are kept across frames.
@@ -106,6 +110,14 @@ class SpriteCache {
   std::vector<int32_t> slots_;
   std::size_t bytes_ = 0;
   std::vector<uint8_t> scratch_;
+  // DarkestColourOf's answers of this frame, by the image and what it
+  // showed.
+  struct Darkest {
+    const Bitmap* image;
+    const uint8_t* bits;
+    int32_t darkest;
+  };
+  std::vector<Darkest> darkest_;
 };
 
 }  // namespace motes

@@ -77,6 +77,21 @@ pixels::PixelTint SpriteTint(const uint8_t color[4]) {
   return tint;
 }
 
+bool TintTurnsNothingDark(const pixels::PixelTint& tint, int32_t darkest) {
+  if (tint.darkBound < 0) return true;
+  if (darkest < 1) return false;
+  const uint32_t least = std::min({tint.factors[0], tint.factors[1], tint.factors[2]});
+  return pixels::Mul255(static_cast<uint32_t>(darkest - 1), least) > static_cast<uint32_t>(tint.darkBound);
+}
+
+pixels::PixelTint SampleScaleOf(const pixels::PixelTint& tint) {
+  pixels::PixelTint scale;
+  for (int c = 0; c < 3; ++c) scale.factors[c] = static_cast<uint8_t>(pixels::Mul255(tint.factors[c], tint.factors[3]));
+  scale.factors[3] = tint.factors[3];
+  scale.dither = tint.dither;
+  return scale;
+}
+
 namespace {
 
 bool Finite(float v) { return std::isfinite(v); }
@@ -208,12 +223,18 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   const bool partial = kept == nullptr && 2 * windowCost <= wholeCost &&
                        (cache == nullptr || !cache->WouldKeep(sampleW, sampleH));
   const int64_t resampleCost = kept != nullptr ? 0 : partial ? windowCost : wholeCost;
-  // An untinted kept image is read in its premultiplied form, made once a
-  // frame, by every blit; the other sprites' bilinear blits premultiply and
-  // tint the window they read in one pass first (SpriteBlit::Draw), nearest
-  // ones tint each pixel as they read it.
-  const pixels::PixelTint tint = SpriteTint(d.color);
-  const bool keptForm = kept != nullptr && tint.Identity();
+  // A kept image is read in its premultiplied form, made once a frame, by
+  // every blit that draws it untinted or with a tint that turns none of its
+  // pixels dark; the other sprites' bilinear blits premultiply and tint the
+  // window they read in one pass first (SpriteBlit::Draw), nearest ones
+  // tint each pixel as they read it.
+  pixels::PixelTint tint = SpriteTint(d.color);
+  tint.dither = d.dither;
+  // A tint that turns no pixel dark scales the samples, so that the
+  // premultiplied form serves tinted sprites too.
+  const bool scaled = !tint.Identity() &&
+                      TintTurnsNothingDark(tint, cache != nullptr ? cache->DarkestColourOf(image) : DarkestColour(image));
+  const bool keptForm = kept != nullptr && (tint.Identity() || scaled);
   int64_t passCost = 0;
   if (keptForm) {
     passCost = cache->HasPremultiplied(*kept) ? 0 : static_cast<int64_t>(sampleW) * sampleH;
@@ -239,14 +260,19 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
       pixels = &sprite;
     }
   }
-  // A kept image (found, or kept just now) drawn untinted: its
-  // premultiplied form.
-  const Bitmap* form = tint.Identity() && cache != nullptr && pixels != &sprite ? cache->PremultipliedOf(*pixels) : nullptr;
+  // A kept image (found, or kept just now) drawn untinted, or with a tint
+  // that turns none of its pixels dark: its premultiplied form.
+  const Bitmap* form = cache != nullptr && pixels != &sprite && (tint.Identity() || scaled)
+                           ? cache->PremultipliedOf(*pixels)
+                           : nullptr;
+  std::vector<uint8_t>* scratch = d.cache != nullptr ? d.cache->Scratch() : nullptr;
   if (form != nullptr) {
     constexpr int32_t border = SpriteBlit::kPremultipliedBorder;
-    plan.DrawPremultiplied(target, *form, -border, -border, blend, alpha);
+    plan.DrawPremultiplied(target, *form, -border, -border, blend, alpha, SampleScaleOf(tint));
+  } else if (scaled) {
+    plan.DrawScaled(target, *pixels, originX, originY, SampleScaleOf(tint), blend, alpha, scratch);
   } else {
-    plan.Draw(target, *pixels, originX, originY, tint, blend, alpha, d.cache != nullptr ? d.cache->Scratch() : nullptr);
+    plan.Draw(target, *pixels, originX, originY, tint, blend, alpha, scratch);
   }
   if (d.pixelBudget != nullptr) d.pixelBudget->CountDrawn();
 }

@@ -8,7 +8,10 @@
 // lands in the frame is resampled where that is cheaper than the whole
 // (large sprites hanging over the frame's edges), and the tint and the
 // dark-pixel walk are applied as the blit reads each pixel. The bytes are
-// those of the plain sequence: Resample, Tint, DarkenDarkPixels, blit.
+// those of the plain sequence: Resample, Tint, DarkenDarkPixels, blit;
+// except for a tint that turns no pixel of the image dark, which scales
+// the samples instead (SampleScaleOf): the same whether the resampled
+// sprite is kept or not.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +57,12 @@ struct SpriteDrawing {
   // Resampled images of this frame to take the sprite from (the drawing is
   // byte for byte the same as without); null resamples every time.
   SpriteCache* cache = nullptr;
+  // 0: composited as usual. Another value draws the sprite with dithered
+  // composites seeded by it (pixels::PixelTint::dither): for faint layers
+  // drawn by the dozen over one another, which plain rounding leaves short
+  // of their sum in rings. A seed that stays with the particle keeps a seek
+  // exact.
+  uint32_t dither = 0;
 };
 
 // Draws nothing when the image has no pixels, the sprite comes out smaller
@@ -78,5 +87,17 @@ void DarkenDarkPixels(Bitmap& sprite, const uint8_t color[4]);
 // The tint and dark-pixel walk of a particle colour (red, green, blue,
 // alpha) as the blits apply them; white changes nothing.
 pixels::PixelTint SpriteTint(const uint8_t color[4]);
+
+// Whether the tint turns no visible pixel of any resample of an image
+// dark, given the image's DarkestColour: every colour byte of a resample
+// is at least darkest − 1, so every tinted one at least Mul255(darkest − 1,
+// the least colour factor), which must lie above the bound.
+bool TintTurnsNothingDark(const pixels::PixelTint& tint, int32_t darkest);
+
+// The tint as scales of premultiplied samples (pixels::SampleScales): the
+// colour factors times the alpha factor. Drawn from untinted premultiplied
+// pixels it gives the tinted sprite within a level or two, for images the
+// tint turns nothing dark in.
+pixels::PixelTint SampleScaleOf(const pixels::PixelTint& tint);
 
 }  // namespace motes

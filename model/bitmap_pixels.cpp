@@ -265,4 +265,16 @@ void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float cen
   plan.Draw(*this, source, 0, 0, pixels::PixelTint{}, blend, alpha);
 }
 
+int32_t DarkestColour(const Bitmap& image) {
+  int32_t darkest = 255;
+  if (image.GetBits() == nullptr) return darkest;
+  for (int32_t y = 0; y < image.GetHeight(); ++y) {
+    const uint8_t* p = image.PixelAddress(0, y);
+    for (int32_t x = 0; x < image.GetWidth(); ++x, p += 4) {
+      if (p[3] != 0) darkest = std::min<int32_t>({darkest, p[0], p[1], p[2]});
+    }
+  }
+  return darkest;
+}
+
 }  // namespace motes

@@ -31,4 +31,10 @@ bool ResampleWindow(const Bitmap& source, Bitmap& target, int32_t width, int32_t
 bool PremultiplyWindow(const Bitmap& image, int32_t originX, int32_t originY, const SpriteBlit::Window& window,
                        const pixels::PixelTint& tint, Bitmap& target, int32_t border = 0);
 
+// The least blue, green or red byte of the image's visible pixels (alpha
+// above 0); 255 when none is visible. Every pixel its Resample makes, by
+// any filter, has colour bytes of at least this less one (weighted means
+// of visible pixels, rounded).
+int32_t DarkestColour(const Bitmap& image);
+
 }  // namespace motes

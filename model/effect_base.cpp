@@ -170,18 +170,41 @@ ParticleBase* EffectBase::AddParticle() {
   if (static_cast<int64_t>(particles_.size()) >= std::min<int64_t>(limit_, kMaxParticles)) return nullptr;
   if (!particles_.SetKind(&ParticleKind())) return nullptr;
   LayOutSide();
-  if (!particles_.Reserve(particles_.size() + 1)) return nullptr;
-  ParticleBase* p = CreateParticle(particles_.NextSlot());
-  if (p != nullptr) {
-    particles_.Append(p);
-    ++work_;
+  ParticleBase* p = nullptr;
+  if (SideRoom() > 0 && particles_.Reserve(particles_.size() + 1, SideCapacity())) {
+    p = CreateParticle(particles_.NextSlot());
   }
+  if (p == nullptr) {
+    Refuse(1);
+    return nullptr;
+  }
+  particles_.Append(p);
+  ++work_;
   return p;
+}
+
+int64_t EffectBase::SideRoom() const {
+  const std::size_t side = particles_.SideSize();
+  if (side == 0) return INT64_MAX;
+  const auto most = static_cast<int64_t>(kMaxSideBytes / side);
+  return std::max<int64_t>(most - static_cast<int64_t>(particles_.size()), 0);
+}
+
+std::size_t EffectBase::SideCapacity() const {
+  const std::size_t side = particles_.SideSize();
+  return side == 0 ? SIZE_MAX : static_cast<std::size_t>(kMaxSideBytes) / side;
+}
+
+void EffectBase::Refuse(int64_t births) {
+  refusedBirths_ = static_cast<int32_t>(std::min<int64_t>(int64_t{refusedBirths_} + births, INT32_MAX));
 }
 
 bool EffectBase::LayOutSide() {
   const std::size_t bytes = ParticleSideBytes();
   if (particles_.SideSize() == bytes) return true;
+  // The live records' side bytes stay within the budget: a layout that
+  // would pass it waits (the old one stays) until the population fits.
+  if (bytes > 0 && particles_.size() > static_cast<std::size_t>(kMaxSideBytes) / bytes) return false;
   return particles_.SetSideSize(
       bytes,
       [](const ParticleBase& record, const unsigned char* from, std::size_t fromBytes, unsigned char* to,
@@ -192,6 +215,7 @@ bool EffectBase::LayOutSide() {
 }
 
 int32_t EffectBase::Update(int32_t frame) {
+  refusedBirths_ = 0;
   // The side array follows the effect's side size (a trail length edited
   // between frames); when its block cannot be had the old layout stays,
   // which the records read from the pool (SideSize), not from the property.
@@ -206,23 +230,30 @@ int32_t EffectBase::Update(int32_t frame) {
           std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
       int64_t births = std::min<int64_t>({particlesPerEmission_, room, kMaxBirthsPerFrame});
       if (births > 0) {
-        // Room for the whole emission at once; when memory runs out, as
-        // many as the block already holds.
-        const std::size_t wanted = particles_.size() + static_cast<std::size_t>(births);
+        const int64_t asked = births;
         if (!particles_.SetKind(&ParticleKind())) {
           births = 0;
         } else {
-          // A first kind starts with the kind's side bytes.
+          // A first kind starts with the kind's side bytes; the side bytes
+          // of all the records stay within their budget.
           LayOutSide();
-          if (!particles_.Reserve(wanted)) {
+          births = std::min(births, SideRoom());
+          // Room for the whole emission at once; when memory runs out, as
+          // many as the block already holds.
+          const std::size_t wanted = particles_.size() + static_cast<std::size_t>(births);
+          if (births > 0 && !particles_.Reserve(wanted, SideCapacity())) {
             births = static_cast<int64_t>(particles_.Capacity() - particles_.size());
           }
         }
+        Refuse(asked - births);
       }
       work_ += std::max<int64_t>(births, 0);
       for (int64_t n = 0; n < births; ++n) {
         ParticleBase* p = CreateParticle(particles_.NextSlot());
-        if (p == nullptr) break;
+        if (p == nullptr) {
+          Refuse(births - n);
+          break;
+        }
         particles_.Append(p);
         p->Spawn(frame, nextBirthIndex_);
         nextBirthIndex_ = nextBirthIndex_ == INT32_MAX ? 0 : nextBirthIndex_ + 1;
@@ -250,6 +281,7 @@ int32_t EffectBase::Simulate(int32_t frame) {
 }
 
 void EffectBase::Rewind(int32_t firstFrame) {
+  prerollRun_ = 0;
   ClearParticles();
   particlesPerEmission_ = baseParticlesPerEmission_;
   framesBetweenEmissions_ = baseFramesBetweenEmissions_;
@@ -275,6 +307,7 @@ void EffectBase::Rewind(int32_t firstFrame) {
     const auto frame = static_cast<int32_t>(f);
     if (shape_ != nullptr) shape_->Update(frame);
     Simulate(frame);
+    ++prerollRun_;
   }
 }
 

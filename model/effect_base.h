@@ -85,6 +85,14 @@ class EffectBase : public EffectObject, public EditableObject {
   // deterministic, so seeks stay exact.
   static constexpr int64_t kMaxPrerollWork = int64_t{1} << 24;
   static constexpr int64_t kEdgePixelsPerWork = 16;
+  // The side bytes of one effect's live particles (a trail's past
+  // positions: 2,056 bytes a trail of 256 steps) stay within this, on every
+  // build: 32,640 trails of 256 steps, 399,457 of 20. The 32-bit Windows
+  // host's address space, shared with everything the host holds (and a
+  // growing block needs the old one beside it), ended births far sooner
+  // than Linux did and at a place that changed from host to host; births
+  // past the budget are refused and reported (GetRefusedBirths).
+  static constexpr int64_t kMaxSideBytes = int64_t{64} << 20;
 
   // hostContext is the host's HostServices.
   EffectBase(void* hostContext, const char* typeName, void* owner);
@@ -140,6 +148,10 @@ class EffectBase : public EffectObject, public EditableObject {
   bool ReadsFrameAt(int32_t) const override { return false; }
   // The base draws no sprites: 0.
   int32_t GetSkippedSprites() const override { return 0; }
+  int32_t GetPrerollFramesRun() const override { return prerollRun_; }
+  // Births left out by the last update: the side budget (kMaxSideBytes)
+  // or memory.
+  int32_t GetRefusedBirths() const override { return refusedBirths_; }
 
   // Snapshots of the run state: the population, the emission schedule and
   // birth index, the current values and whatever run state the derived
@@ -269,14 +281,24 @@ class EffectBase : public EffectObject, public EditableObject {
   // `total` is the snapshot's size, written into its header.
   void WriteState(StateWriter& out, uint32_t total) const;
   // Brings the pool's side bytes to ParticleSideBytes(); false when the
-  // block could not be had (the old layout stays).
+  // block could not be had or the live records' side bytes would pass
+  // kMaxSideBytes (the old layout stays).
   bool LayOutSide();
+  // Births the side budget still allows (a very large number without side
+  // bytes), and the records the pool may hold within it.
+  int64_t SideRoom() const;
+  std::size_t SideCapacity() const;
+  // Counts births refused in this update.
+  void Refuse(int64_t births);
 
   const char* typeName_;
   WideString wideTypeName_;
   int32_t animated_ = 0;
   bool drawing_ = true;
   bool prerolling_ = false;
+  // Frames the last Rewind simulated, and births the last update refused.
+  int32_t prerollRun_ = 0;
+  int32_t refusedBirths_ = 0;
   // Work units done by updates so far (births, steps, CountWork).
   int64_t work_ = 0;
   // Frames left until the next emission, and the index of the next birth.

@@ -111,6 +111,12 @@ class GuardedEffect final : public GuardedEditable<Effect> {
   int32_t RestoreState(const void* buffer, int32_t size) override {
     return Guarded(int32_t{0}, [&] { return Effect::RestoreState(buffer, size); });
   }
+  int32_t GetPrerollFramesRun() const override {
+    return Guarded(int32_t{0}, [&] { return Effect::GetPrerollFramesRun(); });
+  }
+  int32_t GetRefusedBirths() const override {
+    return Guarded(int32_t{0}, [&] { return Effect::GetRefusedBirths(); });
+  }
 };
 
 // Every slot of both faces has its override above. Over an effect type that

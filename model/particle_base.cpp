@@ -42,8 +42,12 @@ void ParticleBase::Draw() {
       const double cover = std::clamp(kRadius - d, 0.0, 1.0) * fade;
       if (cover <= 0.0) continue;
       uint8_t* px = bits + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(x) * 4;
+      // Rounded in SSE2 double arithmetic (0.5 up, then toward zero: the
+      // value is 0 .. 255): the runtime's lround works on the x87 unit in
+      // the 32-bit build, where the precision the host left there (24 bits
+      // under Direct3D 9) changed the result.
       for (int c = 0; c < 3; ++c) {
-        px[c] = static_cast<uint8_t>(std::lround(px[c] + (255 - px[c]) * cover));
+        px[c] = static_cast<uint8_t>(static_cast<int32_t>(px[c] + (255 - px[c]) * cover + 0.5));
       }
     }
   }

@@ -130,11 +130,15 @@ bool ParticlePool::Reallocate(std::size_t capacity) noexcept {
   return true;
 }
 
-bool ParticlePool::Reserve(std::size_t count) noexcept {
+bool ParticlePool::Reserve(std::size_t count, std::size_t most) noexcept {
   if (kind_ == nullptr) return false;
   if (count <= capacity_) return true;
-  const std::size_t margin = count / kGrowthDivisor + kGrowthMinimum;
-  if (count <= std::numeric_limits<std::size_t>::max() - margin && Reallocate(count + margin)) return true;
+  std::size_t margin = count / kGrowthDivisor + kGrowthMinimum;
+  if (most > count && most - count < margin) margin = most - count;
+  if (most <= count) margin = 0;
+  if (margin > 0 && count <= std::numeric_limits<std::size_t>::max() - margin && Reallocate(count + margin)) {
+    return true;
+  }
   // Without room for the margin, exactly what was asked for.
   return Reallocate(count);
 }

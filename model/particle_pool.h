@@ -101,9 +101,10 @@ class ParticlePool {
     return slot >= head_ ? slot - head_ : slot + capacity_ - head_;
   }
 
-  // Room for `count` records in all, grown with the pool's margin. False
-  // (nothing changed) without a kind or when the block cannot be had.
-  bool Reserve(std::size_t count) noexcept;
+  // Room for `count` records in all, grown with the pool's margin but not
+  // past `most` (at least `count`). False (nothing changed) without a kind
+  // or when the block cannot be had.
+  bool Reserve(std::size_t count, std::size_t most = SIZE_MAX) noexcept;
   // The raw storage of the next record (size() < Capacity()), to construct
   // it in; Append then adds it. A side array's bytes start zeroed.
   void* NextSlot() const { return SlotAddress(Slot(count_)); }

@@ -19,6 +19,9 @@
 // - A tint (PixelTint) changes each source pixel as it is read, before it is
 //   premultiplied: the bytes are those of a blit from a copy of the source
 //   tinted first, so a sprite is tinted in the same pass that draws it.
+//   Straight and premultiplied sources take a tint another way
+//   (SampleScales): its factors scale the four channels of each sample with
+//   the global alpha, after the sample is made, and no pixel turns dark.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +30,7 @@
 #include <cstdint>
 
 #include "model/bitmap.h"
+#include "model/kernel_scope.h"
 
 namespace motes::pixels {
 
@@ -50,12 +54,6 @@ inline uint32_t Mul255(uint32_t a, uint32_t b) {
   return (t + (t >> 8)) >> 8;
 }
 
-// Straight colour from a premultiplied one; 0 where alpha is 0.
-inline uint32_t Unpremultiply(uint32_t colour, uint32_t alpha) {
-  if (alpha == 0) return 0;
-  return std::min<uint32_t>(255, (colour * 255 + alpha / 2) / alpha);
-}
-
 inline void LoadPremultiplied(const uint8_t* p, uint32_t out[4]) {
   const uint32_t a = p[3];
   out[0] = Mul255(p[0], a);
@@ -74,11 +72,43 @@ struct PixelTint {
   uint8_t dark[3] = {0, 0, 0};
   // Below 0: no pixel counts as dark.
   int32_t darkBound = -1;
+  // Not a recolouring: 0 composites as usual; another value is the seed of
+  // a layer drawn with dithered composites (see DitherHash), and ditherX,
+  // ditherY the frame position of a span's first pixel (set by the blit).
+  uint32_t dither = 0;
+  int32_t ditherX = 0;
+  int32_t ditherY = 0;
   bool Identity() const {
     return factors[0] == 255 && factors[1] == 255 && factors[2] == 255 && factors[3] == 255 &&
            darkBound < 0;
   }
 };
+
+// The dithered composites (PixelTint::dither): a layer's exact colour
+// (its sample sums times its scales, in 1/(2^14·255) of a level) is
+// composited and the result rounded down after adding a threshold in
+// [0, 1) of a level drawn from the frame pixel's place and the layer's
+// seed. Deterministic, and unbiased over layers: faint layers drawn one
+// over another move a pixel as far as their sum asks instead of stopping
+// where each one's move rounds to nothing (the banding of dense smoke).
+//
+// floor(range · h / 2^32) in 64-bit arithmetic, for range below 2^63.
+inline uint64_t ScaleThreshold(uint64_t range, uint32_t h) {
+  return (range >> 32) * h + (((range & 0xFFFFFFFFull) * h) >> 32);
+}
+
+// The threshold draw for frame pixel (x, y) of a layer, one of `salt` per
+// pixel (a 32-bit integer hash: the same on every platform).
+inline uint32_t DitherHash(uint32_t seed, int32_t x, int32_t y, uint32_t salt) {
+  uint32_t h = seed * 0x9E3779B9u ^ static_cast<uint32_t>(x) * 0x85EBCA6Bu ^ static_cast<uint32_t>(y) * 0xC2B2AE35u ^
+               salt * 0x27D4EB2Fu;
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return h;
+}
 
 // A straight source pixel recoloured by the tint (straight again).
 inline void TintPixel(const uint8_t* p, const PixelTint& tint, uint32_t out[4]) {
@@ -133,19 +163,64 @@ inline void CompositePixel(uint8_t* d, const uint32_t s[4]) {
   } else if constexpr (kOp == Op::kAdd) {
     for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, d[c] + s[c]));
   } else if constexpr (kOp == Op::kOverAlpha) {
+    // The result's premultiplied colour is kept exact, in 1/255² levels
+    // (s·255² + d·da·(255 − sa), below 2^25), and divided by the result's
+    // alpha once: one rounding a layer, so that the frame composited over
+    // any colour stays within a level of that colour under the layers.
     const uint32_t da = d[3], inv = 255 - sa;
     const uint32_t ra = sa + Mul255(da, inv);
+    const uint32_t q = 255 * ra;
     for (int c = 0; c < 3; ++c) {
-      const uint32_t premultiplied = s[c] + Mul255(Mul255(d[c], da), inv);
-      d[c] = static_cast<uint8_t>(Unpremultiply(premultiplied, ra));
+      const uint32_t premultiplied = s[c] * 65025 + d[c] * da * inv;
+      d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (2 * premultiplied + q) / (2 * q)));
     }
     d[3] = static_cast<uint8_t>(ra);
   } else {
+    // Likewise in 1/255 levels (s·255 + d·da), saturating at a full level.
     const uint32_t da = d[3];
     const uint32_t ra = std::min<uint32_t>(255, sa + da);
     for (int c = 0; c < 3; ++c) {
-      const uint32_t premultiplied = std::min<uint32_t>(255, s[c] + Mul255(d[c], da));
-      d[c] = static_cast<uint8_t>(Unpremultiply(premultiplied, ra));
+      const uint32_t premultiplied = std::min<uint32_t>(65025, s[c] * 255 + d[c] * da);
+      d[c] = static_cast<uint8_t>(std::min<uint32_t>(255, (2 * premultiplied + ra) / (2 * ra)));
+    }
+    d[3] = static_cast<uint8_t>(ra);
+  }
+}
+
+// Composites a layer's exact colour `s` (premultiplied, in units of
+// 1/(2^14·255) of a level; alpha not 0) into the straight target pixel `d`
+// at frame position (x, y), dithered by `seed` (the ops of CompositePixel,
+// each result rounded once after its threshold).
+template <Op kOp>
+inline void CompositeDithered(uint8_t* d, const uint64_t s[4], uint32_t seed, int32_t x, int32_t y) {
+  // A level in the units of s, and 255 levels (the alpha 1).
+  constexpr uint64_t kLevel = uint64_t{255} << 14;
+  constexpr uint64_t kOne = 255 * kLevel;
+  const auto threshold = [&](uint64_t range, uint32_t salt) { return ScaleThreshold(range, DitherHash(seed, x, y, salt)); };
+  if constexpr (kOp == Op::kOver || kOp == Op::kAdd) {
+    // The colour in 1/kOne of a level: s·255 + d·(kOne − sa) over, or
+    // d·kOne + s·255 added.
+    const uint64_t t = threshold(kOne, 0);
+    for (int c = 0; c < 3; ++c) {
+      const uint64_t n = kOp == Op::kOver ? s[c] * 255 + d[c] * (kOne - s[3]) : d[c] * kOne + s[c] * 255;
+      d[c] = static_cast<uint8_t>(std::min<uint64_t>(255, (n + t) / kOne));
+    }
+  } else {
+    // Alpha in 1/kOne of a level: sa·255 + da·(kOne − sa) over, or
+    // sa·255 + da·kOne added; then the straight colour, the premultiplied
+    // sum in 1/(255·kOne) (s·255² + d·da·(kOne − sa), or s·255² + d·da·kOne)
+    // over the result's alpha.
+    constexpr bool kAdded = kOp == Op::kAddAlpha;
+    const uint64_t da = d[3];
+    const uint64_t alphaSum = kAdded ? s[3] * 255 + da * kOne : s[3] * 255 + da * (kOne - s[3]);
+    const uint64_t ra = std::min<uint64_t>(255, (alphaSum + threshold(kOne, 1)) / kOne);
+    if (ra == 0) return;  // the layer and the pixel both below a level: unchanged
+    const uint64_t q = kOne * ra;
+    const uint64_t t = threshold(q, 2);
+    for (int c = 0; c < 3; ++c) {
+      uint64_t p = s[c] * 65025 + d[c] * da * (kAdded ? kOne : kOne - s[3]);
+      if (kAdded) p = std::min<uint64_t>(p, 65025 * kOne);
+      d[c] = static_cast<uint8_t>(std::min<uint64_t>(255, (p + t) / q));
     }
     d[3] = static_cast<uint8_t>(ra);
   }
@@ -155,6 +230,30 @@ inline void CompositePixel(uint8_t* d, const uint32_t s[4]) {
 inline void ApplyGlobalAlpha(uint32_t s[4], uint32_t alpha) {
   if (alpha == 255) return;
   for (int c = 0; c < 4; ++c) s[c] = Mul255(s[c], alpha);
+}
+
+// What each channel of a span's samples is multiplied by (Mul255): the
+// global alpha, and for straight and premultiplied sources (whose tint
+// argument tints nothing) the tint's factors with it, each
+// Mul255(factor, alpha) (blue, green, red, alpha). The colour factors must
+// not exceed the alpha factor, so that a sample's colour stays within its
+// alpha. A tint whose colour factors are the straight ones times its alpha
+// factor gives the colour of a sprite tinted first within a level or two,
+// without the tinting of every pixel (for pixels premultiplied beforehand:
+// without a pass of their own); its dark pixels aside, which no pixel
+// becomes this way.
+template <Source kSource>
+inline void SampleScales(const PixelTint& tint, uint8_t alpha, uint32_t out[4]) {
+  for (int c = 0; c < 4; ++c) out[c] = kSource == Source::kTinted ? alpha : Mul255(tint.factors[c], alpha);
+}
+
+// A sample times its scales; false when its alpha ends up 0 (the sample
+// then changes nothing).
+inline bool ApplySampleScales(uint32_t s[4], const uint32_t scales[4]) {
+  for (int c = 0; c < 4; ++c) {
+    if (scales[c] != 255) s[c] = Mul255(s[c], scales[c]);
+  }
+  return s[3] != 0;
 }
 
 // The source of a span: rows may have any stride (attached images).
@@ -268,20 +367,15 @@ struct KernelTable {
 
 // The plain kernels, each entry one loop written for clarity.
 const KernelTable& GeneralKernels();
-// The general table with the portable fast kernels put in.
-const KernelTable& ScalarFastKernels();
-// The scalar fast table with the SSE2 kernels put in where the build has
-// them.
-const KernelTable& FastKernels();
-
-// The table the Bitmap operations use: kFast unless chosen otherwise (tests
-// and benchmarks compare the tables).
-enum class KernelSet : int32_t { kGeneral, kScalarFast, kFast };
-const KernelTable& ActiveKernels();
-void UseKernels(KernelSet set);
-inline void SetFastKernelsEnabled(bool enabled) {
-  UseKernels(enabled ? KernelSet::kFast : KernelSet::kGeneral);
-}
+// The general table with dithered composites in every span entry (for
+// layers drawn with PixelTint::dither; one table on every path, so the
+// bytes are the same everywhere).
+const KernelTable& DitheredKernels();
+// The table of a family (model/kernel_scope.h); a family the processor
+// cannot run gives the fastest one it can.
+const KernelTable& KernelsOf(KernelSet set);
+// The table the Bitmap operations use: the calling thread's current family.
+inline const KernelTable& ActiveKernels() { return KernelsOf(CurrentKernelSet()); }
 
 // Span helpers for both kernel families.
 int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent);
@@ -299,16 +393,17 @@ void SampleNearest(const SourceImage& source, int64_t u, int64_t v, const PixelT
   LoadSource<kSource>(source.Pixel(x, y), tint, out);
 }
 
-// The premultiplied bilinear sample of the four pixels around (u, v),
-// 16.16, already shifted by half a pixel; taps outside are transparent.
+// The four weighted sums of a bilinear sample at (u, v), 16.16, already
+// shifted by half a pixel, in 1/2^14 of a level (taps outside are
+// transparent): what SampleBilinear rounds, and what a dithered composite
+// takes whole.
 template <Source kSource>
-void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint,
-                    uint32_t out[4]) {
+void SampleBilinearSums(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint, uint32_t sum[4]) {
   const int64_t x0 = u >> 16, y0 = v >> 16;
   const uint32_t wx = static_cast<uint32_t>((u >> 9) & 0x7F);
   const uint32_t wy = static_cast<uint32_t>((v >> 9) & 0x7F);
   const uint32_t weights[4] = {(128 - wx) * (128 - wy), wx * (128 - wy), (128 - wx) * wy, wx * wy};
-  uint32_t sum[4] = {0, 0, 0, 0};
+  sum[0] = sum[1] = sum[2] = sum[3] = 0;
   for (int tap = 0; tap < 4; ++tap) {
     const int64_t x = x0 + (tap & 1), y = y0 + (tap >> 1);
     if (x < 0 || y < 0 || x >= source.width || y >= source.height) continue;
@@ -316,6 +411,15 @@ void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, const Pixel
     LoadSource<kSource>(source.Pixel(x, y), tint, p);
     for (int c = 0; c < 4; ++c) sum[c] += p[c] * weights[tap];
   }
+}
+
+// The premultiplied bilinear sample of the four pixels around (u, v),
+// 16.16, already shifted by half a pixel; taps outside are transparent.
+template <Source kSource>
+void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint,
+                    uint32_t out[4]) {
+  uint32_t sum[4];
+  SampleBilinearSums<kSource>(source, u, v, tint, sum);
   for (int c = 0; c < 4; ++c) out[c] = (sum[c] + (1u << 13)) >> 14;
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "model/pixel_kernels.h"
+#include "model/pixel_kernels_avx2.h"
+#include "model/pixel_kernels_avx512.h"
 #include "model/pixel_kernels_sse2.h"
 
 namespace motes::pixels {
@@ -38,39 +40,44 @@ inline void CompositeFast(uint8_t* d, const uint32_t s[4]) {
 // One source pixel of a nearest span into one target pixel. A transparent
 // pixel stays transparent whatever the tint, and changes nothing.
 template <Op kOp, Source kSource>
-inline void DrawPixel(uint8_t* target, const uint8_t* p, const PixelTint& tint, uint8_t alpha) {
+inline void DrawPixel(uint8_t* target, const uint8_t* p, const PixelTint& tint, const uint32_t scales[4]) {
   if (p[3] == 0) return;
   uint32_t s[4];
   LoadSource<kSource>(p, tint, s);
-  ApplyGlobalAlpha(s, alpha);
-  if (s[3] == 0) return;
+  if (!ApplySampleScales(s, scales)) return;
   CompositeFast<kOp>(target, s);
 }
 
 template <Op kOp, Source kSource>
 void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
                      const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   const uint8_t* p = sourceRow + columns[0];
   for (int32_t i = 0; i < count; ++i, p += 4, target += 4) {
-    DrawPixel<kOp, kSource>(target, p, tint, alpha);
+    DrawPixel<kOp, kSource>(target, p, tint, scales);
   }
 }
 
 template <Op kOp, Source kSource>
 void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
                        const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, target += 4) {
     const uint8_t* p = sourceRow + columns[i];
-    DrawPixel<kOp, kSource>(target, p, tint, alpha);
+    DrawPixel<kOp, kSource>(target, p, tint, scales);
   }
 }
 
 template <Op kOp, Source kSource>
 void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
                        int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
     const uint8_t* p = source.Pixel(u >> 16, v >> 16);
-    DrawPixel<kOp, kSource>(target, p, tint, alpha);
+    DrawPixel<kOp, kSource>(target, p, tint, scales);
   }
 }
 
@@ -94,6 +101,8 @@ template <Op kOp, Source kSource>
 void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
                                int64_t v, int64_t du, int64_t, const PixelTint& tint,
                                uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   const uint8_t* row0 = source.Pixel(0, v >> 16);
   const uint8_t* row1 = row0 + source.stride;
   const uint32_t wy = static_cast<uint32_t>((v >> 9) & 0x7F);
@@ -104,8 +113,7 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
     if ((a[3] | a[7] | c[3] | c[7]) == 0) continue;
     uint32_t s[4];
     Bilinear4<kSource>(a, a + 4, c, c + 4, static_cast<uint32_t>((u >> 9) & 0x7F), wy, tint, s);
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
+    if (!ApplySampleScales(s, scales)) continue;
     CompositeFast<kOp>(target, s);
   }
 }
@@ -121,6 +129,8 @@ inline bool TapsInside(const SourceImage& source, int64_t u, int64_t v) {
 template <Op kOp, Source kSource>
 void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
                          int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
     uint32_t s[4];
     if (TapsInside<Filter::kBilinear>(source, u, v)) {
@@ -132,8 +142,7 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
     } else {
       SampleBilinear<kSource>(source, u, v, tint, s);
     }
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
+    if (!ApplySampleScales(s, scales)) continue;
     CompositeFast<kOp>(target, s);
   }
 }
@@ -141,10 +150,12 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
 template <Op kOp, Source kSource>
 void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
                         int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
     if (!TapsInside<Filter::kNearest>(source, u, v)) continue;
     const uint8_t* p = source.Pixel(u >> 16, v >> 16);
-    DrawPixel<kOp, kSource>(target, p, tint, alpha);
+    DrawPixel<kOp, kSource>(target, p, tint, scales);
   }
 }
 
@@ -178,22 +189,44 @@ KernelTable MakeScalarFastTable() {
   return table;
 }
 
-KernelTable MakeFastTable() {
-  KernelTable table = ScalarFastKernels();
+KernelTable MakeSse2Table() {
+  KernelTable table = MakeScalarFastTable();
   InstallSse2Kernels(table);
+  return table;
+}
+
+KernelTable MakeAvx2Table() {
+  KernelTable table = MakeSse2Table();
+  InstallAvx2Kernels(table);
+  return table;
+}
+
+KernelTable MakeAvx512Table() {
+  KernelTable table = MakeAvx2Table();
+  InstallAvx512Kernels(table);
   return table;
 }
 
 }  // namespace
 
-const KernelTable& ScalarFastKernels() {
-  static const KernelTable table = MakeScalarFastTable();
-  return table;
-}
-
-const KernelTable& FastKernels() {
-  static const KernelTable table = MakeFastTable();
-  return table;
+const KernelTable& KernelsOf(KernelSet set) {
+  static const KernelTable scalarFast = MakeScalarFastTable();
+  static const KernelTable sse2 = MakeSse2Table();
+  static const KernelTable avx2 = MakeAvx2Table();
+  static const KernelTable avx512 = MakeAvx512Table();
+  switch (KernelSetRuns(set) ? set : StartupKernelSet()) {
+    case KernelSet::kGeneral:
+      return GeneralKernels();
+    case KernelSet::kScalarFast:
+      return scalarFast;
+    case KernelSet::kSse2:
+      return sse2;
+    case KernelSet::kAvx2:
+      return avx2;
+    case KernelSet::kAvx512:
+      return avx512;
+  }
+  return GeneralKernels();
 }
 
 }  // namespace motes::pixels

@@ -28,11 +28,12 @@ namespace {
 template <Op kOp, Source kSource>
 void NearestSpanGeneral(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
                         const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i) {
     uint32_t s[4];
     LoadSource<kSource>(sourceRow + columns[i], tint, s);
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
+    if (!ApplySampleScales(s, scales)) continue;
     CompositePixel<kOp>(target + static_cast<std::ptrdiff_t>(i) * 4, s);
   }
 }
@@ -40,6 +41,8 @@ void NearestSpanGeneral(uint8_t* target, int32_t count, const uint8_t* sourceRow
 template <Filter kFilter, Op kOp, Source kSource>
 void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
                         int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
     uint32_t s[4];
     if constexpr (kFilter == Filter::kNearest) {
@@ -47,9 +50,49 @@ void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& sourc
     } else {
       SampleBilinear<kSource>(source, u, v, tint, s);
     }
-    ApplyGlobalAlpha(s, alpha);
-    if (s[3] == 0) continue;
+    if (!ApplySampleScales(s, scales)) continue;
     CompositePixel<kOp>(target + static_cast<std::ptrdiff_t>(i) * 4, s);
+  }
+}
+
+// The dithered spans: the layer's exact colour (sample sums times scales)
+// composited once per pixel, rounded after the pixel's threshold.
+template <Op kOp>
+inline void DrawDithered(uint8_t* target, const uint32_t sums[4], const uint32_t scales[4], const PixelTint& tint,
+                         int32_t i) {
+  uint64_t s[4];
+  for (int c = 0; c < 4; ++c) s[c] = uint64_t{sums[c]} * scales[c];
+  if (s[3] == 0) return;
+  CompositeDithered<kOp>(target + static_cast<std::ptrdiff_t>(i) * 4, s, tint.dither, tint.ditherX + i, tint.ditherY);
+}
+
+template <Op kOp, Source kSource>
+void NearestSpanDithered(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
+                         const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
+  for (int32_t i = 0; i < count; ++i) {
+    uint32_t p[4];
+    LoadSource<kSource>(sourceRow + columns[i], tint, p);
+    for (uint32_t& c : p) c <<= 14;
+    DrawDithered<kOp>(target, p, scales, tint, i);
+  }
+}
+
+template <Filter kFilter, Op kOp, Source kSource>
+void SampledSpanDithered(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                         int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
+  for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
+    uint32_t sums[4];
+    if constexpr (kFilter == Filter::kNearest) {
+      SampleNearest<kSource>(source, u, v, tint, sums);
+      for (uint32_t& c : sums) c <<= 14;
+    } else {
+      SampleBilinearSums<kSource>(source, u, v, tint, sums);
+    }
+    DrawDithered<kOp>(target, sums, scales, tint, i);
   }
 }
 
@@ -147,6 +190,26 @@ void FillTintRow(KernelTable& table) {
   FillFilterRow<kSource, Filter::kBilinear>(table);
 }
 
+template <Source kSource, Op kOp>
+void FillDithered(KernelTable& table) {
+  const int t = static_cast<int>(kSource), o = static_cast<int>(kOp);
+  table.nearest[t][o][0] = table.nearest[t][o][1] = NearestSpanDithered<kOp, kSource>;
+  for (const Filter f : {Filter::kNearest, Filter::kBilinear}) {
+    const SampledSpanFn fn = f == Filter::kNearest ? SampledSpanDithered<Filter::kNearest, kOp, kSource>
+                                                   : SampledSpanDithered<Filter::kBilinear, kOp, kSource>;
+    const int fi = static_cast<int>(f);
+    table.sampledAnywhere[t][fi][o] = table.sampledInside[t][fi][o] = table.sampledRotated[t][fi][o] = fn;
+  }
+}
+
+template <Source kSource>
+void FillDitheredOps(KernelTable& table) {
+  FillDithered<kSource, Op::kOver>(table);
+  FillDithered<kSource, Op::kAdd>(table);
+  FillDithered<kSource, Op::kOverAlpha>(table);
+  FillDithered<kSource, Op::kAddAlpha>(table);
+}
+
 KernelTable MakeGeneralTable() {
   KernelTable table{};
   FillTintRow<Source::kStraight>(table);
@@ -159,7 +222,13 @@ KernelTable MakeGeneralTable() {
   return table;
 }
 
-KernelSet activeSet = KernelSet::kFast;
+KernelTable MakeDitheredTable() {
+  KernelTable table = MakeGeneralTable();
+  FillDitheredOps<Source::kStraight>(table);
+  FillDitheredOps<Source::kTinted>(table);
+  FillDitheredOps<Source::kPremultiplied>(table);
+  return table;
+}
 
 }  // namespace
 
@@ -168,18 +237,9 @@ const KernelTable& GeneralKernels() {
   return table;
 }
 
-const KernelTable& ActiveKernels() {
-  switch (activeSet) {
-    case KernelSet::kGeneral:
-      return GeneralKernels();
-    case KernelSet::kScalarFast:
-      return ScalarFastKernels();
-    case KernelSet::kFast:
-      break;
-  }
-  return FastKernels();
+const KernelTable& DitheredKernels() {
+  static const KernelTable table = MakeDitheredTable();
+  return table;
 }
-
-void UseKernels(KernelSet set) { activeSet = set; }
 
 }  // namespace motes::pixels

@@ -114,6 +114,19 @@ inline Tint MakeTint(const PixelTint& t) {
   return v;
 }
 
+// SampleScales in 16-bit lanes, for two pixels.
+template <Source kSource>
+inline __m128i ScaleLanes(const PixelTint& tint, uint8_t alpha) {
+  uint32_t v[4];
+  SampleScales<kSource>(tint, alpha, v);
+  const auto lane = [&v](int c) { return static_cast<int16_t>(v[c]); };
+  return _mm_set_epi16(lane(3), lane(2), lane(1), lane(0), lane(3), lane(2), lane(1), lane(0));
+}
+// Whether every lane scales by 255 (the samples stay as they are).
+inline bool AllFull(__m128i lanes) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi16(lanes, _mm_set1_epi16(255))) == 0xFFFF;
+}
+
 // Which of four untinted pixels the tint makes dark: all ones in their
 // 32-bit lanes.
 MOTES_SIMD_INLINE __m128i DarkFour(__m128i px, const Tint& t) {
@@ -238,8 +251,8 @@ void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, c
                      const PixelTint& tintBytes, uint8_t alpha) {
   const uint8_t* p = sourceRow + columns[0];
   const Tint tint = MakeTint(tintBytes);
-  const __m128i alpha16 = _mm_set1_epi16(alpha);
-  const bool full = alpha == 255;
+  const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
+  const bool full = AllFull(alpha16);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, p += 16, target += 16) {
     CompositeFourStraight<kOp, kSource>(target, Load128(p), tint, alpha16, full);
@@ -251,8 +264,8 @@ template <Op kOp, Source kSource>
 void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
                        const PixelTint& tintBytes, uint8_t alpha) {
   const Tint tint = MakeTint(tintBytes);
-  const __m128i alpha16 = _mm_set1_epi16(alpha);
-  const bool full = alpha == 255;
+  const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
+  const bool full = AllFull(alpha16);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, target += 16) {
     const __m128i src = _mm_set_epi32(Word(sourceRow + columns[i + 3]), Word(sourceRow + columns[i + 2]),
@@ -274,8 +287,8 @@ void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source
     return word;
   };
   const Tint tint = MakeTint(tintBytes);
-  const __m128i alpha16 = _mm_set1_epi16(alpha);
-  const bool full = alpha == 255;
+  const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
+  const bool full = AllFull(alpha16);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, target += 16) {
     const int32_t a = next(), b = next(), c = next(), e = next();
@@ -363,8 +376,8 @@ template <Op kOp, Source kSource>
 void BilinearAnywhereSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
                           int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
   const Tint tint = MakeTint(tintBytes);
-  const __m128i alpha16 = _mm_set1_epi16(alpha);
-  const bool full = alpha == 255;
+  const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
+  const bool full = AllFull(alpha16);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
     BilinearAnywhereOne<kOp, kSource>(target, source, u, v, tint, alpha16, full);
   }
@@ -394,8 +407,8 @@ template <Op kOp, Source kSource>
 void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
                          int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
   const Tint tint = MakeTint(tintBytes);
-  const __m128i alpha16 = _mm_set1_epi16(alpha);
-  const bool full = alpha == 255;
+  const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
+  const bool full = AllFull(alpha16);
   const __m128i zero = _mm_setzero_si128();
   const std::ptrdiff_t stride = source.stride;
   const InsideBounds inside = InsideOf(source, 1);
@@ -468,8 +481,8 @@ template <Op kOp, Source kSource>
 void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
                         int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
   const Tint tint = MakeTint(tintBytes);
-  const __m128i alpha16 = _mm_set1_epi16(alpha);
-  const bool full = alpha == 255;
+  const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
+  const bool full = AllFull(alpha16);
   const InsideBounds inside = InsideOf(source, 0);
   const int64_t du3 = 3 * du, dv3 = 3 * dv;
   auto next = [&]() {
@@ -514,8 +527,8 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
   const int16_t wy = static_cast<int16_t>((v >> 9) & 0x7F);
   const __m128i topWeight = _mm_set1_epi16(static_cast<int16_t>(128 - wy));
   const __m128i bottomWeight = _mm_set1_epi16(wy);
-  const __m128i alpha16 = _mm_set1_epi16(alpha);
-  const bool full = alpha == 255;
+  const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
+  const bool full = AllFull(alpha16);
   const __m128i zero = _mm_setzero_si128();
   alignas(16) int16_t columns[(kColumnChunk + 4) * 4];
   // The horizontal mix of a target pixel at u from the column buffer.
@@ -813,12 +826,27 @@ void InstallSse2Kernels(KernelTable& table) {
   InstallOps<Source::kPremultiplied>(table);
 }
 
+SampledSpanFn Sse2BilinearRotatedPremultiplied(Op op) {
+  switch (op) {
+    case Op::kOver:
+      return BilinearRotatedSpan<Op::kOver, Source::kPremultiplied>;
+    case Op::kAdd:
+      return BilinearRotatedSpan<Op::kAdd, Source::kPremultiplied>;
+    case Op::kOverAlpha:
+      return BilinearRotatedSpan<Op::kOverAlpha, Source::kPremultiplied>;
+    case Op::kAddAlpha:
+      return BilinearRotatedSpan<Op::kAddAlpha, Source::kPremultiplied>;
+  }
+  return nullptr;
+}
+
 }  // namespace motes::pixels
 
 #else
 
 namespace motes::pixels {
 void InstallSse2Kernels(KernelTable&) {}
+SampledSpanFn Sse2BilinearRotatedPremultiplied(Op) { return nullptr; }
 }  // namespace motes::pixels
 
 #endif

@@ -10,4 +10,9 @@ namespace motes::pixels {
 // Replaces table entries with SSE2 kernels giving the same bytes.
 void InstallSse2Kernels(KernelTable& table);
 
+// The SSE2 rotated bilinear span of premultiplied sources for `op`: the
+// wider kernels hand it what their groups leave of a span (null where SSE2
+// is not built).
+SampledSpanFn Sse2BilinearRotatedPremultiplied(Op op);
+
 }  // namespace motes::pixels

@@ -43,6 +43,17 @@ double CosPolynomial(double r) {
   return 1.0 - (0.5 * r2 - r2 * r2 * tail);
 }
 
+// The nearest whole number to v, ties to even, in SSE2 double arithmetic:
+// the library's nearbyint runs on the x87 unit in the 32-bit build, under
+// whatever rounding mode the host left there. Exact for |v| < 2^52 (here
+// |v| < 521,000).
+double NearestWhole(double v) {
+  constexpr double kShift = 4503599627370496.0;  // 2^52: no fraction bits left
+  const double a = std::fabs(v);
+  if (!(a < kShift)) return v;
+  return std::copysign((a + kShift) - kShift, v);
+}
+
 // x = k·π/2 + r with |r| <= π/4 (slightly more after rounding); returns r
 // and k mod 4.
 double Reduce(double x, int32_t* quadrant) {
@@ -52,8 +63,8 @@ double Reduce(double x, int32_t* quadrant) {
     return x;
   }
   if (!(std::fabs(x) <= kDirectReductionLimit)) x = std::fmod(x, kTwoPi);
-  const double k = std::nearbyint(x * kTwoOverPi);
-  *quadrant = static_cast<int32_t>(static_cast<int64_t>(k) & 3);
+  const double k = NearestWhole(x * kTwoOverPi);
+  *quadrant = static_cast<int32_t>(k) & 3;
   return ((x - k * kHalfPiHigh) - k * kHalfPiMiddle) - k * kHalfPiLow;
 }
 

@@ -298,6 +298,24 @@ void SpriteBlit::FinishSampled(double columnLo, double columnHi, double rowLo, d
 void SpriteBlit::Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
                       const pixels::PixelTint& tint, int32_t blend, uint8_t alpha,
                       std::vector<uint8_t>* scratch) const {
+  DrawEither(target, image, originX, originY, tint, false, blend, alpha, scratch);
+}
+
+void SpriteBlit::DrawScaled(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                            const pixels::PixelTint& scale, int32_t blend, uint8_t alpha,
+                            std::vector<uint8_t>* scratch) const {
+  DrawEither(target, image, originX, originY, scale, true, blend, alpha, scratch);
+}
+
+void SpriteBlit::DrawEither(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                            const pixels::PixelTint& tint, bool scales, int32_t blend, uint8_t alpha,
+                            std::vector<uint8_t>* scratch) const {
+  // What the premultiplying pass applies, and what the samples are scaled
+  // by afterwards.
+  pixels::PixelTint pass = scales ? pixels::PixelTint{} : tint;
+  pixels::PixelTint samples = scales ? tint : pixels::PixelTint{};
+  // The dither belongs to the composites, whichever tint goes where.
+  pass.dither = samples.dither = tint.dither;
   if (PremultipliesFirst() && alpha != 0) {
     // The window premultiplied (and tinted) once, with a transparent
     // border: on the stack when small, else in the caller's buffer (a
@@ -319,15 +337,18 @@ void SpriteBlit::Draw(Bitmap& target, const Bitmap& image, int32_t originX, int3
     if (bits != nullptr) {
       Bitmap part;
       part.Attach(bits, width, height, width * 4);
-      if (PremultiplyWindow(image, originX, originY, window_, tint, part, kPremultipliedBorder)) {
+      if (PremultiplyWindow(image, originX, originY, window_, pass, part, kPremultipliedBorder)) {
         DrawFrom(target, part, window_.x - kPremultipliedBorder, window_.y - kPremultipliedBorder,
-                 pixels::Source::kPremultiplied, tint, blend, alpha);
+                 pixels::Source::kPremultiplied, samples, blend, alpha);
         return;
       }
     }
   }
-  DrawFrom(target, image, originX, originY, tint.Identity() ? pixels::Source::kStraight : pixels::Source::kTinted,
-           tint, blend, alpha);
+  if (pass.Identity()) {
+    DrawFrom(target, image, originX, originY, pixels::Source::kStraight, samples, blend, alpha);
+  } else {
+    DrawFrom(target, image, originX, originY, pixels::Source::kTinted, pass, blend, alpha);
+  }
 }
 
 bool SpriteBlit::PremultipliesFirst() const {
@@ -337,8 +358,8 @@ bool SpriteBlit::PremultipliesFirst() const {
 }
 
 void SpriteBlit::DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                                   int32_t blend, uint8_t alpha) const {
-  DrawFrom(target, image, originX, originY, pixels::Source::kPremultiplied, pixels::PixelTint{}, blend, alpha);
+                                   int32_t blend, uint8_t alpha, const pixels::PixelTint& scale) const {
+  DrawFrom(target, image, originX, originY, pixels::Source::kPremultiplied, scale, blend, alpha);
 }
 
 void SpriteBlit::DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
@@ -367,8 +388,10 @@ void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t or
                            int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, Op op,
                            uint8_t alpha) const {
   const int t = static_cast<int>(kind);
-  const pixels::NearestSpanFn span =
-      pixels::ActiveKernels().nearest[t][static_cast<int>(op)][extentW_ == sourceWidth_ ? 0 : 1];
+  const KernelTable& kernels = tint.dither != 0 ? pixels::DitheredKernels() : pixels::ActiveKernels();
+  const pixels::NearestSpanFn span = kernels.nearest[t][static_cast<int>(op)][extentW_ == sourceWidth_ ? 0 : 1];
+  // A dithered span learns where its first pixel lies.
+  pixels::PixelTint placed = tint;
   // The source columns are the same for every row: found once per chunk of
   // target columns (by the remainder of the exact column arithmetic), then
   // drawn row by row. The chunks keep the table on the stack.
@@ -400,7 +423,9 @@ void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t or
         PrefetchSpan(target.PixelAddress(cx, y + kPrefetchRows), static_cast<std::ptrdiff_t>(count) * 4);
       }
       const int64_t sy = pixels::NearestColumn(firstRow_ + (y - y0_), sourceHeight_, extentH_);
-      span(target.PixelAddress(cx, y), count, source.Pixel(0, sy - originY), columns, tint, alpha);
+      placed.ditherX = cx;
+      placed.ditherY = y;
+      span(target.PixelAddress(cx, y), count, source.Pixel(0, sy - originY), columns, placed, alpha);
     }
   }
 }
@@ -408,9 +433,11 @@ void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t or
 void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t originX,
                              int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, Op op,
                              uint8_t alpha) const {
-  const KernelTable& kernels = pixels::ActiveKernels();
+  const KernelTable& kernels = tint.dither != 0 ? pixels::DitheredKernels() : pixels::ActiveKernels();
   const int t = static_cast<int>(kind);
   const int f = static_cast<int>(m_.filter);
+  // A dithered span learns where its first pixel lies.
+  pixels::PixelTint placed = tint;
   const int o = static_cast<int>(op);
   const bool bilinear = m_.filter == Filter::kBilinear;
   // Coordinates that can touch the source at all.
@@ -468,7 +495,9 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
       if (y + kPrefetchRows < y1_) find(y + kPrefetchRows);
       if (!s.any) continue;
       uint8_t* row = target.PixelAddress(0, y);
-      rotated(row + s.x0 * 4, static_cast<int32_t>(s.x1 - s.x0), source, s.u, s.v, du, dv, tint, alpha);
+      placed.ditherX = static_cast<int32_t>(s.x0);
+      placed.ditherY = y;
+      rotated(row + s.x0 * 4, static_cast<int32_t>(s.x1 - s.x0), source, s.u, s.v, du, dv, placed, alpha);
     }
     return;
   }
@@ -505,7 +534,9 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
     prefetch(row, y, x0, x1);
     auto run = [&](pixels::SampledSpanFn fn, int64_t from, int64_t to) {
       if (to <= from) return;
-      fn(row + (x0 + from) * 4, static_cast<int32_t>(to - from), source, u + from * du, v, du, 0, tint, alpha);
+      placed.ditherX = static_cast<int32_t>(x0 + from);
+      placed.ditherY = y;
+      fn(row + (x0 + from) * 4, static_cast<int32_t>(to - from), source, u + from * du, v, du, 0, placed, alpha);
     };
     const bool rowInside = last > first && v >= 0 && v <= vInsideHi;
     if (bordered) {

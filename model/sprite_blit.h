@@ -66,13 +66,23 @@ class SpriteBlit {
   void Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
             const pixels::PixelTint& tint, int32_t blend, uint8_t alpha,
             std::vector<uint8_t>* scratch = nullptr) const;
+  // Draw with a tint applied to the samples instead of the pixels
+  // (pixels::SampleScales: colour factors at most the alpha factor, no
+  // dark walk): the same bytes as DrawPremultiplied from the premultiplied
+  // form of `image` with that scale, whichever way the blit reads it.
+  void DrawScaled(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                  const pixels::PixelTint& scale, int32_t blend, uint8_t alpha,
+                  std::vector<uint8_t>* scratch = nullptr) const;
   // The same from pixels premultiplied (and tinted) beforehand by
   // PremultiplyWindow, with its transparent border (origin and image take
   // the border in): the bytes of Draw from the straight pixels with that
   // tint, without premultiplying each tap again (bilinear blits read every
-  // source pixel up to four times).
+  // source pixel up to four times). `scale` multiplies each sample's
+  // channels as well (pixels::SampleScales: colour factors at most the
+  // alpha factor, no dark walk): a tint applied to untinted premultiplied
+  // pixels as they are drawn.
   void DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                         int32_t blend, uint8_t alpha) const;
+                         int32_t blend, uint8_t alpha, const pixels::PixelTint& scale = pixels::PixelTint{}) const;
 
   // Whether the blit samples bilinearly (reads each source pixel several
   // times, so premultiplied pixels pay).
@@ -105,6 +115,10 @@ class SpriteBlit {
   // its extent covers.
   void FinishSampled(double columnLo, double columnHi, double rowLo, double rowHi,
                      double extentBound);
+  // Draw (the tint applied to the pixels) or DrawScaled (to the samples).
+  void DrawEither(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
+                  const pixels::PixelTint& tint, bool scales, int32_t blend, uint8_t alpha,
+                  std::vector<uint8_t>* scratch) const;
   void DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
                 pixels::Source kind, const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const;
   void DrawWhole(Bitmap& target, const pixels::SourceImage& source, int32_t originX,

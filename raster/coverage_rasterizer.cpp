@@ -12,8 +12,20 @@ namespace motes::raster {
 
 namespace {
 
-constexpr int32_t kOne = 256;           // grid steps per pixel
+constexpr int32_t kGridShift = 8;       // grid steps per pixel, as a power of two
+constexpr int32_t kOne = 1 << kGridShift;  // grid steps per pixel
+constexpr int32_t kGridMask = kOne - 1;
+
+// The cell (pixel column or row) holding a grid coordinate, and the
+// coordinate's place within it (0 .. kOne - 1); floor and remainder, also
+// for negative coordinates (arithmetic shift, two's complement mask).
+inline int32_t CellOf(int32_t grid) { return grid >> kGridShift; }
+inline int32_t InCell(int32_t grid) { return grid & kGridMask; }
 constexpr int64_t kFullArea = 2 * kOne * kOne;  // a fully covered cell, doubled
+
+// The touched-cell bits of a row, one per cell, kWordCells to a word.
+constexpr int32_t kWordCells = 64;
+inline std::size_t WordsFor(std::size_t cells) { return (cells + kWordCells - 1) / kWordCells; }
 
 // floor(n / d) for d > 0.
 inline int64_t FloorDiv(int64_t n, int64_t d) {
@@ -84,8 +96,8 @@ bool CoverageRasterizer::Reserve(int32_t width, int32_t rows, std::size_t edges)
   const std::size_t columns = static_cast<std::size_t>(width) + 1;
   const std::size_t budget = static_cast<std::size_t>(kCellBudget);
   const std::size_t cells = std::min<std::size_t>(rows * columns, budget + columns);
-  const std::size_t words = std::min<std::size_t>(rows * ((columns + 63) / 64),
-                                                  budget / 64 + std::min<std::size_t>(rows, budget) + 1);
+  const std::size_t words = std::min<std::size_t>(rows * WordsFor(columns),
+                                                  budget / kWordCells + std::min<std::size_t>(rows, budget) + 1);
   try {
     if (cells_.size() < cells) cells_.resize(cells);
     if (touched_.size() < words) touched_.resize(words);
@@ -225,8 +237,9 @@ void CoverageRasterizer::AddToCell(int32_t row, int32_t cellX, int32_t cover, in
   Cell& cell = cells_[at];
   cell.cover += static_cast<uint32_t>(cover);
   cell.area += static_cast<uint32_t>(area);
-  touched_[static_cast<std::size_t>(row - bandTop_) * rowWords_ + (x >> 6)] |= uint64_t{1}
-                                                                               << (x & 63);
+  // x >= 0: a cell of this row's span.
+  touched_[static_cast<std::size_t>(row - bandTop_) * rowWords_ + x / kWordCells] |= uint64_t{1}
+                                                                                     << (x % kWordCells);
 }
 
 // One row's piece of an edge, from (xa, ya) to (xb, yb) with ya < yb
@@ -234,10 +247,10 @@ void CoverageRasterizer::AddToCell(int32_t row, int32_t cellX, int32_t cover, in
 // cell it passes, split where it crosses a cell's side.
 void CoverageRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, int32_t yb,
                                  int32_t sign) {
-  const int32_t cellA = xa >> 8, cellB = xb >> 8;
+  const int32_t cellA = CellOf(xa), cellB = CellOf(xb);
   if (cellA == cellB) {
     const int32_t dy = yb - ya;
-    AddToCell(row, cellA, sign * dy, sign * ((xa & 255) + (xb & 255)) * dy);
+    AddToCell(row, cellA, sign * dy, sign * (InCell(xa) + InCell(xb)) * dy);
     return;
   }
   // The height where the piece crosses each cell side: ya + (side - xa)
@@ -246,33 +259,33 @@ void CoverageRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb
   int32_t y = ya;
   if (dx > 0) {
     RoundingStepper crossing((static_cast<int64_t>(cellA + 1) * kOne - xa) * dy, dx, kOne * dy);
-    int32_t enter = xa & 255;
+    int32_t enter = InCell(xa);
     for (int32_t cell = cellA; cell < cellB; ++cell, crossing.Next()) {
       const int32_t ySide = ya + static_cast<int32_t>(crossing.Value());
       if (ySide != y) AddToCell(row, cell, sign * (ySide - y), sign * (enter + kOne) * (ySide - y));
       y = ySide;
       enter = 0;
     }
-    if (yb != y) AddToCell(row, cellB, sign * (yb - y), sign * (xb & 255) * (yb - y));
+    if (yb != y) AddToCell(row, cellB, sign * (yb - y), sign * InCell(xb) * (yb - y));
   } else {
     RoundingStepper crossing((xa - static_cast<int64_t>(cellA) * kOne) * dy, -dx, kOne * dy);
-    int32_t enter = xa & 255;
+    int32_t enter = InCell(xa);
     for (int32_t cell = cellA; cell > cellB; --cell, crossing.Next()) {
       const int32_t ySide = ya + static_cast<int32_t>(crossing.Value());
       if (ySide != y) AddToCell(row, cell, sign * (ySide - y), sign * enter * (ySide - y));
       y = ySide;
       enter = kOne;
     }
-    if (yb != y) AddToCell(row, cellB, sign * (yb - y), sign * (kOne + (xb & 255)) * (yb - y));
+    if (yb != y) AddToCell(row, cellB, sign * (yb - y), sign * (kOne + InCell(xb)) * (yb - y));
   }
 }
 
 void CoverageRasterizer::DepositEdge(const Edge& edge, int32_t rowBegin, int32_t rowEnd) {
-  const int32_t first = std::max(rowBegin, edge.y0 >> 8);
-  const int32_t last = std::min(rowEnd - 1, (edge.y1 - 1) >> 8);
+  const int32_t first = std::max(rowBegin, CellOf(edge.y0));
+  const int32_t last = std::min(rowEnd - 1, CellOf(edge.y1 - 1));
   if (edge.x0 == edge.x1) {
     // Vertical: one cell per row.
-    const int32_t cell = edge.x0 >> 8, twice = 2 * (edge.x0 & 255);
+    const int32_t cell = CellOf(edge.x0), twice = 2 * InCell(edge.x0);
     for (int32_t row = first; row <= last; ++row) {
       const int32_t dy = std::min(edge.y1, (row + 1) * kOne) - std::max(edge.y0, row * kOne);
       AddToCell(row, cell, edge.sign * dy, edge.sign * twice * dy);
@@ -313,7 +326,7 @@ void CoverageRasterizer::SweepRow(int32_t row, CoverageSink& sink) {
     if (word == 0) continue;
     words[w] = 0;
     while (word != 0) {
-      const int32_t x = w * 64 + std::countr_zero(word);
+      const int32_t x = w * kWordCells + std::countr_zero(word);
       word &= word - 1;
       if (runStart >= 0 && x > last + 1) {
         const uint8_t between = Resolve(cover * 2 * kOne);
@@ -351,11 +364,11 @@ bool CoverageRasterizer::Sweep(CoverageSink& sink) {
     Forget();
     return true;
   }
-  cellX0_ = minX_ >> 8;
-  const int32_t cellX1 = maxX_ >> 8;
-  const int32_t rowFirst = minY_ >> 8, rowLast = (maxY_ - 1) >> 8;
+  cellX0_ = CellOf(minX_);
+  const int32_t cellX1 = CellOf(maxX_);
+  const int32_t rowFirst = CellOf(minY_), rowLast = CellOf(maxY_ - 1);
   rowCells_ = cellX1 - cellX0_ + 1;
-  rowWords_ = (rowCells_ + 63) / 64;
+  rowWords_ = static_cast<int32_t>(WordsFor(static_cast<std::size_t>(rowCells_)));
   const int32_t rows = rowLast - rowFirst + 1;
   const int32_t bandRows =
       static_cast<int32_t>(std::clamp<int64_t>(kCellBudget / rowCells_, 1, rows));
@@ -385,14 +398,14 @@ bool CoverageRasterizer::Sweep(CoverageSink& sink) {
   std::size_t next = 0;
   for (bandTop_ = rowFirst; bandTop_ <= rowLast; bandTop_ += bandRows) {
     const int32_t bandEnd = std::min(rowLast + 1, bandTop_ + bandRows);
-    while (next < edges_.size() && (edges_[next].y0 >> 8) < bandEnd) {
+    while (next < edges_.size() && CellOf(edges_[next].y0) < bandEnd) {
       active_.push_back(static_cast<int32_t>(next++));  // capacity reserved above
     }
     std::size_t kept = 0;
     for (const int32_t index : active_) {
       const Edge& edge = edges_[index];
       DepositEdge(edge, bandTop_, bandEnd);
-      if (((edge.y1 - 1) >> 8) >= bandEnd) active_[kept++] = index;
+      if ((CellOf(edge.y1 - 1)) >= bandEnd) active_[kept++] = index;
     }
     active_.resize(kept);
     for (int32_t row = bandTop_; row < bandEnd; ++row) SweepRow(row, sink);

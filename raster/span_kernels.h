@@ -9,7 +9,8 @@
 // straight colour.
 //
 // The general kernels define the results; the fast ones (portable and SSE2)
-// give the same bytes and are tested against them.
+// give the same bytes and are tested against them. The family in use is
+// the pixel kernels' one (model/kernel_scope.h).
 #pragma once
 
 #include <cstdint>
@@ -33,16 +34,11 @@ struct SpanKernelTable {
 
 // One plain loop per op.
 const SpanKernelTable& GeneralSpanKernels();
-// The general table with the portable fast kernels put in.
-const SpanKernelTable& ScalarFastSpanKernels();
-// The scalar fast table with the SSE2 kernels put in where the processor
-// has them.
-const SpanKernelTable& FastSpanKernels();
-
-// The table the vector drawing uses: the fast one unless chosen otherwise
-// (tests and benchmarks compare them).
-const SpanKernelTable& ActiveSpanKernels();
-void UseSpanKernels(pixels::KernelSet set);
+// The table of a family (model/kernel_scope.h); a family the processor
+// cannot run gives the fastest one it can.
+const SpanKernelTable& SpanKernelsOf(pixels::KernelSet set);
+// The table the vector drawing uses: the calling thread's current family.
+inline const SpanKernelTable& ActiveSpanKernels() { return SpanKernelsOf(pixels::CurrentKernelSet()); }
 
 // Replaces table entries with SSE2 kernels giving the same bytes; does
 // nothing without SSE2.

@@ -65,22 +65,28 @@ SpanKernelTable MakeScalarFastTable() {
   return table;
 }
 
-SpanKernelTable MakeFastTable() {
-  SpanKernelTable table = ScalarFastSpanKernels();
+SpanKernelTable MakeSse2Table() {
+  SpanKernelTable table = MakeScalarFastTable();
   InstallSse2SpanKernels(table);
   return table;
 }
 
 }  // namespace
 
-const SpanKernelTable& ScalarFastSpanKernels() {
-  static const SpanKernelTable table = MakeScalarFastTable();
-  return table;
-}
-
-const SpanKernelTable& FastSpanKernels() {
-  static const SpanKernelTable table = MakeFastTable();
-  return table;
+const SpanKernelTable& SpanKernelsOf(pixels::KernelSet set) {
+  static const SpanKernelTable scalarFast = MakeScalarFastTable();
+  static const SpanKernelTable sse2 = MakeSse2Table();
+  switch (pixels::KernelSetRuns(set) ? set : pixels::StartupKernelSet()) {
+    case pixels::KernelSet::kGeneral:
+      return GeneralSpanKernels();
+    case pixels::KernelSet::kScalarFast:
+      return scalarFast;
+    case pixels::KernelSet::kSse2:
+    case pixels::KernelSet::kAvx2:  // no span kernels of their own yet
+    case pixels::KernelSet::kAvx512:
+      return sse2;
+  }
+  return GeneralSpanKernels();
 }
 
 }  // namespace motes::raster

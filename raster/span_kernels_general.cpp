@@ -55,27 +55,11 @@ SpanKernelTable MakeGeneralTable() {
   return table;
 }
 
-pixels::KernelSet activeSet = pixels::KernelSet::kFast;
-
 }  // namespace
 
 const SpanKernelTable& GeneralSpanKernels() {
   static const SpanKernelTable table = MakeGeneralTable();
   return table;
 }
-
-const SpanKernelTable& ActiveSpanKernels() {
-  switch (activeSet) {
-    case pixels::KernelSet::kGeneral:
-      return GeneralSpanKernels();
-    case pixels::KernelSet::kScalarFast:
-      return ScalarFastSpanKernels();
-    case pixels::KernelSet::kFast:
-      break;
-  }
-  return FastSpanKernels();
-}
-
-void UseSpanKernels(pixels::KernelSet set) { activeSet = set; }
 
 }  // namespace motes::raster

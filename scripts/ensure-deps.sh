@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages the build needs are installed.
 #   ensure-deps.sh          what building, the demo and the tests need
-#   ensure-deps.sh --bench  also what the benchmarks need
+#   ensure-deps.sh --bench  also what the benchmarks need (with their npm
+#                           peer in bench/peer)
 #   ensure-deps.sh --fuzz   also clang and its libFuzzer runtime (make fuzz)
 #   ensure-deps.sh --coverage  also gcovr (make coverage)
 #   ensure-deps.sh --format    clang-format alone (make format, make format-check)
@@ -43,6 +44,8 @@ done
 # The browser tests run on Node.js; any node and npm on PATH will do (a
 # machine may have them from elsewhere than Debian).
 browser_tests=0
+bench_peer=0
+[[ "${1:-}" == --bench ]] && bench_peer=1
 if [[ "${1:-}" != --windows && "${1:-}" != --format ]]; then
   browser_tests=1
   command -v node >/dev/null || missing+=(nodejs)
@@ -64,8 +67,23 @@ browser_packages() {
   cp "$dir/package-lock.json" "$stamp"
 }
 
+# The npm peer of the benchmarks (proton-engine and @napi-rs/canvas, whose
+# Skia comes as a prebuilt binary inside its registry package), exactly as
+# bench/peer/package-lock.json pins them.
+peer_packages() {
+  [[ $bench_peer -eq 1 ]] || return 0
+  local dir stamp
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../bench/peer" && pwd)"
+  stamp="$dir/node_modules/.motes-package-lock.json"
+  cmp -s "$dir/package-lock.json" "$stamp" && return 0
+  echo "motes: installing the benchmarks' npm peer (npm ci in bench/peer)" >&2
+  (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$dir/package-lock.json" "$stamp"
+}
+
 if [[ ${#missing[@]} -eq 0 ]]; then
   browser_packages
+  peer_packages
   exit 0
 fi
 
@@ -86,3 +104,4 @@ done
 apt-get -o DPkg::Lock::Timeout=1800 update -qq
 apt-get -o DPkg::Lock::Timeout=1800 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 browser_packages
+peer_packages

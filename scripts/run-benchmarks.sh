@@ -16,3 +16,10 @@ for b in "$build"/bench/*_bench; do
   # shellcheck disable=SC2086
   "$b" --benchmark_counters_tabular=true --benchmark_color="$color" $args
 done
+# The whole 1080p render of 100,000 sprites against the npm peer and the
+# memory-bandwidth bound, on one core (BENCH_PEER=0 leaves it out; it takes
+# about ten minutes).
+if [[ ${BENCH_PEER:-1} != 0 ]]; then
+  echo "== hd_100k against the npm peer"
+  node "$(dirname "${BASH_SOURCE[0]}")/../bench/peer/compare.mjs" "$build"
+fi

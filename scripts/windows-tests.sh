@@ -5,7 +5,9 @@
 #      of the platform layer;
 #   2. the cross-build determinism test: determinism_driver run natively
 #      against libmotes.so and under Wine against motes.dll must print the
-#      same lines;
+#      same lines, the DLL also with the host's x87 unit at 24-bit
+#      precision (what Direct3D 9 leaves), which it must neither depend on
+#      nor change;
 #   3. the Microsoft-ABI host (scripts/windows-msvc-host.sh builds it) drives
 #      every slot of every boundary interface from each stack alignment.
 #   scripts/windows-tests.sh [WIN32_BUILD] [LINUX_BUILD]
@@ -60,6 +62,18 @@ if cmp -s "$native" "$windows"; then
 else
   echo "FAILED: the builds differ (< Linux, > Windows):"
   diff "$native" "$windows" | head -n 20
+  status=1
+fi
+
+step "cross-build determinism, the host's x87 precision at 24 bits"
+windows24="$win/determinism-windows-x87-24.txt"
+(cd "$win" && wine determinism_driver.exe motes.dll determinism-media --x87-precision 24) | tr -d '\r' >"$windows24" ||
+  status=1
+if cmp -s "$native" "$windows24"; then
+  echo "the DLL at 24-bit x87 precision prints the Linux lines ($(tail -n 1 "$windows24"))"
+else
+  echo "FAILED: the DLL at 24-bit x87 precision differs (< Linux, > Windows):"
+  diff "$native" "$windows24" | head -n 20
   status=1
 fi
 

@@ -60,6 +60,8 @@ void Renderer::Restart() {
     effects[i]->Rewind(scene_.Settings().start);
   }
   if (composed) background_.Fill(host_.Frame());
+  prerollsRun_.resize(effects.size());
+  for (std::size_t i = 0; i < effects.size(); ++i) prerollsRun_[i] = effects[i]->GetPrerollFramesRun();
   replayFramesDrawn_ = 0;
 }
 
@@ -120,6 +122,7 @@ void Renderer::Render(int32_t frame, std::vector<bool>* changed) {
   for (EmitterShape* s : scene_.Shapes()) s->Update(frame);
   const std::vector<EffectObject*>& effects = scene_.Effects();
   cuts_.resize(effects.size());
+  refusals_.resize(effects.size());
   const Bitmap& picture = host_.Frame();
   const auto bytes = static_cast<std::size_t>(picture.GetStride()) * static_cast<std::size_t>(picture.GetHeight());
   for (std::size_t i = 0; i < effects.size(); ++i) {
@@ -128,42 +131,65 @@ void Renderer::Render(int32_t frame, std::vector<bool>* changed) {
     if (watched) before_.assign(picture.GetBits(), picture.GetBits() + bytes);
     effects[i]->Update(frame);
     if (watched && std::memcmp(before_.data(), picture.GetBits(), bytes) != 0) (*changed)[i] = true;
-    const int32_t skipped = effects[i]->GetSkippedSprites();
-    if (skipped <= 0) continue;
-    Cut& cut = cuts_[i];
-    if (cut.frames++ == 0) cut.firstFrame = frame;
-    cut.mostSkipped = std::max(cut.mostSkipped, skipped);
+    cuts_[i].Add(frame, effects[i]->GetSkippedSprites());
+    refusals_[i].Add(frame, effects[i]->GetRefusedBirths());
   }
+}
+
+void Renderer::Cut::Add(int32_t frame, int32_t count) {
+  if (count <= 0) return;
+  if (frames++ == 0) firstFrame = frame;
+  mostSkipped = std::max(mostSkipped, count);
+}
+
+void Renderer::Cut::Add(const Cut& other) {
+  if (other.frames == 0) return;
+  firstFrame = frames == 0 ? other.firstFrame : std::min(firstFrame, other.firstFrame);
+  frames += other.frames;
+  mostSkipped = std::max(mostSkipped, other.mostSkipped);
 }
 
 std::vector<std::string> Renderer::CutWarnings(const std::string& scenePath) const {
   std::vector<std::string> lines;
   const std::vector<EffectObject*>& effects = scene_.Effects();
-  for (std::size_t i = 0; i < cuts_.size() && i < effects.size(); ++i) {
-    const Cut& cut = cuts_[i];
-    if (cut.frames == 0) continue;
+  for (std::size_t i = 0; i < effects.size(); ++i) {
     std::string name;
     for (const SceneObject& object : scene_.Objects()) {
       if (object.effect == effects[i]) name = object.name;
     }
-    lines.push_back(scenePath + ": warning: effect '" + name + "': " + std::to_string(cut.frames) +
-                    (cut.frames == 1 ? " frame" : " frames") + " (first " + std::to_string(cut.firstFrame) +
-                    ") drawn without some of their sprites, up to " + std::to_string(cut.mostSkipped) +
-                    " a frame: drawing them all would pass the effect's per-frame work bound");
+    const std::string effect = scenePath + ": warning: effect '" + name + "': ";
+    auto frames = [](const Cut& cut) {
+      return std::to_string(cut.frames) + (cut.frames == 1 ? " frame" : " frames") + " (first " +
+             std::to_string(cut.firstFrame) + ")";
+    };
+    if (i < prerollsRun_.size() && i < prerolls_.size() && prerollsRun_[i] < prerolls_[i]) {
+      lines.push_back(effect + "its preroll ran " + std::to_string(prerollsRun_[i]) + " of the " +
+                      std::to_string(prerolls_[i]) +
+                      " frames asked for: the rest would pass the effect's preroll work bound");
+    }
+    if (i < cuts_.size() && cuts_[i].frames > 0) {
+      lines.push_back(effect + frames(cuts_[i]) + " drawn without some of their sprites, up to " +
+                      std::to_string(cuts_[i].mostSkipped) +
+                      " a frame: drawing them all would pass the effect's per-frame work bound");
+    }
+    if (i < refusals_.size() && refusals_[i].frames > 0) {
+      lines.push_back(effect + frames(refusals_[i]) + " could not make all their births, up to " +
+                      std::to_string(refusals_[i].mostSkipped) +
+                      " refused a frame: the particles' side storage (a trail's past positions) is full, or "
+                      "memory ran out");
+    }
   }
   return lines;
 }
 
 void Renderer::AddCuts(const Renderer& other) {
   if (other.cuts_.size() > cuts_.size()) cuts_.resize(other.cuts_.size());
-  for (std::size_t i = 0; i < other.cuts_.size(); ++i) {
-    const Cut& theirs = other.cuts_[i];
-    if (theirs.frames == 0) continue;
-    Cut& mine = cuts_[i];
-    mine.firstFrame = mine.frames == 0 ? theirs.firstFrame : std::min(mine.firstFrame, theirs.firstFrame);
-    mine.frames += theirs.frames;
-    mine.mostSkipped = std::max(mine.mostSkipped, theirs.mostSkipped);
-  }
+  if (other.refusals_.size() > refusals_.size()) refusals_.resize(other.refusals_.size());
+  for (std::size_t i = 0; i < other.cuts_.size(); ++i) cuts_[i].Add(other.cuts_[i]);
+  for (std::size_t i = 0; i < other.refusals_.size(); ++i) refusals_[i].Add(other.refusals_[i]);
+  // Every copy of the scene prerolls alike; one that has not rewound yet
+  // learns it from the other.
+  if (prerollsRun_.empty()) prerollsRun_ = other.prerollsRun_;
 }
 
 int64_t Renderer::LiveCount() const {

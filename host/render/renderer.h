@@ -55,8 +55,10 @@ class Renderer {
 
   // One line per effect that left sprites out of a rendered frame, naming
   // the scene file and the effect, how many frames were cut, the first, and
-  // the most sprites left out of one frame; empty when every sprite of
-  // every frame was drawn.
+  // the most sprites left out of one frame; one per effect whose preroll
+  // its work bound ended early (frames run of frames asked); one per effect
+  // that had to refuse births in rendered frames (its particles' side
+  // storage full); empty when none of these happened.
   std::vector<std::string> CutWarnings(const std::string& scenePath) const;
   // Counts the frames another renderer of a copy of the same scene cut as
   // this one's (a render's workers each render some of the frames).
@@ -87,13 +89,19 @@ class Renderer {
   std::vector<int32_t> prerolls_;
   bool anyEdges_ = false;
   int64_t replayFramesDrawn_ = 0;
-  // Per effect (document order): frames rendered with sprites left out.
+  // Per effect (document order): frames rendered with sprites left out,
+  // and with births refused.
   struct Cut {
     int32_t frames = 0;
     int32_t firstFrame = 0;
     int32_t mostSkipped = 0;
+    void Add(int32_t frame, int32_t count);
+    void Add(const Cut& other);
   };
   std::vector<Cut> cuts_;
+  std::vector<Cut> refusals_;
+  // Per effect: the preroll frames the last Restart ran (-1 before one).
+  std::vector<int32_t> prerollsRun_;
   // The frame before a watched effect's update.
   std::vector<uint8_t> before_;
 };

@@ -82,6 +82,17 @@ class EffectObject {
   // on gives the same frames as the run that wrote it.
   virtual int32_t SaveState(void* buffer, int32_t capacity) = 0;
   virtual int32_t RestoreState(const void* buffer, int32_t size) = 0;
+
+  // Frames the last Rewind's preroll simulated: fewer than the preroll
+  // asks for when the preroll's work bound ended it early; the reference
+  // host warns about such a preroll.
+  virtual int32_t GetPrerollFramesRun() const = 0;
+  // Births the last update (drawn or simulated) had to leave out although
+  // the schedule and the limit asked for them: the particles' side storage
+  // (a trail's past positions) is full at its byte budget, the same on
+  // every build, or memory ran out (0 when every birth was made); the
+  // reference host warns about such frames.
+  virtual int32_t GetRefusedBirths() const = 0;
 };
 
 }  // namespace motes

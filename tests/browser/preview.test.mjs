@@ -229,8 +229,10 @@ test('playing shows moving frames, one request out at a time, drafts while movin
   await page.click('#play');
   assert.equal(await page.evaluate(() => window.mostFramesOut), 1);
   // At rest the picture is full size again, and exactly what render writes.
-  const frame = Number(await page.$eval('#frame', (c) => c.dataset.frame));
+  // The frame is read once the page has settled: a request still out when
+  // play stopped may bring the next frame.
   const rest = await settled();
+  const frame = Number(await page.$eval('#frame', (c) => c.dataset.frame));
   assert.equal(differing(rest, await pngPixels(renderFrame(frame, 'rest'))), 0);
   await page.select('#draft', '1');
   assert.deepEqual(consoleErrors, []);

@@ -11,6 +11,7 @@
 
 #include "effects/sprite_budget.h"
 #include "effects/sprite_cache.h"
+#include "model/bitmap_pixels.h"
 #include "model/sprite_blit.h"
 
 #include "tests/support/recording_host.h"
@@ -477,14 +478,24 @@ void PlainSequence(RecordingHost& host, const SpriteDrawing& d, Bitmap& frame) {
   Bitmap sprite;
   ASSERT_TRUE(image.Resample(sprite, w, hh, host.quality == 3 && reduces ? kResampleArea : kResampleDefault));
   const uint8_t* c = d.color;
-  if (c[0] != 255 || c[1] != 255 || c[2] != 255 || c[3] != 255) {
-    sprite.Tint(c[0], c[1], c[2], c[3]);
-    DarkenDarkPixels(sprite, c);
-  }
+  const pixels::PixelTint tint = SpriteTint(c);
   const int32_t blend = (d.additive ? 1 : 0) + (mode == 1 || mode == 3 ? 7 : 0);
   const uint8_t alpha = SpriteFadeAlpha(d.lifetime, d.age, d.fadeLength, host.opacity);
   const float k = host.scaleFactors[0];
-  if (d.angle != 0.0f || k != 1.0f || d.forceTransformed) {
+  const bool transformed = d.angle != 0.0f || k != 1.0f || d.forceTransformed;
+  if (!tint.Identity() && TintTurnsNothingDark(tint, DarkestColour(*d.image))) {
+    // A tint that turns nothing dark scales the samples of the untinted
+    // sprite.
+    const SpriteBlit plan = transformed ? SpriteBlit::Transformed(target, w, hh, ax, ay, s, h, k, d.angle)
+                                        : SpriteBlit::Plain(target, w, hh, ax - s / 2.0f, ay - h / 2.0f, s, h);
+    plan.DrawScaled(target, sprite, 0, 0, SampleScaleOf(tint), blend, alpha);
+    return;
+  }
+  if (!tint.Identity()) {
+    sprite.Tint(c[0], c[1], c[2], c[3]);
+    DarkenDarkPixels(sprite, c);
+  }
+  if (transformed) {
     target.BlitTransformed(sprite, blend, ax, ay, s, h, k, d.angle, alpha);
   } else {
     target.Blit(sprite, blend, ax - s / 2.0f, ay - h / 2.0f, s, h, alpha);
@@ -521,9 +532,17 @@ TEST(SpriteDrawingPlan, GivesTheBytesOfThePlainSequence) {
     }
     Bitmap image;
     image.Create(1 + pick(40), 1 + pick(40));
+    // Every other scene's image without dark pixels: light tints scale the
+    // samples there, dark ones (and every tint elsewhere) tint the pixels.
+    const bool light = scene % 2 == 1;
     for (int32_t y = 0; y < image.GetHeight(); ++y) {
       for (int32_t x = 0; x < image.GetWidth(); ++x) {
         uint8_t* p = image.PixelAddress(x, y);
+        if (light) {
+          for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(180 + pick(76));
+          p[3] = static_cast<uint8_t>(pick(3) == 0 ? 0 : rng());
+          continue;
+        }
         const bool dark = pick(4) == 0;
         for (int ch = 0; ch < 3; ++ch) p[ch] = static_cast<uint8_t>(dark ? pick(120) : rng());
         const int32_t kind = pick(4);
@@ -546,7 +565,9 @@ TEST(SpriteDrawingPlan, GivesTheBytesOfThePlainSequence) {
       d.centered = pick(2) == 0;
       d.additive = pick(3) == 0;
       if (pick(2) == 0) {
-        for (uint8_t& ch : d.color) ch = static_cast<uint8_t>(rng());
+        // Light colours (every factor above 150) or any.
+        const bool lightColour = pick(2) == 0;
+        for (uint8_t& ch : d.color) ch = static_cast<uint8_t>(lightColour ? 151 + pick(105) : rng());
       }
       d.lifetime = pick(2) == 0 ? 0 : 40;
       d.age = pick(40);
@@ -563,6 +584,95 @@ TEST(SpriteDrawingPlan, GivesTheBytesOfThePlainSequence) {
     }
   }
   EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace motes
+
+namespace motes {
+namespace {
+
+// 150 layers of a white sprite at alpha 6 drawn over one another into a dark
+// frame, each with its own dither seed or none; the mean signed, mean and
+// largest distance of the sprite's inner pixels from the exact sum
+// (d ← 6 + d · 249/255 a layer).
+struct LayerError {
+  double mean = 0.0;
+  double largest = 0.0;
+  double bias = 0.0;
+  std::vector<uint8_t> bytes;
+};
+
+LayerError FaintLayers(int32_t renderMode, bool dithered) {
+  testing::RecordingHost host;
+  host.SetFrameSize(40, 40);
+  host.renderMode = renderMode;
+  Bitmap& frame = host.Frame();
+  for (int32_t y = 0; y < 40; ++y) {
+    for (int32_t x = 0; x < 40; ++x) {
+      uint8_t* p = frame.PixelAddress(x, y);
+      p[0] = 60;
+      p[1] = 40;
+      p[2] = 30;
+      p[3] = 255;
+    }
+  }
+  Bitmap image;
+  image.Create(16, 16);
+  for (int32_t y = 0; y < 16; ++y) {
+    for (int32_t x = 0; x < 16; ++x) std::memset(image.PixelAddress(x, y), 255, 4);
+  }
+  SpriteDrawing d;
+  d.image = &image;
+  d.position = Point2(0.5f, 0.5f);
+  d.size = 0.5f;
+  d.centered = true;
+  const uint8_t colour[4] = {255, 255, 255, 6};
+  std::memcpy(d.color, colour, 4);
+  constexpr int kLayers = 150;
+  double exact[3] = {60, 40, 30};
+  for (int layer = 0; layer < kLayers; ++layer) {
+    d.dither = dithered ? static_cast<uint32_t>(layer) * 2654435761u + 1u : 0u;
+    DrawSprite(&host, d);
+    for (double& c : exact) c = 6.0 + c * 249.0 / 255.0;
+  }
+  LayerError e;
+  int32_t n = 0;
+  for (int32_t y = 13; y < 27; ++y) {
+    for (int32_t x = 13; x < 27; ++x) {
+      const uint8_t* p = frame.PixelAddress(x, y);
+      for (int c = 0; c < 3; ++c) {
+        const double off = std::fabs(p[c] - exact[c]);
+        e.bias += p[c] - exact[c];
+        e.mean += off;
+        e.largest = std::max(e.largest, off);
+        ++n;
+      }
+    }
+  }
+  e.mean /= n;
+  e.bias /= n;
+  e.bytes = Pixels(frame);
+  return e;
+}
+
+// Plain rounding stops faint layers short of their sum (each layer's move
+// rounds to nothing once the pixel is within 127.5/6 of the colour: the
+// rings of dense smoke); dithered composites reach it, and the same seeds
+// draw the same bytes.
+TEST(SpriteDrawingDither, FaintLayersReachTheirSumWhenDithered) {
+  // Over an opaque frame the alpha-keeping mode (3) draws as the plain one.
+  for (const int32_t mode : {2, 0, 3}) {
+    const LayerError plain = FaintLayers(mode, false);
+    const LayerError dithered = FaintLayers(mode, true);
+    EXPECT_GT(plain.mean, 10.0) << "mode " << mode << ": the fixture shows the stall";
+    // Measured: plain 15.0 short on average (15.5 at most); dithered
+    // −0.18 on average, 1.5 apart on average, 5.3 at most.
+    EXPECT_LE(std::fabs(dithered.bias), 0.5) << "mode " << mode;
+    EXPECT_LE(dithered.mean, 2.0) << "mode " << mode;
+    EXPECT_LE(dithered.largest, 8.0) << "mode " << mode;
+    EXPECT_EQ(FaintLayers(mode, true).bytes, dithered.bytes) << "mode " << mode;
+  }
 }
 
 }  // namespace

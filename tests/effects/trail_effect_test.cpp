@@ -221,6 +221,32 @@ TEST_F(TrailEffectTest, AFastArcIsDrawnSmoothThroughItsSteps) {
   EXPECT_EQ(onTheArc, ring.Count() - 3);
 }
 
+// The past positions of all the trails stay within one byte budget on
+// every build (64 MiB: 32,640 trails of 256 steps); the births past it are
+// refused and counted for the host, frame by frame.
+TEST_F(TrailEffectTest, TheTrailsMemoryHasOneBudgetAndRefusedBirthsAreCounted) {
+  SetFloat(*effect, kTrailLength, 256.0f);
+  SetFloat(*effect, kLimit, 1000000.0f);
+  SetFloat(*effect, kLifetime, 1000.0f);
+  SetFloat(*effect, kParticlesPerEmission, 16384.0f);
+  SetFloat(*effect, kFramesBetweenEmissions, 1.0f);
+  effect->Rewind(0);
+  const int32_t expected[][2] = {{16384, 0}, {32640, 128}, {32640, 16384}};
+  for (int32_t f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    effect->Simulate(f);
+    EXPECT_EQ(effect->GetLiveCount(), expected[f][0]);
+    EXPECT_EQ(effect->GetRefusedBirths(), expected[f][1]);
+    EXPECT_LE(static_cast<int64_t>(effect->Particles().Capacity() * effect->Particles().SideSize()),
+              EffectBase::kMaxSideBytes);
+  }
+  // Shorter trails leave room for more of them.
+  SetFloat(*effect, kTrailLength, 16.0f);
+  effect->Rewind(0);
+  effect->Simulate(0);
+  EXPECT_EQ(effect->GetRefusedBirths(), 0);
+}
+
 TEST_F(TrailEffectTest, ATrailHasNoSpriteList) {
   host.AddImage("dot.png", 4, 4, 0xffffffffu);
   const int32_t modified = host.modifiedCount;

@@ -278,12 +278,18 @@ TEST_F(EffectBaseTest, APrerollOfAFullPopulationEndsWithinItsBudget) {
   EXPECT_EQ(static_cast<int64_t>(shape_.frames.size()), expected);
   EXPECT_EQ(shape_.frames.front(), -EffectBase::kMaxPreroll);
   EXPECT_EQ(effect_.GetLiveCount(), live);
+  // The host learns how far the preroll got (and warns).
+  EXPECT_EQ(effect_.GetPrerollFramesRun(), expected);
   // A small population still runs the whole preroll.
   effect_.Set(kLimit, 50);
   shape_.frames.clear();
   effect_.Rewind(0);
   EXPECT_EQ(static_cast<int32_t>(shape_.frames.size()), EffectBase::kMaxPreroll);
   EXPECT_EQ(shape_.frames.back(), -1);
+  EXPECT_EQ(effect_.GetPrerollFramesRun(), EffectBase::kMaxPreroll);
+  effect_.Set(kPreroll, 0.0f);
+  effect_.Rewind(0);
+  EXPECT_EQ(effect_.GetPrerollFramesRun(), 0);
 }
 
 // Particles that end in the frame they are born in leave no population, but

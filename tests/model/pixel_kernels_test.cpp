@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/bitmap.h"
+#include "model/bitmap_pixels.h"
 #include "model/sprite_blit.h"
 #include "tests/support/test_rng.h"
 
@@ -46,10 +47,16 @@ struct Image {
   }
 };
 
-// Both fast tables: the portable one (what builds without SSE2 use) and
-// the one with the SSE2 kernels.
-constexpr pixels::KernelSet kFastSets[] = {pixels::KernelSet::kScalarFast,
-                                           pixels::KernelSet::kFast};
+// Every fast family this processor runs: the portable one (what builds
+// without vector kernels use) and the vector ones.
+std::vector<pixels::KernelSet> FastSets() {
+  std::vector<pixels::KernelSet> sets;
+  for (int32_t set = 1; set < pixels::kKernelSetCount; ++set) {
+    if (pixels::KernelSetRuns(static_cast<pixels::KernelSet>(set))) sets.push_back(static_cast<pixels::KernelSet>(set));
+  }
+  return sets;
+}
+const std::vector<pixels::KernelSet> kFastSets = FastSets();
 
 uint64_t Fnv(uint64_t hash, const std::vector<uint8_t>& bytes) {
   for (uint8_t b : bytes) hash = (hash ^ b) * 1099511628211ull;
@@ -126,12 +133,14 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
 
     frame.bitmap.SetSmoothing(smoothing);
     const std::vector<uint8_t> original = frame.buffer;
-    pixels::UseKernels(pixels::KernelSet::kGeneral);
-    Apply(frame.bitmap, source.bitmap, call);
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      Apply(frame.bitmap, source.bitmap, call);
+    }
     const std::vector<uint8_t> generalBytes = frame.buffer;
     for (const pixels::KernelSet set : kFastSets) {
       std::copy(original.begin(), original.end(), frame.buffer.begin());
-      pixels::UseKernels(set);
+      const pixels::KernelScope scope(set);
       Apply(frame.bitmap, source.bitmap, call);
       if (frame.buffer != generalBytes && differing++ < 5) {
         ADD_FAILURE() << "set " << static_cast<int>(set) << " trial " << trial << " transformed "
@@ -141,11 +150,10 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
                       << int{call.alpha};
       }
     }
-    pixels::UseKernels(pixels::KernelSet::kFast);
     checksum = Fnv(checksum, generalBytes);
   }
   EXPECT_EQ(differing, 0);
-  EXPECT_EQ(checksum, 7795243883634306608ull);
+  EXPECT_EQ(checksum, 2959415420644069451ull);
 }
 
 // A tinted blit, from the whole source or from only the window of it that
@@ -185,8 +193,10 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
       }
     }
     const std::vector<uint8_t> original = frame.buffer;
-    pixels::UseKernels(pixels::KernelSet::kGeneral);
-    Apply(frame.bitmap, copy, call);
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      Apply(frame.bitmap, copy, call);
+    }
     const std::vector<uint8_t> expected = frame.buffer;
 
     const SpriteBlit plan = call.transformed
@@ -201,11 +211,12 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
         std::copy_n(source.bitmap.PixelAddress(window.x, window.y + y), 4 * window.width, part.PixelAddress(0, y));
       }
     }
-    for (const pixels::KernelSet set :
-         {pixels::KernelSet::kGeneral, pixels::KernelSet::kScalarFast, pixels::KernelSet::kFast}) {
+    std::vector<pixels::KernelSet> sets = kFastSets;
+    sets.insert(sets.begin(), pixels::KernelSet::kGeneral);
+    for (const pixels::KernelSet set : sets) {
       for (const bool windowed : {false, true}) {
         std::copy(original.begin(), original.end(), frame.buffer.begin());
-        pixels::UseKernels(set);
+        const pixels::KernelScope scope(set);
         if (windowed) {
           plan.Draw(frame.bitmap, part, window.x, window.y, tint, call.blend, call.alpha);
         } else {
@@ -219,9 +230,113 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
         }
       }
     }
-    pixels::UseKernels(pixels::KernelSet::kFast);
   }
   EXPECT_EQ(differing, 0);
+}
+
+// A frame drawn with the alpha-keeping ops composites back over any
+// colour to within a level of the same layers drawn with the plain ops
+// over that colour, one layer at a time: each layer rounds once (straight
+// colour from the exact premultiplied sum and the result's alpha). Over
+// black, the additive op keeps the sum of light within half a level. The
+// error of compositing back is linear in the colour, so backgrounds 0 and
+// 255 bound it.
+TEST(PixelKernels, AlphaKeepingLayersCompositeBackWithinALevel) {
+  Rng rng(2012);
+  double over = 0.0, add = 0.0;
+  for (int trial = 0; trial < 2000000; ++trial) {
+    const uint8_t d[4] = {rng.Byte(), rng.Byte(), rng.Byte(), rng.Byte()};
+    const uint32_t sa = static_cast<uint32_t>(rng.Int(1, 255));
+    const uint32_t s[4] = {static_cast<uint32_t>(rng.Int(0, static_cast<int32_t>(sa))),
+                           static_cast<uint32_t>(rng.Int(0, static_cast<int32_t>(sa))),
+                           static_cast<uint32_t>(rng.Int(0, static_cast<int32_t>(sa))), sa};
+    uint8_t o[4], a[4];
+    std::copy_n(d, 4, o);
+    std::copy_n(d, 4, a);
+    pixels::CompositePixel<pixels::Op::kOverAlpha>(o, s);
+    pixels::CompositePixel<pixels::Op::kAddAlpha>(a, s);
+    const auto back = [](const uint8_t* p, int c, double colour) {
+      return p[c] * (p[3] / 255.0) + colour * (1.0 - p[3] / 255.0);
+    };
+    for (int c = 0; c < 3; ++c) {
+      for (const double colour : {0.0, 255.0}) {
+        const double plain = s[c] + back(d, c, colour) * (255.0 - sa) / 255.0;
+        over = std::max(over, std::fabs(back(o, c, colour) - plain));
+      }
+      add = std::max(add, std::fabs(back(a, c, 0.0) - std::min(255.0, s[c] + back(d, c, 0.0))));
+    }
+  }
+  EXPECT_LE(over, 1.0);
+  EXPECT_LE(add, 0.5);
+}
+
+// A tint applied to the samples instead of the pixels (what a sprite takes
+// when its tint turns none of its pixels dark): every family gives the
+// general kernels' bytes, from the straight pixels (DrawScaled) and from
+// their premultiplied form (DrawPremultiplied), and over an opaque frame
+// the picture is the one of the sprite tinted first within two levels.
+TEST(PixelKernels, ScaledSamplesGiveOneSetOfBytesAndTheTintedPicture) {
+  Rng rng(8080);
+  int differing = 0, worst = 0;
+  std::vector<pixels::KernelSet> sets = kFastSets;
+  sets.insert(sets.begin(), pixels::KernelSet::kGeneral);
+  for (int trial = 0; trial < 400; ++trial) {
+    Image source, frame;
+    // Sources and frames large enough for the widest groups of pixels.
+    const int32_t sw = rng.Int(1, 70), sh = rng.Int(1, 70);
+    source.Make(rng, sw, sh, rng.Int(0, 4) == 0);
+    const int32_t fw = rng.Int(1, 160), fh = rng.Int(1, 100);
+    const bool opaque = rng.Int(0, 1) == 0;
+    frame.Make(rng, fw, fh, opaque);
+    frame.bitmap.SetSmoothing(rng.Int(0, 1) == 1);
+    const Call call = RandomCall(rng, sw, sh, fw, fh);
+    pixels::PixelTint tint;
+    for (uint8_t& f : tint.factors) f = rng.Int(0, 3) == 0 ? 255 : rng.Byte();
+    pixels::PixelTint scale;
+    for (int c = 0; c < 3; ++c) scale.factors[c] = static_cast<uint8_t>(pixels::Mul255(tint.factors[c], tint.factors[3]));
+    scale.factors[3] = tint.factors[3];
+    const SpriteBlit plan = call.transformed
+                                ? SpriteBlit::Transformed(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h,
+                                                          call.scale, call.angle)
+                                : SpriteBlit::Plain(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h);
+    Bitmap form;
+    ASSERT_TRUE(form.Create(sw + 2, sh + 2));
+    ASSERT_TRUE(PremultiplyWindow(source.bitmap, 0, 0, {0, 0, sw, sh}, pixels::PixelTint{}, form, 1));
+    const std::vector<uint8_t> original = frame.buffer;
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      plan.DrawScaled(frame.bitmap, source.bitmap, 0, 0, scale, call.blend, call.alpha);
+    }
+    const std::vector<uint8_t> expected = frame.buffer;
+    for (const pixels::KernelSet set : sets) {
+      for (const bool fromForm : {false, true}) {
+        std::copy(original.begin(), original.end(), frame.buffer.begin());
+        const pixels::KernelScope scope(set);
+        if (fromForm) {
+          plan.DrawPremultiplied(frame.bitmap, form, -1, -1, call.blend, call.alpha, scale);
+        } else {
+          plan.DrawScaled(frame.bitmap, source.bitmap, 0, 0, scale, call.blend, call.alpha);
+        }
+        if (frame.buffer != expected && differing++ < 5) {
+          ADD_FAILURE() << "set " << static_cast<int>(set) << " from the form " << fromForm << " trial " << trial
+                        << " transformed " << call.transformed << " blend " << call.blend << " size " << call.w
+                        << "x" << call.h << " angle " << call.angle;
+        }
+      }
+    }
+    if (!opaque || (call.blend != 0 && call.blend != 1)) continue;
+    // The same sprite tinted first, blitted plainly.
+    Bitmap tinted;
+    ASSERT_TRUE(tinted.CopyFrom(source.bitmap));
+    tinted.Tint(tint.factors[2], tint.factors[1], tint.factors[0], tint.factors[3]);
+    std::copy(original.begin(), original.end(), frame.buffer.begin());
+    Apply(frame.bitmap, tinted, call);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      worst = std::max(worst, std::abs(static_cast<int32_t>(expected[i]) - frame.buffer[i]));
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_LE(worst, 2);
 }
 
 // The premultiplying pass of tinted sprites decides darkness on the
@@ -253,14 +368,13 @@ TEST(PixelKernels, FastPremultiplyMatchesTheGeneralOneForEveryByteAndFactor) {
         tint.darkBound = bound;
         pixels::GeneralKernels().premultiply(general.data(), in.data(), 256, tint);
         for (const pixels::KernelSet set : kFastSets) {
-          pixels::UseKernels(set);
+          const pixels::KernelScope scope(set);
           pixels::ActiveKernels().premultiply(fast.data(), in.data(), 256, tint);
           if (fast != general && differing++ < 5) {
             ADD_FAILURE() << "set " << static_cast<int>(set) << " bound " << bound << " factor " << factor
                           << " alpha " << int{alpha};
           }
         }
-        pixels::UseKernels(pixels::KernelSet::kFast);
       }
     }
   }
@@ -274,17 +388,18 @@ TEST(PixelKernels, FastTintGivesTheGeneralResult) {
     image.Make(rng, rng.Int(1, 37), rng.Int(1, 9), false);
     const uint8_t red = rng.Byte(), green = rng.Byte(), blue = rng.Byte(), alpha = rng.Alpha();
     const std::vector<uint8_t> original = image.buffer;
-    pixels::UseKernels(pixels::KernelSet::kGeneral);
-    image.bitmap.Tint(red, green, blue, alpha);
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      image.bitmap.Tint(red, green, blue, alpha);
+    }
     const std::vector<uint8_t> generalBytes = image.buffer;
     for (const pixels::KernelSet set : kFastSets) {
       std::copy(original.begin(), original.end(), image.buffer.begin());
-      pixels::UseKernels(set);
+      const pixels::KernelScope scope(set);
       image.bitmap.Tint(red, green, blue, alpha);
       EXPECT_EQ(image.buffer, generalBytes)
           << "set " << static_cast<int>(set) << " trial " << trial;
     }
-    pixels::UseKernels(pixels::KernelSet::kFast);
   }
 }
 
@@ -297,12 +412,14 @@ TEST(PixelKernels, FastResampleGivesTheGeneralResult) {
     const int32_t width = rng.Int(1, 120), height = rng.Int(1, 50);
     const int32_t filter = trial % 2 == 0 ? kResampleDefault : kResampleArea;
     Bitmap general;
-    pixels::UseKernels(pixels::KernelSet::kGeneral);
-    ASSERT_TRUE(image.bitmap.Resample(general, width, height, filter));
+    {
+      const pixels::KernelScope scope(pixels::KernelSet::kGeneral);
+      ASSERT_TRUE(image.bitmap.Resample(general, width, height, filter));
+    }
     const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
     for (const pixels::KernelSet set : kFastSets) {
       Bitmap fast;
-      pixels::UseKernels(set);
+      const pixels::KernelScope scope(set);
       ASSERT_TRUE(image.bitmap.Resample(fast, width, height, filter));
       EXPECT_EQ(std::vector<uint8_t>(fast.GetBits(), fast.GetBits() + bytes),
                 std::vector<uint8_t>(general.GetBits(), general.GetBits() + bytes))
@@ -310,7 +427,6 @@ TEST(PixelKernels, FastResampleGivesTheGeneralResult) {
           << image.bitmap.GetWidth() << "x" << image.bitmap.GetHeight() << " to " << width << "x"
           << height;
     }
-    pixels::UseKernels(pixels::KernelSet::kFast);
   }
 }
 

@@ -40,7 +40,12 @@ std::vector<uint8_t> RandomMask(Rng& rng, int32_t count) {
 TEST(SpanKernels, FastTablesGiveTheGeneralBytes) {
   Rng rng(31);
   const SpanKernelTable& general = GeneralSpanKernels();
-  const SpanKernelTable* fast[] = {&ScalarFastSpanKernels(), &FastSpanKernels()};
+  std::vector<const SpanKernelTable*> fast;
+  for (int32_t set = 1; set < pixels::kKernelSetCount; ++set) {
+    if (pixels::KernelSetRuns(static_cast<pixels::KernelSet>(set))) {
+      fast.push_back(&SpanKernelsOf(static_cast<pixels::KernelSet>(set)));
+    }
+  }
   for (int32_t trial = 0; trial < 3000; ++trial) {
     const int32_t count = rng.Int(1, 41), op = trial % pixels::kOpCount;
     // Frames opaque (the usual host frame) or with random alpha.

@@ -149,6 +149,45 @@ TEST_F(RendererTest, APrerollReadsTheEdgesOfTheFirstFramesPictureUnderItsEffect)
   }
 }
 
+// A preroll its work bound ends early, and births the side storage's
+// budget refuses, are named in warnings like cut frames.
+TEST_F(RendererTest, ACutPrerollAndRefusedBirthsAreNamedInWarnings) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "half a million particles stepped 44 times: slow without optimisation; the plain build runs it";
+#endif
+  if (!TypeBuilt("TrailEffect")) GTEST_SKIP() << "TrailEffect not built yet";
+  Scene scene(module, host);
+  Diagnostic problem;
+  ASSERT_TRUE(scene.LoadText(
+      "<scene width=\"32\" height=\"24\" end=\"3\">\n"
+      "  <object type=\"PointShape\" name=\"p\"/>\n"
+      "  <object type=\"ParticleEffect\" name=\"flood\" shape=\"p\">\n"
+      "    <effectBase lifetime=\"1000\" limit=\"1000000\" particlesPerEmission=\"16384\" preroll=\"70\"/>\n"
+      "  </object>\n"
+      "  <object type=\"TrailEffect\" name=\"comets\" shape=\"p\">\n"
+      "    <effectBase lifetime=\"1000\" limit=\"1000000\" particlesPerEmission=\"16384\" "
+      "framesBetweenEmissions=\"1\"/>\n"
+      "    <effectElement trailLength=\"256\" speed=\"0\"/>\n"
+      "  </object>\n</scene>\n",
+      dir / "s.xml", &problem))
+      << problem.Format();
+  Renderer renderer(scene, host);
+  ASSERT_TRUE(renderer.Prepare());
+  renderer.SeekTo(0);
+  for (int32_t f = 0; f < 3; ++f) renderer.Render(f);
+  const std::vector<std::string> warnings = renderer.CutWarnings("s.xml");
+  ASSERT_EQ(warnings.size(), 2u) << (warnings.empty() ? "" : warnings[0]);
+  // 16384 births a frame: the steps of 44 frames pass 2^24.
+  EXPECT_EQ(warnings[0], "s.xml: warning: effect 'flood': its preroll ran 44 of the 70 frames asked for: the rest "
+                         "would pass the effect's preroll work bound");
+  // 64 MiB of 2,056-byte rings: 32,640 trails, full in the second frame.
+  EXPECT_NE(warnings[1].find("s.xml: warning: effect 'comets': 2 frames (first 1) could not make all their "
+                             "births, up to 16384 refused a frame"),
+            std::string::npos)
+      << warnings[1];
+  EXPECT_EQ(scene.Effects()[1]->GetLiveCount(), 32640);
+}
+
 // Effects for the seek tests: `edges` 1 reads the frame into an edge map
 // every third frame; big additive dots make edges for later effects.
 std::string Effect(const char* name, int edges) {

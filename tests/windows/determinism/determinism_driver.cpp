@@ -3,12 +3,19 @@
 // random stream and prints one hash per frame, then the hash of the saved
 // objects. Built natively against libmotes.so and with MinGW against
 // motes.dll (run under Wine), the two outputs must be the same bytes.
-//   determinism_driver MODULE [MEDIA_FOLDER]
+//   determinism_driver MODULE [MEDIA_FOLDER] [--x87-precision 24|53|64]
+// With --x87-precision the host sets the x87 unit's precision control as a
+// host may leave it (Direct3D 9 leaves 24 bits) before it loads the module,
+// and the module must neither depend on it nor change it: the output stays
+// the same bytes, and a control word changed by the end is a failure.
 // The media folder (default "determinism-media") is made and filled with
 // the image sequence's files. Exit status 1 when the module misbehaves in a
 // way the output alone would not show (an object that cannot be made, an
 // image or document reference not given back).
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +26,7 @@
 #include "motes/editable_object.h"
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"
+#include "motes/keys.h"
 #include "tests/windows/determinism/determinism_scenes.h"
 #include "tests/windows/determinism/driver_host.h"
 #include "tests/windows/determinism/memory_dom.h"
@@ -31,6 +39,8 @@ constexpr int32_t kFrames = 60;
 // The frame before which each scene's effect is snapshotted; the frames from
 // there are run again from the restored snapshot and must hash the same.
 constexpr int32_t kSnapshotFrame = 30;
+// The frame a seek from the start (Rewind, then Simulate up to it) draws.
+constexpr int32_t kSeekFrame = 45;
 // Birth queries per frame whose float bits go into the frame's hash: the
 // pixels alone would hide a difference in the last bit of a position.
 constexpr int32_t kBirthSamples = 4;
@@ -155,6 +165,10 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
     const int32_t live = effect->GetLiveCount();
     hash.AddValue(live);
     hash.AddValue(effect->GetSkippedSprites());
+    hash.AddValue(effect->GetRefusedBirths());
+    // The samples draw random numbers of their own: the stream is put back,
+    // so that the run goes on as a seek's (which takes no samples) does.
+    const uint32_t random = host.RandomState();
     for (int32_t i = 0; i < kBirthSamples; ++i) {
       float x = 0, y = 0, dx = 0, dy = 0;
       shape->GetBirthPosition(i, &x, &y);
@@ -164,15 +178,29 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
       hash.AddValue(dx);
       hash.AddValue(dy);
     }
+    host.SetRandomState(random);
     return std::make_pair(live, hash.Hex());
   };
 
   // Snapshots are for the build that wrote them: the restored run is
   // compared with this build's straight run, and only that verdict is
   // printed.
+  // From a rewind, as a host starts a render: the preroll (when one is
+  // asked for) sees the backdrop.
+  const uint32_t randomAtStart = host.RandomState();
+  auto rewind = [&] {
+    host.SetRandomState(randomAtStart);
+    host.PaintBackdrop();
+    effect->Rewind(0);
+  };
+  rewind();
+  std::printf("%s rewound: live %d after %d preroll frames\n", name.c_str(), effect->GetLiveCount(),
+              effect->GetPrerollFramesRun());
+
   std::vector<uint8_t> snapshot;
   uint32_t randomAtSnapshot = 0;
   std::vector<std::string> straight;
+  std::vector<std::string> hashes;
   for (int32_t frame = 0; frame < kFrames; ++frame) {
     if (frame == kSnapshotFrame) {
       const int32_t size = effect->SaveState(nullptr, 0);
@@ -184,6 +212,7 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
       randomAtSnapshot = host.RandomState();
     }
     const auto [live, hex] = runFrame(frame);
+    hashes.push_back(hex);
     if (frame >= kSnapshotFrame) straight.push_back(hex);
     std::printf("%s frame %d live %d %s\n", name.c_str(), frame, live, hex.c_str());
   }
@@ -201,6 +230,17 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
                 kFrames - kSnapshotFrame);
     if (same != kFrames - kSnapshotFrame) Fail(name + ": a run restored from a snapshot drew other frames");
   }
+
+  // A seek: the frames before simulated without drawing.
+  rewind();
+  for (int32_t frame = 0; frame < kSeekFrame; ++frame) {
+    host.PaintBackdrop();
+    shape->Update(frame);
+    effect->Simulate(frame);
+  }
+  const bool seekSame = runFrame(kSeekFrame).second == hashes[kSeekFrame];
+  std::printf("%s seek to frame %d: %s\n", name.c_str(), kSeekFrame, seekSame ? "the same" : "another frame");
+  if (!seekSame) Fail(name + ": a seek drew another frame than the run in order");
 
   // The saved document, and the same document after loading it into new
   // objects: number texts, keys and tracks read back as written.
@@ -243,6 +283,61 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
   }
 }
 
+// The x87 control word, where there is an x87 unit to ask.
+bool ReadX87Control(uint16_t* word) {
+#if defined(__i386__) || defined(__x86_64__)
+  __asm__ volatile("fnstcw %0" : "=m"(*word));
+  return true;
+#else
+  (void)word;
+  return false;
+#endif
+}
+
+// Sets the precision control (bits 8 and 9: 00 24 bits, 10 53, 11 64).
+bool SetX87Precision(int bits, uint16_t* set) {
+  uint16_t word = 0;
+  if (!ReadX87Control(&word)) return false;
+  const uint16_t control = bits == 24 ? 0x0000 : bits == 53 ? 0x0200 : 0x0300;
+  word = static_cast<uint16_t>((word & ~0x0300) | control);
+#if defined(__i386__) || defined(__x86_64__)
+  __asm__ volatile("fldcw %0" : : "m"(word));
+#endif
+  *set = word;
+  return true;
+}
+
+// The particles' side storage has one byte budget on every build: trails
+// of 256 steps born 16384 a frame fill it in their second frame, and the
+// births past it are refused, frame by frame the same in both.
+void RunSideBudget(ModuleLibrary& module, const WideText& mediaFolder) {
+  DriverHost host(HostSetup{}, mediaFolder.c_str());
+  int owner = 0;
+  auto* shape = static_cast<motes::EmitterShape*>(module.createShape(&host, motes::kPointShapeName, &owner));
+  auto* effect = static_cast<motes::EffectObject*>(module.createEffect(&host, motes::kTrailEffectName, &owner));
+  if (shape == nullptr || effect == nullptr) {
+    Fail("side budget: the module made no TrailEffect");
+    if (shape) shape->Destroy();
+    if (effect) effect->Destroy();
+    return;
+  }
+  effect->SetShape(shape);
+  const std::vector<Setting> settings = {{motes::kTrailLength, 256},
+                                         {motes::kLimit, 1000000},
+                                         {motes::kLifetime, 1000},
+                                         {motes::kParticlesPerEmission, 16384},
+                                         {motes::kFramesBetweenEmissions, 1}};
+  Apply(effect, "side budget", settings, {}, {});
+  effect->Rewind(0);
+  for (int32_t frame = 0; frame < 4; ++frame) {
+    shape->Update(frame);
+    effect->Simulate(frame);
+    std::printf("side budget frame %d live %d refused %d\n", frame, effect->GetLiveCount(), effect->GetRefusedBirths());
+  }
+  effect->Destroy();
+  shape->Destroy();
+}
+
 bool MakeMediaFolder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
@@ -260,19 +355,36 @@ bool MakeMediaFolder(const std::string& folder) {
 int main(int argc, char** argv) {
   using namespace motes_driver;
   std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: determinism_driver MODULE [MEDIA_FOLDER]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int precision = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--x87-precision") continue;
+    precision = i + 1 < args.size() ? std::atoi(args[i + 1].c_str()) : 0;
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, args.size())));
+    if (precision != 24 && precision != 53 && precision != 64) {
+      std::fprintf(stderr, "determinism_driver: --x87-precision takes 24, 53 or 64\n");
+      return 2;
+    }
+    break;
+  }
+  if (args.empty()) {
+    std::fprintf(stderr, "usage: determinism_driver MODULE [MEDIA_FOLDER] [--x87-precision 24|53|64]\n");
     return 2;
   }
-  const std::string folder = argc > 2 ? argv[2] : "determinism-media";
+  uint16_t control = 0;
+  if (precision != 0 && !SetX87Precision(precision, &control)) {
+    std::fprintf(stderr, "determinism_driver: no x87 unit to set\n");
+    return 2;
+  }
+  const std::string folder = args.size() > 1 ? args[1] : "determinism-media";
   if (!MakeMediaFolder(folder)) {
     std::fprintf(stderr, "determinism_driver: cannot fill %s\n", folder.c_str());
     return 2;
   }
   ModuleLibrary module;
   std::string reason;
-  if (!module.Open(argv[1], &reason)) {
-    std::fprintf(stderr, "determinism_driver: %s: %s\n", argv[1], reason.c_str());
+  if (!module.Open(args[0].c_str(), &reason)) {
+    std::fprintf(stderr, "determinism_driver: %s: %s\n", args[0].c_str(), reason.c_str());
     return 2;
   }
   std::printf("version %d\n", module.getPluginVersion());
@@ -303,6 +415,11 @@ int main(int argc, char** argv) {
     scenes.push_back(DefaultScene(type.c_str()));
   }
   for (const Scene& scene : scenes) RunScene(module, scene, media);
+  RunSideBudget(module, media);
+  uint16_t after = 0;
+  if (precision != 0 && ReadX87Control(&after) && after != control) {
+    Fail("the module changed the host's x87 control word");
+  }
   std::printf("%d scenes, %d frames each, %d failures\n", static_cast<int>(scenes.size()), kFrames,
               gFailures);
   std::fflush(stdout);

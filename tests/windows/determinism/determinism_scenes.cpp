@@ -137,7 +137,7 @@ std::vector<Scene> MakeScenes() {
                           {kFramesBetweenEmissions, 1}, {kTrailWidth, 14}, {kSizeVariation, 40},
                           {kSpeed, 60}, {kSpeedVariation, 30}, {kGravity, 12}, {kBounce, 0.7f},
                           {kTrailLength, 24}, {kTailWidth, 0.1f}, {kTailAlpha, 0.2f}, {kFeather, 2.5f},
-                          {kAdditive, 0, Slot::kBits}},
+                          {kAdditive, 0, Slot::kBits}, {kPreroll, 15}},
        .effectKeys = {{kColorOverLife, 0.0f, {255, 220, 120, 255}}, {kColorOverLife, 1.0f, {255, 60, 20, 128}},
                       {kWidthOverTrail, 0.0f, {1.0f}}, {kWidthOverTrail, 0.3f, {1.6f}},
                       {kColorOverTrail, 0.5f, {255, 128, 255, 200}}, {kVelocityOverLife, 0.5f, {0.7f}},
@@ -153,8 +153,9 @@ std::vector<Scene> MakeScenes() {
                           {kSparkWidth, 6}, {kSpeed, 300}, {kSpeedVariation, 60}, {kGravity, 30},
                           {kDrag, 3}, {kRestitution, 0.45f}, {kStretch, 2}, {kMinLength, 3},
                           {kTailWidth, 0.2f}, {kTailAlpha, 0.1f}, {kFeather, 1.5f}, {kSplitCount, 3},
-                          {kEdgeInteraction, 1, Slot::kBits}},
+                          {kEdgeInteraction, 1, Slot::kBits}, {kPreroll, 20}},
        .effectKeys = {{kColorOverLife, 0.0f, {255, 255, 220, 255}}, {kColorOverLife, 1.0f, {255, 90, 10, 255}},
+                      {kColorOverStreak, 0.4f, {255, 255, 160, 255}},
                       {kColorOverStreak, 1.0f, {255, 120, 40, 255}}, {kSizeOverLife, 1.0f, {0.4f}},
                       {kGravityOverLife, 0.0f, {0.5f}}}},
 
@@ -191,11 +192,13 @@ std::vector<Scene> MakeScenes() {
        .effectSettings = {{kLifetime, 55}, {kLimit, 300}, {kParticlesPerEmission, 2}, {kSize, 90},
                           {kSizeVariation, 40}, {kGrowth, 2.5f}, {kSpeed, 12}, {kSpin, 6}, {kSpinVariation, 80},
                           {kTurbulence, 35}, {kNoiseScale, 120}, {kNoiseSpeed, 0.7f}, {kWindX, 6},
-                          {kWindY, -1}, {kBuoyancy, 2.5f}, {kDrag, 4}, {kDensity, 0.45f}},
+                          {kWindY, -1}, {kBuoyancy, 2.5f}, {kDrag, 4}, {kDensity, 0.45f}, {kPreroll, 25}},
        .effectCommands = {{kAddImage, "flake.png"}},
        .effectKeys = {{kColorOverLife, 0.0f, {200, 200, 210, 255}}, {kColorOverLife, 1.0f, {90, 90, 100, 128}},
                       {kSizeOverLife, 0.5f, {1.3f}}, {kSpinOverLife, 1.0f, {0.2f}},
-                      {kRateTrack, 0.0f, {30.0f}}, {kRateTrack, 2.0f, {60.0f}}}},
+                      {kRateTrack, 0.0f, {30.0f}}, {kRateTrack, 2.0f, {60.0f}},
+                      {kTurbulenceTrack, 0.0f, {0.3f}}, {kTurbulenceTrack, 2.0f, {1.8f}},
+                      {kWindXTrack, 1.0f, {-0.5f}}, {kWindYTrack, 0.5f, {2.0f}}}},
 
       {.name = "rect-smoke-puffs-turbulence",
        .shapeType = kRectShapeName,
@@ -216,16 +219,24 @@ std::vector<Scene> MakeScenes() {
        .effectSettings = {{kLifetime, 45}, {kLimit, 200}, {kParticlesPerEmission, 2}, {kCoreSize, 5},
                           {kHaloSize, 35}, {kFalloff, 1.7f}, {kRays, 6}, {kRayLength, 50}, {kRayWidth, 3},
                           {kRayAngle, 15}, {kRaySpin, 20}, {kFeather, 1.5f}, {kFlicker, 0.6f},
-                          {kLensGhosts, 3}, {kGhostSpacing, 0.5f}, {kGhostSize, 18}, {kGhostGrowth, 1.6f},
-                          {kGhostAlpha, 0.3f}, {kSpeed, 20}, {kGravity, 3}},
+                          {kFlickerFrequency, 3.5f}, {kLensGhosts, 3}, {kGhostSpacing, 0.5f}, {kGhostSize, 18},
+                          {kGhostGrowth, 1.6f}, {kGhostAlpha, 0.3f}, {kSpeed, 20}, {kGravity, 3}, {kPreroll, 30}},
        .effectKeys = {{kColorOverLife, 0.0f, {255, 240, 200, 255}}, {kColorOverLife, 1.0f, {255, 120, 60, 200}},
-                      {kSizeOverLife, 0.0f, {0.4f}}, {kSizeOverLife, 0.3f, {1.2f}}}},
+                      {kSizeOverLife, 0.0f, {0.4f}}, {kSizeOverLife, 0.3f, {1.2f}},
+                      {kSizeTrack, 0.0f, {0.7f}}, {kSizeTrack, 2.0f, {1.4f}}}},
   };
   // The scalar edge filter and pixel paths, and drawing without smoothing.
   scenes.push_back(Variant(scenes, "rect-outline-edges-sse", "rect-outline-edges-scalar",
                            {.simdLevel = 0, .seed = 3}));
   scenes.push_back(Variant(scenes, "mask-sequence-edges-sse", "mask-sequence-edges-scalar-nearest",
                            {.width = 200, .height = 100, .simdLevel = 0, .renderMode = 0, .seed = 11}));
+  // The drawn looks on pixels shown twice as wide as high, and half.
+  scenes.push_back(Variant(scenes, "rect-flares-rays-ghosts", "rect-flares-wide-pixels",
+                           {.backdrop = Backdrop::kDark, .seed = 29, .pixelAspect = 2.0f}));
+  scenes.push_back(Variant(scenes, "path-trails-floor-tracks", "path-trails-tall-pixels",
+                           {.backdrop = Backdrop::kDark, .seed = 13, .pixelAspect = 0.5f}));
+  scenes.push_back(Variant(scenes, "point-sparks-edges-split", "point-sparks-wide-pixels",
+                           {.renderMode = 3, .seed = 17, .pixelAspect = 2.0f}));
   return scenes;
 }
 

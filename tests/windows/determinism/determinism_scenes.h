@@ -59,8 +59,15 @@ struct HostSetup {
   bool analysis = true;
   Backdrop backdrop = Backdrop::kLedges;
   uint32_t seed = 1;
+  // Width ÷ height of a pixel as shown: 1 or a power of two, so that the
+  // sprite aspect factor (width ÷ height × this) is one rounding.
+  float pixelAspect = 1.0f;
 };
 
+// A scene runs from a Rewind(0) (its effect's preroll, when a setting asks
+// for one) over kFrames frames, then again as a seek: Rewind(0), frames
+// simulated up to the seek frame, which is drawn and must hash as in the
+// straight run.
 struct Scene {
   const char* name = "";
   const char* shapeType = "";

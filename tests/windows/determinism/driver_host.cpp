@@ -52,8 +52,14 @@ float DriverHost::Random() { return static_cast<float>(Next() >> 8) / 16777215.0
 float DriverHost::RandomBelowOne() { return static_cast<float>(Next() >> 8) / 16777216.0f; }
 
 void DriverHost::GetPixelAspect(int32_t* a, int32_t* b) {
-  if (a != nullptr) *a = 1;
-  if (b != nullptr) *b = 1;
+  const bool wide = setup_.pixelAspect >= 1.0f;
+  if (a != nullptr) *a = wide ? static_cast<int32_t>(setup_.pixelAspect) : 1;
+  if (b != nullptr) *b = wide ? 1 : static_cast<int32_t>(1.0f / setup_.pixelAspect);
+}
+
+float DriverHost::GetScaleFactor(int32_t index) {
+  if (index != 1 && index != 2) return 1.0f;
+  return static_cast<float>(setup_.width) / static_cast<float>(setup_.height) * setup_.pixelAspect;
 }
 
 void DriverHost::SetModified(int32_t modified) {

@@ -38,7 +38,9 @@ class DriverHost final : public motes::HostServices {
   motes::Bitmap* LoadImage(const char* fileName) override;
   void ReleaseImageWide(motes::Bitmap* image) override;
   void ReleaseImage(motes::Bitmap* image) override;
-  float GetScaleFactor(int32_t) override { return 1.0f; }
+  // Sprite aspect and vertical direction factors: width ÷ height × the
+  // pixel aspect, as the reference host answers; 1 for the sprite scale.
+  float GetScaleFactor(int32_t index) override;
   int32_t GetOpacity() override { return 256; }
   int32_t GetDefaultTimeBase() override { return 25; }
   int32_t GetTimeBase() override { return 0; }

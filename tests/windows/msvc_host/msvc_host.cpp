@@ -508,11 +508,22 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   c_.Check(host->DrawnPixels() > 0, "the particles are drawn into the host's frame", type);
   c_.Check(c_.Member("GetSkippedSprites", effect, &EffectObject::GetSkippedSprites) == 0,
            "an ordinary scene skips no sprites", type);
+  c_.Check(c_.Member("GetRefusedBirths", effect, &EffectObject::GetRefusedBirths) == 0,
+           "an ordinary scene refuses no birth", type);
   Snapshot(effect, host, type, 20);
   c_.Member("Simulate", effect, &EffectObject::Simulate, 20);
   c_.Member("Rewind", effect, &EffectObject::Rewind, 0);
   c_.Check(c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount) == 0,
            "Rewind to the first frame ends every particle", type);
+  c_.Check(c_.Member("GetPrerollFramesRun", effect, &EffectObject::GetPrerollFramesRun) == 0,
+           "a rewind without a preroll runs no preroll frame", type);
+  const float preroll = 3.0f, none = 0.0f;
+  c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty, motes::kPreroll, &preroll);
+  c_.Member("Rewind", effect, &EffectObject::Rewind, 0);
+  c_.Check(c_.Member("GetPrerollFramesRun", effect, &EffectObject::GetPrerollFramesRun) == 3,
+           "a rewind runs the preroll's frames", type);
+  c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty, motes::kPreroll, &none);
+  c_.Member("Rewind", effect, &EffectObject::Rewind, 0);
   c_.Check(c_.Member("Simulate", effect, &EffectObject::Simulate, 0) >= 0 &&
                c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount) > 0,
            "Simulate makes particles without drawing", type);
@@ -707,9 +718,11 @@ void CheckTableLayout(Checker& c) {
               ThunkSlot(CodeAddress(&EffectObject::GetSkippedSprites)) == 26 &&
               ThunkSlot(CodeAddress(&EffectObject::SaveState)) == 27 &&
               ThunkSlot(CodeAddress(&EffectObject::RestoreState)) == 28 &&
+              ThunkSlot(CodeAddress(&EffectObject::GetPrerollFramesRun)) == 29 &&
+              ThunkSlot(CodeAddress(&EffectObject::GetRefusedBirths)) == 30 &&
               ThunkSlot(CodeAddress(&EditableObject::GetImagePath)) == 11,
           "the last slots of the object tables");
-  c.Check(ThunkSlot(CodeAddress(&NextShapeSlot::Next)) == 19 && ThunkSlot(CodeAddress(&NextEffectSlot::Next)) == 29 &&
+  c.Check(ThunkSlot(CodeAddress(&NextShapeSlot::Next)) == 19 && ThunkSlot(CodeAddress(&NextEffectSlot::Next)) == 31 &&
               ThunkSlot(CodeAddress(&NextEditableSlot::Next)) == 12,
           "the object tables end there: a slot appended since needs its calls in this host");
   c.Check(ThunkSlot(CodeAddress(&motes::HostServices::GetFrameBuffer)) == 1 &&
