@@ -83,6 +83,7 @@ enum class Param : uint8_t {
   BurstOnBounce,
   BurstGenerations,
   BurstSpread,
+  BurstAngle,
   BurstSphere,
   BurstSpeed,
   BurstSpeedVariation,
