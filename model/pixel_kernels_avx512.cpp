@@ -2,7 +2,9 @@
 // nearest one of every source kind (tint and dark walk included) and the
 // bilinear one of premultiplied sources (the AVX2 kernels' arithmetic:
 // each pixel's taps mixed left-right in one byte multiply-add, then
-// top-bottom into 32-bit sums, SampleBilinear's sums in another order).
+// top-bottom into 32-bit sums, SampleBilinear's sums in another order),
+// each also for a block of rows at once; and the premultiplying pass, its
+// row ends by masks.
 // The taps are read by gathers: at this width they beat plain loads on the
 // development machine (Zen 5), where at eight pixels a step loads win.
 #include "model/pixel_kernels_avx512.h"
@@ -266,32 +268,15 @@ void BilinearRotatedPremultipliedRows(uint8_t* bits, std::ptrdiff_t stride, int3
            rows, count, found, source, du, dv, tint, alpha);
 }
 
-// Nearest rotated span of straight, tinted or premultiplied pixels, sixteen
-// a step from its first pixel to its last: a pixel outside the source
-// draws nothing, so a mask of the pixels inside (and within the span)
-// picks which are read by the gather, drawn and stored; the first group
-// past the run inside ends the span.
-template <Op kOp, Source kSource>
-struct NearestRotatedDrawer {
-  __m512i uLimit, vLimit, uStep, vStep, dus, dvs, stride, scale16, factors, dark, bounds;
-  bool full, walk;
-  const uint8_t* bits;
+// The tint as TintPixel applies it, in the 16-bit lanes of two pixels
+// repeated: the factors, then the dark colour for pixels whose colour
+// lanes are all within the bound and whose alpha is not 0.
+struct TintLanes {
+  __m512i factors, dark, bounds;
+  bool walk = false;
 
-  NearestRotatedDrawer(const SourceImage& source, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
-    uLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.width) * 65536 - 1));
-    vLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.height) * 65536 - 1));
-    uStep = _mm512_set1_epi32(static_cast<int32_t>(16 * du));
-    vStep = _mm512_set1_epi32(static_cast<int32_t>(16 * dv));
-    dus = Lanes(0, du);
-    dvs = Lanes(0, dv);
-    stride = _mm512_set1_epi32(static_cast<int32_t>(source.stride));
-    uint32_t scales[4];
-    SampleScales<kSource>(tint, alpha, scales);
-    scale16 = ScaleLanes(scales);
-    full = scales[0] == 255 && scales[1] == 255 && scales[2] == 255 && scales[3] == 255;
-    // The tint as TintPixel applies it (tinted sources): the factors, then
-    // the dark colour for pixels whose colour lanes are all within the
-    // bound and whose alpha is not 0.
+  TintLanes() = default;
+  explicit TintLanes(const PixelTint& tint) {
     const uint8_t* f = tint.factors;
     factors = _mm512_broadcast_i32x4(_mm_setr_epi16(f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3]));
     const auto dk = [&tint](int c) { return static_cast<int16_t>(tint.dark[c]); };
@@ -299,7 +284,6 @@ struct NearestRotatedDrawer {
     const auto bound = static_cast<int16_t>(tint.darkBound < 0 ? 0 : tint.darkBound > 255 ? 255 : tint.darkBound);
     bounds = _mm512_set1_epi16(bound);
     walk = tint.darkBound >= 0;
-    bits = source.bits;
   }
 
   MOTES_AVX512_INLINE __m512i Tinted(__m512i px16) const {
@@ -315,14 +299,65 @@ struct NearestRotatedDrawer {
         _mm512_test_epi16_mask(_mm512_maskz_mov_epi64(darkPixels, _mm512_set1_epi64(-1)), colourLanes);
     return _mm512_mask_blend_epi16(replace, px16, dark);
   }
+};
 
-  // Straight pixels (tinted first where the source is) times their alpha
-  // (the alpha lane times 255).
-  MOTES_AVX512_INLINE __m512i Premultiplied(__m512i px16) const {
-    if constexpr (kSource == Source::kPremultiplied) return px16;
-    if constexpr (kSource == Source::kTinted) px16 = Tinted(px16);
-    const __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(px16, 0xFF), 0xFF);
-    return Mul255x32(px16, _mm512_mask_blend_epi16(kAlphaLanes, a, _mm512_set1_epi16(255)));
+// Straight pixels in 16-bit lanes (tinted first where the source is) times
+// their alpha (the alpha lane times 255): LoadSource's bytes.
+template <Source kSource>
+MOTES_AVX512_INLINE __m512i PremultipliedLanes(__m512i px16, const TintLanes& tint) {
+  if constexpr (kSource == Source::kPremultiplied) return px16;
+  if constexpr (kSource == Source::kTinted) px16 = tint.Tinted(px16);
+  const __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(px16, 0xFF), 0xFF);
+  return Mul255x32(px16, _mm512_mask_blend_epi16(kAlphaLanes, a, _mm512_set1_epi16(255)));
+}
+
+// Premultiplies (and tints) a row sixteen pixels a step, its end by masks:
+// the pass that makes a bilinear sprite's premultiplied window. A
+// transparent pixel comes out 0 whatever the tint (its alpha is 0, and an
+// alpha of 0 keeps it from turning dark).
+void PremultiplyRow(uint8_t* out, const uint8_t* in, int32_t count, const PixelTint& tintBytes) {
+  const TintLanes tint(tintBytes);
+  const bool tinted = !tintBytes.Identity();
+  const __m512i zero = _mm512_setzero_si512();
+  for (int32_t i = 0; i < count; i += 16, in += 64, out += 64) {
+    const int32_t left = count - i;
+    const auto within = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
+    const __m512i p = _mm512_maskz_loadu_epi32(within, in);
+    const __m512i lo = _mm512_unpacklo_epi8(p, zero), hi = _mm512_unpackhi_epi8(p, zero);
+    const __m512i a = tinted ? PremultipliedLanes<Source::kTinted>(lo, tint)
+                             : PremultipliedLanes<Source::kStraight>(lo, tint);
+    const __m512i b = tinted ? PremultipliedLanes<Source::kTinted>(hi, tint)
+                             : PremultipliedLanes<Source::kStraight>(hi, tint);
+    _mm512_mask_storeu_epi32(out, within, _mm512_packus_epi16(a, b));
+  }
+}
+
+// Nearest rotated span of straight, tinted or premultiplied pixels, sixteen
+// a step from its first pixel to its last: a pixel outside the source
+// draws nothing, so a mask of the pixels inside (and within the span)
+// picks which are read by the gather, drawn and stored; the first group
+// past the run inside ends the span.
+template <Op kOp, Source kSource>
+struct NearestRotatedDrawer {
+  __m512i uLimit, vLimit, uStep, vStep, dus, dvs, stride, scale16;
+  TintLanes tintLanes;
+  bool full;
+  const uint8_t* bits;
+
+  NearestRotatedDrawer(const SourceImage& source, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+    uLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.width) * 65536 - 1));
+    vLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.height) * 65536 - 1));
+    uStep = _mm512_set1_epi32(static_cast<int32_t>(16 * du));
+    vStep = _mm512_set1_epi32(static_cast<int32_t>(16 * dv));
+    dus = Lanes(0, du);
+    dvs = Lanes(0, dv);
+    stride = _mm512_set1_epi32(static_cast<int32_t>(source.stride));
+    uint32_t scales[4];
+    SampleScales<kSource>(tint, alpha, scales);
+    scale16 = ScaleLanes(scales);
+    full = scales[0] == 255 && scales[1] == 255 && scales[2] == 255 && scales[3] == 255;
+    tintLanes = TintLanes(tint);
+    bits = source.bits;
   }
 
   MOTES_AVX512_INLINE void Row(uint8_t* target, int32_t count, int64_t u, int64_t v) const {
@@ -346,8 +381,8 @@ struct NearestRotatedDrawer {
       const __m512i src = _mm512_mask_i32gather_epi32(zero, valid, offsets, bits, 1);
       // Sixteen transparent pixels change nothing.
       if (_mm512_test_epi32_mask(src, _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u))) == 0) continue;
-      __m512i lo = Premultiplied(_mm512_unpacklo_epi8(src, zero));
-      __m512i hi = Premultiplied(_mm512_unpackhi_epi8(src, zero));
+      __m512i lo = PremultipliedLanes<kSource>(_mm512_unpacklo_epi8(src, zero), tintLanes);
+      __m512i hi = PremultipliedLanes<kSource>(_mm512_unpackhi_epi8(src, zero), tintLanes);
       if (!full) {
         lo = Mul255x32(lo, scale16);
         hi = Mul255x32(hi, scale16);
@@ -418,6 +453,7 @@ void InstallAvx512Kernels(KernelTable& table) {
   InstallNearest<Source::kStraight>(table, nearest);
   InstallNearest<Source::kTinted>(table, nearest);
   InstallNearest<Source::kPremultiplied>(table, nearest);
+  table.premultiply = PremultiplyRow;
 }
 
 }  // namespace motes::pixels

@@ -368,11 +368,19 @@ TEST(PixelKernels, FastPremultiplyMatchesTheGeneralOneForEveryByteAndFactor) {
         tint.darkBound = bound;
         pixels::GeneralKernels().premultiply(general.data(), in.data(), 256, tint);
         for (const pixels::KernelSet set : kFastSets) {
-          const pixels::KernelScope scope(set);
-          pixels::ActiveKernels().premultiply(fast.data(), in.data(), 256, tint);
-          if (fast != general && differing++ < 5) {
-            ADD_FAILURE() << "set " << static_cast<int>(set) << " bound " << bound << " factor " << factor
-                          << " alpha " << int{alpha};
+          // A whole row, and one whose end is no whole vector step: each
+          // pixel as the general pass makes it, nothing written past the end.
+          for (const int32_t count : {256, 243}) {
+            const pixels::KernelScope scope(set);
+            std::fill(fast.begin(), fast.end(), uint8_t{0xA5});
+            pixels::ActiveKernels().premultiply(fast.data(), in.data(), count, tint);
+            const auto end = static_cast<std::ptrdiff_t>(count) * 4;
+            const bool same = std::equal(fast.begin(), fast.begin() + end, general.begin()) &&
+                              std::all_of(fast.begin() + end, fast.end(), [](uint8_t b) { return b == 0xA5; });
+            if (!same && differing++ < 5) {
+              ADD_FAILURE() << "set " << static_cast<int>(set) << " count " << count << " bound " << bound
+                            << " factor " << factor << " alpha " << int{alpha};
+            }
           }
         }
       }
