@@ -1,6 +1,7 @@
 # motes: the two set-up commands (`make demo`, `make test`) and friends.
-# Each one installs missing Debian packages first (as root), then configures,
-# builds and runs.
+# Each one installs the Debian packages it needs first (as root), then
+# configures, builds and runs: make demo only what the module and the host
+# need, make test also what the tests need (scripts/ensure-deps.sh).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -15,13 +16,18 @@ JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps configure build demo test test-plain test-sanitize test-thread test-windows test-farm package bench fuzz windows clean
+.PHONY: all deps test-deps configure build demo test test-plain test-sanitize test-thread test-windows test-farm package bench fuzz windows clean
 
 all: build
 
 deps:
 	@scripts/ensure-deps.sh
 
+test-deps:
+	@scripts/ensure-deps.sh --tests
+
+# Without the tests' libraries the build makes the module and the host
+# alone; the test targets configure again with them required.
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja -DMOTES_WERROR=ON $(CMAKE_FLAGS)
 
@@ -30,8 +36,10 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The main job: render an example scene into out/.
-demo: build
+# The main job: the module and the command line (no tests), then a render of
+# an example scene into out/.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target motes motes_cli
 	scripts/demo.sh $(BUILD)
 
 # Plain first, then the sanitizer builds, then the Windows suite under Wine;
@@ -42,13 +50,15 @@ test: test-plain
 	@$(MAKE) --no-print-directory test-windows
 	@$(MAKE) --no-print-directory test-farm
 
-test-plain: build
+test-plain: test-deps
+	cmake -S . -B $(BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_REQUIRE_TESTS=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest $(CTEST_FLAGS)
 
 # The same suites again with AddressSanitizer and UndefinedBehaviorSanitizer;
 # any report aborts the test that triggered it and so fails the run.
-test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_SANITIZE=ON \
+test-sanitize: test-deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_REQUIRE_TESTS=ON -DMOTES_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest $(CTEST_FLAGS)
@@ -57,8 +67,8 @@ test-sanitize: deps
 # with ThreadSanitizer: a data race they provoke (in the module, the host or
 # between them) fails the test that provoked it.
 TSAN_TESTS ?= IndependentObjects|WorkerPool|FrameWindow|RenderJob|Examples|RenderGuarantee|PreviewServer|VideoEncoder|RenderVideo
-test-thread: deps
-	cmake -S . -B $(TSAN_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_THREAD_SANITIZE=ON \
+test-thread: test-deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_REQUIRE_TESTS=ON -DMOTES_THREAD_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target module_tests host_tests motes motes_cli motes_faulty_module
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/thread_sanitizer.supp" \
@@ -68,12 +78,14 @@ test-thread: deps
 # started as root, every file in a temporary folder, stopped by their pids):
 # a 4K scene of all six effect types, 240 frames in 8 chunks, every file
 # compared with one local render. About two minutes on 15 busy cores.
-test-farm: build
+test-farm: test-deps build
 	tests/farm/slurm_farm_test.sh $(BUILD)
 
 # The Debian package of the module, its interface and the host:
 # $(BUILD)/package/motes_VERSION_ARCH.deb (cmake/install-host.cmake).
-package: build
+package:
+	@scripts/ensure-deps.sh --package
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD) && cpack -G DEB
 
 bench:
@@ -104,7 +116,8 @@ windows:
 # it (determinism driver, smoke host, header checks; the Microsoft-ABI host
 # with clang and lld-link), and the Linux build for the native half of the
 # determinism test.
-test-windows: windows build
+test-windows: windows configure
+	cmake --build $(BUILD) -j $(JOBS) --target motes determinism_driver
 	cmake --build $(WIN32_BUILD) -j $(JOBS)
 	scripts/windows-msvc-host.sh $(WIN32_BUILD)
 	scripts/windows-tests.sh $(WIN32_BUILD) $(BUILD)

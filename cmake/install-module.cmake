@@ -4,14 +4,14 @@
 #   P/include/motes/*.h            the interface, gathered by motes/motes.h
 #   P/lib/pkgconfig/motes.pc       pkg-config --cflags --libs motes
 #   P/lib/cmake/motes/             find_package(motes): motes::motes
-# On Windows: bin/motes.dll (stripped), bin/motes.dll.debug and the headers.
+# On Windows: bin/motes.dll (stripped), bin/motes.dll.debug, the MinGW
+# import library lib/motes.dll.a and the headers.
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/motes DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
 
 if(WIN32)
-  install(TARGETS motes RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR}
-          ARCHIVE EXCLUDE_FROM_ALL)
+  install(TARGETS motes RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
   install(FILES $<TARGET_FILE:motes>.debug DESTINATION ${CMAKE_INSTALL_BINDIR})
   return()
 endif()

@@ -8,6 +8,9 @@ set(MOTES_MINGW_PREFIX i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${MOTES_MINGW_PREFIX}-gcc)
 set(CMAKE_CXX_COMPILER ${MOTES_MINGW_PREFIX}-g++)
 set(CMAKE_RC_COMPILER ${MOTES_MINGW_PREFIX}-windres)
+# The DLL is stripped after linking, its symbols kept apart.
+set(CMAKE_OBJCOPY ${MOTES_MINGW_PREFIX}-objcopy)
+set(CMAKE_STRIP ${MOTES_MINGW_PREFIX}-strip)
 
 # Float arithmetic in SSE2 scalar registers, as on x86-64: the x87 unit
 # rounds to 80 bits between operations, so the DLL's particles and edge maps

@@ -21,6 +21,7 @@ BurstBirths::BurstBirths(const ParticleSystemEffect& fx)
     : host_(fx.GetHost()),
       count_(fx.Integer(Param::BurstCount)),
       spread_(fx.Value(Param::BurstSpread).base),
+      angle_(fx.Value(Param::BurstAngle).base),
       sphere_(fx.Integer(Param::BurstSphere) != 0),
       speed_(fx.PerFrame(Param::BurstSpeed) * ec::kBirthScale),
       speedVariation_(fx.Value(Param::BurstSpeedVariation).base),
@@ -51,7 +52,8 @@ BurstChild BurstBirths::Child(int32_t index, Point2 parentVelocity) const {
     dy = -1.0;
   }
   const double slice = (static_cast<double>(index) + host_->Random()) / std::max(count_, 1);
-  const double angle = static_cast<double>(spread_) * (2.0 * slice - 1.0) * kRadiansPerDegree;
+  const double angle =
+      (static_cast<double>(angle_) + static_cast<double>(spread_) * (2.0 * slice - 1.0)) * kRadiansPerDegree;
   const double c = PortableCos(angle);
   const double s = PortableSin(angle);
   double speed = speed_;

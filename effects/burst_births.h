@@ -3,8 +3,10 @@
 // lifetime drawn from them with the host's random numbers.
 //
 // Child `index` of `count` flies off at an angle within burstSpread degrees
-// either side of the parent's direction of motion (straight up for a parent
-// at rest), in the index's own slice of that fan (stratified: the children
+// either side of the fan's middle, burstAngle degrees clockwise from the
+// parent's direction of motion (straight up for a parent at rest; 180: back
+// the way it came, a splash of a falling drop), in the index's own slice of
+// that fan (stratified: the children
 // cover the fan evenly, with a random place in each slice), so that a spread
 // of 180 is a full, even ring. With burstSphere its speed is that of a point
 // on a sphere seen from the side (speed × sin of a uniformly random
@@ -44,6 +46,7 @@ class BurstBirths {
   HostServices* host_;
   int32_t count_;
   float spread_;
+  float angle_;
   bool sphere_;
   float speed_;
   float speedVariation_;

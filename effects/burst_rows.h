@@ -21,6 +21,7 @@ inline constexpr PropertyRow kBurstRows[] = {
      effect_constants::kBurstGenerationsMax},
     {kBurstSpread, Param::BurstSpread, Storage::kFloat, DocForm::kFloat, DocForm::kFloat,
      effect_constants::kBurstSpreadDefault},
+    {kBurstAngle, Param::BurstAngle, Storage::kFloat, DocForm::kFloat, DocForm::kFloat, 0.0f},
     {kBurstSphere, Param::BurstSphere, Storage::kFlag, DocForm::kInt, DocForm::kInt, 0.0f},
     {kBurstSpeed, Param::BurstSpeed, Storage::kPerFrame, DocForm::kFloat, DocForm::kFloat,
      effect_constants::kBurstSpeedDefault},

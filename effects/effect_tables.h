@@ -85,6 +85,7 @@ enum class Param : uint8_t {
   BurstOnBounce,
   BurstGenerations,
   BurstSpread,
+  BurstAngle,
   BurstSphere,
   BurstSpeed,
   BurstSpeedVariation,

@@ -4,7 +4,7 @@
 #   demo.sh [BUILD_DIR] [SCENE]
 set -euo pipefail
 build=${1:-build}
-scene=${2:-examples/fountain.xml}
+scene=${2:-examples/fireworks.xml}
 out=out/$(basename "$scene" .xml)
 
 "$build/motes" types

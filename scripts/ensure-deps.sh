@@ -1,34 +1,53 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build needs are installed.
-#   ensure-deps.sh          what building, the demo and the tests need
-#   ensure-deps.sh --bench  also what the benchmarks need (with their npm
-#                           peer in bench/peer)
-#   ensure-deps.sh --fuzz   also clang and its libFuzzer runtime (make fuzz)
+# Makes sure the Debian packages a make target needs are installed.
+#   ensure-deps.sh            building the module and the host (make demo,
+#                             make build)
+#   ensure-deps.sh --tests    also what the tests need (make test): GoogleTest,
+#                             pixman, cairo, Chromium, Node.js and the browser
+#                             tests' npm packages, the package tools
+#   ensure-deps.sh --package  also the package tools (make package)
+#   ensure-deps.sh --bench    also what the benchmarks need (with their npm
+#                             peer in bench/peer)
+#   ensure-deps.sh --fuzz     also clang and its libFuzzer runtime (make fuzz)
 #   ensure-deps.sh --windows  the 32-bit Windows cross compiler, clang and
 #                             lld for the Microsoft-ABI test host, and 32-bit
-#                             Wine to run both (make windows, make test)
+#                             Wine to run both (make windows, make test-windows)
 # As root, missing packages are installed with apt-get (nothing happens when
 # all are present); otherwise the missing ones are named and the script fails.
 set -euo pipefail
 
-# binutils: the module tests read the library's symbol table with nm.
-# slurm-wlm and munge: the farm test runs a single-node Slurm (make test-farm).
-# dpkg-dev and file: make package reads the programs' dependencies
-# (dpkg-shlibdeps); groff-base and zsh: the install test checks the man
-# page and the zsh completion.
-packages=(cmake ninja-build g++ make pkg-config binutils libgtest-dev libgmock-dev
+# The module and the host: what make demo builds.
+packages=(cmake ninja-build g++ make pkg-config
           libpugixml-dev libpng-dev libdeflate-dev libwebp-dev libxxhash-dev
-          libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libimagequant-dev libpixman-1-dev libcairo2-dev
-          libmicrohttpd-dev libcpp-httplib-dev nlohmann-json3-dev chromium dpkg-dev file groff-base zsh
-          slurm-wlm munge)
+          libavcodec-dev libavformat-dev libswscale-dev libavutil-dev libimagequant-dev
+          libmicrohttpd-dev libcpp-httplib-dev nlohmann-json3-dev)
+# dpkg-dev and file: make package reads the programs' dependencies
+# (dpkg-shlibdeps).
+package_tools=(dpkg-dev file)
+browser_tests=0
+bench_peer=0
 case "${1:-}" in
-  # hyperfine: end-to-end render times (scripts/render-times.sh).
-  --bench) packages+=(libbenchmark-dev libopencv-dev hyperfine) ;;
+  # binutils: the module tests read the library's symbol table with nm.
+  # groff-base and zsh: the install test checks the man page and the zsh
+  # completion. chromium: the browser test. slurm-wlm and munge: the farm
+  # test runs a single-node Slurm (make test-farm).
+  --tests)
+    packages+=(binutils libgtest-dev libgmock-dev libpixman-1-dev libcairo2-dev chromium
+               groff-base zsh slurm-wlm munge "${package_tools[@]}")
+    browser_tests=1 ;;
+  --package) packages+=("${package_tools[@]}") ;;
+  # hyperfine: end-to-end render times (scripts/render-times.sh); pixman,
+  # OpenCV and cairo: the peers the benchmarks compare with.
+  --bench)
+    packages+=(libbenchmark-dev libopencv-dev hyperfine libpixman-1-dev libcairo2-dev)
+    bench_peer=1 ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   # The cross build makes the module alone; clang, lld and llvm (llvm-dlltool)
   # build the Microsoft-ABI test host; Wine runs both 32-bit programs.
   --windows) packages=(cmake ninja-build make g++-mingw-w64-i686 binutils-mingw-w64-i686
                        clang lld llvm wine wine32:i386) ;;
+  "") ;;
+  *) echo "motes: ensure-deps.sh: unknown option '$1'" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -37,13 +56,9 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-# The browser tests run on Node.js; any node and npm on PATH will do (a
-# machine may have them from elsewhere than Debian).
-browser_tests=0
-bench_peer=0
-[[ "${1:-}" == --bench ]] && bench_peer=1
-if [[ "${1:-}" != --windows ]]; then
-  browser_tests=1
+# The browser tests and the benchmarks' peer run on Node.js; any node and npm
+# on PATH will do (a machine may have them from elsewhere than Debian).
+if [[ $browser_tests -eq 1 || $bench_peer -eq 1 ]]; then
   command -v node >/dev/null || missing+=(nodejs)
   command -v npm >/dev/null || missing+=(npm)
 fi

@@ -1,18 +1,49 @@
 #!/usr/bin/env bash
-# Renders every example scene into out/NAME/ and every preset into
-# out/preset-NAME/, and copies their contact sheets to docs/sheets/ (the
-# pictures README.md shows).
-#   render-sheets.sh [BUILD_DIR]
+# Makes the pictures under docs/ from the examples and the presets, every
+# one at 1920 x 1080 as it ships: a contact sheet (sheets/NAME.png, the
+# picture `motes render` writes as sheet.png) and a still of one frame at
+# half size (stills/NAME.png); presets are named preset-NAME. The scenes
+# render side by side, one process each (`motes sheet`, which draws only the
+# frames it shows). tests/host/cli/sheet_command_test.cpp holds the
+# committed pictures to what this makes: a change that alters a picture
+# runs this and commits the result with it.
+#   render-sheets.sh [BUILD_DIR] [OUT_DIR]      (defaults: build, docs)
 set -euo pipefail
 build=${1:-build}
-mkdir -p docs/sheets out
-for scene in examples/*.xml; do
-  name=$(basename "$scene" .xml)
-  "$build/motes" render "$scene" -o "out/$name" --clean --strict
-  cp "out/$name/sheet.png" "docs/sheets/$name.png"
+out=${2:-docs}
+motes=$(cd "$build" && pwd)/motes
+here=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${JOBS:-$(nproc)}
+mkdir -p "$out/sheets" "$out/stills"
+out=$(cd "$out" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# name, scene, the frame of its still
+list=()
+for entry in fireworks:100 fountain:90 welding:90 city-lights:100 chimney:100 edges:120 mask:100 path:100 \
+             ring:100 all-effects:100; do
+  name=${entry%%:*}
+  list+=("$name $here/examples/$name.xml ${entry##*:}")
 done
-for preset in fireworks smoke rain snow sparkles; do
-  "$build/motes" new --preset "$preset" > "out/preset-$preset.xml"
-  "$build/motes" render "out/preset-$preset.xml" -o "out/preset-$preset" --clean --strict
-  cp "out/preset-$preset/sheet.png" "docs/sheets/preset-$preset.png"
+for entry in fireworks:94 rain:80 snow:100 sparkles:100 smoke:120; do
+  name=${entry%%:*}
+  "$motes" new --preset "$name" > "$work/preset-$name.xml"
+  list+=("preset-$name $work/preset-$name.xml ${entry##*:}")
+done
+
+# A few at a time; the first failure stops the rest and is the status.
+running=0
+for line in "${list[@]}"; do
+  set -- $line
+  "$motes" sheet "$2" -o "$out/sheets/$1.png" --still "$3" --still-output "$out/stills/$1.png" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+while [ "$running" -gt 0 ]; do
+  wait -n
+  running=$((running - 1))
 done

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Windows suite, run by `make test` after the Linux suites (make
 # test-windows alone): under 32-bit Wine,
+#   0. motes.dll is stripped and names motes.dll.debug, which holds its
+#      symbols;
 #   1. dll_smoke.exe: a small host that loads motes.dll, and the Win32 half
 #      of the platform layer;
 #   2. the cross-build determinism test: determinism_driver run natively
@@ -17,7 +19,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 win=${1:-build-win32}
 linux=${2:-build}
-for f in "$win/motes.dll" "$win/dll_smoke.exe" "$win/determinism_driver.exe" \
+for f in "$win/motes.dll" "$win/motes.dll.debug" "$win/dll_smoke.exe" "$win/determinism_driver.exe" \
          "$win/msvc_host.exe" "$linux/libmotes.so" "$linux/determinism_driver"; do
   if [[ ! -f $f ]]; then
     echo "motes: $f is missing; run make test-windows" >&2
@@ -46,6 +48,28 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 
 status=0
 step() { echo "== $*"; }
+
+# The DLL every program below loads is the one that ships: stripped, its
+# symbols in motes.dll.debug, which its debug link names.
+step "stripped DLL"
+dll_sections=$(i686-w64-mingw32-objdump -h "$win/motes.dll")
+dll_symbols=$(i686-w64-mingw32-nm "$win/motes.dll" 2>/dev/null || true)
+debug_link=$(i686-w64-mingw32-objdump -s -j .gnu_debuglink "$win/motes.dll" 2>/dev/null || true)
+debug_sections=$(i686-w64-mingw32-objdump -h "$win/motes.dll.debug")
+debug_symbols=$(i686-w64-mingw32-nm "$win/motes.dll.debug" 2>/dev/null || true)
+if [[ $dll_sections == *.debug_* || -n $dll_symbols ]]; then
+  echo "FAILED: motes.dll still holds symbols or debug information"
+  status=1
+elif [[ $debug_link != *" motes.dll.debug"* ]]; then
+  echo "FAILED: motes.dll has no debug link to motes.dll.debug"
+  status=1
+elif [[ $debug_sections != *.debug_info* || $debug_symbols != *" T _CreateEffect"* ]]; then
+  echo "FAILED: motes.dll.debug lacks the debug information or the symbols"
+  status=1
+else
+  echo "motes.dll $(stat -c %s "$win/motes.dll") bytes, stripped; motes.dll.debug" \
+       "$(stat -c %s "$win/motes.dll.debug") bytes with its symbols"
+fi
 
 step "DLL smoke host"
 (cd "$win" && wine dll_smoke.exe motes.dll) | tr -d '\r' || status=1

@@ -237,9 +237,13 @@ const std::vector<KeyDescription>& Rows() {
        "each), and so on",
        1, "read as 1", 4, "read as 4", nullptr},
       {"burstSpread", kBurstEffects, "", "degrees",
-       "children fly off within this angle to either side of the parent's direction of motion, evenly spread "
+       "children fly off within this angle to either side of the middle of their fan (burstAngle), evenly spread "
        "(180: all round)",
        0, "a negative spread mirrors the fan", 180, "past 180 the fan goes round more than once", nullptr},
+      {"burstAngle", kBurstEffects, "", "degrees",
+       "the middle of the children's fan, clockwise from the parent's direction of motion (0: on the way it "
+       "went; 180: back the way it came, as the splash of a falling drop)",
+       kOpen, "", kOpen, "", nullptr},
       {"burstSphere", kBurstEffects, "", "",
        "1: children fly out as from a sphere seen from the side (a firework shell): the ring fills to a disc; 0: a "
        "flat ring",

@@ -52,7 +52,8 @@ class Walk {
       if (std::strcmp(n.name(), kObjectElement) != 0) {
         if (scope_ == SceneChecker::Scope::kWholeScene) {
           Add(n, "", "unexpected element " + Tag(n.name()) + " in <scene>; objects are <object>" +
-                         NearNames::Suggestion(n.name(), {kObjectElement}));
+                         NearNames::Suggestion(n.name(), {kObjectElement}),
+              NearNames::Nearest(n.name(), {kObjectElement}));
         }
         continue;
       }
@@ -68,19 +69,40 @@ class Walk {
     return 1 + static_cast<int>(std::lower_bound(newlines_.begin(), newlines_.end(), static_cast<std::size_t>(offset)) -
                                 newlines_.begin());
   }
-  int LineOf(pugi::xml_node node) const { return LineOfOffset(node.offset_debug()); }
+  // Where a finding points: the line and column of a name, and the name.
+  struct Place {
+    int line = 0;
+    int column = 0;
+    std::string key;
+  };
+  Place PlaceOfOffset(std::ptrdiff_t offset, std::string key) const {
+    Place place;
+    place.key = std::move(key);
+    place.line = LineOfOffset(offset);
+    if (place.line > 0) {
+      const std::ptrdiff_t lineStart =
+          place.line == 1 ? 0 : static_cast<std::ptrdiff_t>(newlines_[static_cast<std::size_t>(place.line - 2)]) + 1;
+      place.column = static_cast<int>(offset - lineStart) + 1;
+    }
+    return place;
+  }
+  Place At(pugi::xml_node node) const {
+    return PlaceOfOffset(node.offset_debug(), node.type() == pugi::node_element ? node.name() : "");
+  }
   // Names point into the parsed copy of the text, so an attribute's offset
   // follows from its element's.
-  int LineOf(pugi::xml_node node, pugi::xml_attribute a) const {
+  Place At(pugi::xml_node node, pugi::xml_attribute a) const {
     const std::ptrdiff_t base = node.offset_debug();
-    if (base < 0) return 0;
-    return LineOfOffset(base + (a.name() - node.name()));
+    if (base < 0) return Place{0, 0, a.name()};
+    return PlaceOfOffset(base + (a.name() - node.name()), a.name());
   }
-  void Add(int line, const std::string& object, const std::string& message) {
-    findings_.push_back({path_, line, object, message});
+  void Add(const Place& place, const std::string& object, const std::string& message,
+           std::string suggestion = "") {
+    findings_.push_back({path_, place.line, place.column, object, place.key, message, std::move(suggestion)});
   }
-  void Add(pugi::xml_node node, const std::string& object, const std::string& message) {
-    Add(LineOf(node), object, message);
+  void Add(pugi::xml_node node, const std::string& object, const std::string& message,
+           std::string suggestion = "") {
+    Add(At(node), object, message, std::move(suggestion));
   }
 
   void SceneAttributes(pugi::xml_node root) {
@@ -88,8 +110,9 @@ class Walk {
     for (const HostAttribute& a : KeyDescriptions::SceneAttributes()) known.emplace_back(a.name);
     for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
       if (std::find(known.begin(), known.end(), a.name()) == known.end()) {
-        Add(LineOf(root, a), "", "unknown attribute " + Quote(a.name()) + " of <scene>" +
-                                     NearNames::Suggestion(a.name(), known));
+        Add(At(root, a), "", "unknown attribute " + Quote(a.name()) + " of <scene>" +
+                                 NearNames::Suggestion(a.name(), known),
+            NearNames::Nearest(a.name(), known));
       }
     }
   }
@@ -104,16 +127,19 @@ class Walk {
     if (whole) {
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         if (std::find(known.begin(), known.end(), a.name()) == known.end()) {
-          Add(LineOf(node, a), label, "unknown attribute " + Quote(a.name()) + " of <object>" +
-                                          NearNames::Suggestion(a.name(), known));
+          Add(At(node, a), label, "unknown attribute " + Quote(a.name()) + " of <object>" +
+                                      NearNames::Suggestion(a.name(), known),
+              NearNames::Nearest(a.name(), known));
         }
       }
     }
     const TypeLayout* layout = catalog_.Find(type);
     if (layout == nullptr) {
       if (whole && !type.empty()) {
-        Add(node, "", "unknown type " + Quote(type) + NearNames::Suggestion(type, catalog_.Names()) +
-                          " (motes types lists them)");
+        Add(At(node, node.attribute("type")), "",
+            "unknown type " + Quote(type) + NearNames::Suggestion(type, catalog_.Names()) +
+                " (motes types lists them)",
+            NearNames::Nearest(type, catalog_.Names()));
       }
       return;
     }
@@ -150,7 +176,7 @@ class Walk {
         } else {
           message += " (" + type + " reads " + List(elementNames) + ")";
         }
-        Add(c, label, message);
+        Add(c, label, message, near);
         continue;
       }
       const bool again = !seen.insert(c.name()).second;
@@ -209,7 +235,7 @@ class Walk {
                  const std::string& label, const std::set<std::string>& keyedTracks, const std::string& where,
                  double* read = nullptr) {
     const std::string name = a.name();
-    const int line = LineOf(node, a);
+    const Place place = At(node, a);
     const AttributeLayout* attribute = layout.FindAttribute(name);
     if (attribute == nullptr || !attribute->read) {
       std::vector<std::string> names;
@@ -226,13 +252,13 @@ class Walk {
       } else if (!names.empty()) {
         message += " (it has " + List(names) + ")";
       }
-      Add(line, label, message);
+      Add(place, label, message, near);
       return false;
     }
     const std::string problem =
         ValueReader::Problem(attribute->kind, a.value(), attribute->hasDefault ? attribute->defaultText : "");
     if (!problem.empty()) {
-      Add(line, label, where + " " + Assignment(a) + ": " + problem);
+      Add(place, label, where + " " + Assignment(a) + ": " + problem);
       return false;
     }
     if (attribute->kind == ValueKind::kText) return true;
@@ -247,7 +273,7 @@ class Walk {
     if (!std::isnan(row->low) && v < row->low) why = row->belowLow;
     if (!std::isnan(row->high) && v > row->high) why = row->aboveHigh;
     if (why != nullptr) {
-      Add(line, label, where + " " + Assignment(a) + ": " + why + " (useful: " +
+      Add(place, label, where + " " + Assignment(a) + ": " + why + " (useful: " +
                            KeyDescriptions::RangeText(*row) + ")");
     }
     return true;
@@ -255,7 +281,7 @@ class Walk {
 
   void Track(const TypeLayout& type, const ElementLayout& layout, pugi::xml_node node, const std::string& label) {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-      Add(LineOf(node, a), label, Tag(node.name()) + " has no attribute " + Quote(a.name()) +
+      Add(At(node, a), label, Tag(node.name()) + " has no attribute " + Quote(a.name()) +
                                       "; its keys are <key> elements");
     }
     const ElementLayout* keyLayout = nullptr;
@@ -276,11 +302,12 @@ class Walk {
       if (k.type() != pugi::node_element) continue;
       if (keyLayout == nullptr || keyLayout->name != k.name()) {
         std::string message = "unknown element " + Tag(k.name()) + " inside " + Tag(node.name());
+        std::string near;
         if (keyLayout != nullptr) {
-          const std::string near = NearNames::Nearest(k.name(), {keyLayout->name});
+          near = NearNames::Nearest(k.name(), {keyLayout->name});
           message += near.empty() ? "; its keys are " + Tag(keyLayout->name) + " elements" : "; did you mean " + Tag(near) + "?";
         }
-        Add(k, label, message);
+        Add(k, label, message, near);
         ++strangers;
         continue;
       }
@@ -299,7 +326,7 @@ class Walk {
           time = v;
         }
       }
-      const int line = LineOf(k);
+      const Place line = At(k);
       if (!hasTime && !layout.timeAttribute.empty() && !k.attribute(layout.timeAttribute.c_str())) {
         Add(line, label, where + " without " + layout.timeAttribute +
                              (layout.timeRequired ? ": the key is dropped" : ""));
@@ -366,10 +393,14 @@ void FindUnseenEffects(const Scene& scene, RenderHost& host, const std::string& 
       if (std::any_of(findings->begin(), findings->end(), [&](const Finding& f) { return f.object == label; })) {
         continue;
       }
-      findings->push_back({path, object.line, label,
-                           "no particle of it can be seen in frames " + frames +
-                               ": drawn over the picture under it, it changes no pixel (look at its lifetime, "
-                               "opacity, density, size, limit, where its shape emits and what it is added to)"});
+      Finding unseen;
+      unseen.file = path;
+      unseen.line = object.line;
+      unseen.object = label;
+      unseen.message = "no particle of it can be seen in frames " + frames +
+                       ": drawn over the picture under it, it changes no pixel (look at its lifetime, "
+                       "opacity, density, size, limit, where its shape emits and what it is added to)";
+      findings->push_back(unseen);
     }
   }
 }
@@ -384,7 +415,10 @@ std::vector<Finding> SceneChecker::CheckFile(const std::string& path, Scope scop
   std::string text, why;
   if (!file.Open(path, &why) || !file.ReadAll(&text, XmlDocument::kMaxFileBytes, &why)) {
     if (scope != Scope::kWholeScene) return {};
-    return {{path, 0, "", why}};
+    Finding unreadable;
+    unreadable.file = path;
+    unreadable.message = why;
+    return {unreadable};
   }
   return CheckText(text, path, scope);
 }
@@ -411,7 +445,13 @@ std::vector<Finding> SceneChecker::CheckText(const std::string& text, const std:
       const bool named = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
         return problem.line > 0 && f.line == problem.line;
       });
-      if (!named) findings.push_back({problem.file, problem.line, "", problem.message});
+      if (!named) {
+        Finding loading;
+        loading.file = problem.file;
+        loading.line = problem.line;
+        loading.message = problem.message;
+        findings.push_back(loading);
+      }
     } else if (visibilityProbe_) {
       FindUnseenEffects(scene, host, path, &findings);
     }

@@ -29,6 +29,9 @@ class CommandContext {
   int Usage(const std::string& command, const std::string& problem) const;
   // "motes: text" on the error stream.
   void Error(const std::string& text) const;
+  // All of standard input (a scene given as "-"), at most a scene file's
+  // size; false after printing why.
+  bool ReadStandardInput(std::string* text) const;
   void Write(const std::string& text) const { std::fputs(text.c_str(), out_); }
 
  private:

@@ -11,6 +11,7 @@
 #include "host/cli/resave_command.h"
 #include "host/cli/scout_command.h"
 #include "host/cli/serve_command.h"
+#include "host/cli/sheet_command.h"
 #include "host/cli/types_command.h"
 
 namespace motes::host {
@@ -35,6 +36,8 @@ const std::vector<CommandSpec>& CommandTable::All() {
        &FarmCommand::Help, &FarmCommand::Run, &FarmCommand::Options, ArgumentKind::kScene},
       {"resave", "resave IN OUT         load every object of a scene and save the scene again",
        &ResaveCommand::Help, &ResaveCommand::Run, &ResaveCommand::Options, ArgumentKind::kScene},
+      {"sheet", "sheet SCENE -o FILE   the contact sheet alone (and a still), seeking between its frames",
+       &SheetCommand::Help, &SheetCommand::Run, &SheetCommand::Options, ArgumentKind::kScene},
       {"serve", "serve SCENE           preview and edit a scene live in a web browser", &ServeCommand::Help,
        &ServeCommand::Run, &ServeCommand::Options, ArgumentKind::kScene},
       {"make-images", "make-images DIR       write the images the examples use into DIR", &MakeImagesCommand::Help,

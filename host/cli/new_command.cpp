@@ -13,13 +13,15 @@ namespace motes::host {
 
 const char* NewCommand::Help() {
   return "usage: motes new TYPE [--module PATH]\n"
-         "       motes new --preset NAME\n"
+         "       motes new --preset NAME [--size WxH]\n"
          "\n"
          "Prints a complete scene document. With TYPE: one default object of the type\n"
          "(an effect comes with a default PointShape named \"emitter\"), with a sprite\n"
          "reference and one example key of each kind of track the type has, all\n"
          "chosen to leave the defaults' look as it is: the template to edit. With\n"
-         "--preset: a ready effect. Either renders as it is:\n"
+         "--preset: a ready effect, 1920 x 1080 unless --size asks for another frame\n"
+         "(its picture keeps its layout: sizes and speeds are shares of the frame).\n"
+         "Either renders as it is:\n"
          "\n"
          "  motes new ParticleEffect > sparks.xml\n"
          "  motes new --preset fireworks > fireworks.xml\n"
@@ -46,7 +48,8 @@ std::string NewCommand::TypeAndPresetList(const CommandContext& context) {
 }
 
 const std::vector<OptionSpec>& NewCommand::Options() {
-  static const std::vector<OptionSpec> options = {{"--preset", nullptr, true, ArgumentKind::kPreset}};
+  static const std::vector<OptionSpec> options = {{"--preset", nullptr, true, ArgumentKind::kPreset},
+                                                  {"--size", nullptr, true}};
   return options;
 }
 
@@ -65,9 +68,18 @@ int NewCommand::Run(const CommandContext& context, const std::vector<std::string
       return context.Usage("new", "no preset '" + name + "'" + NearNames::Suggestion(name, Presets::Names()) +
                                       " (presets: " + known + ")");
     }
-    context.Write(preset->scene);
+    if (!line.Has("--size")) {
+      context.Write(preset->scene);
+      return CommandContext::kOk;
+    }
+    int32_t width = 0, height = 0;
+    if (!Presets::ParseSize(line.Value("--size"), &width, &height)) {
+      return context.Usage("new", "--size needs WxH, each from 1 to " + std::to_string(Presets::kMaxSide));
+    }
+    context.Write(Presets::Sized(*preset, width, height));
     return CommandContext::kOk;
   }
+  if (line.Has("--size")) return context.Usage("new", "--size goes with --preset");
   if (names.size() != 1) return context.Usage("new", names.empty() ? "which type? (motes types lists them)" : "one type only");
   ModuleLoader module;
   if (!context.OpenModule(&module)) return CommandContext::kFailure;

@@ -10,6 +10,8 @@
 #include "host/check/type_catalog.h"
 #include "host/cli/command_line.h"
 #include "host/cli/version.h"
+#include "host/io/input_file.h"
+#include "host/io/output_file.h"
 #include "host/cli/video_options.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/render_job.h"
@@ -22,7 +24,8 @@ const char* RenderCommand::Help() {
          "                    [--clean] [--strict] [--no-sheet] [--no-preview]\n"
          "                    [-j N] [--png-compression N] [--video FILE]\n"
          "                    [--video-quality N] [--no-frames] [--resume]\n"
-         "                    [--checkpoints DIR] [--checkpoint-every N]\n"
+         "                    [--checkpoints DIR] [--checkpoint-every N] [--json]\n"
+         "                    [--quiet | --progress]\n"
          "                    [--max-image-memory SIZE] [--module PATH]\n"
          "\n"
          "Renders the scene's frames (all of start..end, or A..B) into DIR, named\n"
@@ -34,7 +37,9 @@ const char* RenderCommand::Help() {
          "The scene is checked first, as motes check does; what it finds is printed as\n"
          "warnings and the scene renders as the objects read it.\n"
          "\n"
-         "  -o, --output DIR   the output folder\n"
+         "  -o, --output DIR   the output folder; - writes the frames to standard\n"
+         "                     output one PNG after another (for a pipe into an\n"
+         "                     encoder), without sheet or preview\n"
          "  --frames A-B       the frames to render (or --frames N for one)\n"
          "  --seed N           the random seed instead of the scene's\n"
          "  --pattern NAME     frame file names, %d the frame number (default\n"
@@ -81,9 +86,23 @@ const char* RenderCommand::Help() {
          "of 0 or 2), so its frames are transparent where nothing is drawn and\n"
          "composite over any picture; opaque backgrounds give opaque frames.\n"
          "\n"
+         "SCENE - reads the scene from standard input; its media folder is then\n"
+         "relative to the working folder.\n"
+         "\n"
          "A progress bar is shown while stderr is a terminal. At the end a summary\n"
-         "names the frames, the seconds taken and the particles alive at the last\n"
-         "frame.\n");
+         "names the frames, the seconds taken, the particles alive at the last frame\n"
+         "and the files written (on stderr with -o -).\n"
+         "\n"
+         "  --json             the summary as one JSON document on standard output:\n"
+         "                     frames {first, last, count, rendered, complete},\n"
+         "                     seconds, fps, startedFrom, replayed {first, last,\n"
+         "                     seconds}, liveAtLast, checkpointsWritten, warnings\n"
+         "                     [text...], outputs [{kind, path}...] (kinds: frames,\n"
+         "                     whose path is the name pattern, checkpoints, sheet,\n"
+         "                     preview, video); null for what the render did not do\n"
+         "  -q, --quiet        no progress bar and no summary (warnings and errors\n"
+         "                     still go to stderr)\n"
+         "  --progress         the progress bar even when stderr is not a terminal\n");
   return text.c_str();
 }
 
@@ -105,6 +124,9 @@ const std::vector<OptionSpec>& RenderCommand::Options() {
         {"--resume", nullptr, false},
         {"--checkpoints", nullptr, true, ArgumentKind::kFolder},
         {"--checkpoint-every", nullptr, true},
+        {"--json", nullptr, false},
+        {"--quiet", "-q", false},
+        {"--progress", nullptr, false},
     };
     all.insert(all.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
     return all;
@@ -179,8 +201,25 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
   render.sheet = !line.Has("--no-sheet");
   render.preview = !line.Has("--no-preview");
   render.software = "motes " + Version::Number();
-  render.progress = ::isatty(::fileno(context.Err())) != 0;
+  if (line.Has("--quiet") && line.Has("--progress")) return context.Usage("render", "--quiet or --progress, not both");
+  const bool json = line.Has("--json");
+  if (json && render.outputFolder == OutputFile::kStandardOutput) {
+    return context.Usage("render", "--json and -o - would both write to standard output");
+  }
+  if (render.resume && render.outputFolder == OutputFile::kStandardOutput) {
+    return context.Usage("render", "--resume needs a folder of frames; -o - writes them to standard output");
+  }
+  // The bar is drawn on a terminal unless asked otherwise either way.
+  render.progress = line.Has("--progress") || (!line.Has("--quiet") && ::isatty(::fileno(context.Err())) != 0);
+  render.summary = json ? RenderOptions::Summary::kJson
+                        : line.Has("--quiet") ? RenderOptions::Summary::kNone : RenderOptions::Summary::kText;
   const bool strict = line.Has("--strict");
+  if (render.scenePath == InputFile::kStandardInput) {
+    std::string text;
+    if (!context.ReadStandardInput(&text)) return CommandContext::kUsage;
+    render.sceneText = std::move(text);
+    render.scenePath = InputFile::kStandardInputName;
+  }
 
   ModuleLoader module;
   if (!context.OpenModule(&module)) return CommandContext::kFailure;
@@ -188,8 +227,13 @@ int RenderCommand::Run(const CommandContext& context, const std::vector<std::str
   // lets pass.
   TypeCatalog catalog(module);
   SceneChecker checker(module, catalog);
-  const std::vector<Finding> findings = checker.CheckFile(render.scenePath, SceneChecker::Scope::kObjectContent);
-  for (const Finding& f : findings) context.Error(std::string(strict ? "" : "warning: ") + f.Format());
+  const std::vector<Finding> findings =
+      render.sceneText ? checker.CheckText(*render.sceneText, render.scenePath, SceneChecker::Scope::kObjectContent)
+                       : checker.CheckFile(render.scenePath, SceneChecker::Scope::kObjectContent);
+  for (const Finding& f : findings) {
+    context.Error(std::string(strict ? "" : "warning: ") + f.Format());
+    render.warnings.push_back(f.Format());
+  }
   if (strict && !findings.empty()) {
     context.Error(render.scenePath + ": " + std::to_string(findings.size()) +
                   (findings.size() == 1 ? " problem" : " problems") + "; nothing rendered (--strict)");

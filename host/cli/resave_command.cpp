@@ -1,9 +1,11 @@
 #include "host/cli/resave_command.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "host/cli/command_line.h"
+#include "host/io/input_file.h"
 #include "host/io/output_file.h"
 #include "host/render/render_host.h"
 #include "host/scene/pugi_dom.h"
@@ -30,7 +32,8 @@ const char* ResaveCommand::Help() {
          "scene's media folder is rebased onto OUT's folder, so OUT finds the same\n"
          "images; missing folders above OUT are created. OUT - writes to standard\n"
          "output; an existing OUT is replaced only when it is a regular file (a\n"
-         "symbolic link is followed to a regular file only).\n";
+         "symbolic link is followed to a regular file only). IN - reads the scene\n"
+         "from standard input, its media folder relative to the working folder.\n";
 }
 
 std::string ResaveCommand::Rebase(const std::string& text, const std::string& mediaFolder, const std::string& inFolder,
@@ -67,8 +70,14 @@ int ResaveCommand::Run(const CommandContext& context, const std::vector<std::str
   std::string error;
   if (!line.Parse(args, Options(), &error)) return context.Usage("resave", error);
   if (line.Positionals().size() != 2) return context.Usage("resave", "needs IN and OUT");
-  const std::string& inPath = line.Positionals()[0];
+  std::string inPath = line.Positionals()[0];
   const std::string& outPath = line.Positionals()[1];
+  std::optional<std::string> inText;
+  if (inPath == InputFile::kStandardInput) {
+    inText.emplace();
+    if (!context.ReadStandardInput(&*inText)) return CommandContext::kUsage;
+    inPath = InputFile::kStandardInputName;
+  }
   ModuleLoader module;
   if (!context.OpenModule(&module)) return CommandContext::kFailure;
   RenderHost host;
@@ -76,7 +85,8 @@ int ResaveCommand::Run(const CommandContext& context, const std::vector<std::str
   {
     Scene scene(module, host);
     Diagnostic problem;
-    if (!scene.LoadFile(inPath, &problem)) {
+    const bool loaded = inText ? scene.LoadText(*inText, inPath, &problem) : scene.LoadFile(inPath, &problem);
+    if (!loaded) {
       context.Error(problem.Format());
       status = CommandContext::kUsage;
     } else {

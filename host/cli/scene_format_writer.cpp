@@ -110,6 +110,44 @@ std::string SceneFormatWriter::TypeText(const TypeLayout& layout) {
   return text;
 }
 
+nlohmann::ordered_json SceneFormatWriter::TypeJson(const TypeLayout& layout) {
+  using Json = nlohmann::ordered_json;
+  const auto textOrNull = [](const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); };
+  Json elements = Json::array(), tracks = Json::array();
+  for (const ElementLayout& e : layout.elements) {
+    if (e.role == Role::kTrack) {
+      const TrackDescription* row = KeyDescriptions::Track(layout.type, e.name);
+      Json keyAttributes = Json::array();
+      if (const ElementLayout* key = KeyOf(e)) {
+        for (const AttributeLayout& a : key->attributes) keyAttributes.push_back(a.name);
+      }
+      tracks.push_back({{"name", e.name},
+                        {"time", textOrNull(TrackTime(row))},
+                        {"keyAttributes", keyAttributes},
+                        {"value", row != nullptr ? Json(row->value) : Json(nullptr)},
+                        {"meaning", row != nullptr ? Json(row->meaning) : Json(nullptr)}});
+      continue;
+    }
+    Json attributes = Json::array();
+    for (const AttributeLayout& a : e.attributes) {
+      if (!a.read) continue;
+      const AttributeWords w = Words(layout, e, a);
+      const bool hasDefault = e.role == Role::kSettings && a.hasDefault;
+      attributes.push_back({{"name", a.name},
+                            {"kind", w.kind},
+                            {"default", hasDefault ? Json(a.defaultText) : Json(nullptr)},
+                            {"unit", textOrNull(w.unit)},
+                            {"range", textOrNull(w.range)},
+                            {"meaning", textOrNull(w.meaning)}});
+    }
+    elements.push_back({{"name", e.name},
+                        {"repeated", e.role == Role::kRecords},
+                        {"meaning", textOrNull(ElementMeaning(layout, e))},
+                        {"attributes", attributes}});
+  }
+  return {{"type", layout.type}, {"family", FamilyName(layout)}, {"elements", elements}, {"tracks", tracks}};
+}
+
 std::string SceneFormatWriter::Markdown(TypeCatalog& catalog, int32_t moduleVersion) {
   std::string md;
   md +=

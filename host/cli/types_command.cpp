@@ -2,6 +2,7 @@
 
 #include "host/check/probe_host.h"
 #include "host/cli/command_line.h"
+#include "host/io/json_output.h"
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"
 
@@ -13,7 +14,10 @@ const char* TypesCommand::Help() {
          "Prints one line per type the module announces, in registration order:\n"
          "\"shape NAME\" for emitter shapes, \"effect NAME\" for effects. Types the\n"
          "module announces but does not build are marked \"(announced but not built)\";\n"
-         "scenes cannot use them.\n";
+         "scenes cannot use them.\n"
+         "\n"
+         "  --json   one JSON document instead: module (its file), version (the\n"
+         "           plug-in interface's), types [{family, name, built}]\n";
 }
 
 bool TypesCommand::Built(const AnnouncedType& type) {
@@ -30,7 +34,7 @@ bool TypesCommand::Built(const AnnouncedType& type) {
 }
 
 const std::vector<OptionSpec>& TypesCommand::Options() {
-  static const std::vector<OptionSpec> options = {};
+  static const std::vector<OptionSpec> options = {{"--json", nullptr, false}};
   return options;
 }
 
@@ -41,9 +45,18 @@ int TypesCommand::Run(const CommandContext& context, const std::vector<std::stri
   if (!line.Positionals().empty()) return context.Usage("types", "unexpected argument '" + line.Positionals()[0] + "'");
   ModuleLoader module;
   if (!context.OpenModule(&module)) return CommandContext::kFailure;
+  nlohmann::ordered_json types = nlohmann::ordered_json::array();
   for (const AnnouncedType& t : module.Types()) {
-    context.Write(std::string(t.family == AnnouncedType::Family::kShape ? "shape " : "effect ") + t.name +
-                  (Built(t) ? "" : "  (announced but not built)") + "\n");
+    const char* family = t.family == AnnouncedType::Family::kShape ? "shape" : "effect";
+    const bool built = Built(t);
+    if (line.Has("--json")) {
+      types.push_back({{"family", family}, {"name", t.name}, {"built", built}});
+    } else {
+      context.Write(std::string(family) + " " + t.name + (built ? "" : "  (announced but not built)") + "\n");
+    }
+  }
+  if (line.Has("--json")) {
+    context.Write(JsonOutput::Text({{"module", context.ModulePath()}, {"version", module.Version()}, {"types", types}}));
   }
   return CommandContext::kOk;
 }

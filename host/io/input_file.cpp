@@ -82,6 +82,27 @@ bool InputFile::Open(const std::string& path, std::string* error) {
   return true;
 }
 
+bool InputFile::OpenStandardInput(std::string* error) {
+  Close();
+  // A copy of the descriptor, so that closing this file leaves the
+  // process's standard input open.
+  const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    *error = ErrnoText::Of(errno);
+    return false;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
+    *error = ErrnoText::Of(errno);
+    ::close(fd);
+    return false;
+  }
+  descriptor_ = fd;
+  identity_ = Identity{opened.st_dev, opened.st_ino};
+  size_ = S_ISREG(opened.st_mode) ? static_cast<int64_t>(opened.st_size) : 0;
+  return true;
+}
+
 bool InputFile::ReadAll(std::string* bytes, int64_t maxBytes, std::string* error) {
   bytes->clear();
   if (descriptor_ < 0) {

@@ -15,6 +15,11 @@ namespace motes::host {
 
 class InputFile {
  public:
+  // The name that stands for standard input on a command line, and what
+  // messages call it.
+  static constexpr const char kStandardInput[] = "-";
+  static constexpr const char kStandardInputName[] = "<stdin>";
+
   // Device and inode: every spelling of a path and every hard link to one
   // file give the same identity.
   struct Identity {
@@ -34,6 +39,10 @@ class InputFile {
   // directory", "permission denied"), or what the name refers to instead
   // of a regular file ("is a folder, not a file").
   bool Open(const std::string& path, std::string* error);
+  // The process's standard input, whatever it is (a pipe, a file, a
+  // terminal): its reads wait for the writer, as a user who names it
+  // expects.
+  bool OpenStandardInput(std::string* error);
   bool IsOpen() const { return descriptor_ >= 0; }
   int Descriptor() const { return descriptor_; }
   const Identity& Id() const { return identity_; }

@@ -26,6 +26,7 @@ struct EncodedFrame {
   std::string problem;        // when failed: the whole message
   std::string notice;         // what writing its file noticed (a link followed)
   std::vector<uint8_t> webp;  // its preview picture, when it is a sample
+  std::vector<uint8_t> png;   // its file, when it goes to standard output
   VideoPicture video;         // converted for the video, when there is one
   int64_t liveCount = 0;      // particles alive after the frame
   // When the worker stood at the frame, its seek done, about to draw it.

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <cinttypes>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -48,7 +48,19 @@ int32_t RenderJob::DefaultJobs() {
 
 void RenderJob::Error(const std::string& text) const { std::fprintf(err_, "motes: %s\n", text.c_str()); }
 
-int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const {
+void RenderJob::Warn(const std::string& text) {
+  Error("warning: " + text);
+  summary_.warnings.push_back(text);
+}
+
+bool RenderJob::WriteToStandardOutput(const std::vector<uint8_t>& bytes, std::string* error) const {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0) return true;
+  *error = "cannot write: " + ErrnoText::Of(errno != 0 ? errno : EIO);
+  return false;
+}
+
+int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) {
   const std::vector<int32_t> earlier = EarlierFrames::Find(options_.outputFolder, pattern);
   if (options_.clean) {
     std::string why;
@@ -62,7 +74,7 @@ int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, i
   // other chunks) fill too.
   const std::vector<int32_t> left = EarlierFrames::Outside(earlier, first, last);
   if (!left.empty() && !options_.resume) {
-    Error("warning: " + options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
+    Warn(options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
           (left.size() == 1 ? "" : "s") + " of an earlier render that this one leaves as they are: " +
           EarlierFrames::Ranges(left) + " (" + pattern.Name(left.front()) +
           (left.size() > 1 ? " to " + pattern.Name(left.back()) : "") + "); --clean removes them first");
@@ -78,14 +90,19 @@ int RenderJob::Run() {
   images.SetBudget(options_.maxImageMemory);
   RenderHost host(images);
   int status = kOk;
-  // Printed once the image account is settled, so a run that fails it does
-  // not first report success.
-  std::string summary;
+  if (ToStandardOutput()) {
+    options_.sheet = false;
+    options_.preview = false;
+  }
+  summary_ = RenderSummary();
+  summary_.warnings = options_.warnings;
   int settleStatus = kOk;
   {
     Scene scene(module_, host);
     Diagnostic problem;
-    if (!scene.LoadFile(options_.scenePath, &problem)) {
+    const bool loaded = options_.sceneText ? scene.LoadText(*options_.sceneText, options_.scenePath, &problem)
+                                           : scene.LoadFile(options_.scenePath, &problem);
+    if (!loaded) {
       Error(problem.Format());
       status = kBadInput;
     }
@@ -102,7 +119,10 @@ int RenderJob::Run() {
     if (status == kOk && options_.hasSeed) scene.OverrideSeed(options_.seed);
     const fs::path folder(options_.outputFolder);
     std::error_code ec;
-    if (status == kOk) {
+    // Frames to standard output need no folder (nor its lock, nor a look
+    // at earlier frames in it).
+    const bool folderOutput = !ToStandardOutput();
+    if (status == kOk && folderOutput) {
       fs::create_directories(folder, ec);
       std::error_code isFolder;
       if (!fs::is_directory(folder, isFolder)) {
@@ -124,7 +144,7 @@ int RenderJob::Run() {
     // preview), held until every file is written (the end of this block):
     // renders of other frames may write into the folder meanwhile.
     OutputFolderLock lock;
-    if (status == kOk) {
+    if (status == kOk && folderOutput) {
       OutputFolderLock::Claim claim;
       claim.first = first;
       claim.last = last;
@@ -155,7 +175,7 @@ int RenderJob::Run() {
       }
     }
     if (status == kOk && !options_.checkpoints.empty()) status = OpenCheckpoints(scene, host, first);
-    if (status == kOk) status = RenderFrames(scene, host, images, pattern, first, last, &summary);
+    if (status == kOk) status = RenderFrames(scene, host, images, pattern, first, last);
   }
   // Every object is gone now; whatever image is still out was lost.
   std::vector<std::string> problems;
@@ -166,7 +186,13 @@ int RenderJob::Run() {
   }
   for (const std::string& problem : problems) Error(problem);
   if (!problems.empty() && status == kOk) status = kRenderFailure;
-  if (status == kOk) std::fputs(summary.c_str(), out_);
+  // Printed once the image account is settled, so a run that fails it does
+  // not first report success.
+  if (status == kOk && options_.summary == RenderOptions::Summary::kText) {
+    std::fputs(summary_.Text().c_str(), ToStandardOutput() ? err_ : out_);
+  } else if (status == kOk && options_.summary == RenderOptions::Summary::kJson) {
+    std::fputs(summary_.Json().c_str(), out_);
+  }
   return status;
 }
 
@@ -226,7 +252,7 @@ VideoEncoder::Settings RenderJob::VideoSettings(const SceneSettings& s) const {
 }
 
 int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images,
-                            const FramePattern& pattern, int32_t first, int32_t last, std::string* summary) {
+                            const FramePattern& pattern, int32_t first, int32_t last) {
   namespace fs = std::filesystem;
   const SceneSettings& s = scene.Settings();
   const fs::path folder(options_.outputFolder);
@@ -248,6 +274,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   output.sheet = options_.sheet ? &sheet : nullptr;
   output.preview = options_.preview ? &preview : nullptr;
   output.files = options_.frames;
+  output.toStandardOutput = ToStandardOutput();
   VideoEncoder video;
   if (!options_.video.empty()) output.video = &video;
 
@@ -290,7 +317,9 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   // picture at most) and no frame is held back for room; a video's
   // pictures are whole frames, taken in order, so with one the window
   // holds two blocks per worker and two more.
-  const int64_t span = output.video != nullptr ? 2 * int64_t{workers} * plan.block + 2 : total;
+  // Frames for standard output wait here too, as whole files.
+  const int64_t span =
+      output.video != nullptr || output.toStandardOutput ? 2 * int64_t{workers} * plan.block + 2 : total;
   FrameWindow window(first, last, static_cast<int32_t>(std::min<int64_t>(span, INT32_MAX)));
   WorkerPool pool(window, std::move(plan), options_.scenePath);
   if (scouted) {
@@ -351,6 +380,12 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       break;
     }
     if (!made.notice.empty()) Error(made.notice);
+    if (output.toStandardOutput && options_.frames && !WriteToStandardOutput(made.png, &why)) {
+      finishBars();
+      Error("standard output: " + why);
+      status = kRenderFailure;
+      break;
+    }
     if (options_.preview && !preview.AddEncoded(std::move(made.webp), &why)) {
       finishBars();
       Error(why);
@@ -373,8 +408,12 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   // The workers still at work after a failure stop at their next frame.
   window.Stop();
   pool.Join();
-  for (const std::string& warning : pool.CutWarnings()) Error(warning);
-  for (const std::string& warning : pool.Warnings()) Error(warning);
+  for (const std::vector<std::string>& warnings : {pool.CutWarnings(), pool.Warnings()}) {
+    for (const std::string& warning : warnings) {
+      Error(warning);
+      summary_.warnings.push_back(warning);
+    }
+  }
   // Reported with the first scene's account, once the objects are gone;
   // they fail the run then, as the first scene's account does.
   workerProblems_ = pool.Problems();
@@ -401,36 +440,28 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     }
     if (!notice.empty()) Error(notice);
   }
-  const double seconds = framesTook.count();
-  const int64_t rendered = total - complete;
-  char line[320];
-  std::snprintf(line, sizeof line, "motes: %" PRId64 " frames (%" PRId32 "-%" PRId32 ") in %.2f s, %.1f fps", rendered,
-                first, last, seconds, seconds > 0 ? static_cast<double>(rendered) / seconds : 0.0);
-  *summary = line;
-  if (complete > 0) {
-    std::snprintf(line, sizeof line, ", %" PRId64 " complete on disk already", complete);
-    *summary += line;
-  }
-  if (liveAtLast) {
-    std::snprintf(line, sizeof line, "; %" PRId64 " particles alive at frame %" PRId32, *liveAtLast, last);
-    *summary += line;
-  }
-  *summary += "\n";
-  if (origin_ != nullptr && pool.StartedFromOrigin()) {
-    *summary += "motes: started from checkpoint " + checkpoints_->PathOf(origin_->frame) + "\n";
-  }
+  summary_.first = first;
+  summary_.last = last;
+  summary_.complete = complete;
+  summary_.seconds = framesTook.count();
+  summary_.liveAtLast = liveAtLast;
+  if (origin_ != nullptr && pool.StartedFromOrigin()) summary_.startedFrom = checkpoints_->PathOf(origin_->frame);
   if (replayed > 0) {
-    std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId32 " replayed first in %.2f s\n", from,
-                  first - 1, replayTook.count());
-    *summary += line;
+    summary_.replayedFrom = from;
+    summary_.replayed = replayed;
+    summary_.replaySeconds = replayTook.count();
+  }
+  if (options_.frames) {
+    summary_.AddOutput("frames", ToStandardOutput() ? std::string(OutputFile::kStandardOutput)
+                                                    : (folder / pattern.Text()).string());
   }
   if (pool.Written() > 0) {
-    *summary += "motes: " + std::to_string(pool.Written()) + " checkpoint" + (pool.Written() == 1 ? "" : "s") +
-                " written into " + options_.checkpoints + "\n";
+    summary_.checkpointsWritten = pool.Written();
+    summary_.AddOutput("checkpoints", options_.checkpoints);
   }
-  if (options_.sheet) *summary += "motes: contact sheet " + sheetFile + "\n";
-  if (options_.preview) *summary += "motes: preview " + previewFile + "\n";
-  if (output.video != nullptr) *summary += "motes: video " + options_.video + "\n";
+  if (options_.sheet) summary_.AddOutput("sheet", sheetFile);
+  if (options_.preview) summary_.AddOutput("preview", previewFile);
+  if (output.video != nullptr) summary_.AddOutput("video", options_.video);
   return kOk;
 }
 

@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/io/output_file.h"
 #include "host/io/png_io.h"
 #include "host/render/checkpoint_folder.h"
 #include "host/render/decoded_image_cache.h"
 #include "host/render/frame_pattern.h"
+#include "host/render/render_summary.h"
 #include "host/render/worker_pool.h"
 #include "host/render/video_encoder.h"
 #include "host/scene/module_loader.h"
@@ -25,7 +28,20 @@ class ContactSheet;
 class PreviewWriter;
 
 struct RenderOptions {
+  // How the summary is printed once the render is done.
+  enum class Summary {
+    kText,  // the lines of RenderSummary::Text
+    kJson,  // one JSON document (--json)
+    kNone,  // nothing (--quiet)
+  };
+
   std::string scenePath;
+  // The scene's text when it came from standard input (scenePath then only
+  // names it in messages); otherwise the scene is read from scenePath.
+  std::optional<std::string> sceneText;
+  // The output folder, or "-": the frames go to standard output one PNG
+  // after another (for a pipe into an encoder), with no sheet, preview or
+  // folder lock, and the text summary goes to standard error.
   std::string outputFolder;
   bool hasRange = false;
   int32_t first = 0;
@@ -65,6 +81,10 @@ struct RenderOptions {
   int32_t videoQuality = -1;
   // What the files name as the program that wrote them ("motes 0.3.0").
   std::string software = "motes";
+  Summary summary = Summary::kText;
+  // Warnings found before the render (the scene check's), which the summary
+  // reports with the render's own.
+  std::vector<std::string> warnings;
 };
 
 class RenderJob {
@@ -85,16 +105,23 @@ class RenderJob {
 
   // Messages go to err, the summary to out; the result is the exit status.
   int Run();
+  // What the render did, complete once Run has succeeded.
+  const RenderSummary& Summary() const { return summary_; }
 
  private:
   void Error(const std::string& text) const;
+  // "motes: warning: text" on err, and the text into the summary.
+  void Warn(const std::string& text);
+  bool ToStandardOutput() const { return options_.outputFolder == OutputFile::kStandardOutput; }
+  // One frame's PNG onto standard output; false with the system's reason.
+  bool WriteToStandardOutput(const std::vector<uint8_t>& bytes, std::string* error) const;
   // Removes (with --clean) or names the frames an earlier render left in the
   // output folder; an exit status.
-  int SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last) const;
+  int SettleEarlierFrames(const FramePattern& pattern, int32_t first, int32_t last);
   // Renders the frames of a loaded scene on the workers and writes them,
-  // the sheet and the preview; an exit status, and the summary's lines.
+  // the sheet and the preview; an exit status, the summary filled in.
   int RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCache& images, const FramePattern& pattern,
-                   int32_t first, int32_t last, std::string* summary);
+                   int32_t first, int32_t last);
   // With --checkpoints: the folder, and the latest usable checkpoint at or
   // before `first` (refused ones named in warnings); an exit status.
   int OpenCheckpoints(const Scene& scene, RenderHost& host, int32_t first);
@@ -107,6 +134,7 @@ class RenderJob {
 
   const ModuleLoader& module_;
   RenderOptions options_;
+  RenderSummary summary_;
   std::unique_ptr<CheckpointFolder> checkpoints_;
   std::unique_ptr<Checkpoint> origin_;
   // What went wrong in the workers' own image accounts (each worker's copy

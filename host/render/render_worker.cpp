@@ -101,11 +101,12 @@ void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgres
   FrameMetadata metadata = output_.metadata;
   metadata.frame = frame;
   if (output_.files && (!PngIo::Encode(image, output_.pngCompression, metadata.ToPng(), &png, &why) ||
-                        !PngIo::WriteEncoded(file, png, &why, &out->notice))) {
+                        (!output_.toStandardOutput && !PngIo::WriteEncoded(file, png, &why, &out->notice)))) {
     out->failed = true;
     out->problem = file + ": " + why;
     return;
   }
+  if (output_.toStandardOutput) out->png = std::move(png);
   Sample(frame, image, out);
 }
 

@@ -46,6 +46,10 @@ struct FrameOutput {
   const PreviewWriter* preview = nullptr;
   // Whether frames are encoded as PNG files (not with --no-frames).
   bool files = true;
+  // The files go to standard output (-o -), in frame order: each worker
+  // keeps its frame's PNG in the EncodedFrame for the writer instead of
+  // writing it.
+  bool toStandardOutput = false;
   // When not null, every frame is converted for it (safe from any thread).
   const VideoEncoder* video = nullptr;
 };

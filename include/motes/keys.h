@@ -117,6 +117,7 @@ inline constexpr const char kBurstOnDeath[] = "burstOnDeath";
 inline constexpr const char kBurstOnBounce[] = "burstOnBounce";
 inline constexpr const char kBurstGenerations[] = "burstGenerations";
 inline constexpr const char kBurstSpread[] = "burstSpread";
+inline constexpr const char kBurstAngle[] = "burstAngle";
 inline constexpr const char kBurstSphere[] = "burstSphere";
 inline constexpr const char kBurstSpeed[] = "burstSpeed";
 inline constexpr const char kBurstSpeedVariation[] = "burstSpeedVariation";

@@ -1,6 +1,6 @@
 // The motes serve page in a real browser: headless Chromium (the system's
 // own, found on PATH) driven through puppeteer-core, against build/motes
-// serving a copy of examples/fountain.xml.
+// serving a copy of tests/host/scenes/fountain.xml.
 //
 //   MOTES_BUILD_DIR   the build folder holding motes and libmotes.so
 //   MOTES_SOURCE_DIR  the source tree (for the examples)
@@ -124,7 +124,15 @@ async function undoRedo(before, after) {
 // A drag with real pointer events, from the middle of `selector`'s box by
 // (dx, dy) pixels, in steps.
 async function drag(selector, dx, dy) {
-  const box = await (await page.waitForSelector(selector)).boundingBox();
+  // The page redraws its handles and stops whenever a view of the scene
+  // arrives, so the element is looked up again until one stays laid out
+  // once the requests in flight have come back.
+  let box = null;
+  for (let tries = 0; !box && tries < 100; tries++) {
+    await page.waitForNetworkIdle({idleTime: 100});
+    box = await (await page.waitForSelector(selector)).boundingBox();
+  }
+  assert.ok(box, `${selector} is laid out`);
   const x = box.x + box.width / 2, y = box.y + box.height / 2;
   await page.mouse.move(x, y);
   await page.mouse.down();
@@ -145,7 +153,7 @@ async function selectObject(name) {
 }
 
 before(async () => {
-  const text = fs.readFileSync(path.join(sourceDir, 'examples/fountain.xml'), 'utf8')
+  const text = fs.readFileSync(path.join(sourceDir, 'tests/host/scenes/fountain.xml'), 'utf8')
     .replace('media="media"', `media="${path.join(sourceDir, 'examples/media')}"`);
   fs.writeFileSync(scenePath, text);
 

@@ -137,6 +137,24 @@ TYPED_TEST(BurstTest, AParticleThatEndsBurstsIntoChildrenEvenlyRoundOnTheScreenT
   EXPECT_EQ(fx.GetLiveCount(), 0);
 }
 
+TYPED_TEST(BurstTest, TheFanTurnsByBurstAngleFromTheParentsDirection) {
+  auto& fx = *this->effect;
+  // Back up from a falling parent, within 30 degrees either side: a splash.
+  SetFloat(fx, kBurstAngle, 180.0f);
+  SetFloat(fx, kBurstSpread, 30.0f);
+  fx.Rewind(0);
+  this->Run(0, 5);
+  const auto children = this->Records();
+  ASSERT_EQ(children.size(), 8u);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const Point2 v = this->Pixels(children[i]->velocity);
+    // Clockwise from straight up on the screen.
+    const float angle = std::atan2(v.x, -v.y) * 180.0f / kPi;
+    EXPECT_GE(angle, -30.0f + 7.5f * static_cast<float>(i) - 1e-3f) << i;
+    EXPECT_LE(angle, -30.0f + 7.5f * static_cast<float>(i + 1) + 1e-3f) << i;
+  }
+}
+
 TYPED_TEST(BurstTest, ABounceBurstEndsTheParentWhereItBouncedAndTheChildrenTakeItsBouncedVelocity) {
   auto& fx = *this->effect;
   SetFloat(fx, kSpeed, 800.0f);  // 0.2 a step: over the floor in the first step

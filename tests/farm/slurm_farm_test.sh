@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A farm render on a real single-node Slurm, compared file by file with one
 # local render: a 4K scene of all six effect types with edge interaction
-# (examples/all-effects.xml at 3840x2160, 240 frames), 8 chunks of 30
+# (tests/host/scenes/all-effects.xml at 3840x2160, 240 frames), 8 chunks of 30
 # frames with 2 CPUs each, the scout before them and the assembly after.
 # One chunk fails at first and is resubmitted alone.
 #   tests/farm/slurm_farm_test.sh BUILD_DIR
@@ -96,7 +96,7 @@ sinfo -h -o %t | grep -q idle || { echo "slurm_farm_test: the node never became 
 # (FARM_SIZE="W H" makes it smaller while the test itself is worked on).
 read -r width height <<<"${FARM_SIZE:-3840 2160}"
 sed -e "s/width=\"480\" height=\"320\"/width=\"$width\" height=\"$height\"/" -e 's/end="99"/end="239"/' \
-  -e "s#media=\"media\"#media=\"$source/examples/media\"#" "$source/examples/all-effects.xml" >"$T/farm-4k.xml"
+  -e "s#media=\"media\"#media=\"$source/examples/media\"#" "$source/tests/host/scenes/all-effects.xml" >"$T/farm-4k.xml"
 grep -q "width=\"$width\"" "$T/farm-4k.xml" && grep -q 'end="239"' "$T/farm-4k.xml"
 
 # A folder name a shell would trip over: every path in the scripts is quoted.

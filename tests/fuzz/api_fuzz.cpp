@@ -2,7 +2,7 @@
 // picks the request (f field, t track, u undo, r redo, s save, S save
 // replacing an unloadable file, x a body of another type), the rest of
 // the line is its body. They are handed to PreviewApi as the server hands
-// them over, against a live copy of examples/fountain.xml (the module
+// them over, against a live copy of tests/host/scenes/fountain.xml (the module
 // opened for real). Every answer must be JSON (an error message exactly
 // when it is not a 200) with one of the statuses the API gives; after the
 // requests the scene's text must load again and render a frame, and the
@@ -61,7 +61,7 @@ const std::string& ScenePath() {
 
 const std::string& Original() {
   static const std::string text = [] {
-    std::string t = ReadAll(MOTES_SOURCE_DIR "/examples/fountain.xml");
+    std::string t = ReadAll(MOTES_SOURCE_DIR "/tests/host/scenes/fountain.xml");
     const std::string media = "media=\"media\"";
     const std::size_t at = t.find(media);
     if (at != std::string::npos) t.replace(at, media.size(), "media=\"" MOTES_SOURCE_DIR "/examples/media\"");

@@ -41,7 +41,7 @@ constexpr const char* kKeys[] = {
     kGrowth, kTurbulence, kNoiseScale, kNoiseSpeed, kWindX, kWindY, kBuoyancy, kDensity, kCoreSize, kHaloSize,
     kFalloff, kRays, kRayLength, kRayWidth, kRayAngle, kRaySpin, kFlicker, kLensGhosts, kGhostSpacing, kGhostSize,
     kGhostGrowth, kGhostRed, kGhostGreen, kGhostBlue, kGhostAlpha, kBurstCount, kBurstOnDeath, kBurstOnBounce,
-    kBurstGenerations, kBurstSpread, kBurstSphere, kBurstSpeed, kBurstSpeedVariation, kBurstInherit,
+    kBurstGenerations, kBurstSpread, kBurstAngle, kBurstSphere, kBurstSpeed, kBurstSpeedVariation, kBurstInherit,
     kBurstLifetime, kBurstLifetimeVariation, kBurstSize, kBurstSizeVariation, kBurstGlow, kBurstFlash,
     kBurstColorOverLife, kBurstSizeOverLife, kBurstVelocityOverLife,
 };

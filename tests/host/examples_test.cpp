@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "tests/host/host_test_support.h"
 
@@ -17,6 +19,41 @@ using testing::RunMotes;
 using testing::TempFolder;
 using testing::TypeBuilt;
 using testing::WriteFile;
+
+// The examples are 1920 x 1080. The render guarantees below do not depend
+// on the frame's size (every size, speed and place in a scene is a share of
+// the frame), so they are checked on a copy of each example with a smaller
+// frame, which keeps the suite quick: a quarter of the width and height
+// under the plain build, a sixth under the sanitizers. The full-size frames are held to the
+// committed pictures (sheet_command_test.cpp) and rendered in full below.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kShrink = 6;
+constexpr bool kFullSize = false;
+#else
+constexpr int kShrink = 4;
+constexpr bool kFullSize = true;
+#endif
+
+// Writes a copy of the example into `folder` (beside a link to the media)
+// with its frame kShrink times smaller; the path of the copy.
+std::string ShrunkCopy(const std::string& name, const TempFolder& folder) {
+  std::string text = ReadFile(ExamplesDir() + "/" + name);
+  const std::size_t scene = text.find("<scene ");
+  const std::size_t end = text.find('>', scene);
+  std::string element = text.substr(scene, end - scene);
+  for (const char* attribute : {" width=\"", " height=\""}) {
+    const std::size_t at = element.find(attribute);
+    if (at == std::string::npos) continue;
+    const std::size_t from = at + std::strlen(attribute);
+    const std::size_t to = element.find('"', from);
+    element.replace(from, to - from, std::to_string(std::stoi(element.substr(from, to - from)) / kShrink));
+  }
+  text.replace(scene, end - scene, element);
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(ExamplesDir() + "/media", folder.Path() / "media", ec);
+  WriteFile(folder / name, text);
+  return folder / name;
+}
 
 std::vector<std::string> Examples() {
   std::vector<std::string> scenes;
@@ -42,14 +79,17 @@ TEST(ExamplesTest, EveryExampleRendersAndIsInItsSavedLayout) {
     const std::string scene = ExamplesDir() + "/" + name;
     TempFolder dir;
     // Three frames keep the suite quick; the examples' own lengths are for
-    // the demo and the contact sheets.
-    const auto render = RunMotes({"render", scene, "-o", dir / "out", "--frames", "0-2"});
+    // the demo and the contact sheets. At full size but under the
+    // sanitizers.
+    const auto render =
+        RunMotes({"render", kFullSize ? scene : ShrunkCopy(name, dir), "-o", dir / "out", "--frames", "0-2"});
     if (render.status == 2 && render.err.find("announced but not built") != std::string::npos) continue;
     EXPECT_EQ(render.status, 0) << render.err;
     EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"frame_00000.png", "frame_00001.png",
                                                                 "frame_00002.png", "preview.webp", "sheet.png"}));
     // Resaved in a folder that sees the same media (relative to the scene).
-    std::filesystem::create_directory_symlink(ExamplesDir() + "/media", dir.Path() / "media");
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(ExamplesDir() + "/media", dir.Path() / "media", ec);
     const std::string once = dir / "once.xml", twice = dir / "twice.xml";
     const auto first = RunMotes({"resave", scene, once});
     const auto second = RunMotes({"resave", once, twice});
@@ -77,8 +117,8 @@ TEST(ExamplesTest, EveryExampleIsDeterministicAndSeeksExactly) {
   };
   for (const std::string& name : scenes) {
     SCOPED_TRACE(name);
-    const std::string scene = ExamplesDir() + "/" + name;
     TempFolder dir;
+    const std::string scene = ShrunkCopy(name, dir);
     auto render = [&](const std::string& out, const std::string& frames, const char* jobs) {
       return RunMotes({"render", scene, "-o", dir / out, "--frames", frames, "--jobs", jobs, "--no-sheet",
                        "--no-preview"});

@@ -31,6 +31,12 @@ inline std::string BuildDir() { return MOTES_BUILD_DIR; }
 inline std::string SourceDir() { return MOTES_SOURCE_DIR; }
 inline std::string ModulePath() { return BuildDir() + "/libmotes.so"; }
 inline std::string ExamplesDir() { return SourceDir() + "/examples"; }
+// Small scenes for the tests that need realistic ones to render (the
+// examples as they were at 480 x 320 and 720 x 480, on the examples'
+// media through tests/host/scenes/media): quick where the 1920 x 1080
+// examples would be slow, and fixed, so that remaking an example changes no
+// test.
+inline std::string ScenesDir() { return SourceDir() + "/tests/host/scenes"; }
 
 // A new empty folder, removed with everything in it at the end.
 class TempFolder {
@@ -93,19 +99,33 @@ struct RunResult {
   std::string err;
 };
 
-// Runs build/motes with the arguments; stdin is empty, stdout and stderr
-// are captured (so the progress bar stays off).
-inline RunResult RunMotes(const std::vector<std::string>& args) {
+// Runs build/motes with the arguments in `folder` (empty: where the test
+// runs), standard input from the file `input`; stdout and stderr are
+// captured (so the progress bar stays off).
+inline RunResult RunMotesFrom(const std::vector<std::string>& args, const std::string& input,
+                              const std::string& folder) {
   TempFolder capture;
-  std::string command = ShellQuote(BuildDir() + "/motes");
+  std::string command = folder.empty() ? "" : "cd " + ShellQuote(folder) + " && ";
+  command += ShellQuote(BuildDir() + "/motes");
   for (const std::string& a : args) command += " " + ShellQuote(a);
-  command += " >" + ShellQuote(capture / "out") + " 2>" + ShellQuote(capture / "err") + " </dev/null";
+  command += " >" + ShellQuote(capture / "out") + " 2>" + ShellQuote(capture / "err") + " <" + ShellQuote(input);
   RunResult result;
   const int raw = std::system(command.c_str());
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
   result.out = ReadFile(capture / "out");
   result.err = ReadFile(capture / "err");
   return result;
+}
+
+// Standard input is /dev/null (a device, not a file).
+inline RunResult RunMotes(const std::vector<std::string>& args) { return RunMotesFrom(args, "/dev/null", ""); }
+
+// Standard input is a file holding `input`.
+inline RunResult RunMotesWithInput(const std::vector<std::string>& args, const std::string& input,
+                                   const std::string& folder = "") {
+  TempFolder feed;
+  WriteFile(feed / "in", input);
+  return RunMotesFrom(args, feed / "in", folder);
 }
 
 // The decoded pixels of a PNG (BGRA rows, preceded by its size), for

@@ -21,7 +21,7 @@
 namespace motes::host {
 namespace {
 
-const std::string kExamples = MOTES_SOURCE_DIR "/examples/";
+const std::string kExamples = MOTES_SOURCE_DIR "/tests/host/scenes/";
 
 uint64_t Hash(uint64_t h, const uint8_t* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211u;

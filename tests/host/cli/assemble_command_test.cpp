@@ -42,7 +42,7 @@ TEST(AssembleCommandTest, SheetAndPreviewEqualTheRendersByteForByte) {
     int split;  // the frames rendered in two parts, as on two machines
     std::string video;
   } cases[] = {
-      {testing::ExamplesDir() + "/fountain.xml", {"--frames", "10-25"}, 18, ".mp4"},
+      {testing::ScenesDir() + "/fountain.xml", {"--frames", "10-25"}, 18, ".mp4"},
       {dir / "clear.xml", {}, 12, ".webm"},
       {dir / "clear.xml", {"--frames", "3-9"}, 5, ".gif"},
   };

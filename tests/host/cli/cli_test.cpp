@@ -24,10 +24,10 @@ TEST(CliTest, HelpDescribesEveryCommand) {
   const auto help = RunMotes({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* command : {"types", "new TYPE", "describe TYPE", "check SCENE", "render SCENE -o DIR",
-                              "resave IN OUT", "make-images DIR", "--version"}) {
+                              "resave IN OUT", "sheet SCENE -o FILE", "make-images DIR", "--version"}) {
     EXPECT_TRUE(Contains(help.out, command)) << command;
   }
-  for (const char* command : {"types", "new", "describe", "check", "render", "resave", "make-images"}) {
+  for (const char* command : {"types", "new", "describe", "check", "render", "resave", "sheet", "make-images"}) {
     const auto one = RunMotes({command, "--help"});
     EXPECT_EQ(one.status, 0) << command;
     EXPECT_TRUE(Contains(one.out, std::string("usage: motes ") + command)) << one.out;
@@ -53,6 +53,11 @@ TEST(CliTest, TypesListsTheAnnouncedTypesInOrderAndMarksTheUnbuilt) {
   // A module that announces a type it does not build.
   const auto faulty = RunMotes({"types", "--module", testing::BuildDir() + "/libmotes_faulty_module.so"});
   EXPECT_EQ(faulty.out, "shape LeakyShape\nshape TwiceShape\neffect UnbuiltEffect  (announced but not built)\n");
+  const auto json = RunMotes({"types", "--json", "--module", testing::BuildDir() + "/libmotes_faulty_module.so"});
+  EXPECT_EQ(json.out, "{\"module\":\"" + testing::BuildDir() + "/libmotes_faulty_module.so\",\"version\":1000,"
+                      "\"types\":[{\"family\":\"shape\",\"name\":\"LeakyShape\",\"built\":true},"
+                      "{\"family\":\"shape\",\"name\":\"TwiceShape\",\"built\":true},"
+                      "{\"family\":\"effect\",\"name\":\"UnbuiltEffect\",\"built\":false}]}\n");
 }
 
 // What describe prints is learned from the module; the host adds units,
@@ -272,14 +277,24 @@ TEST(CliTest, AFrameThatCannotBeWrittenFailsWithOneAndLeavesNoPartialFile) {
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"file", "out", "plain.xml", "taken.xml"}));
 }
 
-TEST(CliTest, MakeImagesWritesTheExampleImages) {
+// examples/media is what make-images draws today, every file and pixel of
+// it (so the examples carry no picture from elsewhere), and its backdrops
+// and masks are the examples' frame size: nothing is stretched.
+TEST(CliTest, MakeImagesWritesTheCommittedMedia) {
   TempFolder dir;
   const auto r = RunMotes({"make-images", dir / "img"});
   ASSERT_EQ(r.status, 0) << r.err;
+  const std::string media = testing::ExamplesDir() + "/media";
   const auto files = FilesIn(dir / "img");
-  for (const char* name : {"mask.png", "spark_01.png", "spark_08.png", "landscape.png", "windows.png", "puff.png",
-                           "flake.png", "dot.png", "star.png"}) {
-    EXPECT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+  EXPECT_EQ(FilesIn(media), files) << "examples/media holds other files than make-images writes";
+  for (const std::string& name : files) {
+    const std::string made = testing::PixelsOfFile(dir / "img/" + name);
+    EXPECT_FALSE(made.empty()) << name;
+    EXPECT_TRUE(made == testing::PixelsOfFile(media + "/" + name))
+        << "examples/media/" << name << " is out of date: motes make-images examples/media";
+  }
+  for (const char* backdrop : {"night-town.png", "harbour.png", "workshop.png", "fountain-court.png", "heart.png"}) {
+    EXPECT_EQ(testing::PixelsOfFile(media + "/" + backdrop).rfind("1920x1080:", 0), 0u) << backdrop;
   }
 }
 

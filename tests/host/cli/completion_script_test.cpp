@@ -38,9 +38,8 @@ TEST(CompletionScriptTest, BashOffersCommandsOptionsAndOperandsByKind) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{motes, "re"}, "render\nresave\n"},
       {{motes, "--mo"}, "--module\n"},
-      {{motes, "render", "-"}, "--checkpoint-every\n--checkpoints\n--clean\n--frames\n--jobs\n--max-image-memory\n"
-                               "--no-frames\n--no-preview\n--no-sheet\n--output\n--pattern\n--png-compression\n"
-                               "--resume\n--seed\n--strict\n--video\n--video-quality\n-j\n-o\n"},
+      {{motes, "render", "--p"}, "--pattern\n--png-compression\n--progress\n"},
+      {{motes, "check", "-"}, "--json\n"},
       // Scenes are XML files (and folders on the way to them); -o wants a folder.
       {{motes, "render", ""}, "out\nsparks.xml\n"},
       {{motes, "render", "sparks.xml", "-o", ""}, "out\n"},

@@ -113,7 +113,11 @@ TEST(NewCommandTest, EveryPresetChecksCleanAndRenders) {
     EXPECT_EQ(check.status, 0) << check.out;
     ASSERT_EQ(RunMotes({"resave", dir / "preset.xml", dir / "again.xml"}).status, 0);
     EXPECT_EQ(ReadFile(dir / "again.xml"), made.out) << "written as its objects save it";
-    const auto render = RunMotes({"render", dir / "preset.xml", "-o", dir / "out", "--frames", "30-31", "--no-preview"});
+    // Rendered a quarter of its size: the frames' size is --size's test.
+    const auto small = RunMotes({"new", "--preset", name, "--size", "480x270"});
+    ASSERT_EQ(small.status, 0) << small.err;
+    WriteFile(dir / "small.xml", small.out);
+    const auto render = RunMotes({"render", dir / "small.xml", "-o", dir / "out", "--frames", "30-31", "--no-preview"});
     EXPECT_EQ(render.status, 0) << render.err;
     EXPECT_TRUE(render.err.empty()) << render.err;
     EXPECT_EQ(render.out.find(" 0 particles alive"), std::string::npos) << render.out;
@@ -123,6 +127,32 @@ TEST(NewCommandTest, EveryPresetChecksCleanAndRenders) {
   EXPECT_TRUE(Contains(unknown.err, "did you mean 'fireworks'?")) << unknown.err;
   EXPECT_EQ(RunMotes({"new", "--preset"}).status, 2);
   EXPECT_EQ(RunMotes({"new", "PointShape", "--preset", "snow"}).status, 2);
+}
+
+
+// Presets are 1920 x 1080; --size gives the same document with another
+// frame (everything in it is a share of the frame), and refuses sizes no
+// scene takes.
+TEST(NewCommandTest, PresetsAreFullHdAndSizeChangesOnlyTheFrame) {
+  for (const std::string& name : Presets::Names()) {
+    SCOPED_TRACE(name);
+    const auto full = RunMotes({"new", "--preset", name});
+    ASSERT_EQ(full.status, 0) << full.err;
+    EXPECT_TRUE(Contains(full.out, "<scene width=\"1920\" height=\"1080\" ")) << full.out.substr(0, 120);
+    const auto small = RunMotes({"new", "--preset", name, "--size", "640x360"});
+    ASSERT_EQ(small.status, 0) << small.err;
+    std::string expected = full.out;
+    expected.replace(expected.find("width=\"1920\""), 12, "width=\"640\"");
+    expected.replace(expected.find("height=\"1080\""), 13, "height=\"360\"");
+    EXPECT_EQ(small.out, expected);
+  }
+  for (const char* size : {"0x10", "10x", "x10", "9000x10", "10x10x", "-5x10", " 10x10", "10X10"}) {
+    const auto r = RunMotes({"new", "--preset", "snow", "--size", size});
+    EXPECT_EQ(r.status, 2) << size;
+    EXPECT_TRUE(Contains(r.err, "--size needs WxH")) << r.err;
+  }
+  EXPECT_EQ(RunMotes({"new", "--preset", "snow", "--size", "8192x1"}).status, 0);
+  EXPECT_TRUE(Contains(RunMotes({"new", "PointShape", "--size", "10x10"}).err, "--size goes with --preset"));
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // motes render's output folder: frame names from a pattern, the frames an
 // earlier render left there named in a warning or removed with --clean, and
-// the video beside the frames.
+// the video beside the frames; and what scripts read and pipe: the JSON
+// summary, a scene on standard input, frames on standard output.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <nlohmann/json.hpp>
 
 #include "host/io/png_io.h"
 #include "tests/host/host_test_support.h"
@@ -14,7 +17,9 @@ namespace {
 
 using testing::Contains;
 using testing::FilesIn;
+using testing::ReadFile;
 using testing::RunMotes;
+using testing::RunMotesWithInput;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -58,9 +63,86 @@ TEST_F(RenderCommandTest, EarlierFramesAreNamedOrCleanedAway) {
       << "only the frames go";
 }
 
+// The summary as JSON: frames, time, the replay of a seek, the warnings
+// printed on the way (the check's included) and every file written.
+TEST_F(RenderCommandTest, JsonSummaryNamesFramesWarningsAndOutputs) {
+  std::filesystem::create_directories(dir.Path() / "out");
+  WriteFile(dir / "out/frame_00009.png", "left by an earlier render");
+  WriteFile(dir / "typo.xml", "<scene width=\"8\" height=\"8\" end=\"9\">\n"
+                              "  <object type=\"PointShape\" name=\"p\"><shapeBase positonX=\"0.5\"/></object>\n"
+                              "</scene>\n");
+  const auto r = RunMotes({"render", dir / "typo.xml", "-o", dir / "out", "--frames", "3-5", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto summary = nlohmann::json::parse(r.out);
+  EXPECT_EQ(summary["frames"],
+            nlohmann::json({{"first", 3}, {"last", 5}, {"count", 3}, {"rendered", 3}, {"complete", 0}}));
+  EXPECT_TRUE(summary["startedFrom"].is_null());
+  EXPECT_EQ(summary["checkpointsWritten"], 0);
+  EXPECT_GE(summary["seconds"].get<double>(), 0.0);
+  EXPECT_EQ(summary["replayed"]["first"], 0);
+  EXPECT_EQ(summary["replayed"]["last"], 2);
+  EXPECT_EQ(summary["liveAtLast"], 0);
+  ASSERT_EQ(summary["warnings"].size(), 2u) << summary["warnings"];
+  EXPECT_TRUE(Contains(summary["warnings"][0], "has no attribute 'positonX'; did you mean 'positionX'?"));
+  EXPECT_TRUE(Contains(summary["warnings"][1], "holds 1 frame of an earlier render"));
+  EXPECT_EQ(summary["outputs"], nlohmann::json::parse("[{\"kind\": \"frames\", \"path\": \"" + dir / "out" +
+                                                      "/frame_%05d.png\"}, {\"kind\": \"sheet\", \"path\": \"" +
+                                                      dir / "out" + "/sheet.png\"}, {\"kind\": \"preview\", "
+                                                      "\"path\": \"" + dir / "out" + "/preview.webp\"}]"));
+  EXPECT_TRUE(Contains(r.err, "motes: warning: ")) << "warnings still reach the user: " << r.err;
+  // Quiet: nothing on standard output, the warnings still on stderr.
+  const auto quiet = RunMotes({"render", dir / "typo.xml", "-o", dir / "out", "--frames", "3-5", "-q"});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_TRUE(Contains(quiet.err, "positonX")) << quiet.err;
+}
+
+TEST_F(RenderCommandTest, ProgressAndQuietOverrideTheTerminalGuess) {
+  const auto shown = Render({"--progress", "-j", "2"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_TRUE(Contains(shown.err, "/10 frames")) << "the bar is drawn though stderr is a file: " << shown.err;
+  EXPECT_TRUE(Contains(shown.out, "motes: 10 frames (0-9)")) << shown.out;
+  const auto both = Render({"--progress", "--quiet"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_TRUE(Contains(both.err, "--quiet or --progress, not both")) << both.err;
+}
+
+TEST_F(RenderCommandTest, DashReadsTheSceneFromStandardInputWithMediaFromTheWorkingFolder) {
+  std::filesystem::create_directories(dir.Path() / "work/pictures");
+  ASSERT_TRUE(testing::WriteLitImage(dir / "work/pictures/sky.png", 8, 8));
+  const std::string scene = "<scene width=\"8\" height=\"8\" end=\"1\" media=\"pictures\" "
+                            "backgroundImage=\"sky.png\"/>";
+  const auto r = RunMotesWithInput({"render", "-", "-o", "out"}, scene, dir / "work");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FilesIn(dir.Path() / "work/out"), (std::vector<std::string>{"frame_00000.png", "frame_00001.png",
+                                                                         "preview.webp", "sheet.png"}));
+  const auto elsewhere = RunMotesWithInput({"render", "-", "-o", "out"}, scene, dir.Path().string());
+  EXPECT_EQ(elsewhere.status, 2);
+  EXPECT_TRUE(Contains(elsewhere.err, "motes: <stdin>:1: ")) << elsewhere.err;
+}
+
+// -o - streams the frames, one PNG after another, and makes no folder "-".
+TEST_F(RenderCommandTest, DashAsTheOutputStreamsTheFramesToStandardOutput) {
+  const auto r = RunMotesWithInput({"render", dir / "plain.xml", "-o", "-", "--frames", "2-4"}, "", dir.Path().string());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "-"));
+  EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"plain.xml"}));
+  // Each frame is the file a render into a folder writes, byte for byte.
+  ASSERT_EQ(Render({"--frames", "2-4"}).status, 0);
+  std::string files;
+  for (const char* name : {"frame_00002.png", "frame_00003.png", "frame_00004.png"}) {
+    files += ReadFile(dir / "out/" + name);
+  }
+  EXPECT_EQ(r.out, files);
+  EXPECT_TRUE(Contains(r.err, "motes: 3 frames (2-4)")) << "the summary goes to stderr: " << r.err;
+  const auto json = Render({"--json", "-o", "-"});
+  EXPECT_EQ(json.status, 2);
+  EXPECT_TRUE(Contains(json.err, "--json and -o - would both write to standard output")) << json.err;
+}
+
 TEST(RenderVideoTest, TheVideoHoldsTheRenderedFramesInOrderWithAnyJobsOrNoFrames) {
   TempFolder dir;
-  const std::string scene = testing::ExamplesDir() + "/fountain.xml";
+  const std::string scene = testing::ScenesDir() + "/fountain.xml";
   const auto r = RunMotes({"render", scene, "-o", dir / "out", "--frames", "10-29", "--jobs", "3", "--video",
                            dir / "out.mp4", "--no-preview", "--no-sheet"});
   ASSERT_EQ(r.status, 0) << r.err;
@@ -93,7 +175,7 @@ TEST(RenderVideoTest, TheVideoHoldsTheRenderedFramesInOrderWithAnyJobsOrNoFrames
 TEST(RenderVideoTest, WhatCannotBeWrittenFailsClearlyAndLeavesNoPartOfIt) {
   TempFolder dir;
   WriteFile(dir / "odd.xml", "<scene width=\"15\" height=\"8\" end=\"3\"/>");
-  const std::string scene = testing::ExamplesDir() + "/fountain.xml";
+  const std::string scene = testing::ScenesDir() + "/fountain.xml";
   struct Case {
     std::vector<std::string> args;
     int status;

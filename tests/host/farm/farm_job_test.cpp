@@ -21,7 +21,7 @@ using testing::TempFolder;
 
 TEST(FarmJobTest, AFarmOfProcessesWritesTheFilesOfOneRenderAndResubmitsAFailedChunkAlone) {
   TempFolder dir;
-  const std::string scene = testing::ExamplesDir() + "/edges.xml";
+  const std::string scene = testing::ScenesDir() + "/edges.xml";
   // A folder name no shell must see unquoted.
   const std::string out = dir / "farm 'out' $(touch x)";
   // Chunk 2 (frames 30-44) cannot write frame 37. One CPU each, so each
@@ -65,7 +65,7 @@ TEST(FarmJobTest, AFarmOfProcessesWritesTheFilesOfOneRenderAndResubmitsAFailedCh
 
 TEST(FarmJobTest, ADryRunPrintsTheScriptsAndWritesNothing) {
   TempFolder dir;
-  const auto r = RunMotes({"farm", testing::ExamplesDir() + "/edges.xml", "-o", dir / "out", "--chunk", "50",
+  const auto r = RunMotes({"farm", testing::ScenesDir() + "/edges.xml", "-o", dir / "out", "--chunk", "50",
                            "--dry-run", "--partition", "p1", "--sbatch-arg=--mem=1G"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Contains(r.out, "  2) frames=100-149 ;;")) << r.out;

@@ -19,7 +19,7 @@ using testing::TempFolder;
 TEST(ScoutJobTest, ItsCheckpointsStartRendersThatMatchOneRender) {
   TempFolder dir;
   // Edge interaction: the scout draws the layers below the edge maps.
-  const std::string scene = testing::ExamplesDir() + "/edges.xml";
+  const std::string scene = testing::ScenesDir() + "/edges.xml";
   const std::string ck = dir / "ck";
   const auto scout = RunMotes({"scout", scene, "--checkpoints", ck, "--frames", "5-60", "--checkpoint-every", "20"});
   ASSERT_EQ(scout.status, 0) << scout.err;

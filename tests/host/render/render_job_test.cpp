@@ -287,7 +287,7 @@ TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender)
   // Edge interaction over a background picture, and prerolls: the state a
   // chunk needs is the whole of every effect.
   TempFolder dir;
-  const std::string scene = testing::ExamplesDir() + "/all-effects.xml";
+  const std::string scene = testing::ScenesDir() + "/all-effects.xml";
   const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-44", "--no-preview"});
   ASSERT_EQ(whole.status, 0) << whole.err;
   const std::string ck = dir / "ck";
@@ -331,7 +331,7 @@ TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender)
 
 TEST(RenderJobTest, AResumedRenderRendersOnlyTheFramesNotOnDisk) {
   TempFolder dir;
-  const std::string scene = testing::ExamplesDir() + "/fountain.xml";
+  const std::string scene = testing::ScenesDir() + "/fountain.xml";
   const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-29", "--video", dir / "whole/v.mp4"});
   ASSERT_EQ(whole.status, 0) << whole.err;
   // A render cut off: some frames there, one only as a killed writer's

@@ -13,7 +13,7 @@
 namespace motes::host {
 namespace {
 
-using testing::ExamplesDir;
+using testing::ScenesDir;
 using testing::FilesIn;
 
 std::vector<uint8_t> FrameBytes(RenderHost& host) {
@@ -32,13 +32,13 @@ class SeekerTest : public ::testing::Test {
 // the checkpoints made on the way: the same bytes every time.
 TEST_F(SeekerTest, EveryExampleSeeksThroughCheckpointsToTheSameBytes) {
   int scenes = 0;
-  for (const std::string& name : FilesIn(ExamplesDir())) {
+  for (const std::string& name : FilesIn(ScenesDir())) {
     if (name.size() < 4 || name.substr(name.size() - 4) != ".xml") continue;
     SCOPED_TRACE(name);
     RenderHost host;
     Scene scene(module, host);
     Diagnostic problem;
-    if (!scene.LoadFile(ExamplesDir() + "/" + name, &problem)) {
+    if (!scene.LoadFile(ScenesDir() + "/" + name, &problem)) {
       // Scenes of types this module does not build yet.
       EXPECT_NE(problem.Format().find("not built"), std::string::npos) << problem.Format();
       continue;

@@ -92,11 +92,11 @@ TEST_F(WorkerPoolTest, EveryNumberOfJobsWritesTheSameBytes) {
   // mask, a background picture with edge interaction, a preroll; ranges
   // from the scene's start and after a seek.
   std::vector<Case> cases = {{dir / "edges2.xml", 0, 30}, {dir / "edges2.xml", 17, 60}};
-  for (const std::string& name : FilesIn(testing::ExamplesDir())) {
+  for (const std::string& name : FilesIn(testing::ScenesDir())) {
     if (name.size() < 4 || name.substr(name.size() - 4) != ".xml") continue;
-    cases.push_back({testing::ExamplesDir() + "/" + name, 10, 33});
+    cases.push_back({testing::ScenesDir() + "/" + name, 10, 33});
   }
-  cases.push_back({testing::ExamplesDir() + "/fountain.xml", 0, 12});
+  cases.push_back({testing::ScenesDir() + "/fountain.xml", 0, 12});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene + " " + std::to_string(c.first) + "-" + std::to_string(c.last));
     const Rendered one = Render(module, c.scene, dir / "one", 1, c.first, c.last);
@@ -119,7 +119,7 @@ TEST_F(WorkerPoolTest, EveryNumberOfJobsWritesTheSameBytes) {
 TEST_F(WorkerPoolTest, TheWorkersStartFromTheScoutsCheckpointsAndReplayNothing) {
   // A preroll and a range after the start: simulated once, by the scout;
   // each worker restores the checkpoint of every block it renders.
-  const std::string path = testing::ExamplesDir() + "/snow.xml";
+  const std::string path = testing::ScenesDir() + "/snow.xml";
   DecodedImageCache images;
   RenderHost host(images);
   Scene scene(module, host);

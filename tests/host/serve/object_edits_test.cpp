@@ -210,7 +210,7 @@ TEST_F(ObjectEditsTest, AMendedImageNameClearsItsProblem) {
   ASSERT_FALSE(shape.empty());
   Post("/api/field", {{"object", shape}, {"key", "fileName"}, {"value", "nothing-here.png"}});
   EXPECT_EQ(live->Summary()["imageProblems"].size(), 1u);
-  Post("/api/field", {{"object", shape}, {"key", "fileName"}, {"value", "mask.png"}});
+  Post("/api/field", {{"object", shape}, {"key", "fileName"}, {"value", "heart.png"}});
   EXPECT_TRUE(live->Summary()["imageProblems"].empty());
 }
 

@@ -18,10 +18,10 @@ namespace motes::host::testing {
 // The example's text with its media folder made absolute, so the copy
 // renders from anywhere.
 inline std::string ExampleText(const std::string& name) {
-  std::string text = ReadFile(ExamplesDir() + "/" + name);
+  std::string text = ReadFile(ScenesDir() + "/" + name);
   const std::string media = "media=\"media\"";
   const std::size_t at = text.find(media);
-  if (at != std::string::npos) text.replace(at, media.size(), "media=\"" + ExamplesDir() + "/media\"");
+  if (at != std::string::npos) text.replace(at, media.size(), "media=\"" + ScenesDir() + "/media\"");
   return text;
 }
 
