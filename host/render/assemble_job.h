@@ -5,14 +5,25 @@
 // whether it is transparent, the pixel aspect) comes from the frames' PNG
 // chunks, so no scene file is needed, and the files have the bytes the
 // render of the same frames writes.
+//
+// The frames are decoded on several threads (a 4K frame takes about a
+// tenth of a second), each sampled there for the sheet, the preview and
+// the video as a render's workers sample theirs, and taken in frame order
+// on the calling thread; a window keeps at most a few frames per thread
+// waiting, whatever the number of frames.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/io/png_io.h"
+#include "host/render/frame_metadata.h"
+#include "host/render/frame_pattern.h"
+#include "host/render/frame_window.h"
+#include "model/bitmap.h"
 
 namespace motes::host {
 
@@ -32,6 +43,9 @@ struct AssembleOptions {
   // for the codec's default), as for motes render.
   std::string video;
   int32_t videoQuality = -1;
+  // Threads that decode the frames (--jobs); 0 for one per core this
+  // process may run on.
+  int32_t jobs = 0;
 };
 
 class AssembleJob {
@@ -48,6 +62,13 @@ class AssembleJob {
 
  private:
   void Error(const std::string& text) const;
+  // The frames of the folder to assemble, all there and without a gap; an
+  // exit status.
+  int FindFrames(const FramePattern& pattern, std::vector<int32_t>* frames) const;
+  // Decodes frame `frame` into `image` and reads what its file says of it
+  // into `metadata`; false with the problem in `out` (marked foreign).
+  bool ReadFrame(const FramePattern& pattern, int32_t frame, Bitmap* image, FrameMetadata* metadata,
+                 EncodedFrame* out) const;
 
   AssembleOptions options_;
   std::FILE* out_;
