@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a farm render costs, measured with hyperfine (the least of RUNS runs,
-# 3 by default), on examples/all-effects.xml (all six effect types, edge
-# interaction) made SIZE pixels (default "3840 2160") and FRAMES frames long
-# (default 2000):
+# 3 by default), on tests/host/scenes/all-effects.xml (all six effect
+# types, edge interaction; the farm test's scene) made SIZE pixels (default
+# "3840 2160") and FRAMES frames long (default 2000):
 #   - the scout's pass over every frame, writing a checkpoint every CHUNK
 #     frames (default 40), against one render of a chunk's frames;
 #   - the first chunk and the last one (frames FRAMES-CHUNK..FRAMES-1)
@@ -34,7 +34,9 @@ rm -rf "$out"
 mkdir -p "$out"
 scene=$out/scene.xml
 sed -e "s/width=\"480\" height=\"320\"/width=\"$width\" height=\"$height\"/" -e "s/end=\"99\"/end=\"$((frames - 1))\"/" \
-  -e "s#media=\"media\"#media=\"$source/examples/media\"#" "$source/examples/all-effects.xml" >"$scene"
+  -e "s#media=\"media\"#media=\"$source/examples/media\"#" "$source/tests/host/scenes/all-effects.xml" >"$scene"
+grep -q "width=\"$width\"" "$scene" && grep -q "end=\"$((frames - 1))\"" "$scene" ||
+  { echo "farm-bench: the scene's size or length was not set" >&2; exit 1; }
 m() { printf '%q ' "$motes" --module "$module" "$@"; }
 # The least of the runs, in seconds.
 least() {
