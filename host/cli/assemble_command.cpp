@@ -63,7 +63,7 @@ int AssembleCommand::Run(const CommandContext& context, const std::vector<std::s
   if (positionals.empty()) return context.Usage("assemble", "which folder?");
   if (positionals.size() > 1) return context.Usage("assemble", "unexpected argument '" + positionals[1] + "'");
   AssembleOptions assemble;
-  assemble.folder = positionals[0];
+  assemble.outputs.folder = positionals[0];
   if (line.Has("--frames")) {
     if (!CommandLine::ParseFrames(line.Value("--frames"), SceneSettings::kMaxFrame, &assemble.first,
                                   &assemble.last)) {
@@ -83,17 +83,17 @@ int AssembleCommand::Run(const CommandContext& context, const std::vector<std::s
       return context.Usage("assemble", "--png-compression needs a number from 0 to " +
                                            std::to_string(PngIo::kMaxCompression));
     }
-    assemble.pngCompression = static_cast<int>(level);
+    assemble.outputs.pngCompression = static_cast<int>(level);
   }
-  if (!VideoOptions::Read(line, &assemble.video, &assemble.videoQuality, &error)) {
+  if (!VideoOptions::Read(line, &assemble.outputs.video, &assemble.outputs.frames.quality, &error)) {
     return context.Usage("assemble", error);
   }
   if (line.Has("--jobs") && !CommandLine::ParseCount(line.Value("--jobs"), 1, RenderJob::kMaxJobs, &assemble.jobs)) {
     return context.Usage("assemble", "--jobs needs a number from 1 to " + std::to_string(RenderJob::kMaxJobs));
   }
-  assemble.sheet = !line.Has("--no-sheet");
-  assemble.preview = !line.Has("--no-preview");
-  assemble.software = "motes " + Version::Number();
+  assemble.outputs.sheet = !line.Has("--no-sheet");
+  assemble.outputs.preview = !line.Has("--no-preview");
+  assemble.outputs.software = "motes " + Version::Number();
   AssembleJob job(assemble, context.Out(), context.Err());
   return job.Run();
 }

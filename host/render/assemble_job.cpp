@@ -27,7 +27,7 @@ constexpr std::chrono::milliseconds kPollInterval{200};
 void AssembleJob::Error(const std::string& text) const { std::fprintf(err_, "motes: %s\n", text.c_str()); }
 
 int AssembleJob::FindFrames(const FramePattern& pattern, std::vector<int32_t>* frames) const {
-  *frames = EarlierFrames::Find(options_.folder, pattern);
+  *frames = EarlierFrames::Find(Folder(), pattern);
   if (options_.hasRange) {
     std::vector<int32_t> missing;
     for (int32_t f = options_.first, at = 0; f <= options_.last; ++f) {
@@ -35,7 +35,7 @@ int AssembleJob::FindFrames(const FramePattern& pattern, std::vector<int32_t>* f
       if (at == static_cast<int32_t>(frames->size()) || (*frames)[at] != f) missing.push_back(f);
     }
     if (!missing.empty()) {
-      Error(options_.folder + ": frames " + EarlierFrames::Ranges(missing) + " of " + std::to_string(options_.first) +
+      Error(Folder() + ": frames " + EarlierFrames::Ranges(missing) + " of " + std::to_string(options_.first) +
             "-" + std::to_string(options_.last) + " are missing (" + pattern.Name(missing.front()) + ")");
       return kBadInput;
     }
@@ -43,7 +43,7 @@ int AssembleJob::FindFrames(const FramePattern& pattern, std::vector<int32_t>* f
     for (int32_t f = options_.first; f <= options_.last; ++f) frames->push_back(f);
   }
   if (frames->empty()) {
-    Error(options_.folder + ": no frames named like " + pattern.Name(0) + " to assemble");
+    Error(Folder() + ": no frames named like " + pattern.Name(0) + " to assemble");
     return kBadInput;
   }
   const int32_t first = frames->front(), last = frames->back();
@@ -52,17 +52,21 @@ int AssembleJob::FindFrames(const FramePattern& pattern, std::vector<int32_t>* f
     for (std::size_t i = 1; i < frames->size(); ++i) {
       for (int32_t f = (*frames)[i - 1] + 1; f < (*frames)[i]; ++f) gaps.push_back(f);
     }
-    Error(options_.folder + ": frames " + EarlierFrames::Ranges(gaps) + " are missing between " +
+    Error(Folder() + ": frames " + EarlierFrames::Ranges(gaps) + " are missing between " +
           std::to_string(first) + " and " + std::to_string(last) + " (--frames A-B assembles a part)");
     return kBadInput;
   }
   return kOk;
 }
 
+std::string AssembleJob::FileOf(const FramePattern& pattern, int32_t frame) const {
+  return (std::filesystem::path(Folder()) / pattern.Name(frame)).string();
+}
+
 bool AssembleJob::ReadFrame(const FramePattern& pattern, int32_t frame, Bitmap* image, FrameMetadata* metadata,
                             EncodedFrame* out) const {
   out->frame = frame;
-  const std::string file = (std::filesystem::path(options_.folder) / pattern.Name(frame)).string();
+  const std::string file = FileOf(pattern, frame);
   PngMetadata png;
   std::string why;
   if (!PngIo::Read(file, image, &why, &png) || !FrameMetadata::FromPng(png, metadata, &why)) {
@@ -86,15 +90,14 @@ int AssembleJob::Run() {
     return kBadInput;
   }
   std::error_code ec;
-  if (!fs::is_directory(fs::path(options_.folder), ec)) {
-    Error(options_.folder + ": no such folder");
+  if (!fs::is_directory(fs::path(Folder()), ec)) {
+    Error(Folder() + ": no such folder");
     return kBadInput;
   }
   // No render may write frames while they are read.
   OutputFolderLock lock;
-  if (!lock.Acquire(options_.folder, "pid " + std::to_string(::getpid()) + ": motes assemble " + options_.folder,
-                    &why)) {
-    Error(options_.folder + ": " + why);
+  if (!lock.Acquire(Folder(), "pid " + std::to_string(::getpid()) + ": motes assemble " + Folder(), &why)) {
+    Error(Folder() + ": " + why);
     return kFailure;
   }
   lock.RemoveStaleTemporaries();
@@ -113,29 +116,17 @@ int AssembleJob::Run() {
     return kBadInput;
   }
   const int32_t width = image.GetWidth(), height = image.GetHeight();
-  SequenceOutputs sequence;
-  SequenceOutputs::Settings wanted;
-  wanted.folder = options_.folder;
+  SequenceOutputs::Settings wanted = options_.outputs;
   wanted.first = first;
   wanted.last = last;
-  wanted.sheet = options_.sheet;
-  wanted.preview = options_.preview;
-  wanted.video = options_.video;
   wanted.frames.width = width;
   wanted.frames.height = height;
   wanted.frames.frameRate = reference.frameRate;
   wanted.frames.pixelAspect = reference.pixelAspect;
   wanted.frames.transparent = reference.transparent;
-  wanted.frames.quality = options_.videoQuality;
-  wanted.pngCompression = options_.pngCompression;
-  wanted.software = options_.software;
-  std::vector<std::string> notices;
-  const bool begun = sequence.Begin(wanted, &why, &notices);
-  for (const std::string& notice : notices) Error(notice);
-  if (!begun) {
-    Error(why);
-    return kFailure;
-  }
+  SequenceOutputs sequence;
+  const auto report = [this](const std::string& message) { Error(message); };
+  if (!sequence.Begin(wanted, report)) return kFailure;
 
   const int32_t jobs = options_.jobs > 0 ? std::min(options_.jobs, RenderJob::kMaxJobs) : RenderJob::DefaultJobs();
   const auto workers = static_cast<int32_t>(std::min<int64_t>(jobs, total - 1));
@@ -162,8 +153,8 @@ int AssembleJob::Run() {
               meta.start != reference.start || meta.end != reference.end ||
               meta.transparent != reference.transparent || meta.pixelAspect != reference.pixelAspect) {
             out.failed = out.foreign = true;
-            out.problem = (fs::path(options_.folder) / pattern.Name(f)).string() + ": not of the same render as " +
-                          pattern.Name(first) + " (its size, frame rate, scene frames, alpha or pixel aspect differ)";
+            out.problem = FileOf(pattern, f) + ": not of the same render as " + pattern.Name(first) +
+                          " (its size, frame rate, scene frames, alpha or pixel aspect differ)";
           } else if (!sequence.Sample(f, pixels, &out)) {
             out.failed = true;
           }
@@ -172,7 +163,7 @@ int AssembleJob::Run() {
         out = EncodedFrame();
         out.frame = f;
         out.failed = true;
-        out.problem = options_.folder + ": frame " + std::to_string(f) + ": out of memory";
+        out.problem = Folder() + ": frame " + std::to_string(f) + ": out of memory";
       }
       const bool failed = out.failed;
       window.Put(std::move(out));
@@ -203,13 +194,7 @@ int AssembleJob::Run() {
   for (std::thread& thread : threads) thread.join();
   if (status != kOk) return status;
 
-  notices.clear();
-  const bool finished = sequence.Finish(&why, &notices);
-  for (const std::string& notice : notices) Error(notice);
-  if (!finished) {
-    Error(why);
-    return kFailure;
-  }
+  if (!sequence.Finish(report)) return kFailure;
   std::string summary = "motes: assembled " + std::to_string(total) + " frame" + (total == 1 ? "" : "s") + " (" +
                         std::to_string(first) + "-" + std::to_string(last) + ") of " +
                         (reference.scene.empty() ? std::string("a scene") : reference.scene) + " at " +

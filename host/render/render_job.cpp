@@ -283,14 +283,8 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   wanted.frames = VideoSettings(s);
   wanted.pngCompression = options_.pngCompression;
   wanted.software = options_.software;
-  std::string why;
-  std::vector<std::string> notices;
-  const bool begun = sequence.Begin(wanted, &why, &notices);
-  for (const std::string& notice : notices) Error(notice);
-  if (!begun) {
-    Error(why);
-    return kRenderFailure;
-  }
+  const auto report = [this](const std::string& message) { Error(message); };
+  if (!sequence.Begin(wanted, report)) return kRenderFailure;
 
   PoolPlan plan;
   plan.first = first;
@@ -349,6 +343,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     bar->Finish();
   };
 
+  std::string why;
   int status = kOk;
   std::optional<int64_t> liveAtLast;
   for (int32_t f = first; f <= last;) {
@@ -409,13 +404,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   workerProblems_ = pool.Problems();
   if (status != kOk) return status;
 
-  notices.clear();
-  const bool finished = sequence.Finish(&why, &notices);
-  for (const std::string& notice : notices) Error(notice);
-  if (!finished) {
-    Error(why);
-    return kRenderFailure;
-  }
+  if (!sequence.Finish(report)) return kRenderFailure;
   summary_.first = first;
   summary_.last = last;
   summary_.complete = complete;

@@ -15,19 +15,19 @@ std::string SequenceOutputs::PreviewFile() const {
   return (std::filesystem::path(settings_.folder) / "preview.webp").string();
 }
 
-bool SequenceOutputs::Begin(const Settings& settings, std::string* error, std::vector<std::string>* notices) {
+bool SequenceOutputs::Begin(const Settings& settings, const Report& report) {
   settings_ = settings;
   const VideoEncoder::Settings& frames = settings_.frames;
   if (settings_.sheet) sheet_.emplace(settings_.first, settings_.last, frames.width, frames.height);
   std::string why, notice;
   if (settings_.preview && !preview_.Begin(PreviewFile(), frames.width, frames.height, frames.frameRate,
                                            int64_t{settings_.last} - settings_.first + 1, &why, &notice)) {
-    *error = PreviewFile() + ": " + why;
+    report(PreviewFile() + ": " + why);
     return false;
   }
-  if (!notice.empty()) notices->push_back(notice);
+  if (!notice.empty()) report(notice);
   if (HasVideo() && !video_.Open(settings_.video, frames, &why)) {
-    *error = why;
+    report(why);
     return false;
   }
   return true;
@@ -59,23 +59,26 @@ bool SequenceOutputs::Take(EncodedFrame* frame, std::string* error) {
   return !HasVideo() || video_.Add(std::move(frame->video), error);
 }
 
-bool SequenceOutputs::Finish(std::string* error, std::vector<std::string>* notices) {
+bool SequenceOutputs::Finish(const Report& report) {
   std::string why, notice;
   if (sheet_) {
     if (!PngIo::Write(SheetFile(), sheet_->Sheet(), &why, &notice, settings_.pngCompression,
                       FrameMetadata::Plain(settings_.software))) {
-      *error = SheetFile() + ": " + why;
+      report(SheetFile() + ": " + why);
       return false;
     }
-    if (!notice.empty()) notices->push_back(notice);
+    if (!notice.empty()) report(notice);
   }
   if (settings_.preview && !preview_.Finish(&why)) {
-    *error = PreviewFile() + ": " + why;
+    report(PreviewFile() + ": " + why);
     return false;
   }
   if (HasVideo()) {
-    if (!video_.Finish(error, &notice)) return false;
-    if (!notice.empty()) notices->push_back(notice);
+    if (!video_.Finish(&why, &notice)) {
+      report(why);
+      return false;
+    }
+    if (!notice.empty()) report(notice);
   }
   return true;
 }

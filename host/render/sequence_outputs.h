@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,9 +51,12 @@ class SequenceOutputs {
     std::string software = "motes";
   };
 
-  // Opens what is asked for. False with the message (naming the file);
-  // `notices` receives what the files' opening noticed (a link followed).
-  bool Begin(const Settings& settings, std::string* error, std::vector<std::string>* notices);
+  // Where Begin and Finish tell what they noticed (a link followed) and,
+  // before they give false, what went wrong (naming the file).
+  using Report = std::function<void(const std::string& message)>;
+
+  // Opens what is asked for; false once reported.
+  bool Begin(const Settings& settings, const Report& report);
 
   // Whether anything here needs the frame's pixels.
   bool Needs(int32_t frame) const;
@@ -62,9 +66,8 @@ class SequenceOutputs {
   // The next frame in order, sampled: its pictures move into the preview
   // and the video. False with the reason.
   bool Take(EncodedFrame* frame, std::string* error);
-  // Writes the sheet, ends the preview and the video. False with the
-  // message; `notices` as for Begin.
-  bool Finish(std::string* error, std::vector<std::string>* notices);
+  // Writes the sheet, ends the preview and the video; false once reported.
+  bool Finish(const Report& report);
 
   bool HasVideo() const { return !settings_.video.empty(); }
   // What Finish wrote, in its order ("sheet", "preview", "video").
