@@ -78,6 +78,33 @@ void CheckpointStore::Remove(int32_t frame) {
   byFrame_.erase(it);
 }
 
+void CheckpointStore::RemoveAfter(int32_t frame) {
+  for (auto it = byFrame_.upper_bound(frame); it != byFrame_.end();) {
+    bytes_ -= it->second.bytes;
+    it = byFrame_.erase(it);
+  }
+}
+
+std::vector<int32_t> CheckpointStore::Frames() const {
+  std::vector<int32_t> frames;
+  frames.reserve(byFrame_.size());
+  for (const auto& [frame, entry] : byFrame_) frames.push_back(frame);
+  return frames;
+}
+
+bool CheckpointStore::Replace(int32_t frame, std::size_t effect, Checkpoint::Snapshot snapshot) {
+  auto it = byFrame_.find(frame);
+  if (it == byFrame_.end() || effect >= it->second.checkpoint.effects.size()) return false;
+  Entry& entry = it->second;
+  entry.checkpoint.effects[effect] = std::move(snapshot);
+  bytes_ -= entry.bytes;
+  entry.bytes = entry.checkpoint.Bytes();
+  bytes_ += entry.bytes;
+  while (bytes_ > budget_ && ThinOnce(frame)) {
+  }
+  return true;
+}
+
 void CheckpointStore::Clear() {
   byFrame_.clear();
   bytes_ = 0;

@@ -7,13 +7,14 @@
 // wherever one was made, and the store never holds more than its budget.
 //
 // The store knows nothing of the objects: the Seeker makes and restores
-// the checkpoints. A change to any object (an edit) makes them all stale;
-// whoever edits calls Clear.
+// the checkpoints. A change to an object (an edit) makes them stale:
+// whoever edits calls Clear, or replaces what the edit changed (Replace).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "host/render/checkpoint.h"
 
@@ -54,6 +55,14 @@ class CheckpointStore {
   bool Add(Checkpoint checkpoint);
   // Drops one checkpoint (one that would not restore).
   void Remove(int32_t frame);
+  // Drops the checkpoints after `frame`.
+  void RemoveAfter(int32_t frame);
+  // The frames of the checkpoints held, in order.
+  std::vector<int32_t> Frames() const;
+  // Puts `snapshot` in the place of effect `effect`'s in the checkpoint of
+  // `frame` (an edit re-simulated that effect alone) and thins the store
+  // back into its budget. False when there is no such checkpoint or place.
+  bool Replace(int32_t frame, std::size_t effect, Checkpoint::Snapshot snapshot);
   void Clear();
 
   std::size_t Count() const { return byFrame_.size(); }

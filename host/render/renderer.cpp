@@ -51,14 +51,18 @@ void Renderer::Restart() {
   // held before.
   background_.Fill(host_.Frame());
   const std::vector<EffectObject*>& effects = scene_.Effects();
+  const int32_t start = scene_.Settings().start;
+  if (log_ != nullptr) log_->Reset(effects.size(), start);
   bool composed = false;
   for (std::size_t i = 0; i < effects.size(); ++i) {
     if (i < readsEdges_.size() && readsEdges_[i] && prerolls_[i] > 0) {
       FirstFrameUnder(i);
       composed = true;
     }
-    effects[i]->Rewind(scene_.Settings().start);
+    if (log_ != nullptr) log_->Record(start - 1, i, host_.RandomStream());
+    effects[i]->Rewind(start);
   }
+  if (log_ != nullptr) log_->Record(start - 1, effects.size(), host_.RandomStream());
   if (composed) background_.Fill(host_.Frame());
   prerollsRun_.resize(effects.size());
   for (std::size_t i = 0; i < effects.size(); ++i) prerollsRun_[i] = effects[i]->GetPrerollFramesRun();
@@ -109,13 +113,17 @@ void Renderer::Replay(int32_t frame) {
   if (drawBefore > 0) ++replayFramesDrawn_;
   for (EmitterShape* s : scene_.Shapes()) s->Update(frame);
   for (std::size_t i = 0; i < effects.size(); ++i) {
+    if (log_ != nullptr) log_->Record(frame, i, host_.RandomStream());
     if (i < drawBefore) {
       effects[i]->Update(frame);
     } else {
       effects[i]->Simulate(frame);
     }
   }
+  if (log_ != nullptr) log_->Record(frame, effects.size(), host_.RandomStream());
 }
+
+void Renderer::KeepStreamLog(StreamLog* log) { log_ = log; }
 
 void Renderer::Render(int32_t frame, std::vector<bool>* changed) {
   background_.Fill(host_.Frame());
@@ -129,7 +137,9 @@ void Renderer::Render(int32_t frame, std::vector<bool>* changed) {
     const bool watched = changed != nullptr && i < changed->size() && !(*changed)[i] && picture.GetBits() != nullptr &&
                          picture.GetStride() > 0;
     if (watched) before_.assign(picture.GetBits(), picture.GetBits() + bytes);
+    if (log_ != nullptr) log_->Record(frame, i, host_.RandomStream());
     effects[i]->Update(frame);
+    if (log_ != nullptr && i + 1 == effects.size()) log_->Record(frame, effects.size(), host_.RandomStream());
     if (watched && std::memcmp(before_.data(), picture.GetBits(), bytes) != 0) (*changed)[i] = true;
     cuts_[i].Add(frame, effects[i]->GetSkippedSprites());
     refusals_[i].Add(frame, effects[i]->GetRefusedBirths());

@@ -10,6 +10,7 @@
 
 #include "host/render/background.h"
 #include "host/render/render_host.h"
+#include "host/render/stream_log.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
@@ -64,6 +65,13 @@ class Renderer {
   // this one's (a render's workers each render some of the frames).
   void AddCuts(const Renderer& other);
 
+  // Every turn of the effects in the random stream, from now on, into
+  // `log` (which must outlive the renderer; null stops).
+  void KeepStreamLog(StreamLog* log);
+  // Whether some effect reads edges from the frame (so the effects before
+  // it are drawn while replaying, and what it reads depends on them).
+  bool ReadsEdges() const { return anyEdges_; }
+
   // Particles alive over all effects.
   int64_t LiveCount() const;
   // Whether effect i (document order among effects) can draw while
@@ -89,6 +97,7 @@ class Renderer {
   std::vector<int32_t> prerolls_;
   bool anyEdges_ = false;
   int64_t replayFramesDrawn_ = 0;
+  StreamLog* log_ = nullptr;
   // Per effect (document order): frames rendered with sprites left out,
   // and with births refused.
   struct Cut {

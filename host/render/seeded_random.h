@@ -31,6 +31,9 @@ class SeededRandom {
   // Uniform in [0, 1): 24 random bits over 2^24, never 1.
   float BelowOne();
 
+  // The same seed and place in the stream: the same numbers from here on.
+  bool operator==(const SeededRandom& other) const = default;
+
  private:
   uint32_t seed_ = 1;
   uint64_t state_ = 0;

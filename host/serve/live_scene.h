@@ -102,6 +102,10 @@ class LiveScene {
   // (for the tests and the benchmark).
   int64_t FramesRendered() const { return views_.FramesRendered(); }
   const Seeker::Counts& SeekCounts() const { return state_.live->Seeks().Stats(); }
+  // Edits since the scene was loaded that kept the other effects'
+  // checkpoints (EditReplay), and those that dropped them all.
+  int64_t EditsKept() const { return state_.live->EditsKept(); }
+  int64_t EditsDropped() const { return state_.live->EditsDropped(); }
   const DecodedImageCache& Images() const { return state_.images; }
 
  private:

@@ -1,5 +1,7 @@
 #include "host/serve/loaded_scene.h"
 
+#include "host/serve/edit_replay.h"
+
 namespace motes::host {
 
 LoadedScene::~LoadedScene() = default;
@@ -15,6 +17,7 @@ bool LoadedScene::Build(const ModuleLoader& module, const std::string& text, con
     return false;
   }
   next->renderer_ = std::make_unique<Renderer>(*next->scene_, *next->host_);
+  next->renderer_->KeepStreamLog(&next->log_);
   if (!next->renderer_->Prepare()) {
     *error = path + ": cannot build the background";
     return false;
@@ -28,6 +31,25 @@ bool LoadedScene::Build(const ModuleLoader& module, const std::string& text, con
 void LoadedScene::Invalidate() {
   seeker_->Invalidate();
   checkpoints_->Clear();
+}
+
+void LoadedScene::AfterEdit(const std::vector<std::size_t>& changed, bool edges, const Renderer::Progress& progress) {
+  const int32_t start = scene_->Settings().start;
+  // The frame last rendered: the objects stand just before the next one.
+  const int32_t shown = seeker_->PositionKnown() ? seeker_->Position() - 1 : start;
+  bool kept = false;
+  if (edges) {
+    renderer_->Prepare();
+  } else {
+    kept = EditReplay::Refresh(*scene_, *host_, *renderer_, *checkpoints_, log_, changed, shown, progress);
+  }
+  seeker_->Invalidate();
+  if (kept) {
+    ++editsKept_;
+  } else {
+    checkpoints_->Clear();
+    ++editsDropped_;
+  }
 }
 
 }  // namespace motes::host

@@ -7,12 +7,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/render/checkpoint_store.h"
 #include "host/render/decoded_image_cache.h"
 #include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/render/seeker.h"
+#include "host/render/stream_log.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/scene.h"
 
@@ -37,9 +39,17 @@ class LoadedScene {
   const Seeker& Seeks() const { return *seeker_; }
   CheckpointStore& Checkpoints() { return *checkpoints_; }
 
-  // The objects changed from outside (an edit): where they stand and every
+  // The objects changed from outside: where they stand and every
   // checkpoint are stale.
   void Invalidate();
+  // Effects `changed` (document order) were edited: the checkpoints keep
+  // the other effects' states where that is exact (EditReplay), up to the
+  // frame last rendered; where the objects stand is stale. `edges`: the
+  // edit may have changed which effects read edges.
+  void AfterEdit(const std::vector<std::size_t>& changed, bool edges, const Renderer::Progress& progress = nullptr);
+  // Edits whose checkpoints were kept in part, and those that dropped them.
+  int64_t EditsKept() const { return editsKept_; }
+  int64_t EditsDropped() const { return editsDropped_; }
 
  private:
   LoadedScene() = default;
@@ -48,9 +58,13 @@ class LoadedScene {
   // objects, the objects before the host whose images they hold.
   std::unique_ptr<RenderHost> host_;
   std::unique_ptr<Scene> scene_;
+  // The renderer's record of the random stream (outlives it).
+  StreamLog log_;
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<CheckpointStore> checkpoints_;
   std::unique_ptr<Seeker> seeker_;
+  int64_t editsKept_ = 0;
+  int64_t editsDropped_ = 0;
 };
 
 }  // namespace motes::host

@@ -37,8 +37,8 @@ struct TrackChange {
 
 }  // namespace
 
-bool SceneEdits::Change(const std::string& what, bool (*change)(const void*, ApiError*),
-                       const void* argument, ApiError* error) {
+bool SceneEdits::Change(const SceneObject& object, const std::string& what, bool edges,
+                        bool (*change)(const void*, ApiError*), const void* argument, ApiError* error) {
   const std::string before = state_.text;
   if (!change(argument, error)) {
     // A change refused part way (a track half replaced) is undone by
@@ -54,8 +54,21 @@ bool SceneEdits::Change(const std::string& what, bool (*change)(const void*, Api
   state_.history.Record(before, after, what);
   state_.text = after;
   ++state_.version;
-  // The objects changed: where they stand and every checkpoint are stale.
-  state_.live->Invalidate();
+  // The effects the edit changed: the object, or those born from it.
+  std::vector<std::size_t> changed;
+  const std::vector<EffectObject*>& effects = state_.live->Objects().Effects();
+  for (const SceneObject& o : state_.live->Objects().Objects()) {
+    if (o.effect == nullptr || (o.effect != object.effect && o.shapeName != object.name)) continue;
+    for (std::size_t i = 0; i < effects.size(); ++i) {
+      if (effects[i] == o.effect) changed.push_back(i);
+    }
+  }
+  state_.live->AfterEdit(changed, edges, [this](int64_t done, int64_t total) {
+    state_.replayTotal = total;
+    state_.replayDone = done;
+  });
+  state_.replayTotal = 0;
+  state_.replayDone = 0;
   return true;
 }
 
@@ -144,7 +157,9 @@ bool SceneEdits::SetField(const std::string& object, const std::string& key, con
   for (const FieldDescription& f : SceneFields::Of(*o)) {
     if (key == f.key) {
       const FieldChange change{o, key, f.kind, value, state_.live->Objects().Settings().mediaFolder};
-      if (!Change(object + "/" + key, &SceneEdits::ApplyField, &change, error)) return false;
+      if (!Change(*o, object + "/" + key, key == kEdgeInteraction, &SceneEdits::ApplyField, &change, error)) {
+        return false;
+      }
       // The host remembers every image it could not load: a new file name
       // is loaded into a fresh copy, so a mended name leaves no stale
       // problem behind.
@@ -177,6 +192,7 @@ bool SceneEdits::SetFields(const std::string& object, const json& values, ApiErr
   const std::vector<FieldDescription> fields = SceneFields::Of(*o);
   std::vector<FieldChange> changes;
   std::string what = object;
+  bool edges = false;
   for (const auto& [key, value] : values.items()) {
     const auto f = std::find_if(fields.begin(), fields.end(), [&](const FieldDescription& d) { return key == d.key; });
     if (f == fields.end() || f->kind == FieldKind::kTextField || f->kind == FieldKind::kTrackField) {
@@ -185,9 +201,10 @@ bool SceneEdits::SetFields(const std::string& object, const json& values, ApiErr
     }
     changes.push_back({o, key, f->kind, value, state_.live->Objects().Settings().mediaFolder});
     what += "/" + key;
+    edges = edges || key == kEdgeInteraction;
   }
   if (!gesture.empty()) what += "#" + gesture;
-  return Change(what, &SceneEdits::ApplyFields, &changes, error);
+  return Change(*o, what, edges, &SceneEdits::ApplyFields, &changes, error);
 }
 
 bool SceneEdits::ApplyTrack(const void* argument, ApiError* error) {
@@ -252,8 +269,8 @@ bool SceneEdits::SetTrack(const std::string& object, const std::string& track, c
     }
     change.keys.emplace_back(static_cast<float>(t), std::move(values));
   }
-  return Change(object + "/" + track + (gesture.empty() ? "" : "#" + gesture), &SceneEdits::ApplyTrack, &change,
-                error);
+  return Change(*o, object + "/" + track + (gesture.empty() ? "" : "#" + gesture), false, &SceneEdits::ApplyTrack,
+                &change, error);
 }
 
 bool SceneEdits::Restore(const std::string& text, ApiError* error) {

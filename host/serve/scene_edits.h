@@ -39,8 +39,11 @@ class SceneEdits {
   // Runs a change on the live objects and records it: `change` false means
   // nothing happened (the objects are brought back to the live text if it
   // may have done part of its work).
-  bool Change(const std::string& what, bool (*change)(const void*, ApiError*), const void* argument,
-              ApiError* error);
+  // `what` names what it changes on `object` (changes of one `what` in a
+  // row are one undo step); `edges` when it may change which effects read
+  // edges.
+  bool Change(const SceneObject& object, const std::string& what, bool edges,
+              bool (*change)(const void*, ApiError*), const void* argument, ApiError* error);
 
   static bool ApplyField(const void* argument, ApiError* error);
   static bool ApplyFields(const void* argument, ApiError* error);

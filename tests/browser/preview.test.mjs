@@ -124,7 +124,15 @@ async function undoRedo(before, after) {
 // A drag with real pointer events, from the middle of `selector`'s box by
 // (dx, dy) pixels, in steps.
 async function drag(selector, dx, dy) {
-  const box = await (await page.waitForSelector(selector)).boundingBox();
+  // The page redraws its handles and stops whenever a view of the scene
+  // arrives, so the element is looked up again until one stays laid out
+  // once the requests in flight have come back.
+  let box = null;
+  for (let tries = 0; !box && tries < 100; tries++) {
+    await page.waitForNetworkIdle({idleTime: 100});
+    box = await (await page.waitForSelector(selector)).boundingBox();
+  }
+  assert.ok(box, `${selector} is laid out`);
   const x = box.x + box.width / 2, y = box.y + box.height / 2;
   await page.mouse.move(x, y);
   await page.mouse.down();

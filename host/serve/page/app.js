@@ -454,6 +454,10 @@ async function sendEdits() {
     const [id, {path, body}] = state.pendingEdits.entries().next().value;
     state.pendingEdits.delete(id);
     state.editsOut++;
+    // An edit re-simulates what it changed up to the frame shown: when that
+    // takes longer than a frame, its progress shows as a frame's does.
+    const rate = state.scene ? state.scene.frameRate : 25;
+    const slow = setTimeout(() => watchProgress(state.frame), 1000 / rate);
     try {
       const summary = await api(path, body);
       applySummary(summary);
@@ -465,6 +469,8 @@ async function sendEdits() {
       // The server changed nothing: show what it holds.
       await showObject();
     } finally {
+      clearTimeout(slow);
+      stopProgress();
       state.editsOut--;
     }
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <thread>
 
@@ -97,6 +98,59 @@ TEST_F(LiveSceneTest, AnEditShowsAtOnceAndUndoBringsBackTheSameFrames) {
   ASSERT_TRUE(live.Redo(&failure));
   ASSERT_TRUE(live.Redo(&failure));
   EXPECT_EQ(live.Text(), edited);
+}
+
+// An edit of one effect re-simulates that effect alone while it draws the
+// random numbers it drew before (a colour, a gravity), keeping the other
+// effect's checkpoints; one that changes its draws (a rate) drops them
+// from where they part. Either way every frame is the frame a render of
+// the edited scene from its start draws.
+TEST_F(LiveSceneTest, AnEditKeepsTheCheckpointsOfWhatItCannotChange) {
+  std::string text = ExampleText("fountain.xml");
+  // A second fountain of its own shape after the first.
+  const std::size_t first = text.find("<object");
+  const std::string objects = text.substr(first, text.rfind("</scene>") - first);
+  std::string second = objects;
+  for (const auto& [from, to] : {std::pair{"name=\"nozzle\"", "name=\"jet\""}, {"shape=\"nozzle\"", "shape=\"jet\""},
+                                 {"name=\"water\"", "name=\"spray\""}, {"positionX=\"0.5\"", "positionX=\"0.25\""}}) {
+    second.replace(second.find(from), std::strlen(from), to);
+  }
+  text.insert(text.rfind("</scene>"), second);
+  const std::string path = dir / "two.xml";
+  WriteFile(path, text);
+  LiveScene live(module, path);
+  std::string error, png;
+  ApiError failure;
+  ASSERT_TRUE(live.Open(&error)) << error;
+  ASSERT_TRUE(live.Frame(80, &png, &failure)) << failure.message;
+
+  struct Edit {
+    const char* object;
+    const char* key;
+    double value;
+    bool keeps;
+  };
+  const Edit edits[] = {{"water", "gravity", 3, true}, {"spray", "size", 30, true}, {"jet", "emissionAngle", 20, true},
+                        {"water", "particlesPerEmission", 9, false}};
+  for (const Edit& e : edits) {
+    const int64_t kept = live.EditsKept();
+    const int64_t restarts = live.SeekCounts().restarts;
+    ASSERT_TRUE(live.SetField(e.object, e.key, e.value, &failure)) << failure.message;
+    ASSERT_TRUE(live.Frame(80, &png, &failure)) << failure.message;
+    const std::string copy = dir / "copy.xml";
+    WriteFile(copy, live.Text());
+    EXPECT_EQ(Pixels(png), RenderInOrder(module, copy, 80).back()) << e.object << " " << e.key;
+    EXPECT_EQ(live.EditsKept(), kept + 1) << e.object << " " << e.key;
+    // Kept: frame 80 began at a checkpoint, not at the start.
+    if (e.keeps) {
+      EXPECT_EQ(live.SeekCounts().restarts, restarts) << e.object << " " << e.key;
+    }
+    for (const int32_t f : {10, 50, 79}) {
+      ASSERT_TRUE(live.Frame(f, &png, &failure));
+      EXPECT_EQ(Pixels(png), RenderInOrder(module, copy, f).back()) << e.key << " frame " << f;
+    }
+    ASSERT_TRUE(live.Frame(80, &png, &failure));
+  }
 }
 
 // Every copy of the scene (the one an undo builds beside the live one)
