@@ -12,7 +12,9 @@
 #     which chose the default --checkpoint-every;
 #   - a whole farm run (--engine local, chunks of CHUNK frames, CPUS per
 #     chunk, default 2) of the first FARM_FRAMES frames (default 240)
-#     against one render of them on all cores, every file compared.
+#     against one render of them on all cores, every file compared;
+#   - `motes assemble` of those frames on one thread and on one per core
+#     (the sheet and the preview compared with the render's).
 #   scripts/farm-bench.sh [MOTES [MODULE]]
 # OUT (default /tmp/motes-farm-bench) holds the scene and what is written.
 set -euo pipefail
@@ -93,3 +95,15 @@ one=$(timed one "$runs" "rm -rf $(printf %q "$out/one")" render "$farm_scene" -o
 diff -r -x .motes-farm "$out/farm" "$out/one" >/dev/null || { echo "farm-bench: the farm's files differ" >&2; exit 1; }
 echo "farm of $farm_frames frames ($((farm_frames / chunk)) chunks x $cpus CPUs, scout and assembly included): $farm s;" \
   "one render on $jobs workers: $one s (the same $((farm_frames + 2)) files)"
+
+# The assembly alone, over the render's frames, on one thread and on one
+# per core: its sheet and preview must be the render's, byte for byte.
+mkdir -p "$out/rendered"
+cp "$out/one/sheet.png" "$out/one/preview.webp" "$out/rendered/"
+same() { cmp -s "$out/one/sheet.png" "$out/rendered/sheet.png" && cmp -s "$out/one/preview.webp" "$out/rendered/preview.webp" ||
+  { echo "farm-bench: the assembly's sheet or preview differs from the render's ($1)" >&2; exit 1; }; }
+assemble1=$(timed assemble1 "$runs" true assemble "$out/one" --jobs 1)
+same "--jobs 1"
+assembleN=$(timed assembleN "$runs" true assemble "$out/one" --jobs "$jobs")
+same "--jobs $jobs"
+echo "assembly of those $farm_frames frames (sheet and preview): $assemble1 s on 1 thread, $assembleN s on $jobs"
