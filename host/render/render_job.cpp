@@ -12,19 +12,19 @@
 #include <system_error>
 #include <thread>
 
-#include "host/cli/progress_bar.h"
 #include "host/io/errno_text.h"
 #include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
-#include "host/render/frame_metadata.h"
-#include "host/render/frame_window.h"
 #include "host/render/earlier_frames.h"
+#include "host/render/frame_metadata.h"
 #include "host/render/frame_pattern.h"
-#include "host/render/render_host.h"
+#include "host/render/frame_window.h"
+#include "host/render/progress_bar.h"
 #include "host/render/render_worker.h"
 #include "host/render/sequence_outputs.h"
 #include "host/render/video_encoder.h"
 #include "host/render/worker_pool.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
@@ -241,7 +241,7 @@ VideoEncoder::Settings RenderJob::VideoSettings(const SceneSettings& s) const {
   video.height = s.height;
   video.frameRate = s.frameRate;
   video.pixelAspect = s.pixelAspect;
-  video.transparent = s.EffectiveRenderMode() % 2 == 1;
+  video.transparent = s.TransparentFrames();
   video.quality = options_.videoQuality;
   return video;
 }
@@ -263,7 +263,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   output.metadata.start = s.start;
   output.metadata.end = s.end;
   output.metadata.pixelAspect = s.pixelAspect;
-  output.metadata.transparent = s.EffectiveRenderMode() % 2 == 1;
+  output.metadata.transparent = s.TransparentFrames();
   output.files = options_.frames;
   output.toStandardOutput = ToStandardOutput();
   output.sequence = &sequence;
