@@ -53,8 +53,8 @@ int64_t ClampToInt64(double value, double lo, double hi) {
 // pixel exactly; the interval only has to contain every pixel that draws),
 // within [boxLo, boxHi]. `inverse` is 1 / b, or 0 when b is 0. Bounds beyond
 // ±2^40 are clamped first; the box is far inside that.
-inline void SolveInterval(double p, double b, double inverse, double low, double high, int64_t boxLo, int64_t boxHi,
-                   int64_t& lo, int64_t& hi) {
+inline void SolveInterval(double p, double b, double inverse, double low, double high, int64_t boxLo,
+                          int64_t boxHi, int64_t& lo, int64_t& hi) {
   if (b == 0.0) {
     const bool all = p >= low && p < high;
     lo = boxLo;
@@ -465,9 +465,8 @@ void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t 
     // line near 0° and 90°), so the rows ahead are prefetched at their own
     // spans: each row is prefetched kPrefetchRows rows before it is drawn.
     // The spans are found a block of rows at a time before any of them is
-    // drawn: each is a chain of dependent floating-point steps, which the
-    // processor overlaps when the rows follow one another, and does not
-    // when a kernel call sits between them.
+    // drawn, so that a family with a rows kernel draws the block in one
+    // call and makes the constants of its spans once, not once a row.
     const pixels::SampledSpanFn rotated = kernels.sampledRotated[t][f][o];
     const pixels::SampledRowsFn rotatedRows = kernels.sampledRotatedRows[t][f][o];
     constexpr int32_t kBlockRows = 128;
