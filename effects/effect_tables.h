@@ -198,35 +198,6 @@ struct OverTimeRow {
   Param param;  // kParam only
 };
 
-struct EffectTypeTable {
-  const char* typeName;
-  // In saving order.
-  std::span<const PropertyRow> properties;
-  // Keys in the order the constructor sets them.
-  std::span<const char* const> defaultOrder;
-  // Keys in the order Load reads them, and in the order it applies them.
-  std::span<const char* const> loadReadOrder;
-  std::span<const char* const> loadApplyOrder;
-  // The scalar tracks in member order, saving order and loading order.
-  std::span<const TrackId> trackMembers;
-  std::span<const TrackId> trackSaveOrder;
-  std::span<const TrackId> trackLoadOrder;
-  // Over-time tracks in the order Update evaluates them.
-  std::span<const OverTimeRow> overTime;
-  SpriteList::Flavor flavor;
-  // The colour tracks in member order, which is also the order they are
-  // saved and loaded in, before the scalar tracks.
-  std::span<const ColorTrackId> colorTracks = kColorOverLifeOnly;
-  // Whether the type draws images: without, it has no sprite list (adding
-  // an image is refused, kAttachImage is no key of it).
-  bool drawsImages = true;
-  // Base keys set before the type's own defaults, in this order.
-  std::span<const BaseDefaultRow> baseDefaults = {};
-  // The burst's rows (kBurstRows) for a type whose particles burst, saved in
-  // their own element after everything else; empty for the others.
-  std::span<const PropertyRow> bursts = {};
-};
-
 // The over-time tracks of ParticleEffect and of the types that fly like it
 // (TrailEffect, SparkEffect), in the order Update evaluates them.
 inline constexpr OverTimeRow kParticleOverTime[] = {
@@ -251,6 +222,38 @@ inline constexpr OverTimeRow kSmokeOverTime[] = {
     {TrackId::TurbulenceTrack, OverTimeTarget::PerFrameParam, Param::Turbulence},
     {TrackId::WindXTrack, OverTimeTarget::PerFrameParam, Param::WindX},
     {TrackId::WindYTrack, OverTimeTarget::PerFrameParam, Param::WindY},
+};
+
+// Every order below that is empty is the order of its rows: the property
+// rows for the key orders, the member order for the track orders. A type
+// writes an order only where it differs.
+struct EffectTypeTable {
+  const char* typeName;
+  // In saving order.
+  std::span<const PropertyRow> properties;
+  // Keys in the order the constructor sets them.
+  std::span<const char* const> defaultOrder = {};
+  // Keys in the order Load reads them, and in the order it applies them.
+  std::span<const char* const> loadReadOrder = {};
+  std::span<const char* const> loadApplyOrder = {};
+  // The scalar tracks in member order, saving order and loading order.
+  std::span<const TrackId> trackMembers = {};
+  std::span<const TrackId> trackSaveOrder = {};
+  std::span<const TrackId> trackLoadOrder = {};
+  // Over-time tracks in the order Update evaluates them.
+  std::span<const OverTimeRow> overTime = kParticleOverTime;
+  SpriteList::Flavor flavor = SpriteList::Flavor::kParticle;
+  // The colour tracks in member order, which is also the order they are
+  // saved and loaded in, before the scalar tracks.
+  std::span<const ColorTrackId> colorTracks = kColorOverLifeOnly;
+  // Whether the type draws images: without, it has no sprite list (adding
+  // an image is refused, kAttachImage is no key of it).
+  bool drawsImages = true;
+  // Base keys set before the type's own defaults, in this order.
+  std::span<const BaseDefaultRow> baseDefaults = {};
+  // The burst's rows (kBurstRows) for a type whose particles burst, saved in
+  // their own element after everything else; empty for the others.
+  std::span<const PropertyRow> bursts = {};
 };
 
 // The table of a type drawn as strokes: no sprite list, the over-time

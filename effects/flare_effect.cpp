@@ -5,13 +5,10 @@
 #include <new>
 
 #include "effects/effect_constants.h"
-#include "effects/effect_table_editor.h"
-#include "effects/flare_particle.h"
 #include "effects/hash_mix.h"
 #include "effects/sprite_drawing.h"
 #include "motes/keys.h"
 #include "model/numeric.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
@@ -48,12 +45,6 @@ constexpr PropertyRow kProperties[] = {
     {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 1.0f},
 };
 
-constexpr const char* kOrder[] = {
-    kCoreSize,    kHaloSize,   kFalloff,     kSizeVariation, kRays,      kRayLength,  kRayWidth,  kRayAngle,
-    kRaySpin,     kFeather,    kFlicker,     kFlickerFrequency, kLensGhosts,    kGhostSpacing, kGhostSize, kGhostGrowth, kGhostRed,
-    kGhostGreen,  kGhostBlue,  kGhostAlpha,  kSpeed,         kSpeedVariation, kGravity, kAdditive,
-};
-
 constexpr BaseDefaultRow kBaseDefaults[] = {
     {kLifetime, ec::kFlareLifetimeDefault},
     {kFramesBetweenEmissions, ec::kFlareFramesBetweenDefault},
@@ -66,8 +57,13 @@ constexpr TrackId kTracks[] = {
     T::LimitTrack,   T::LifetimeTrack,      T::LifetimeVariationTrack, T::SizeTrack,
 };
 
-constexpr EffectTypeTable kTable =
-    StrokeTypeTable(kFlareEffectName, kProperties, kOrder, kTracks, kColorOverLifeOnly, kBaseDefaults);
+constexpr EffectTypeTable kTable = {
+    .typeName = kFlareEffectName,
+    .properties = kProperties,
+    .trackMembers = kTracks,
+    .drawsImages = false,
+    .baseDefaults = kBaseDefaults,
+};
 
 // A frame width in pixels times thousandths of it.
 float Pixels(float thousandths, float frameWidth) { return thousandths * ec::kBirthScale * frameWidth; }
@@ -76,15 +72,12 @@ float Pixels(float thousandths, float frameWidth) { return thousandths * ec::kBi
 
 const EffectTypeTable& FlareEffect::TypeTable() { return kTable; }
 
-FlareEffect::FlareEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
-  // No property: the factor sizeTrack scales (1 while it has no keys).
+FlareEffect::FlareEffect(void* hostContext, void* owner) : EffectType(hostContext, owner) {
+  // No property: the factor sizeTrack scales (1 while it has no keys). No
+  // default reads it.
   ParamValue& size = MutableValue(Param::Size);
   size.base = size.current = 1.0f;
-  ApplyDefaults();
 }
-
-const RecordKind& FlareEffect::ParticleKind() const { return RecordKindOf<FlareParticle>(); }
-ParticleBase* FlareEffect::CreateParticle(void* slot) { return new (slot) FlareParticle(this); }
 
 float FlareEffect::Brightness(int32_t seed, int32_t age, float flicker, float cycles) {
   const float amount = flicker > 0.0f ? std::min(flicker, 1.0f) : 0.0f;
@@ -165,12 +158,6 @@ void FlareEffect::DrawFlare(const FlareParticle& r) {
     const float rim = radius * (1.0f - ec::kGhostCoreShare);
     strokes_.Disc(at, radius - rim / 2.0f, tint, rim, alpha);
   }
-}
-
-EffectObject* FlareEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* FlareEffect::CreateEditor(void* context) {
-  return new (std::nothrow) EffectTableEditor<FlareEffect>(context, this, 0);
 }
 
 }  // namespace motes

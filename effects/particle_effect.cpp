@@ -1,13 +1,8 @@
 #include "effects/particle_effect.h"
 
-#include <new>
-
 #include "effects/burst_rows.h"
 #include "effects/effect_constants.h"
-#include "effects/particle.h"
-#include "effects/particle_effect_editor.h"
 #include "motes/keys.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
@@ -37,12 +32,6 @@ constexpr const char* kDefaultOrder[] = {
     kGravity, kBounce,        kSpin,   kSpinVariation, kEdgeInteraction, kKernelOrientation,
 };
 
-// Load reads and applies in saving order.
-constexpr const char* kLoadOrder[] = {
-    kSize,     kSizeVariation, kSpeed, kSpeedVariation, kGravity,         kAdditive,
-    kCentered, kBounce,        kSpin,  kSpinVariation,  kEdgeInteraction, kKernelOrientation,
-};
-
 using T = TrackId;
 constexpr TrackId kTrackMembers[] = {
     T::SizeOverLife,   T::SizeTrack,      T::VelocityOverLife,       T::RateTrack,
@@ -65,35 +54,16 @@ constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrack
 constexpr EffectTypeTable kTable = WithBursts({
     .typeName = kParticleEffectName,
     .properties = kProperties,
+    // Load reads and applies in saving order.
     .defaultOrder = kDefaultOrder,
-    .loadReadOrder = kLoadOrder,
-    .loadApplyOrder = kLoadOrder,
     .trackMembers = kTrackMembers,
     .trackSaveOrder = kTrackSaveOrder,
     .trackLoadOrder = kTrackLoadOrder,
-    .overTime = kParticleOverTime,
-    .flavor = SpriteList::Flavor::kParticle,
     .colorTracks = kColorTracks,
 });
 
 }  // namespace
 
 const EffectTypeTable& ParticleEffect::TypeTable() { return kTable; }
-
-ParticleEffect::ParticleEffect(void* hostContext, void* owner)
-    : ParticleSystemEffect(hostContext, owner, kTable) {
-  ApplyDefaults();
-}
-
-const RecordKind& ParticleEffect::ParticleKind() const { return RecordKindOf<Particle>(); }
-ParticleBase* ParticleEffect::CreateParticle(void* slot) { return new (slot) Particle(this); }
-
-int32_t ParticleEffect::Update(int32_t frame) { return UpdateFrame(frame); }
-
-EffectObject* ParticleEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* ParticleEffect::CreateEditor(void* context) {
-  return new (std::nothrow) ParticleEffectEditor(context, this, 0);
-}
 
 }  // namespace motes

@@ -34,9 +34,28 @@ float PerFrameValue(float written, int32_t frameRate) {
   return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
-// The key of an entry of a load order: a key, or a row.
-const char* KeyOf(const char* key) { return key; }
-const char* KeyOf(const PropertyRow& row) { return row.key; }
+// Visits the rows in the order of the keys, or in row order when the order
+// is empty (EffectTypeTable); a key of no row is passed over.
+template <class Visit>
+void InOrder(std::span<const PropertyRow> rows, std::span<const char* const> order, Visit visit) {
+  if (order.empty()) {
+    for (const PropertyRow& row : rows) visit(row);
+    return;
+  }
+  for (const char* key : order) {
+    for (const PropertyRow& row : rows) {
+      if (IsKey(key, row.key)) {
+        visit(row);
+        break;
+      }
+    }
+  }
+}
+
+// A track order, or the member order when it is empty.
+std::span<const TrackId> TrackOrder(const EffectTypeTable& table, std::span<const TrackId> order) {
+  return order.empty() ? table.trackMembers : order;
+}
 
 // The slot of a default: flags and bytes carry integer bits.
 float DefaultSlot(const PropertyRow& row) {
@@ -108,12 +127,10 @@ void ParticleSystemEffect::FinishCloneBase() {
 
 void ParticleSystemEffect::ApplyDefaults() {
   for (const BaseDefaultRow& row : table_->baseDefaults) SetProperty(row.key, &row.value);
-  for (const char* key : table_->defaultOrder) {
-    const PropertyRow* row = FindRow(key);
-    if (row == nullptr) continue;
-    const float slot = DefaultSlot(*row);
-    SetProperty(key, &slot);
-  }
+  InOrder(table_->properties, table_->defaultOrder, [&](const PropertyRow& row) {
+    const float slot = DefaultSlot(row);
+    SetProperty(row.key, &slot);
+  });
   // Stored without the setter's notification: a type that bursts notifies
   // its construction as one that does not, and no burst row has a side
   // effect to run.
@@ -588,7 +605,7 @@ int32_t ParticleSystemEffect::Save(DomElement* node) {
     xml.Finish();
   }
   for (const ColorTrackId id : table_->colorTracks) ColorTrackOf(id)->Save(node, ColorTrackKey(id));
-  for (const TrackId id : table_->trackSaveOrder) {
+  for (const TrackId id : TrackOrder(*table_, table_->trackSaveOrder)) {
     if (const ScalarTrack* t = Track(id)) t->Save(node, TrackKey(id));
   }
   // After everything a host may read by position.
@@ -599,54 +616,50 @@ int32_t ParticleSystemEffect::Save(DomElement* node) {
 // Properties: read into locals that start at what Save would write now,
 // then applied through SetProperty so that loading has the side effects of
 // editing.
-template <class Order>
-void ParticleSystemEffect::LoadRows(DomElement* node, const char* elementKey, const Order& readOrder,
-                                    const Order& applyOrder) {
+void ParticleSystemEffect::LoadRows(DomElement* node, const char* elementKey, std::span<const PropertyRow> rows,
+                                    std::span<const char* const> readOrder,
+                                    std::span<const char* const> applyOrder) {
   XmlNode xml;
   DomRef<DomElement> element(xml.FindChild(node, elementKey));
   if (!element) return;
   xml.Select(element.get());
   std::array<float, kParamCount> slots{};
   WideChar path[kPathBufferSize] = {0};
-  for (const auto& entry : readOrder) {
-    const PropertyRow* row = FindRow(KeyOf(entry));
-    if (row == nullptr) continue;
-    float& slot = slots[static_cast<std::size_t>(row->param)];
-    if (row->storage == Storage::kText) {
+  InOrder(rows, readOrder, [&](const PropertyRow& row) {
+    float& slot = slots[static_cast<std::size_t>(row.param)];
+    if (row.storage == Storage::kText) {
       AnsiToWide(SequencePathText().c_str(), path, kPathBufferSize);
-      xml.GetWideString(row->key, path, kPathBufferSize - 1);
-    } else if (row->loadForm == DocForm::kInt) {
-      const float saved = SavedSlot(*row);
+      xml.GetWideString(row.key, path, kPathBufferSize - 1);
+    } else if (row.loadForm == DocForm::kInt) {
+      const float saved = SavedSlot(row);
       int32_t local = SlotBits(&saved);
-      xml.GetInt(row->key, &local);
-      if (row->storage == Storage::kByte) {
+      xml.GetInt(row.key, &local);
+      if (row.storage == Storage::kByte) {
         SetSlotBits(&slot, 0);
         SetSlotByte(&slot, static_cast<uint8_t>(static_cast<uint32_t>(local) & 0xFFu));
       } else {
         SetSlotBits(&slot, local);
       }
     } else {
-      slot = SavedSlot(*row);
-      xml.GetFloat(row->key, &slot);
+      slot = SavedSlot(row);
+      xml.GetFloat(row.key, &slot);
     }
-  }
+  });
   xml.Finish();
   element.reset();
-  for (const auto& entry : applyOrder) {
-    const PropertyRow* row = FindRow(KeyOf(entry));
-    if (row == nullptr) continue;
-    if (row->storage == Storage::kText) {
+  InOrder(rows, applyOrder, [&](const PropertyRow& row) {
+    if (row.storage == Storage::kText) {
       DoCommand(kLoadSequenceWide, path);
     } else {
-      SetProperty(row->key, &slots[static_cast<std::size_t>(row->param)]);
+      SetProperty(row.key, &slots[static_cast<std::size_t>(row.param)]);
     }
-  }
+  });
 }
 
 int32_t ParticleSystemEffect::Load(DomElement* node) {
   EffectBase::Load(node);
 
-  LoadRows(node, kEffectElement, table_->loadReadOrder, table_->loadApplyOrder);
+  LoadRows(node, kEffectElement, table_->properties, table_->loadReadOrder, table_->loadApplyOrder);
 
   // Sprites, appended to the list (a type that draws none has no list).
   if (table_->drawsImages) {
@@ -687,14 +700,14 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
     if (colorTracks_[static_cast<std::size_t>(slot)].Load(node, ColorTrackKey(id))) anyTrack = true;
   }
   if (anyTrack) RequestColorFeatures();
-  for (const TrackId id : table_->trackLoadOrder) {
+  for (const TrackId id : TrackOrder(*table_, table_->trackLoadOrder)) {
     const int8_t slot = trackSlot_[static_cast<std::size_t>(id)];
     if (slot < 0) continue;
     if (tracks_[static_cast<std::size_t>(slot)].Load(node, TrackKey(id))) anyTrack = true;
   }
   if (anyTrack) MarkAnimated(1);
   if (!table_->bursts.empty()) {
-    LoadRows(node, kBurstElement, table_->bursts, table_->bursts);
+    LoadRows(node, kBurstElement, table_->bursts, {}, {});
   }
   return 1;
 }

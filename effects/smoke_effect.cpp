@@ -5,12 +5,9 @@
 #include <new>
 
 #include "effects/effect_constants.h"
-#include "effects/effect_table_editor.h"
-#include "effects/smoke_particle.h"
 #include "effects/sprite_drawing.h"
 #include "motes/keys.h"
 #include "model/numeric.h"
-#include "model/record_kind_of.h"
 #include "model/state_reader.h"
 #include "model/state_writer.h"
 
@@ -42,11 +39,6 @@ constexpr PropertyRow kProperties[] = {
     {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 0.0f},
 };
 
-constexpr const char* kOrder[] = {
-    kSize,       kSizeVariation, kGrowth,     kSpeed, kSpeedVariation, kSpin,     kSpinVariation, kRandomSpinDirection,
-    kTurbulence, kNoiseScale,    kNoiseSpeed, kWindX, kWindY,          kBuoyancy, kDrag,          kDensity, kAdditive,
-};
-
 constexpr BaseDefaultRow kBaseDefaults[] = {
     {kLifetime, ec::kSmokeLifetimeDefault},
     {kFramesBetweenEmissions, ec::kSmokeFramesBetweenDefault},
@@ -63,14 +55,8 @@ constexpr TrackId kTracks[] = {
 constexpr EffectTypeTable kTable = {
     .typeName = kSmokeEffectName,
     .properties = kProperties,
-    .defaultOrder = kOrder,
-    .loadReadOrder = kOrder,
-    .loadApplyOrder = kOrder,
     .trackMembers = kTracks,
-    .trackSaveOrder = kTracks,
-    .trackLoadOrder = kTracks,
     .overTime = kSmokeOverTime,
-    .flavor = SpriteList::Flavor::kParticle,
     .baseDefaults = kBaseDefaults,
 };
 
@@ -87,13 +73,6 @@ float SmokeFade(int32_t age, int32_t lifetime, float density) {
 }
 
 const EffectTypeTable& SmokeEffect::TypeTable() { return kTable; }
-
-SmokeEffect::SmokeEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
-  ApplyDefaults();
-}
-
-const RecordKind& SmokeEffect::ParticleKind() const { return RecordKindOf<SmokeParticle>(); }
-ParticleBase* SmokeEffect::CreateParticle(void* slot) { return new (slot) SmokeParticle(this); }
 
 int32_t SmokeEffect::Update(int32_t frame) {
   if (!seeded_) {
@@ -190,12 +169,6 @@ void SmokeEffect::CommitRunState() noexcept {
   ParticleSystemEffect::CommitRunState();
   seed_ = stagedSeed_;
   seeded_ = stagedSeeded_;
-}
-
-EffectObject* SmokeEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* SmokeEffect::CreateEditor(void* context) {
-  return new (std::nothrow) EffectTableEditor<SmokeEffect>(context, this, 0);
 }
 
 }  // namespace motes

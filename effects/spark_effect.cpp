@@ -6,11 +6,9 @@
 
 #include "effects/burst_rows.h"
 #include "effects/effect_constants.h"
-#include "effects/effect_table_editor.h"
 #include "effects/sprite_drawing.h"
 #include "motes/keys.h"
 #include "model/portable_math.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
@@ -41,12 +39,6 @@ constexpr PropertyRow kProperties[] = {
     {kFadeIn, Param::FadeIn, S::kFlag, D::kInt, D::kInt, 0.0f},
 };
 
-constexpr const char* kOrder[] = {
-    kSparkWidth, kSizeVariation, kSpeed,    kSpeedVariation, kGravity,  kDrag,
-    kRestitution, kFloor,        kStretch,  kMinLength,      kTailWidth, kTailAlpha,
-    kFeather,    kAdditive,      kSplitCount, kEdgeInteraction, kKernelOrientation, kFadeIn,
-};
-
 constexpr BaseDefaultRow kBaseDefaults[] = {
     {kLifetime, ec::kSparkLifetimeDefault},
     {kParticlesPerEmission, ec::kSparkPerEmissionDefault},
@@ -61,19 +53,18 @@ constexpr TrackId kTracks[] = {
 constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverStreak,
                                          ColorTrackId::BurstColorOverLife};
 
-constexpr EffectTypeTable kTable =
-    WithBursts(StrokeTypeTable(kSparkEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults));
+constexpr EffectTypeTable kTable = WithBursts({
+    .typeName = kSparkEffectName,
+    .properties = kProperties,
+    .trackMembers = kTracks,
+    .colorTracks = kColorTracks,
+    .drawsImages = false,
+    .baseDefaults = kBaseDefaults,
+});
 
 }  // namespace
 
 const EffectTypeTable& SparkEffect::TypeTable() { return kTable; }
-
-SparkEffect::SparkEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
-  ApplyDefaults();
-}
-
-const RecordKind& SparkEffect::ParticleKind() const { return RecordKindOf<SparkParticle>(); }
-ParticleBase* SparkEffect::CreateParticle(void* slot) { return new (slot) SparkParticle(this); }
 
 void SparkEffect::BeginParticles() {
   splits_.clear();
@@ -228,12 +219,6 @@ void SparkEffect::DrawSpark(const SparkParticle& r) {
     vertices.push_back(v);
   }
   strokes_.Strip(vertices.data(), static_cast<int32_t>(vertices.size()), feather, alpha);
-}
-
-EffectObject* SparkEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* SparkEffect::CreateEditor(void* context) {
-  return new (std::nothrow) EffectTableEditor<SparkEffect>(context, this, 0);
 }
 
 }  // namespace motes

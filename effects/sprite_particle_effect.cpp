@@ -4,10 +4,7 @@
 #include <new>
 
 #include "effects/effect_constants.h"
-#include "effects/sprite_particle.h"
-#include "effects/sprite_particle_effect_editor.h"
 #include "motes/keys.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
@@ -102,8 +99,16 @@ constexpr OverTimeRow kOverTime[] = {
 };
 
 constexpr EffectTypeTable kTable = {
-    kSpriteParticleEffectName, kProperties,     kDefaultOrder,   kLoadReadOrder, kLoadApplyOrder,
-    kTrackMembers,             kTrackSaveOrder, kTrackLoadOrder, kOverTime,      SpriteList::Flavor::kSprite,
+    .typeName = kSpriteParticleEffectName,
+    .properties = kProperties,
+    .defaultOrder = kDefaultOrder,
+    .loadReadOrder = kLoadReadOrder,
+    .loadApplyOrder = kLoadApplyOrder,
+    .trackMembers = kTrackMembers,
+    .trackSaveOrder = kTrackSaveOrder,
+    .trackLoadOrder = kTrackLoadOrder,
+    .overTime = kOverTime,
+    .flavor = SpriteList::Flavor::kSprite,
 };
 
 }  // namespace
@@ -111,8 +116,7 @@ constexpr EffectTypeTable kTable = {
 const EffectTypeTable& SpriteParticleEffect::TypeTable() { return kTable; }
 
 SpriteParticleEffect::SpriteParticleEffect(void* hostContext, void* owner)
-    : ParticleSystemEffect(hostContext, owner, kTable), sequence_(host_) {
-  ApplyDefaults();
+    : EffectType(hostContext, owner), sequence_(host_) {
   int32_t width = 0;
   int32_t height = 0;
   host_->GetFrameSize(&width, &height);
@@ -126,9 +130,6 @@ SpriteParticleEffect::~SpriteParticleEffect() {
   // The particles read the sequence; end them before it goes.
   ClearParticles();
 }
-
-const RecordKind& SpriteParticleEffect::ParticleKind() const { return RecordKindOf<SpriteParticle>(); }
-ParticleBase* SpriteParticleEffect::CreateParticle(void* slot) { return new (slot) SpriteParticle(this); }
 
 int32_t SpriteParticleEffect::Update(int32_t frame) {
   ForgetResampledSprites();
@@ -175,12 +176,6 @@ void SpriteParticleEffect::CheckFrameSize(int32_t width, int32_t height) {
   if (!sequence_.Frames().empty()) sequence_.Reload();
   cachedWidth_ = width;
   cachedHeight_ = height;
-}
-
-EffectObject* SpriteParticleEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* SpriteParticleEffect::CreateEditor(void* context) {
-  return new (std::nothrow) SpriteParticleEffectEditor(context, this, 0);
 }
 
 }  // namespace motes

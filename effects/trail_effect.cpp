@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "effects/burst_rows.h"
 #include "effects/effect_constants.h"
-#include "effects/effect_table_editor.h"
 #include "effects/sprite_drawing.h"
-#include "effects/trail_particle.h"
 #include "motes/keys.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
@@ -35,11 +31,6 @@ constexpr PropertyRow kProperties[] = {
     {kFeather, Param::Feather, S::kFloat, D::kFloat, D::kFloat, ec::kTrailFeatherDefault},
 };
 
-constexpr const char* kOrder[] = {
-    kTrailWidth, kSizeVariation, kSpeed,     kSpeedVariation, kGravity, kBounce,
-    kAdditive,   kTrailLength,   kTailWidth, kTailAlpha,      kFeather,
-};
-
 constexpr BaseDefaultRow kBaseDefaults[] = {
     {kLifetime, ec::kTrailLifetimeDefault},
     {kFramesBetweenEmissions, ec::kTrailFramesBetweenDefault},
@@ -55,19 +46,18 @@ constexpr TrackId kTracks[] = {
 constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverTrail,
                                          ColorTrackId::BurstColorOverLife};
 
-constexpr EffectTypeTable kTable =
-    WithBursts(StrokeTypeTable(kTrailEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults));
+constexpr EffectTypeTable kTable = WithBursts({
+    .typeName = kTrailEffectName,
+    .properties = kProperties,
+    .trackMembers = kTracks,
+    .colorTracks = kColorTracks,
+    .drawsImages = false,
+    .baseDefaults = kBaseDefaults,
+});
 
 }  // namespace
 
 const EffectTypeTable& TrailEffect::TypeTable() { return kTable; }
-
-TrailEffect::TrailEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
-  ApplyDefaults();
-}
-
-const RecordKind& TrailEffect::ParticleKind() const { return RecordKindOf<TrailParticle>(); }
-ParticleBase* TrailEffect::CreateParticle(void* slot) { return new (slot) TrailParticle(this); }
 
 std::size_t TrailEffect::ParticleSideBytes() const { return TrailRing::BytesFor(TrailLength()); }
 
@@ -142,12 +132,6 @@ void TrailEffect::DrawTrail(const TrailParticle& r) {
                      (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
   const uint8_t alpha = SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity());
   strokes_.Strip(vertices.data(), curve_.Count(), Value(Param::Feather).base, alpha);
-}
-
-EffectObject* TrailEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* TrailEffect::CreateEditor(void* context) {
-  return new (std::nothrow) EffectTableEditor<TrailEffect>(context, this, 0);
 }
 
 }  // namespace motes
