@@ -52,9 +52,14 @@ void InOrder(std::span<const PropertyRow> rows, std::span<const char* const> ord
   }
 }
 
-// A track order, or the member order when it is empty.
-std::span<const TrackId> TrackOrder(const EffectTypeTable& table, std::span<const TrackId> order) {
-  return order.empty() ? table.trackMembers : order;
+// Visits the track ids of an order, or of the member order when it is empty.
+template <class Visit>
+void InTrackOrder(const EffectTypeTable& table, std::span<const TrackId> order, Visit visit) {
+  if (order.empty()) {
+    for (const TrackRow& row : table.trackMembers) visit(row.id);
+  } else {
+    for (const TrackId id : order) visit(id);
+  }
 }
 
 // The slot of a default: flags and bytes carry integer bits.
@@ -87,7 +92,8 @@ ParticleSystemEffect::ParticleSystemEffect(void* hostContext, void* owner,
   }
   trackSlot_.fill(-1);
   tracks_.reserve(table.trackMembers.size());
-  for (const TrackId id : table.trackMembers) {
+  for (const TrackRow& row : table.trackMembers) {
+    const TrackId id = row.id;
     trackSlot_[static_cast<std::size_t>(id)] = static_cast<int8_t>(tracks_.size());
     tracks_.emplace_back(false, this);
   }
@@ -577,7 +583,7 @@ void ParticleSystemEffect::SaveRows(DomElement* node, const char* elementKey, st
     const ParamValue& value = Value(row.param);
     if (row.storage == Storage::kText) {
       xml.SetString(row.key, SequencePathText().c_str());
-    } else if (row.saveForm == DocForm::kInt) {
+    } else if (SaveForm(row.storage) == DocForm::kInt) {
       xml.SetInt(row.key, value.integer);
     } else {
       xml.SetFloat(row.key, value.base);
@@ -605,9 +611,9 @@ int32_t ParticleSystemEffect::Save(DomElement* node) {
     xml.Finish();
   }
   for (const ColorTrackId id : table_->colorTracks) ColorTrackOf(id)->Save(node, ColorTrackKey(id));
-  for (const TrackId id : TrackOrder(*table_, table_->trackSaveOrder)) {
+  InTrackOrder(*table_, table_->trackSaveOrder, [&](TrackId id) {
     if (const ScalarTrack* t = Track(id)) t->Save(node, TrackKey(id));
-  }
+  });
   // After everything a host may read by position.
   if (!table_->bursts.empty()) SaveRows(node, kBurstElement, table_->bursts);
   return 1;
@@ -630,7 +636,7 @@ void ParticleSystemEffect::LoadRows(DomElement* node, const char* elementKey, st
     if (row.storage == Storage::kText) {
       AnsiToWide(SequencePathText().c_str(), path, kPathBufferSize);
       xml.GetWideString(row.key, path, kPathBufferSize - 1);
-    } else if (row.loadForm == DocForm::kInt) {
+    } else if (LoadForm(row.storage) == DocForm::kInt) {
       const float saved = SavedSlot(row);
       int32_t local = SlotBits(&saved);
       xml.GetInt(row.key, &local);
@@ -700,11 +706,10 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
     if (colorTracks_[static_cast<std::size_t>(slot)].Load(node, ColorTrackKey(id))) anyTrack = true;
   }
   if (anyTrack) RequestColorFeatures();
-  for (const TrackId id : TrackOrder(*table_, table_->trackLoadOrder)) {
+  InTrackOrder(*table_, table_->trackLoadOrder, [&](TrackId id) {
     const int8_t slot = trackSlot_[static_cast<std::size_t>(id)];
-    if (slot < 0) continue;
-    if (tracks_[static_cast<std::size_t>(slot)].Load(node, TrackKey(id))) anyTrack = true;
-  }
+    if (slot >= 0 && tracks_[static_cast<std::size_t>(slot)].Load(node, TrackKey(id))) anyTrack = true;
+  });
   if (anyTrack) MarkAnimated(1);
   if (!table_->bursts.empty()) {
     LoadRows(node, kBurstElement, table_->bursts, {}, {});
@@ -723,7 +728,8 @@ bool ParticleSystemEffect::SelectTrack(const char* trackKey, ScalarTrack** track
       return true;
     }
   }
-  for (const TrackId id : table_->trackMembers) {
+  for (const TrackRow& row : table_->trackMembers) {
+    const TrackId id = row.id;
     if (IsKey(trackKey, TrackKey(id))) {
       *track = &tracks_[static_cast<std::size_t>(trackSlot_[static_cast<std::size_t>(id)])];
       return true;

@@ -54,7 +54,7 @@ float DistinctSlot(const PropertyRow& row, int32_t i) {
 std::vector<const char*> TrackKeys(const EffectTypeTable& table) {
   std::vector<const char*> keys;
   for (ColorTrackId id : table.colorTracks) keys.push_back(ColorTrackKey(id));
-  for (TrackId id : table.trackMembers) keys.push_back(TrackKey(id));
+  for (const TrackRow& row : table.trackMembers) keys.push_back(TrackKey(row.id));
   return keys;
 }
 
