@@ -66,6 +66,16 @@ const Row* Find(const std::vector<Row>& rows, std::string_view key) {
   return nullptr;
 }
 
+// One kind of row of every type learned.
+template <class Row>
+std::vector<Row> AllRows(std::vector<Row> TypeRows::*kind) {
+  std::vector<Row> all;
+  Store& store = TheStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  for (const auto& [type, rows] : store.byType) all.insert(all.end(), (rows->*kind).begin(), (rows->*kind).end());
+  return all;
+}
+
 }  // namespace
 
 void KeyDescriptions::Learn(std::string_view type, const EditorCompanion& companion) {
@@ -221,29 +231,9 @@ const ElementDescription* KeyDescriptions::Element(std::string_view type, std::s
   return rows != nullptr ? Find(rows->elements, key) : nullptr;
 }
 
-std::vector<KeyDescription> KeyDescriptions::AttributeRows() {
-  std::vector<KeyDescription> all;
-  Store& store = TheStore();
-  std::lock_guard<std::mutex> lock(store.mutex);
-  for (const auto& [type, rows] : store.byType) all.insert(all.end(), rows->attributes.begin(), rows->attributes.end());
-  return all;
-}
-
-std::vector<TrackDescription> KeyDescriptions::TrackRows() {
-  std::vector<TrackDescription> all;
-  Store& store = TheStore();
-  std::lock_guard<std::mutex> lock(store.mutex);
-  for (const auto& [type, rows] : store.byType) all.insert(all.end(), rows->tracks.begin(), rows->tracks.end());
-  return all;
-}
-
-std::vector<ElementDescription> KeyDescriptions::ElementRows() {
-  std::vector<ElementDescription> all;
-  Store& store = TheStore();
-  std::lock_guard<std::mutex> lock(store.mutex);
-  for (const auto& [type, rows] : store.byType) all.insert(all.end(), rows->elements.begin(), rows->elements.end());
-  return all;
-}
+std::vector<KeyDescription> KeyDescriptions::AttributeRows() { return AllRows(&TypeRows::attributes); }
+std::vector<TrackDescription> KeyDescriptions::TrackRows() { return AllRows(&TypeRows::tracks); }
+std::vector<ElementDescription> KeyDescriptions::ElementRows() { return AllRows(&TypeRows::elements); }
 
 std::vector<HostAttribute> KeyDescriptions::SceneAttributes() {
   std::vector<HostAttribute> all;

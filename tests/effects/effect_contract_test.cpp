@@ -82,14 +82,6 @@ std::vector<uint8_t> FrameBytes(RecordingHost& host) {
   return std::vector<uint8_t>(f.GetBits(), f.GetBits() + static_cast<std::size_t>(f.GetStride()) * f.GetHeight());
 }
 
-std::vector<unsigned char> Snapshot(EffectObject& effect) {
-  const int32_t size = effect.SaveState(nullptr, 0);
-  EXPECT_GT(size, 0);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  EXPECT_EQ(effect.SaveState(bytes.data(), size), size);
-  return bytes;
-}
-
 class EffectContractTest : public ::testing::TestWithParam<ContractCase> {
  protected:
   void SetUp() override {
@@ -230,7 +222,7 @@ TEST_P(EffectContractTest, ARunRestoredFromASnapshotDrawsTheSameFrames) {
   host.ResetRandom();
   effect->Rewind(0);
   for (int32_t f = 0; f < kSnapshotFrame; ++f) Frame(*effect, f);
-  const std::vector<unsigned char> snapshot = Snapshot(*effect);
+  const std::vector<unsigned char> snapshot = SavedState(*effect);
   const std::mt19937 random = host.RandomEngine();
   const int32_t live = effect->GetLiveCount();
   ASSERT_GT(live, 20);
@@ -247,7 +239,7 @@ TEST_P(EffectContractTest, ARunRestoredFromASnapshotDrawsTheSameFrames) {
   for (EffectObject* target : {effect.get(), clone.get()}) {
     ASSERT_EQ(target->RestoreState(snapshot.data(), static_cast<int32_t>(snapshot.size())), 1);
     EXPECT_EQ(target->GetLiveCount(), live);
-    EXPECT_EQ(Snapshot(*target), snapshot) << "restored exactly";
+    EXPECT_EQ(SavedState(*target), snapshot) << "restored exactly";
     host.SetRandomEngine(random);
     for (int32_t f = kSnapshotFrame; f <= kLastFrame; ++f) {
       Frame(*target, f);

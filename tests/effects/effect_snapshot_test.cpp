@@ -30,14 +30,6 @@ void PaintBackground(RecordingHost& host) {
   }
 }
 
-std::vector<unsigned char> Snapshot(EffectObject& effect) {
-  const int32_t size = effect.SaveState(nullptr, 0);
-  EXPECT_GT(size, 0);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  EXPECT_EQ(effect.SaveState(bytes.data(), size), size);
-  return bytes;
-}
-
 class SnapshotTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -96,8 +88,8 @@ TEST_F(SnapshotTest, ForeignCutOrImpossibleSnapshotsAreRefusedAndChangeNothing) 
     Frame(*particle, f);
     Frame(*sprite, f);
   }
-  const std::vector<unsigned char> mine = Snapshot(*particle);
-  const std::vector<unsigned char> other = Snapshot(*sprite);
+  const std::vector<unsigned char> mine = SavedState(*particle);
+  const std::vector<unsigned char> other = SavedState(*sprite);
   ASSERT_GT(particle->GetLiveCount(), 3);
 
   auto patched = [&](std::size_t offset, int32_t value) {
@@ -125,13 +117,13 @@ TEST_F(SnapshotTest, ForeignCutOrImpossibleSnapshotsAreRefusedAndChangeNothing) 
   };
   for (const Case& c : cases) {
     EXPECT_EQ(particle->RestoreState(c.bytes.data(), static_cast<int32_t>(c.bytes.size())), 0) << c.what;
-    EXPECT_EQ(Snapshot(*particle), mine) << c.what;
+    EXPECT_EQ(SavedState(*particle), mine) << c.what;
   }
   for (std::size_t cut = 0; cut < mine.size(); ++cut) {
     ASSERT_EQ(particle->RestoreState(mine.data(), static_cast<int32_t>(cut)), 0) << cut;
   }
   EXPECT_EQ(particle->RestoreState(nullptr, 100), 0);
-  EXPECT_EQ(Snapshot(*particle), mine);
+  EXPECT_EQ(SavedState(*particle), mine);
 
   // Too small a buffer is not written.
   std::vector<unsigned char> small(mine.size() - 1, 0xab);
@@ -143,14 +135,14 @@ TEST_F(SnapshotTest, ForeignCutOrImpossibleSnapshotsAreRefusedAndChangeNothing) 
 TEST_F(SnapshotTest, ARewoundEffectRestoresToAnEmptyRunAndBack) {
   auto effect = Make<SpriteParticleEffect>();
   effect->Rewind(0);
-  const std::vector<unsigned char> empty = Snapshot(*effect);
+  const std::vector<unsigned char> empty = SavedState(*effect);
   for (int32_t f = 0; f < 10; ++f) Frame(*effect, f);
-  const std::vector<unsigned char> busy = Snapshot(*effect);
+  const std::vector<unsigned char> busy = SavedState(*effect);
   ASSERT_GT(effect->GetLiveCount(), 0);
   ASSERT_EQ(effect->RestoreState(empty.data(), static_cast<int32_t>(empty.size())), 1);
   EXPECT_EQ(effect->GetLiveCount(), 0);
   ASSERT_EQ(effect->RestoreState(busy.data(), static_cast<int32_t>(busy.size())), 1);
-  EXPECT_EQ(Snapshot(*effect), busy);
+  EXPECT_EQ(SavedState(*effect), busy);
 }
 
 }  // namespace
