@@ -45,6 +45,7 @@ class SparkParticle final : public EffectRecord<SparkParticle, SparkEffect> {
     visit(r.burst);
     for (auto& p : r.path.points) visit(p);
     visit(r.path.held);
+    visit(r.path.bounces);
   }
 
   // The streak's width at its head, frame widths.
