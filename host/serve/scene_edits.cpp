@@ -129,6 +129,9 @@ bool SceneEdits::ApplyField(const void* argument, ApiError* error) {
       const std::string name = v.get<std::string>();
       std::string problem = SceneFields::FileNameProblem(name);
       if (problem.empty()) problem = SceneFields::OutsideMediaFolder(c.mediaFolder, name);
+      if (problem.empty() && c.key == kSequencePath) {
+        problem = SceneFields::SequenceOutsideMediaFolder(c.mediaFolder, name);
+      }
       if (!problem.empty()) {
         *error = {400, where + " takes " + problem};
         return false;

@@ -439,11 +439,12 @@ TEST(LiveSceneFileNameTest, FileNamesStayInsideTheMediaFolder) {
   std::filesystem::copy(testing::ExamplesDir() + "/media", media);
   std::filesystem::create_symlink("/etc", media + "/out");
   std::filesystem::create_symlink("/etc/hostname", media + "/host.png");
-  std::filesystem::create_symlink(media + "/mask.png", media + "/same.png");
-  std::string own = ExampleText("mask.xml");
-  own.replace(own.find("media=\""), own.find('"', own.find("media=\"") + 7) - own.find("media=\"") + 1,
-              "media=\"" + media + "\"");
-  WriteFile(dir / "own.xml", own);
+  std::filesystem::create_symlink(media + "/heart.png", media + "/same.png");
+  const auto ownMedia = [&media](std::string scene) {
+    const std::size_t at = scene.find("media=\"");
+    return scene.replace(at, scene.find('"', at + 7) - at + 1, "media=\"" + media + "\"");
+  };
+  WriteFile(dir / "own.xml", ownMedia(ExampleText("mask.xml")));
   LiveScene linked(module, dir / "own.xml");
   ASSERT_TRUE(linked.Open(&error)) << error;
   for (const char* name : {"out/hostname", "host.png", "out/../out/passwd"}) {
@@ -451,6 +452,24 @@ TEST(LiveSceneFileNameTest, FileNamesStayInsideTheMediaFolder) {
     EXPECT_TRUE(Contains(failure.message, "media folder")) << failure.message;
   }
   EXPECT_TRUE(linked.SetField("heart", "fileName", "same.png", &failure)) << failure.message;
+
+  // Nor is a frame of a sequence beside the one named: every image the
+  // sequence would load is looked at before the object is asked to.
+  ASSERT_TRUE(testing::WriteLitImage(dir / "outside.png", 8, 8));
+  std::filesystem::create_symlink(dir / "outside.png", media + "/spark_99.png");
+  WriteFile(dir / "sequence.xml", ownMedia(ExampleText("path.xml")));
+  LiveScene sequence(module, dir / "sequence.xml");
+  ASSERT_TRUE(sequence.Open(&error)) << error;
+  const std::string before = sequence.Text();
+  EXPECT_FALSE(sequence.SetField(effect, "sequencePath", "spark_01.png", &failure));
+  EXPECT_EQ(failure.status, 400);
+  EXPECT_TRUE(Contains(failure.message, "spark_99.png leads out of it")) << failure.message;
+  EXPECT_EQ(sequence.Text(), before);
+  // A frame linked to another inside the folder is one of its images.
+  std::filesystem::remove(media + "/spark_99.png");
+  std::filesystem::create_symlink(media + "/spark_01.png", media + "/spark_99.png");
+  EXPECT_TRUE(sequence.SetField(effect, "sequencePath", "spark_01.png", &failure)) << failure.message;
+  EXPECT_TRUE(sequence.SetField(effect, "sequencePath", "none", &failure)) << failure.message;
 }
 
 TEST_F(PreviewServerTest, RequestsNotForThisServerAreRefused) {
