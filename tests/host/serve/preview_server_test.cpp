@@ -27,6 +27,7 @@ using testing::ExampleText;
 using testing::Pixels;
 using testing::ReadFile;
 using testing::RenderInOrder;
+using testing::ReplaceFile;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -578,7 +579,10 @@ TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
 
   std::string changed = original;
   changed.replace(changed.find("gravity=\"8\""), 11, "gravity=\"2\"");
-  WriteFile(path, changed);
+  // Written as editors do (renamed over it): the server watching never
+  // reads it half written, which it would report as a file that does not
+  // load.
+  ReplaceFile(path, changed);
   json s = waitForVersion(version);
   // Met by unsaved edits, the change is offered; the page keeps the file.
   EXPECT_EQ(s["diskOffered"], true);
@@ -597,7 +601,7 @@ TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
 
   // Half-written: reported, and the scene shown stays.
   version = Get("/api/scene")["version"];
-  WriteFile(path, "<scene width=\"480\"><object type=");
+  ReplaceFile(path, "<scene width=\"480\"><object type=");
   s = waitForVersion(version);
   EXPECT_TRUE(Contains(s["diskProblem"].get<std::string>(), "fountain.xml:1")) << s.dump();
   EXPECT_EQ(Field(Get("/api/object?name=water"), "speed")["value"], 90);
@@ -606,7 +610,7 @@ TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
   // Written whole again: loaded. A save right after a change it has not
   // seen yet loads the change instead of overwriting it.
   version = Get("/api/scene")["version"];
-  WriteFile(path, original);
+  ReplaceFile(path, original);
   waitForVersion(version);
   Post("/api/field", {{"object", "water"}, {"key", "speed"}, {"value", 70}});
   StopServer();
