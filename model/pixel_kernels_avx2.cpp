@@ -276,6 +276,98 @@ void NearestSampledSpan(uint8_t* target, int32_t count, const SourceImage& sourc
   if (i < count) rest(target, count - i, source, u, v, du, dv, tintBytes, alpha);
 }
 
+// The axis-aligned bilinear span of premultiplied pixels at mild scales
+// (du up to two source pixels; every tap inside): the vertical mixes of
+// the columns a chunk of 64 target pixels reads are made once (eight
+// columns a step, exact in 16 bits), then each target pixel's two columns
+// are mixed by its own horizontal weight, eight pixels a step; the chunk's
+// last pixels, fewer than eight, go to the SSE2 kernel.
+template <Op kOp>
+void ScaledInsideAligned(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                         int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha, SampledSpanFn rest) {
+  constexpr int32_t kChunk = 64;
+  // Columns a chunk reads: at most 2·64 + 2, rounded up to whole steps.
+  constexpr int32_t kColumns = 2 * kChunk + 16;
+  alignas(32) int16_t mixes[kColumns * 4];
+  const uint8_t* row0 = source.Pixel(0, v >> 16);
+  const uint8_t* row1 = row0 + source.stride;
+  const auto wy = static_cast<int16_t>((v >> 9) & 0x7F);
+  const __m256i topWeight = _mm256_set1_epi16(static_cast<int16_t>(128 - wy));
+  const __m256i bottomWeight = _mm256_set1_epi16(wy);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi32(1 << 13);
+  bool full;
+  const __m256i scales = ScaleLanes8<Source::kPremultiplied>(tint, alpha, &full);
+  const __m128i zero128 = _mm_setzero_si128();
+  while (count >= 8) {
+    const int32_t n = count < kChunk ? count & ~7 : kChunk;
+    const int64_t first = u >> 16;
+    // The last column read: the right column of the chunk's last pixel,
+    // inside the source (the span's taps are).
+    const int64_t last = ((u + (n - 1) * du) >> 16) + 1;
+    const int32_t width = static_cast<int32_t>(last - first + 1);
+    const uint8_t* top = row0 + first * 4;
+    const uint8_t* bottom = row1 + first * 4;
+    int32_t k = 0;
+    for (; k + 8 <= width; k += 8) {
+      const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * k));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 4 * k));
+      const __m256i a = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), topWeight),
+                                         _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), bottomWeight));
+      const __m256i c = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), topWeight),
+                                         _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), bottomWeight));
+      // a: columns 0, 1 | 4, 5; c: 2, 3 | 6, 7.
+      _mm256_store_si256(reinterpret_cast<__m256i*>(mixes + 4 * k), _mm256_permute2x128_si256(a, c, 0x20));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(mixes + 4 * k + 16), _mm256_permute2x128_si256(a, c, 0x31));
+    }
+    for (; k < width; ++k) {
+      int32_t tw, bw;
+      std::memcpy(&tw, top + 4 * k, 4);
+      std::memcpy(&bw, bottom + 4 * k, 4);
+      const __m128i t16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(tw), zero128);
+      const __m128i b16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bw), zero128);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(mixes + 4 * k),
+                       _mm_add_epi16(_mm_mullo_epi16(t16, _mm256_castsi256_si128(topWeight)),
+                                     _mm_mullo_epi16(b16, _mm256_castsi256_si128(bottomWeight))));
+    }
+    // Pixel p's two columns (16 bytes) as a register lane.
+    auto pair = [&](int64_t pu) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(mixes + 4 * ((pu >> 16) - first)));
+    };
+    for (int32_t i = 0; i < n; i += 8, target += 32, u += 8 * du) {
+      __m128i q[8];
+      int32_t w[8];
+      for (int32_t j = 0; j < 8; ++j) {
+        const int64_t pu = u + j * du;
+        q[j] = pair(pu);
+        const auto wx = static_cast<int32_t>((pu >> 9) & 0x7F);
+        w[j] = (128 - wx) | wx << 16;
+      }
+      // Pixels j and j + 4 side by side: their sums pack to the frame's
+      // unpacked order (0, 1 | 4, 5 and 2, 3 | 6, 7).
+      auto sums = [&](int32_t j) {
+        const __m256i pairs = _mm256_inserti128_si256(_mm256_castsi128_si256(q[j]), q[j + 4], 1);
+        const __m256i weights = _mm256_setr_epi32(w[j], w[j], w[j], w[j], w[j + 4], w[j + 4], w[j + 4], w[j + 4]);
+        const __m256i mixed = _mm256_unpacklo_epi16(pairs, _mm256_srli_si256(pairs, 8));
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(mixed, weights), half), 14);
+      };
+      __m256i lo = _mm256_packs_epi32(sums(0), sums(1));
+      __m256i hi = _mm256_packs_epi32(sums(2), sums(3));
+      if (!full) {
+        lo = Mul255x16(lo, scales);
+        hi = Mul255x16(hi, scales);
+      }
+      const __m256i frame = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target));
+      constexpr bool kAdd = kOp == Op::kAdd;
+      const __m256i outLo = CompositeColour<kAdd>(_mm256_unpacklo_epi8(frame, zero), lo);
+      const __m256i outHi = CompositeColour<kAdd>(_mm256_unpackhi_epi8(frame, zero), hi);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_packus_epi16(outLo, outHi));
+    }
+    count -= n;
+  }
+  if (count > 0) rest(target, count, source, u, v, du, dv, tint, alpha);
+}
+
 // Axis-aligned bilinear span of premultiplied pixels at unit scale (every
 // tap inside, as the sampledInside entries are called): target pixel i
 // mixes columns x + i and x + i + 1 with one horizontal weight. Eight
@@ -289,8 +381,12 @@ void BilinearInsideAlignedPremultiplied(uint8_t* target, int32_t count, const So
   const SampledSpanFn rest = KernelsOf(KernelSet::kSse2).sampledInside[static_cast<int>(Source::kPremultiplied)]
                                                                       [static_cast<int>(Filter::kBilinear)]
                                                                       [static_cast<int>(kOp)];
-  if (du != (int64_t{1} << 16) || count < 8) {
+  if (du <= 0 || du > (int64_t{2} << 16) || count < 8 || source.width >= (1 << 15)) {
     rest(target, count, source, u, v, du, dv, tint, alpha);
+    return;
+  }
+  if (du != (int64_t{1} << 16)) {
+    ScaledInsideAligned<kOp>(target, count, source, u, v, du, dv, tint, alpha, rest);
     return;
   }
   const uint8_t* top = source.Pixel(u >> 16, v >> 16);

@@ -1,8 +1,9 @@
-// AVX-512 kernels: the AVX2 rotated bilinear span of premultiplied sources
-// (pixel_kernels_avx2.cpp: each pixel's taps mixed left-right in one byte
-// multiply-add, then top-bottom into 32-bit sums, SampleBilinear's sums in
-// another order) sixteen target pixels a step. The taps are read by four
-// gathers of eight pairs each: at this width they beat plain loads on the
+// AVX-512 kernels: the rotated spans sixteen target pixels a step, the
+// nearest one of every source kind (tint and dark walk included) and the
+// bilinear one of premultiplied sources (the AVX2 kernels' arithmetic:
+// each pixel's taps mixed left-right in one byte multiply-add, then
+// top-bottom into 32-bit sums, SampleBilinear's sums in another order).
+// The taps are read by gathers: at this width they beat plain loads on the
 // development machine (Zen 5), where at eight pixels a step loads win.
 #include "model/pixel_kernels_avx512.h"
 
@@ -188,6 +189,105 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
   }
 }
 
+// Nearest rotated span of straight, tinted or premultiplied pixels, sixteen
+// a step from its first pixel to its last: a pixel outside the source
+// draws nothing, so a mask of the pixels inside (and within the span)
+// picks which are read by the gather, drawn and stored; the first group
+// past the run inside ends the span.
+template <Op kOp, Source kSource>
+void NearestRotated(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                    int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  if (count <= 0) return;
+  const int64_t uEnd = u + (count - 1) * du, vEnd = v + (count - 1) * dv;
+  constexpr int64_t kReach = int64_t{1} << 30;
+  auto small = [](int64_t c) { return c > -kReach && c < kReach; };
+  if (source.width >= (1 << 15) || source.height >= (1 << 15) || source.stride <= 0 ||
+      static_cast<int64_t>(source.height) * source.stride >= (int64_t{1} << 31) || !small(u) || !small(v) ||
+      !small(uEnd) || !small(vEnd) || !small(16 * du) || !small(16 * dv)) {
+    KernelsOf(KernelSet::kAvx2).sampledRotated[static_cast<int>(kSource)][static_cast<int>(Filter::kNearest)]
+                                              [static_cast<int>(kOp)](target, count, source, u, v, du, dv, tint,
+                                                                      alpha);
+    return;
+  }
+  const __m512i uLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.width) * 65536 - 1));
+  const __m512i vLimit = _mm512_set1_epi32(static_cast<int32_t>(static_cast<int64_t>(source.height) * 65536 - 1));
+  const __m512i step = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m512i uLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(u)),
+                                  _mm512_mullo_epi32(step, _mm512_set1_epi32(static_cast<int32_t>(du))));
+  __m512i vLow = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int32_t>(v)),
+                                  _mm512_mullo_epi32(step, _mm512_set1_epi32(static_cast<int32_t>(dv))));
+  const __m512i uStep = _mm512_set1_epi32(static_cast<int32_t>(16 * du));
+  const __m512i vStep = _mm512_set1_epi32(static_cast<int32_t>(16 * dv));
+  const __m512i stride = _mm512_set1_epi32(static_cast<int32_t>(source.stride));
+  const __m512i zero = _mm512_setzero_si512();
+  uint32_t scales[4];
+  SampleScales<kSource>(tint, alpha, scales);
+  const __m512i scale16 = _mm512_broadcast_i32x4(_mm_setr_epi16(
+      static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]), static_cast<int16_t>(scales[2]),
+      static_cast<int16_t>(scales[3]), static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]),
+      static_cast<int16_t>(scales[2]), static_cast<int16_t>(scales[3])));
+  const bool full = scales[0] == 255 && scales[1] == 255 && scales[2] == 255 && scales[3] == 255;
+  // The tint as TintPixel applies it (tinted sources): the factors, then
+  // the dark colour for pixels whose colour lanes are all within the bound
+  // and whose alpha is not 0.
+  const uint8_t* f = tint.factors;
+  const __m512i factors = _mm512_broadcast_i32x4(_mm_setr_epi16(f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3]));
+  const auto dk = [&tint](int c) { return static_cast<int16_t>(tint.dark[c]); };
+  const __m512i dark = _mm512_broadcast_i32x4(_mm_setr_epi16(dk(0), dk(1), dk(2), 0, dk(0), dk(1), dk(2), 0));
+  const auto bound = static_cast<int16_t>(tint.darkBound < 0 ? 0 : tint.darkBound > 255 ? 255 : tint.darkBound);
+  const __m512i bounds = _mm512_set1_epi16(bound);
+  const bool walk = tint.darkBound >= 0;
+  const __m512i colourLanes = _mm512_set1_epi64(0x0000FFFFFFFFFFFFll);
+  auto tinted = [&](__m512i px16) {
+    px16 = Mul255x32(px16, factors);
+    if (!walk) return px16;
+    // What keeps a pixel from being dark: a colour lane above the bound, or
+    // an alpha of 0.
+    const __mmask32 keep = _mm512_test_epi16_mask(_mm512_subs_epu16(px16, bounds), colourLanes) |
+                           _mm512_mask_cmpeq_epi16_mask(kAlphaLanes, px16, _mm512_setzero_si512());
+    const __mmask8 darkPixels = _mm512_cmpeq_epi64_mask(_mm512_movm_epi16(keep), _mm512_setzero_si512());
+    const __mmask32 replace =
+        _mm512_test_epi16_mask(_mm512_maskz_mov_epi64(darkPixels, _mm512_set1_epi64(-1)), colourLanes);
+    return _mm512_mask_blend_epi16(replace, px16, dark);
+  };
+  // Straight pixels (tinted first where the source is) times their alpha
+  // (the alpha lane times 255).
+  auto premultiplied = [&](__m512i px16) {
+    if constexpr (kSource == Source::kPremultiplied) return px16;
+    if constexpr (kSource == Source::kTinted) px16 = tinted(px16);
+    const __m512i a = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(px16, 0xFF), 0xFF);
+    return Mul255x32(px16, _mm512_mask_blend_epi16(kAlphaLanes, a, _mm512_set1_epi16(255)));
+  };
+  bool reached = false;
+  for (int32_t i = 0; i < count;
+       i += 16, target += 64, uLow = _mm512_add_epi32(uLow, uStep), vLow = _mm512_add_epi32(vLow, vStep)) {
+    const int32_t left = count - i;
+    const auto within = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
+    const __mmask16 valid = _mm512_mask_cmple_epu32_mask(within, uLow, uLimit) & _mm512_cmple_epu32_mask(vLow, vLimit);
+    if (valid == 0) {
+      if (reached) break;
+      continue;
+    }
+    reached = true;
+    const __m512i offsets = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_srli_epi32(vLow, 16), stride),
+                                             _mm512_slli_epi32(_mm512_srli_epi32(uLow, 16), 2));
+    const __m512i src = _mm512_mask_i32gather_epi32(zero, valid, offsets, source.bits, 1);
+    // Sixteen transparent pixels change nothing.
+    if (_mm512_test_epi32_mask(src, _mm512_set1_epi32(static_cast<int32_t>(0xFF000000u))) == 0) continue;
+    __m512i lo = premultiplied(_mm512_unpacklo_epi8(src, zero));
+    __m512i hi = premultiplied(_mm512_unpackhi_epi8(src, zero));
+    if (!full) {
+      lo = Mul255x32(lo, scale16);
+      hi = Mul255x32(hi, scale16);
+    }
+    const __m512i frame = _mm512_maskz_loadu_epi32(valid, target);
+    constexpr bool kAdd = kOp == Op::kAdd;
+    const __m512i outLo = CompositeColour<kAdd>(_mm512_unpacklo_epi8(frame, zero), lo);
+    const __m512i outHi = CompositeColour<kAdd>(_mm512_unpackhi_epi8(frame, zero), hi);
+    _mm512_mask_storeu_epi32(target, valid, _mm512_packus_epi16(outLo, outHi));
+  }
+}
+
 }  // namespace
 
 #if defined(__clang__)
@@ -196,11 +296,26 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
 #pragma GCC pop_options
 #endif
 
+namespace {
+
+template <Source kSource>
+void InstallNearest(KernelTable& table, int nearest) {
+  const int k = static_cast<int>(kSource);
+  table.sampledRotated[k][nearest][static_cast<int>(Op::kOver)] = NearestRotated<Op::kOver, kSource>;
+  table.sampledRotated[k][nearest][static_cast<int>(Op::kAdd)] = NearestRotated<Op::kAdd, kSource>;
+}
+
+}  // namespace
+
 void InstallAvx512Kernels(KernelTable& table) {
   const int t = static_cast<int>(Source::kPremultiplied);
   const int bilinear = static_cast<int>(Filter::kBilinear);
   table.sampledRotated[t][bilinear][static_cast<int>(Op::kOver)] = BilinearRotatedPremultiplied<Op::kOver>;
   table.sampledRotated[t][bilinear][static_cast<int>(Op::kAdd)] = BilinearRotatedPremultiplied<Op::kAdd>;
+  const int nearest = static_cast<int>(Filter::kNearest);
+  InstallNearest<Source::kStraight>(table, nearest);
+  InstallNearest<Source::kTinted>(table, nearest);
+  InstallNearest<Source::kPremultiplied>(table, nearest);
 }
 
 }  // namespace motes::pixels
