@@ -12,11 +12,12 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 1
 WIN32_BUILD ?= build-win32
+COVERAGE_BUILD ?= build-coverage
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps test-deps configure build demo test test-plain test-sanitize test-thread test-windows test-farm package bench fuzz windows clean
+.PHONY: all deps test-deps configure build demo test test-plain test-sanitize test-thread test-windows test-farm package bench fuzz windows coverage format format-check clean
 
 all: build
 
@@ -122,5 +123,29 @@ test-windows: windows configure
 	scripts/windows-msvc-host.sh $(WIN32_BUILD)
 	scripts/windows-tests.sh $(WIN32_BUILD) $(BUILD)
 
+# Not part of test: the plain suites in a build with gcov's counters, then
+# gcovr's report of the lines and branches they ran in the module and the
+# host: $(COVERAGE_BUILD)/coverage/index.html, a summary printed.
+coverage:
+	@scripts/ensure-deps.sh --coverage
+	cmake -S . -B $(COVERAGE_BUILD) -G Ninja -DMOTES_COVERAGE=ON -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(COVERAGE_BUILD) -j $(JOBS)
+	find $(COVERAGE_BUILD) -name '*.gcda' -delete
+	cd $(COVERAGE_BUILD) && ctest $(CTEST_FLAGS)
+	mkdir -p $(COVERAGE_BUILD)/coverage
+	gcovr --root . --object-directory $(COVERAGE_BUILD) -j $(JOBS) \
+	  --filter '(module|model|platform|shapes|effects|imaging|raster|host)/' \
+	  --html-details $(COVERAGE_BUILD)/coverage/index.html --print-summary
+
+# The C++ style of .clang-format: `format` rewrites the files that differ,
+# `format-check` names them and fails (scripts/format.sh).
+format:
+	@scripts/ensure-deps.sh --format
+	scripts/format.sh
+
+format-check:
+	@scripts/ensure-deps.sh --format
+	scripts/format.sh --check
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(WIN32_BUILD) $(COVERAGE_BUILD) out

@@ -29,10 +29,10 @@
 #include "bench/ratio_reporter.h"
 #include "host/io/png_io.h"
 #include "host/render/preview_writer.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/render/seeker.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

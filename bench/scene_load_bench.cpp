@@ -15,8 +15,8 @@
 
 #include <pugixml.hpp>
 
-#include "host/render/render_host.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

@@ -32,10 +32,10 @@
 #include "effects/particle.h"
 #include "effects/sprite_particle.h"
 #include "host/render/checkpoint_store.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/render/seeker.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 #include "model/record_kind_of.h"
 

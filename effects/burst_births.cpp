@@ -34,7 +34,7 @@ BurstBirths::BurstBirths(const ParticleSystemEffect& fx)
       flashLifetime_(std::max(ec::kBurstFlashMinSteps,
                               TruncateToInt32(static_cast<float>(fx.GetHost()->GetFrameRate()) *
                                               ec::kBurstFlashSeconds))),
-      vertical_(fx.GetHost()->GetScaleFactor(2)) {
+      vertical_(fx.GetHost()->GetScaleFactor(kVerticalDirectionFactor)) {
   // A host without a usable aspect is taken to have square frames.
   if (!(vertical_ > 0.0f) || !std::isfinite(vertical_)) vertical_ = 1.0f;
 }

@@ -22,8 +22,7 @@ inline constexpr float kCoinThreshold = 0.5f;
 // --- derived per-frame values: per-frame = written / divisor × frame rate ---
 // 100 makes a written speed of 25 move 0.00625 frame units per frame at 25
 // frames per second: a default particle falls about 60% of the frame in its
-// four-second life, so its fade-out happens in view. It is also the fade cap
-// threshold.
+// four-second life, so its fade-out happens in view.
 inline constexpr float kTimeUnitDivisor = 100.0f;
 
 // --- defaults named in words ---
@@ -31,10 +30,10 @@ inline constexpr float kSizeDefault = 30.0f;            // 21.6 pixels on a 720-
 inline constexpr float kSizeVariationDefault = 50.0f;   // up to 1.5 × the size
 inline constexpr float kSpeedDefault = 25.0f;           // see kTimeUnitDivisor
 inline constexpr float kVariationDefault = 25.0f;       // speed and sway half-period variation
-// Degrees per step before the per-frame conversion; also the size cap.
+// Degrees per step before the per-frame conversion.
 inline constexpr float kParticleSpinDefault = 1.0f;
 // Stored half period; per frame it is this / frame rate steps (2 at 25 fps),
-// a light flutter. Also the fade cap.
+// a light flutter.
 inline constexpr float kSwayHalfPeriodDefault = 50.0f;
 inline constexpr float kSwayAmplitudeDefault = 2.0f;
 inline constexpr float kSwayAmplitudeVariationDefault = 50.0f;
@@ -45,7 +44,7 @@ inline constexpr float kSwayAmplitudeVariationDefault = 50.0f;
 inline constexpr float kCentringDivisor = 2.0f;
 // One frame width: a size beyond two frame widths (a runaway track or a
 // typo) is drawn one frame wide rather than as a huge sprite.
-inline constexpr float kSizeCap = kParticleSpinDefault;
+inline constexpr float kSizeCap = 1.0f;
 // A SpriteParticle fades in over a fifth of its life (lifetime × this, in
 // steps) and out over the last fifth.
 inline constexpr float kFadeFraction = 0.2f;
@@ -57,14 +56,18 @@ inline constexpr float kFadeFraction = 0.2f;
 // keeps lifetime × this exact. (0.2 here made every fade 5 lifetimes long at
 // 25 fps, capped to 50 steps: a 30-step particle never got past 60% alpha.)
 inline constexpr float kParticleFadeFraction = 1.0f / 128.0f;
-inline constexpr float kFadeCapThreshold = kTimeUnitDivisor;
-// Fades longer than the threshold (lives of more than 500 steps at 25 fps)
-// are held to this many steps: two seconds in, two seconds out.
-inline constexpr float kFadeCap = kSwayHalfPeriodDefault;
+// Fades longer than this many steps (lives of more than 500 steps at 25 fps)
+// are held to kFadeCap steps: two seconds in, two seconds out.
+inline constexpr float kFadeCapThreshold = 100.0f;
+inline constexpr float kFadeCap = 50.0f;
 // Fade ratios in [0, 1) scale to alpha bytes 0..254.
 inline constexpr float kAlphaScale = 255.0f;
-// Dark sprite pixels (all colour bytes <= 100) take this much of the tint.
+// Dark sprite pixels (all colour bytes <= 100) take this much of the tint,
+// in 256ths.
 inline constexpr int32_t kDarkPixelBound = 100;
+// Layer opacities (kOpaqueLayer = 256 opaque) and tint strengths are in
+// 256ths: a byte times one of them, shifted down by this, is a byte again.
+inline constexpr int32_t k256thsShift = 8;
 // A sprite with a side longer than this many times the frame's larger side
 // is not drawn: only an unreasonable aspect or scale factor gets there.
 inline constexpr float kMaxSpriteFrameMultiple = 16.0f;

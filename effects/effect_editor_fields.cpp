@@ -1,6 +1,7 @@
 #include "effects/effect_editor_fields.h"
 
 #include "model/effect_base.h"
+#include "model/keyframe_track.h"
 #include "motes/keys.h"
 
 namespace motes {
@@ -47,9 +48,11 @@ std::vector<FieldDescription> EditorFieldsFor(const EffectTypeTable& table) {
   }
   // Track rows carry the float count of one key record.
   for (const ColorTrackId id : table.colorTracks) {
-    fields.push_back({ColorTrackKey(id), FieldKind::kTrackField, 4.0f});
+    fields.push_back({ColorTrackKey(id), FieldKind::kTrackField, static_cast<float>(ColorTrack::kFieldCount)});
   }
-  for (const TrackId id : table.trackMembers) fields.push_back({TrackKey(id), FieldKind::kTrackField, 1.0f});
+  for (const TrackId id : table.trackMembers) {
+    fields.push_back({TrackKey(id), FieldKind::kTrackField, static_cast<float>(ScalarTrack::kFieldCount)});
+  }
   return fields;
 }
 

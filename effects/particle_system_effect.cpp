@@ -212,9 +212,8 @@ bool ParticleSystemEffect::SetProperty(const char* key, const float* value) {
     const PropertyRow* row = FindRow(key);
     if (row == nullptr || !StoreProperty(*row, value)) return false;
     if (row->param == Param::Additive && Value(Param::Additive).integer != 0) {
-      host_->SetHostFlag(1);
-      host_->RequestHostFeature(3);
-      host_->RequestHostFeature(2);
+      host_->SetHostFlag(kHostFlagAdditive);
+      RequestColorFeatures();
     }
   }
   NotifyModified();
@@ -377,6 +376,11 @@ bool ParticleSystemEffect::EdgeTestAllowed() const {
 }
 
 // --- per-frame update ---
+
+void ParticleSystemEffect::RequestColorFeatures() {
+  host_->RequestHostFeature(kHostFeatureColorBlending);
+  host_->RequestHostFeature(kHostFeatureColorAnimation);
+}
 
 void ParticleSystemEffect::ApplyOverTime(const OverTimeRow& row, float v) {
   switch (row.target) {
@@ -682,10 +686,7 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
     const int8_t slot = colorSlot_[static_cast<std::size_t>(id)];
     if (colorTracks_[static_cast<std::size_t>(slot)].Load(node, ColorTrackKey(id))) anyTrack = true;
   }
-  if (anyTrack) {
-    host_->RequestHostFeature(3);
-    host_->RequestHostFeature(2);
-  }
+  if (anyTrack) RequestColorFeatures();
   for (const TrackId id : table_->trackLoadOrder) {
     const int8_t slot = trackSlot_[static_cast<std::size_t>(id)];
     if (slot < 0) continue;

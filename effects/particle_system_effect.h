@@ -205,6 +205,9 @@ class ParticleSystemEffect : public EffectBase {
   // scalar one (*color null); false for a key the type does not answer.
   bool SelectTrack(const char* trackKey, ScalarTrack** track, ColorTrack** color);
   void ApplyOverTime(const OverTimeRow& row, float v);
+  // What an effect that adds its light or animates its colour asks of the
+  // host (kHostFeatureColorBlending, then kHostFeatureColorAnimation).
+  void RequestColorFeatures();
   // Every kPerFrame parameter's per-frame value from its current value
   // (after a rewind; an update's over-time tracks set it again before any
   // particle reads it).

@@ -32,14 +32,14 @@ uint8_t SpriteFadeAlpha(int32_t lifetime, int32_t age, float fadeLength, int32_t
   }
   // Opacities above 256 would push the product past a byte and wrap to a
   // faint value; negative ones mean nothing visible.
-  const int64_t scaled = (static_cast<int64_t>(opacity) * alpha) >> 8;
+  const int64_t scaled = (static_cast<int64_t>(opacity) * alpha) >> ec::k256thsShift;
   return static_cast<uint8_t>(std::clamp<int64_t>(scaled, 0, 255));
 }
 
 namespace {
 
 // Dark pixels take the colour at the bound's strength: (c × 100) >> 8.
-uint8_t DarkChannel(uint8_t c) { return static_cast<uint8_t>((c * ec::kDarkPixelBound) >> 8); }
+uint8_t DarkChannel(uint8_t c) { return static_cast<uint8_t>((c * ec::kDarkPixelBound) >> ec::k256thsShift); }
 
 }  // namespace
 
@@ -102,7 +102,7 @@ bool PixelsOverlap(const Bitmap& a, const Bitmap& b) {
   auto span = [](const Bitmap& image, uintptr_t* lo, uintptr_t* hi) {
     const auto base = reinterpret_cast<uintptr_t>(image.GetBits());
     const int64_t last = static_cast<int64_t>(image.GetHeight() - 1) * image.GetStride();
-    const int64_t row = static_cast<int64_t>(image.GetWidth()) * 4;
+    const int64_t row = static_cast<int64_t>(image.GetWidth()) * kBytesPerPixel;
     *lo = base + static_cast<uintptr_t>(std::min<int64_t>(last, 0));
     *hi = base + static_cast<uintptr_t>(std::max<int64_t>(last, 0) + row);
   };
@@ -133,8 +133,8 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
 
   Bitmap target;
   const int32_t mode = host->GetRenderMode();
-  if (mode == 2 || mode == 3 || mode == 0 || mode == 1) {
-    const bool smoothing = mode >= 2;
+  if (mode >= kRenderPlain && mode <= kRenderSmoothKeepAlpha) {
+    const bool smoothing = mode >= kRenderSmooth;
     image.SetSmoothing(smoothing);
     if (d.secondImage != nullptr) d.secondImage->SetSmoothing(smoothing);
     target.SetSmoothing(smoothing);
@@ -158,7 +158,7 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   // the host's sprite aspect factor.
   float s = d.size > ec::kCentringDivisor ? ec::kSizeCap : d.size;
   float h = static_cast<float>(image.GetHeight()) * s / static_cast<float>(image.GetWidth()) *
-            host->GetScaleFactor(1);
+            host->GetScaleFactor(kSpriteAspectFactor);
   float ax = d.position.x;
   float ay = d.position.y;
   if (!d.centered) {
@@ -175,7 +175,7 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   const int32_t spriteH = TruncateToInt32(h);
   if (spriteW <= 0 || spriteH <= 0) return;
 
-  const float scale = host->GetScaleFactor(0);
+  const float scale = host->GetScaleFactor(kSpriteScaleFactor);
   if (!Finite(s) || !Finite(h) || !Finite(ax) || !Finite(ay) || !Finite(scale) || !Finite(d.angle)) {
     return;
   }
@@ -194,7 +194,7 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
     sampleH = std::max(1, TruncateToInt32(spriteH * reduce));
   }
 
-  const int32_t blend = (d.additive ? 1 : 0) + (mode == 1 || mode == 3 ? 7 : 0);
+  const int32_t blend = BlendFor(d.additive, mode);
   const uint8_t alpha = SpriteFadeAlpha(d.lifetime, d.age, d.fadeLength, host->GetOpacity());
   // Where the sprite lands, before anything is made: a sprite entirely
   // outside the frame or faded out costs and draws nothing.
@@ -208,7 +208,7 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   // Strong reductions average areas when the host asks for best quality.
   const bool reduces = 2.0f * s < static_cast<float>(image.GetWidth()) ||
                        2.0f * h < static_cast<float>(image.GetHeight());
-  const int32_t filter = host->GetQuality() == 3 && reduces ? kResampleArea : kResampleDefault;
+  const int32_t filter = host->GetQuality() == kBestQuality && reduces ? kResampleArea : kResampleDefault;
 
   // The resampled sprite: kept by the frame's cache, the whole of it, or
   // only the window the blit reads when the sprite lies mostly outside the

@@ -22,11 +22,11 @@ void StrokeDrawing::Begin(HostServices* host, bool additive, SpriteBudget* budge
   budget_ = budget;
   if (host == nullptr) return;
   host->GetFrameBuffer(&bits_, &width_, &height_, &stride_);
-  blend_ = BlendCode(additive, host->GetRenderMode());
+  blend_ = BlendFor(additive, host->GetRenderMode());
   opacity_ = host->GetOpacity();
   verticalScale_ = 1.0;
   if (width_ > 0 && height_ > 0) {
-    const double scale = static_cast<double>(host->GetScaleFactor(1)) * height_ / width_;
+    const double scale = static_cast<double>(host->GetScaleFactor(kSpriteAspectFactor)) * height_ / width_;
     if (scale >= raster::kMinPixelAspect && scale <= raster::kMaxPixelAspect) verticalScale_ = scale;
   }
 }

@@ -33,12 +33,6 @@ class SpriteBudget;
 // One vertex of a strip, in pixels: position, full width, straight colour.
 using StrokeVertex = raster::StripVertex;
 
-// The blend code of a particle drawn into the frame: 1 for additive, plus 7
-// when the render mode (1 or 3) composites the frame's alpha too.
-constexpr int32_t BlendCode(bool additive, int32_t renderMode) {
-  return (additive ? 1 : 0) + (renderMode == 1 || renderMode == 3 ? 7 : 0);
-}
-
 // A colour byte times a factor (a track's channel ÷ 255, a brightness),
 // rounded and held to a byte; NaN gives 0.
 inline uint8_t ScaledChannel(float channel, float factor) {

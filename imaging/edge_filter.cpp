@@ -1,6 +1,7 @@
 #include "imaging/edge_filter.h"
 
 #include "model/numeric.h"
+#include "motes/host_services.h"
 
 namespace motes {
 
@@ -12,7 +13,7 @@ int32_t EdgeStartRow(int32_t height) {
 }
 
 void EdgeFilter(Bitmap& image, int32_t kernelOrientation, int32_t simdLevel) {
-  if (simdLevel >= 3) {
+  if (simdLevel >= kSimdLevelVector) {
     EdgeFilterVector(image, kernelOrientation);
   } else {
     EdgeFilterScalar(image, kernelOrientation);

@@ -21,7 +21,7 @@ inline constexpr float kEdgeStartFraction = 0.01f;
 inline constexpr int32_t kEdgeMinStartRow = 2;
 
 // kernelOrientation 0: vertical gradient (edges across the picture);
-// nonzero: horizontal gradient. simdLevel >= 3 takes the vector path, which
+// nonzero: horizontal gradient. simdLevel >= kSimdLevelVector takes the vector path, which
 // gives identical maps.
 void EdgeFilter(Bitmap& image, int32_t kernelOrientation, int32_t simdLevel);
 

@@ -14,8 +14,12 @@
 #include <cstdint>
 
 #include "motes/bitmap_data.h"
+#include "motes/host_services.h"
 
 namespace motes {
+
+// Bytes of one pixel: blue, green, red, alpha.
+inline constexpr int32_t kBytesPerPixel = 4;
 
 // Blend codes of Blit and BlitTransformed.
 enum BlendCode : int32_t {
@@ -24,6 +28,15 @@ enum BlendCode : int32_t {
   kBlendNormalKeepAlpha = 7, // source over, the frame's alpha composited too
   kBlendAdditiveKeepAlpha = 8,
 };
+
+// The blend code of a layer drawn in the host's render mode
+// (HostServices::GetRenderMode): added or painted over, with the frame's
+// alpha composited too in the modes that keep it.
+constexpr int32_t BlendFor(bool additive, int32_t renderMode) {
+  const bool keepAlpha = renderMode == kRenderPlainKeepAlpha || renderMode == kRenderSmoothKeepAlpha;
+  if (keepAlpha) return additive ? kBlendAdditiveKeepAlpha : kBlendNormalKeepAlpha;
+  return additive ? kBlendAdditive : kBlendNormal;
+}
 
 // Filter codes of Resample.
 enum ResampleFilter : int32_t {

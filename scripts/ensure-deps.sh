@@ -9,6 +9,8 @@
 #   ensure-deps.sh --bench    also what the benchmarks need (with their npm
 #                             peer in bench/peer)
 #   ensure-deps.sh --fuzz     also clang and its libFuzzer runtime (make fuzz)
+#   ensure-deps.sh --coverage also what the tests need, and gcovr (make coverage)
+#   ensure-deps.sh --format   clang-format alone (make format, make format-check)
 #   ensure-deps.sh --windows  the 32-bit Windows cross compiler, clang and
 #                             lld for the Microsoft-ABI test host, and 32-bit
 #                             Wine to run both (make windows, make test-windows)
@@ -43,6 +45,11 @@ case "${1:-}" in
     packages+=(libbenchmark-dev libopencv-dev hyperfine libpixman-1-dev libcairo2-dev libboost-dev)
     bench_peer=1 ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  --coverage)
+    packages+=(binutils libgtest-dev libgmock-dev libpixman-1-dev libcairo2-dev chromium
+               groff-base zsh slurm-wlm munge "${package_tools[@]}" gcovr)
+    browser_tests=1 ;;
+  --format) packages=(clang-format) ;;
   # The cross build makes the module alone; clang, lld and llvm (llvm-dlltool)
   # build the Microsoft-ABI test host; Wine runs both 32-bit programs.
   --windows) packages=(cmake ninja-build make g++-mingw-w64-i686 binutils-mingw-w64-i686

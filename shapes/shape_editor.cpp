@@ -1,6 +1,7 @@
 #include "shapes/shape_editor.h"
 
 #include "motes/keys.h"
+#include "model/keyframe_track.h"
 #include "model/shape_base.h"
 #include "shapes/table_shape.h"
 
@@ -21,7 +22,7 @@ FieldKind KindOf(ShapeStorage storage) {
 }
 
 int32_t FieldCount(const ShapeTypeTable& table) {
-  return static_cast<int32_t>(4 + table.saveOrder.size() + table.tracks.size());
+  return ShapeEditor::kBaseFields + static_cast<int32_t>(table.saveOrder.size() + table.tracks.size());
 }
 
 }  // namespace
@@ -45,7 +46,8 @@ ShapeEditor::ShapeEditor(void* context, TableShape* shape, int32_t flags)
   // Track rows carry the float count of one key record: six for the
   // position track, one for a scalar track.
   for (const char* key : table.tracks) {
-    fields_[n++] = {key, FieldKind::kTrackField, IsKey(key, kPositionTrack) ? 6.0f : 1.0f};
+    const int32_t floats = IsKey(key, kPositionTrack) ? PointTrack::kFieldCount : ScalarTrack::kFieldCount;
+    fields_[n++] = {key, FieldKind::kTrackField, static_cast<float>(floats)};
   }
 }
 

@@ -14,8 +14,10 @@ class TableShape;
 
 class ShapeEditor : public TableEditor {
  public:
-  // Room for the four base fields and every property and track of a type.
-  static constexpr int32_t kMaxFields = 4 + kShapeParamCount + static_cast<int32_t>(kMaxShapeTracks);
+  // The base's fields: position x and y, emission and spread angle.
+  static constexpr int32_t kBaseFields = 4;
+  // Room for the base fields and every property and track of a type.
+  static constexpr int32_t kMaxFields = kBaseFields + kShapeParamCount + static_cast<int32_t>(kMaxShapeTracks);
 
   ShapeEditor(void* context, TableShape* shape, int32_t flags);
 

@@ -242,6 +242,6 @@ Point2 TableShape::OrderedDirection(int32_t i, int32_t n) const {
   return direction;
 }
 
-void TableShape::ScaleVertical(Point2* direction) { direction->y *= host_->GetScaleFactor(2); }
+void TableShape::ScaleVertical(Point2* direction) { direction->y *= host_->GetScaleFactor(kVerticalDirectionFactor); }
 
 }  // namespace motes

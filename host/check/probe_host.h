@@ -24,7 +24,7 @@ class ProbeHost final : public HostServices {
 
   void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height, int32_t* stride) override;
   void GetFrameSize(int32_t* width, int32_t* height) override;
-  int32_t GetRenderMode() override { return 2; }
+  int32_t GetRenderMode() override { return kRenderSmooth; }
   int32_t GetFrameRate() override { return 25; }
   float Random() override { return 0.5f; }
   float RandomBelowOne() override { return 0.5f; }
@@ -37,13 +37,13 @@ class ProbeHost final : public HostServices {
   void ReleaseImageWide(Bitmap* image) override;
   void ReleaseImage(Bitmap* image) override;
   float GetScaleFactor(int32_t) override { return 1.0f; }
-  int32_t GetOpacity() override { return 256; }
+  int32_t GetOpacity() override { return kOpaqueLayer; }
   int32_t GetDefaultTimeBase() override { return 25; }
   int32_t GetTimeBase() override { return 25; }
   void SetHostFlag(int32_t) override {}
   void RequestHostFeature(int32_t) override {}
   const WideChar* GetMediaFolder() override;
-  int32_t GetQuality() override { return 3; }
+  int32_t GetQuality() override { return kBestQuality; }
   float GetFrameStep() override { return 1.0f; }
   int32_t GetSimdLevel() override { return 0; }
   bool IsAnalysisEnabled() override { return false; }

@@ -9,9 +9,9 @@
 #include "host/check/near_names.h"
 #include "host/check/value_reader.h"
 #include "host/io/input_file.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/scene/pugi_dom.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

@@ -8,7 +8,7 @@
 #include "host/cli/example_backdrops.h"
 #include "host/cli/paint_canvas.h"
 #include "host/io/png_io.h"
-#include "host/render/resource_images.h"
+#include "host/scene/resource_images.h"
 
 namespace motes::host {
 namespace {

@@ -7,8 +7,8 @@
 #include "host/cli/command_line.h"
 #include "host/io/input_file.h"
 #include "host/io/output_file.h"
-#include "host/render/render_host.h"
 #include "host/scene/pugi_dom.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

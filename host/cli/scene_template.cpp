@@ -5,7 +5,7 @@
 
 #include "host/check/key_descriptions.h"
 #include "host/check/near_names.h"
-#include "host/render/render_host.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 #include "motes/editable_object.h"
 #include "motes/editor_companion.h"

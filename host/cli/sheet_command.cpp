@@ -9,11 +9,11 @@
 #include "host/cli/version.h"
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
-#include "host/render/decoded_image_cache.h"
 #include "host/render/frame_metadata.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/render/seeker.h"
+#include "host/scene/decoded_image_cache.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 #include "model/bitmap.h"
 

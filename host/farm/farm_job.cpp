@@ -11,7 +11,7 @@
 #include "host/farm/local_engine.h"
 #include "host/farm/slurm_engine.h"
 #include "host/io/output_file.h"
-#include "host/render/render_host.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "host/render/checkpoint_identity.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/render/scout.h"
 #include "host/render/seeker.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "host/render/checkpoint_folder.h"
-#include "host/render/decoded_image_cache.h"
+#include "host/scene/decoded_image_cache.h"
 #include "host/scene/module_loader.h"
 
 namespace motes::host {

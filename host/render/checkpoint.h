@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/render/seeded_random.h"
+#include "host/scene/seeded_random.h"
 
 namespace motes::host {
 

@@ -12,21 +12,21 @@
 #include <system_error>
 #include <thread>
 
-#include "host/cli/progress_bar.h"
 #include "host/io/checked_output.h"
 #include "host/io/errno_text.h"
 #include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
 #include "host/render/contact_sheet.h"
-#include "host/render/frame_metadata.h"
-#include "host/render/frame_window.h"
 #include "host/render/earlier_frames.h"
+#include "host/render/frame_metadata.h"
 #include "host/render/frame_pattern.h"
+#include "host/render/frame_window.h"
 #include "host/render/preview_writer.h"
-#include "host/render/render_host.h"
+#include "host/render/progress_bar.h"
 #include "host/render/render_worker.h"
 #include "host/render/video_encoder.h"
 #include "host/render/worker_pool.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
@@ -247,7 +247,7 @@ VideoEncoder::Settings RenderJob::VideoSettings(const SceneSettings& s) const {
   video.height = s.height;
   video.frameRate = s.frameRate;
   video.pixelAspect = s.pixelAspect;
-  video.transparent = s.EffectiveRenderMode() % 2 == 1;
+  video.transparent = s.TransparentFrames();
   video.quality = options_.videoQuality;
   return video;
 }
@@ -271,7 +271,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   output.metadata.start = s.start;
   output.metadata.end = s.end;
   output.metadata.pixelAspect = s.pixelAspect;
-  output.metadata.transparent = s.EffectiveRenderMode() % 2 == 1;
+  output.metadata.transparent = s.TransparentFrames();
   output.sheet = options_.sheet ? &sheet : nullptr;
   output.preview = options_.preview ? &preview : nullptr;
   output.files = options_.frames;

@@ -14,11 +14,11 @@
 #include "host/io/output_file.h"
 #include "host/io/png_io.h"
 #include "host/render/checkpoint_folder.h"
-#include "host/render/decoded_image_cache.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/render_summary.h"
-#include "host/render/worker_pool.h"
 #include "host/render/video_encoder.h"
+#include "host/render/worker_pool.h"
+#include "host/scene/decoded_image_cache.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/scene.h"
 

@@ -18,10 +18,10 @@
 
 #include "host/render/frame_metadata.h"
 #include "host/render/frame_window.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/render/seeker.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

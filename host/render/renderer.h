@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/render/background.h"
-#include "host/render/render_host.h"
 #include "host/render/stream_log.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "host/render/checkpoint_store.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/render/seeded_random.h"
+#include "host/scene/seeded_random.h"
 
 namespace motes::host {
 

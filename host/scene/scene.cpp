@@ -262,7 +262,7 @@ bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnosti
       }
       settings_.media = value;
     } else if (name == "renderMode") {
-      if (!integer(0, 3, &settings_.renderMode)) return false;
+      if (!integer(kRenderPlain, kRenderSmoothKeepAlpha, &settings_.renderMode)) return false;
     } else if (name == "pixelAspect") {
       double aspect = 0.0;
       const char* end = value + std::strlen(value);

@@ -18,7 +18,7 @@
 #include "host/scene/diagnostic.h"
 #include "host/scene/module_loader.h"
 #include "host/scene/pugi_dom.h"
-#include "host/render/render_host.h"
+#include "host/scene/render_host.h"
 #include "model/bitmap.h"
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"
@@ -44,7 +44,7 @@ struct SceneSettings {
   std::string backgroundImage;  // as written (resolved against the media folder)
   std::string media = ".";      // as written, relative to the scene's folder
   std::string mediaFolder;      // absolute, with a trailing '/'
-  int32_t renderMode = 2;
+  int32_t renderMode = kRenderSmooth;
   // Width ÷ height of a pixel as displayed: 1 for square pixels, other
   // values for anamorphic output.
   double pixelAspect = 1.0;
@@ -54,7 +54,11 @@ struct SceneSettings {
   // The mode the objects are told: a background with alpha below 255 asks
   // for the modes that composite alpha (1 and 3), so the frames stay
   // transparent where nothing is drawn.
-  int32_t EffectiveRenderMode() const { return background[3] < 255 ? (renderMode | 1) : renderMode; }
+  int32_t EffectiveRenderMode() const {
+    return background[3] < 255 ? (renderMode | kRenderKeepAlphaBit) : renderMode;
+  }
+  // Whether the frames keep an alpha channel (RGBA files, a video with alpha).
+  bool TransparentFrames() const { return (EffectiveRenderMode() & kRenderKeepAlphaBit) != 0; }
 
   // Empty when frames first..last lie within start..end, else what a
   // message says: "frames 5-200 are not within the scene's frames 0-99".

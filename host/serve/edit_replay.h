@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "host/render/checkpoint_store.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/render/stream_log.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

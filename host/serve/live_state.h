@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "host/render/decoded_image_cache.h"
+#include "host/scene/decoded_image_cache.h"
 #include "host/scene/module_loader.h"
 #include "host/serve/edit_history.h"
 #include "host/serve/loaded_scene.h"

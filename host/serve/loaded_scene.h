@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "host/render/checkpoint_store.h"
-#include "host/render/decoded_image_cache.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/render/seeker.h"
 #include "host/render/stream_log.h"
+#include "host/scene/decoded_image_cache.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "host/render/render_host.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 #include "host/serve/scene_fields.h"
 #include "motes/keys.h"

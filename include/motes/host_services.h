@@ -21,6 +21,32 @@ namespace motes {
 
 class Bitmap;
 
+// The numbers the slots below take and give, by name.
+//
+// GetRenderMode: 0..3, the bits below.
+inline constexpr int32_t kRenderKeepAlphaBit = 1;  // the frame's alpha channel is composited too
+inline constexpr int32_t kRenderSmoothBit = 2;     // images are drawn with smoothing
+inline constexpr int32_t kRenderPlain = 0;
+inline constexpr int32_t kRenderPlainKeepAlpha = kRenderKeepAlphaBit;
+inline constexpr int32_t kRenderSmooth = kRenderSmoothBit;
+inline constexpr int32_t kRenderSmoothKeepAlpha = kRenderSmoothBit | kRenderKeepAlphaBit;
+// GetScaleFactor's indexes.
+inline constexpr int32_t kSpriteScaleFactor = 0;
+inline constexpr int32_t kSpriteAspectFactor = 1;
+inline constexpr int32_t kVerticalDirectionFactor = 2;
+// GetOpacity of an opaque layer.
+inline constexpr int32_t kOpaqueLayer = 256;
+// GetQuality's best.
+inline constexpr int32_t kBestQuality = 3;
+// GetSimdLevel from which the vector (SSE2/SSSE3) paths may run.
+inline constexpr int32_t kSimdLevelVector = 3;
+// SetHostFlag's value when an effect adds its light to the frame.
+inline constexpr int32_t kHostFlagAdditive = 1;
+// The features an effect asks for with RequestHostFeature, in this order,
+// when it adds its light or its colour is animated by a track.
+inline constexpr int32_t kHostFeatureColorBlending = 3;
+inline constexpr int32_t kHostFeatureColorAnimation = 2;
+
 class HostServices {
  public:
   // The deleting destructor, the table's first slot.
@@ -31,8 +57,7 @@ class HostServices {
   virtual void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height,
                               int32_t* stride) = 0;
   virtual void GetFrameSize(int32_t* width, int32_t* height) = 0;
-  // 0..3: 0 and 1 draw without smoothing, 2 and 3 with; 1 and 3 keep the
-  // frame's alpha channel.
+  // kRenderPlain .. kRenderSmoothKeepAlpha (0..3).
   virtual int32_t GetRenderMode() = 0;
   // Frames per second.
   virtual int32_t GetFrameRate() = 0;
@@ -56,9 +81,9 @@ class HostServices {
   virtual void ReleaseImageWide(Bitmap* image) = 0;
   virtual void ReleaseImage(Bitmap* image) = 0;
 
-  // Index 0: sprite scale, 1: sprite aspect, 2: vertical direction factor.
+  // kSpriteScaleFactor, kSpriteAspectFactor or kVerticalDirectionFactor.
   virtual float GetScaleFactor(int32_t index) = 0;
-  // Opacity of the layer, 256 = opaque.
+  // Opacity of the layer, kOpaqueLayer (256) = opaque.
   virtual int32_t GetOpacity() = 0;
   virtual int32_t GetDefaultTimeBase() = 0;
   // 0 means: use GetDefaultTimeBase.
@@ -69,11 +94,11 @@ class HostServices {
   // Folder prefix against which bare file names are resolved, with its
   // trailing separator; never null.
   virtual const WideChar* GetMediaFolder() = 0;
-  // 3 = best.
+  // kBestQuality (3) = best.
   virtual int32_t GetQuality() = 0;
 
   virtual float GetFrameStep() = 0;
-  // 3 or more allows SSE2/SSSE3 code paths.
+  // kSimdLevelVector (3) or more allows SSE2/SSSE3 code paths.
   virtual int32_t GetSimdLevel() = 0;
   virtual bool IsAnalysisEnabled() = 0;
 

@@ -20,8 +20,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/render/render_host.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 #include "host/serve/live_scene.h"
 #include "host/serve/preview_api.h"

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 #include "tests/fuzz/fuzz_objects.h"
 

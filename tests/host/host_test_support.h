@@ -21,7 +21,7 @@
 
 #include "host/io/png_io.h"
 #include "host/scene/module_loader.h"
-#include "host/render/render_host.h"
+#include "host/scene/render_host.h"
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"
 

@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
 #include "host/scene/module_loader.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {

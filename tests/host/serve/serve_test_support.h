@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "host/io/png_io.h"
-#include "host/render/render_host.h"
 #include "host/render/renderer.h"
+#include "host/scene/render_host.h"
 #include "host/scene/scene.h"
 #include "tests/host/host_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "host/render/resource_images.h"
+#include "host/scene/resource_images.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/render/decoded_image_cache.h"
-#include "host/render/seeded_random.h"
+#include "host/scene/decoded_image_cache.h"
+#include "host/scene/seeded_random.h"
 #include "model/bitmap.h"
 #include "motes/host_services.h"
 #include "platform/platform.h"
@@ -99,13 +99,13 @@ class RenderHost final : public HostServices {
   void ReleaseImageWide(Bitmap* image) override;
   void ReleaseImage(Bitmap* image) override;
   float GetScaleFactor(int32_t index) override;
-  int32_t GetOpacity() override { return 256; }
+  int32_t GetOpacity() override { return kOpaqueLayer; }
   int32_t GetDefaultTimeBase() override { return frameRate_; }
   int32_t GetTimeBase() override { return timeBase_; }
   void SetHostFlag(int32_t flag) override { hostFlags_ = flag; }
   void RequestHostFeature(int32_t feature) override { featureRequests_.push_back(feature); }
   const WideChar* GetMediaFolder() override { return mediaFolder_.c_str(); }
-  int32_t GetQuality() override { return 3; }
+  int32_t GetQuality() override { return kBestQuality; }
   float GetFrameStep() override { return 1.0f; }
   int32_t GetSimdLevel() override { return simdLevel_; }
   bool IsAnalysisEnabled() override { return true; }
@@ -132,7 +132,7 @@ class RenderHost final : public HostServices {
   Bitmap frame_;
   int32_t frameRate_ = 25;
   int32_t timeBase_ = 25;
-  int32_t renderMode_ = 2;
+  int32_t renderMode_ = kRenderSmooth;
   double pixelAspect_ = 1.0;
   int32_t simdLevel_ = 0;
   int32_t hostFlags_ = 0;

@@ -1,4 +1,4 @@
-#include "host/render/render_host.h"
+#include "host/scene/render_host.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "host/render/decoded_image_cache.h"
+#include "host/scene/decoded_image_cache.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "host/io/png_io.h"
-#include "host/render/resource_images.h"
+#include "host/scene/resource_images.h"
 #include "model/bitmap.h"
 
 namespace motes::host {

@@ -1,4 +1,4 @@
-#include "host/render/seeded_random.h"
+#include "host/scene/seeded_random.h"
 
 namespace motes::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/cli/progress_bar.h"
+#include "host/render/progress_bar.h"
 
 #include <gtest/gtest.h>
 
