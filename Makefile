@@ -67,7 +67,7 @@ test-sanitize: test-deps
 # The tests that run module objects and renders on several threads, built
 # with ThreadSanitizer: a data race they provoke (in the module, the host or
 # between them) fails the test that provoked it.
-TSAN_TESTS ?= IndependentObjects|WorkerPool|FrameWindow|RenderJob|Examples|RenderGuarantee|PreviewServer|VideoEncoder|RenderVideo
+TSAN_TESTS ?= IndependentObjects|WorkerPool|FrameWindow|RenderJob|Examples|RenderGuarantee|PreviewServer|VideoEncoder|RenderVideo|AssembleCommand
 test-thread: test-deps
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_REQUIRE_TESTS=ON -DMOTES_THREAD_SANITIZE=ON \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)

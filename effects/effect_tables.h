@@ -5,6 +5,8 @@
 // described in exactly one place.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -239,19 +241,23 @@ inline constexpr OverTimeRow kParticleOverTime[] = {
     {TrackId::LifetimeVariationTrack, OverTimeTarget::LifetimeVariation, Param::Count},
 };
 
-// SmokeEffect's: ParticleEffect's, then its air (turbulence and wind).
-inline constexpr OverTimeRow kSmokeOverTime[] = {
-    {TrackId::RateTrack, OverTimeTarget::Rate, Param::Count},
-    {TrackId::LimitTrack, OverTimeTarget::Limit, Param::Count},
-    {TrackId::LifetimeTrack, OverTimeTarget::Lifetime, Param::Count},
-    {TrackId::SpeedVariationTrack, OverTimeTarget::Param, Param::SpeedVariation},
-    {TrackId::SizeTrack, OverTimeTarget::Param, Param::Size},
-    {TrackId::SizeVariationTrack, OverTimeTarget::Param, Param::SizeVariation},
-    {TrackId::LifetimeVariationTrack, OverTimeTarget::LifetimeVariation, Param::Count},
+// SmokeEffect's air (turbulence and wind), after ParticleEffect's.
+inline constexpr OverTimeRow kAirOverTime[] = {
     {TrackId::TurbulenceTrack, OverTimeTarget::PerFrameParam, Param::Turbulence},
     {TrackId::WindXTrack, OverTimeTarget::PerFrameParam, Param::WindX},
     {TrackId::WindYTrack, OverTimeTarget::PerFrameParam, Param::WindY},
 };
+
+// Two lists of over-time rows as one, in their order.
+template <std::size_t A, std::size_t B>
+constexpr std::array<OverTimeRow, A + B> JoinOverTime(const OverTimeRow (&first)[A], const OverTimeRow (&second)[B]) {
+  std::array<OverTimeRow, A + B> rows{};
+  for (std::size_t i = 0; i < A; ++i) rows[i] = first[i];
+  for (std::size_t i = 0; i < B; ++i) rows[A + i] = second[i];
+  return rows;
+}
+
+inline constexpr auto kSmokeOverTime = JoinOverTime(kParticleOverTime, kAirOverTime);
 
 // The table of a type drawn as strokes: no sprite list, the over-time
 // tracks of ParticleEffect, its property rows set, saved and loaded in one

@@ -199,9 +199,13 @@ void SparkEffect::DrawSpark(const SparkParticle& r) {
     behind[i] = Point2(r.path.points[i].x * frameWidth, r.path.points[i].y * frameHeight);
   }
   StreakPath& line = streakPath_;
-  line.Trace(head, behind, held, motion, length, yScale);
+  line.Trace(head, behind, held, r.path.bounces, motion, length, yScale);
   if (line.Count() < 2) return;
-  if (streakStops_.size() == 2 && line.Straight(ec::kStreakStraightTolerance)) {
+  // Where no bounce turns it, the streak is drawn straight from the head to
+  // where the spark was at its length (the path's own curve between its
+  // steps, under gravity, is left to that chord: a strip per spark would
+  // cost it twice the time).
+  if (streakStops_.size() == 2 && (!line.Bounced() || line.Straight(ec::kStreakStraightTolerance))) {
     strokes_.Streak(head, line.At(line.Count() - 1), width, width * tailWidth, headColor, tailColor, feather,
                     alpha);
     return;

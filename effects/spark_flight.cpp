@@ -27,12 +27,16 @@ int32_t Index(float v, int32_t n) {
 
 }  // namespace
 
-void FlightPath::Push(Point2 p) {
+void FlightPath::Push(Point2 p, bool bounce) {
   const int32_t n = Held();
-  if (n > 0 && points[0] == p) return;
+  if (n > 0 && points[0] == p) {
+    if (bounce) bounces |= 1;
+    return;
+  }
   for (int32_t i = n < kPoints ? n : kPoints - 1; i > 0; --i) points[i] = points[i - 1];
   points[0] = p;
   held = n < kPoints ? n + 1 : kPoints;
+  bounces = ((bounces << 1) | (bounce ? 1 : 0)) & ((1 << kPoints) - 1);
 }
 
 SparkFlight::SparkFlight(const Bitmap* edges, bool floor, float restitution)
@@ -119,7 +123,7 @@ int32_t SparkFlight::Step(Point2& position, Point2& velocity, FlightPath* path) 
       position = next;
     }
     if (!bounced) break;
-    if (path != nullptr) path->Push(position);
+    if (path != nullptr) path->Push(position, true);
     if (++bounces >= ec::kMaxSparkBouncesPerStep) break;
   }
   return bounces;

@@ -26,11 +26,14 @@ struct FlightPath {
   Point2 points[kPoints];
   // How many of points[] are set: 0 .. kPoints (anything else reads as 0).
   int32_t held = 0;
+  // Bit i: points[i] is where the spark bounced (not where a step began).
+  int32_t bounces = 0;
 
   int32_t Held() const { return held >= 0 && held <= kPoints ? held : 0; }
+  bool IsBounce(int32_t i) const { return (bounces >> i & 1) != 0; }
   // `p` as the newest point; the oldest goes when all are set. A point at
-  // the newest one's place is not kept twice.
-  void Push(Point2 p);
+  // the newest one's place is not kept twice (a bounce there marks it).
+  void Push(Point2 p, bool bounce = false);
 };
 
 class SparkFlight {

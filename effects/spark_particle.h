@@ -50,6 +50,7 @@ class SparkParticle final : public ParticleBase {
     visit(r.burst);
     for (auto& p : r.path.points) visit(p);
     visit(r.path.held);
+    visit(r.path.bounces);
   }
 
   // The streak's width at its head, frame widths.

@@ -17,10 +17,11 @@ void StreakPath::Add(Point2 p, double distance) {
   ++count_;
 }
 
-void StreakPath::Trace(Point2 head, const Point2* behind, int32_t count, Point2 motion, double length,
-                       double yScale) {
+void StreakPath::Trace(Point2 head, const Point2* behind, int32_t count, int32_t bounces, Point2 motion,
+                       double length, double yScale) {
   yScale_ = yScale;
   count_ = 0;
+  bounced_ = false;
   Add(head, 0.0);
   count = std::clamp(count, 0, kMaxBehind);
   double travelled = 0.0;
@@ -39,6 +40,7 @@ void StreakPath::Trace(Point2 head, const Point2* behind, int32_t count, Point2 
     }
     travelled += piece;
     Add(next, travelled);
+    if ((bounces >> i & 1) != 0) bounced_ = true;
     last = next;
   }
   // On beyond the oldest point, the way the spark came into it.

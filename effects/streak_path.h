@@ -25,8 +25,13 @@ class StreakPath {
   // The line from `head` back over `length` (> 0, finite) along `behind`
   // (`count` points, newest first, neighbours apart or merged), then along
   // the last piece's direction; along −`motion` (pixels, not zero) when
-  // `count` is 0. `yScale` > 0.
-  void Trace(Point2 head, const Point2* behind, int32_t count, Point2 motion, double length, double yScale);
+  // `count` is 0. `yScale` > 0. Bit i of `bounces` marks behind[i] as a
+  // point where the spark bounced.
+  void Trace(Point2 head, const Point2* behind, int32_t count, int32_t bounces, Point2 motion, double length,
+             double yScale);
+  // Whether the line turns at a bounce point (not only bends with the
+  // path's curve between steps).
+  bool Bounced() const { return bounced_; }
 
   // The line's vertices, head first, and each one's distance from the head
   // along the line (the first 0, the last the length).
@@ -50,6 +55,7 @@ class StreakPath {
   std::array<double, kMaxBehind + 2> distances_{};
   int32_t count_ = 0;
   double yScale_ = 1.0;
+  bool bounced_ = false;
 };
 
 }  // namespace motes

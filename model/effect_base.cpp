@@ -20,7 +20,7 @@ namespace {
 // The first bytes of every snapshot ("MOTS" in memory), and the layout's
 // version: a change to what a snapshot holds or how takes the next number.
 constexpr uint32_t kStateMagic = 0x53544F4Du;
-constexpr uint32_t kStateVersion = 2;
+constexpr uint32_t kStateVersion = 3;
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a farm render costs, measured with hyperfine (the least of RUNS runs,
-# 3 by default), on examples/all-effects.xml (all six effect types, edge
-# interaction) made SIZE pixels (default "3840 2160") and FRAMES frames long
-# (default 2000):
+# 3 by default), on tests/host/scenes/all-effects.xml (all six effect
+# types, edge interaction; the farm test's scene) made SIZE pixels (default
+# "3840 2160") and FRAMES frames long (default 2000):
 #   - the scout's pass over every frame, writing a checkpoint every CHUNK
 #     frames (default 40), against one render of a chunk's frames;
 #   - the first chunk and the last one (frames FRAMES-CHUNK..FRAMES-1)
@@ -12,7 +12,9 @@
 #     which chose the default --checkpoint-every;
 #   - a whole farm run (--engine local, chunks of CHUNK frames, CPUS per
 #     chunk, default 2) of the first FARM_FRAMES frames (default 240)
-#     against one render of them on all cores, every file compared.
+#     against one render of them on all cores, every file compared;
+#   - `motes assemble` of those frames on one thread and on one per core
+#     (the sheet and the preview compared with the render's).
 #   scripts/farm-bench.sh [MOTES [MODULE]]
 # OUT (default /tmp/motes-farm-bench) holds the scene and what is written.
 set -euo pipefail
@@ -34,7 +36,9 @@ rm -rf "$out"
 mkdir -p "$out"
 scene=$out/scene.xml
 sed -e "s/width=\"480\" height=\"320\"/width=\"$width\" height=\"$height\"/" -e "s/end=\"99\"/end=\"$((frames - 1))\"/" \
-  -e "s#media=\"media\"#media=\"$source/examples/media\"#" "$source/examples/all-effects.xml" >"$scene"
+  -e "s#media=\"media\"#media=\"$source/examples/media\"#" "$source/tests/host/scenes/all-effects.xml" >"$scene"
+grep -q "width=\"$width\"" "$scene" && grep -q "end=\"$((frames - 1))\"" "$scene" ||
+  { echo "farm-bench: the scene's size or length was not set" >&2; exit 1; }
 m() { printf '%q ' "$motes" --module "$module" "$@"; }
 # The least of the runs, in seconds.
 least() {
@@ -91,3 +95,15 @@ one=$(timed one "$runs" "rm -rf $(printf %q "$out/one")" render "$farm_scene" -o
 diff -r -x .motes-farm "$out/farm" "$out/one" >/dev/null || { echo "farm-bench: the farm's files differ" >&2; exit 1; }
 echo "farm of $farm_frames frames ($((farm_frames / chunk)) chunks x $cpus CPUs, scout and assembly included): $farm s;" \
   "one render on $jobs workers: $one s (the same $((farm_frames + 2)) files)"
+
+# The assembly alone, over the render's frames, on one thread and on one
+# per core: its sheet and preview must be the render's, byte for byte.
+mkdir -p "$out/rendered"
+cp "$out/one/sheet.png" "$out/one/preview.webp" "$out/rendered/"
+same() { cmp -s "$out/one/sheet.png" "$out/rendered/sheet.png" && cmp -s "$out/one/preview.webp" "$out/rendered/preview.webp" ||
+  { echo "farm-bench: the assembly's sheet or preview differs from the render's ($1)" >&2; exit 1; }; }
+assemble1=$(timed assemble1 "$runs" true assemble "$out/one" --jobs 1)
+same "--jobs 1"
+assembleN=$(timed assembleN "$runs" true assemble "$out/one" --jobs "$jobs")
+same "--jobs $jobs"
+echo "assembly of those $farm_frames frames (sheet and preview): $assemble1 s on 1 thread, $assembleN s on $jobs"

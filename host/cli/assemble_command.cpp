@@ -5,6 +5,7 @@
 #include "host/cli/video_options.h"
 #include "host/render/assemble_job.h"
 #include "host/render/frame_pattern.h"
+#include "host/render/render_job.h"
 #include "host/scene/scene.h"
 
 namespace motes::host {
@@ -13,7 +14,7 @@ const char* AssembleCommand::Help() {
   static const std::string text = std::string(
          "usage: motes assemble DIR [--frames A-B] [--pattern NAME] [--no-sheet]\n"
          "                      [--no-preview] [--png-compression N] [--video FILE]\n"
-         "                      [--video-quality N]\n"
+         "                      [--video-quality N] [-j N]\n"
          "\n"
          "Makes the contact sheet DIR/sheet.png, the animated preview\n"
          "DIR/preview.webp and (with --video) a video from the frames already in\n"
@@ -33,6 +34,9 @@ const char* AssembleCommand::Help() {
          "                     the contact sheet's PNG effort, 0 to 12 (default 2,\n"
          "                     as motes render)\n"
          ) + VideoOptions::Help() + std::string(
+         "  -j, --jobs N       threads that decode the frames, 1 to 256 (default:\n"
+         "                     one per core); the files have the same bytes\n"
+         "                     whatever N\n"
          "\n"
          "Exit status: 0 done, 1 a file could not be written, 2 a bad command line\n"
          "or frames that are missing, damaged or not of one render.\n");
@@ -43,7 +47,7 @@ const std::vector<OptionSpec>& AssembleCommand::Options() {
   static const std::vector<OptionSpec> options = [] {
     std::vector<OptionSpec> all = {
         {"--frames", nullptr, true},      {"--pattern", nullptr, true},    {"--no-sheet", nullptr, false},
-        {"--no-preview", nullptr, false}, {"--png-compression", nullptr, true},
+        {"--no-preview", nullptr, false}, {"--png-compression", nullptr, true}, {"--jobs", "-j", true},
     };
     all.insert(all.end(), VideoOptions::Specs().begin(), VideoOptions::Specs().end());
     return all;
@@ -59,7 +63,7 @@ int AssembleCommand::Run(const CommandContext& context, const std::vector<std::s
   if (positionals.empty()) return context.Usage("assemble", "which folder?");
   if (positionals.size() > 1) return context.Usage("assemble", "unexpected argument '" + positionals[1] + "'");
   AssembleOptions assemble;
-  assemble.folder = positionals[0];
+  assemble.outputs.folder = positionals[0];
   if (line.Has("--frames")) {
     if (!CommandLine::ParseFrames(line.Value("--frames"), SceneSettings::kMaxFrame, &assemble.first,
                                   &assemble.last)) {
@@ -79,14 +83,17 @@ int AssembleCommand::Run(const CommandContext& context, const std::vector<std::s
       return context.Usage("assemble", "--png-compression needs a number from 0 to " +
                                            std::to_string(PngIo::kMaxCompression));
     }
-    assemble.pngCompression = static_cast<int>(level);
+    assemble.outputs.pngCompression = static_cast<int>(level);
   }
-  if (!VideoOptions::Read(line, &assemble.video, &assemble.videoQuality, &error)) {
+  if (!VideoOptions::Read(line, &assemble.outputs.video, &assemble.outputs.frames.quality, &error)) {
     return context.Usage("assemble", error);
   }
-  assemble.sheet = !line.Has("--no-sheet");
-  assemble.preview = !line.Has("--no-preview");
-  assemble.software = "motes " + Version::Number();
+  if (line.Has("--jobs") && !CommandLine::ParseCount(line.Value("--jobs"), 1, RenderJob::kMaxJobs, &assemble.jobs)) {
+    return context.Usage("assemble", "--jobs needs a number from 1 to " + std::to_string(RenderJob::kMaxJobs));
+  }
+  assemble.outputs.sheet = !line.Has("--no-sheet");
+  assemble.outputs.preview = !line.Has("--no-preview");
+  assemble.outputs.software = "motes " + Version::Number();
   AssembleJob job(assemble, context.Out(), context.Err());
   return job.Run();
 }

@@ -3,170 +3,203 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
-#include <optional>
+#include <new>
 #include <system_error>
-#include <vector>
+#include <thread>
 
 #include "host/io/output_folder_lock.h"
-#include "host/render/contact_sheet.h"
 #include "host/render/earlier_frames.h"
-#include "host/render/frame_metadata.h"
-#include "host/render/frame_pattern.h"
-#include "host/render/preview_writer.h"
-#include "host/render/video_encoder.h"
+#include "host/render/render_job.h"
+#include "host/render/sequence_outputs.h"
 
 namespace motes::host {
+namespace {
+
+// How long the writing thread waits for the next frame before it looks
+// again whether the window has stopped.
+constexpr std::chrono::milliseconds kPollInterval{200};
+
+}  // namespace
 
 void AssembleJob::Error(const std::string& text) const { std::fprintf(err_, "motes: %s\n", text.c_str()); }
 
+int AssembleJob::FindFrames(const FramePattern& pattern, std::vector<int32_t>* frames) const {
+  *frames = EarlierFrames::Find(Folder(), pattern);
+  if (options_.hasRange) {
+    std::vector<int32_t> missing;
+    for (int32_t f = options_.first, at = 0; f <= options_.last; ++f) {
+      while (at < static_cast<int32_t>(frames->size()) && (*frames)[at] < f) ++at;
+      if (at == static_cast<int32_t>(frames->size()) || (*frames)[at] != f) missing.push_back(f);
+    }
+    if (!missing.empty()) {
+      Error(Folder() + ": frames " + EarlierFrames::Ranges(missing) + " of " + std::to_string(options_.first) +
+            "-" + std::to_string(options_.last) + " are missing (" + pattern.Name(missing.front()) + ")");
+      return kBadInput;
+    }
+    frames->clear();
+    for (int32_t f = options_.first; f <= options_.last; ++f) frames->push_back(f);
+  }
+  if (frames->empty()) {
+    Error(Folder() + ": no frames named like " + pattern.Name(0) + " to assemble");
+    return kBadInput;
+  }
+  const int32_t first = frames->front(), last = frames->back();
+  if (static_cast<int64_t>(frames->size()) != int64_t{last} - first + 1) {
+    std::vector<int32_t> gaps;
+    for (std::size_t i = 1; i < frames->size(); ++i) {
+      for (int32_t f = (*frames)[i - 1] + 1; f < (*frames)[i]; ++f) gaps.push_back(f);
+    }
+    Error(Folder() + ": frames " + EarlierFrames::Ranges(gaps) + " are missing between " +
+          std::to_string(first) + " and " + std::to_string(last) + " (--frames A-B assembles a part)");
+    return kBadInput;
+  }
+  return kOk;
+}
+
+std::string AssembleJob::FileOf(const FramePattern& pattern, int32_t frame) const {
+  return (std::filesystem::path(Folder()) / pattern.Name(frame)).string();
+}
+
+bool AssembleJob::ReadFrame(const FramePattern& pattern, int32_t frame, Bitmap* image, FrameMetadata* metadata,
+                            EncodedFrame* out) const {
+  out->frame = frame;
+  const std::string file = FileOf(pattern, frame);
+  PngMetadata png;
+  std::string why;
+  if (!PngIo::Read(file, image, &why, &png) || !FrameMetadata::FromPng(png, metadata, &why)) {
+    out->problem = file + ": " + why;
+  } else if (metadata->frame != frame) {
+    out->problem = file + ": holds frame " + std::to_string(metadata->frame) + ", not " + std::to_string(frame);
+  } else {
+    return true;
+  }
+  out->failed = true;
+  out->foreign = true;
+  return false;
+}
+
 int AssembleJob::Run() {
   namespace fs = std::filesystem;
-  const fs::path folder(options_.folder);
   FramePattern pattern;
-  std::string why, notice;
+  std::string why;
   if (!pattern.Set(options_.pattern, &why)) {
     Error(why);
     return kBadInput;
   }
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) {
-    Error(options_.folder + ": no such folder");
+  if (!fs::is_directory(fs::path(Folder()), ec)) {
+    Error(Folder() + ": no such folder");
     return kBadInput;
   }
   // No render may write frames while they are read.
   OutputFolderLock lock;
-  if (!lock.Acquire(options_.folder, "pid " + std::to_string(::getpid()) + ": motes assemble " + options_.folder,
-                    &why)) {
-    Error(options_.folder + ": " + why);
+  if (!lock.Acquire(Folder(), "pid " + std::to_string(::getpid()) + ": motes assemble " + Folder(), &why)) {
+    Error(Folder() + ": " + why);
     return kFailure;
   }
   lock.RemoveStaleTemporaries();
-
-  std::vector<int32_t> frames = EarlierFrames::Find(options_.folder, pattern);
-  if (options_.hasRange) {
-    std::vector<int32_t> missing;
-    for (int32_t f = options_.first, at = 0; f <= options_.last; ++f) {
-      while (at < static_cast<int32_t>(frames.size()) && frames[at] < f) ++at;
-      if (at == static_cast<int32_t>(frames.size()) || frames[at] != f) missing.push_back(f);
-    }
-    if (!missing.empty()) {
-      Error(options_.folder + ": frames " + EarlierFrames::Ranges(missing) + " of " + std::to_string(options_.first) +
-            "-" + std::to_string(options_.last) + " are missing (" + pattern.Name(missing.front()) + ")");
-      return kBadInput;
-    }
-    frames = {};
-    for (int32_t f = options_.first; f <= options_.last; ++f) frames.push_back(f);
-  }
-  if (frames.empty()) {
-    Error(options_.folder + ": no frames named like " + pattern.Name(0) + " to assemble");
-    return kBadInput;
-  }
+  std::vector<int32_t> frames;
+  if (const int status = FindFrames(pattern, &frames); status != kOk) return status;
   const int32_t first = frames.front(), last = frames.back();
-  if (static_cast<int64_t>(frames.size()) != int64_t{last} - first + 1) {
-    std::vector<int32_t> gaps;
-    for (std::size_t i = 1; i < frames.size(); ++i) {
-      for (int32_t f = frames[i - 1] + 1; f < frames[i]; ++f) gaps.push_back(f);
-    }
-    Error(options_.folder + ": frames " + EarlierFrames::Ranges(gaps) + " are missing between " +
-          std::to_string(first) + " and " + std::to_string(last) + " (--frames A-B assembles a part)");
-    return kBadInput;
-  }
   const int64_t total = int64_t{last} - first + 1;
 
-  const std::string sheetFile = (folder / "sheet.png").string();
-  const std::string previewFile = (folder / "preview.webp").string();
-  // Every frame must belong to the render the first one names.
-  FrameMetadata reference;
-  int32_t width = 0, height = 0;
-  std::optional<ContactSheet> sheet;
-  PreviewWriter preview;
-  VideoEncoder video;
+  // The first frame names the render: its size and what its chunks say.
+  // Every other frame must be of the same render.
   Bitmap image;
-  for (int32_t f = first; f <= last; ++f) {
-    const std::string file = (folder / pattern.Name(f)).string();
-    PngMetadata png;
-    FrameMetadata meta;
-    if (!PngIo::Read(file, &image, &why, &png)) {
-      Error(file + ": " + why);
-      return kBadInput;
-    }
-    if (!FrameMetadata::FromPng(png, &meta, &why)) {
-      Error(file + ": " + why);
-      return kBadInput;
-    }
-    if (meta.frame != f) {
-      Error(file + ": holds frame " + std::to_string(meta.frame) + ", not " + std::to_string(f));
-      return kBadInput;
-    }
-    if (f == first) {
-      reference = meta;
-      width = image.GetWidth();
-      height = image.GetHeight();
-      sheet.emplace(first, last, width, height);
-      if (options_.preview && !preview.Begin(previewFile, width, height, meta.frameRate, total, &why, &notice)) {
-        Error(previewFile + ": " + why);
-        return kFailure;
-      }
-      if (!notice.empty()) Error(notice);
-      VideoEncoder::Settings settings;
-      settings.width = width;
-      settings.height = height;
-      settings.frameRate = meta.frameRate;
-      settings.pixelAspect = meta.pixelAspect;
-      settings.transparent = meta.transparent;
-      settings.quality = options_.videoQuality;
-      if (!options_.video.empty() && !video.Open(options_.video, settings, &why)) {
-        Error(why);
-        return kFailure;
-      }
-    } else if (image.GetWidth() != width || image.GetHeight() != height || meta.frameRate != reference.frameRate ||
-               meta.start != reference.start || meta.end != reference.end ||
-               meta.transparent != reference.transparent || meta.pixelAspect != reference.pixelAspect) {
-      Error(file + ": not of the same render as " + pattern.Name(first) + " (its size, frame rate, scene frames, " +
-            "alpha or pixel aspect differ)");
-      return kBadInput;
-    }
-    if (options_.sheet && sheet->Wants(f)) sheet->Add(f, image);
-    if (options_.preview && !preview.Add(image, &why)) {
-      Error(why);
-      return kFailure;
-    }
-    VideoPicture picture;
-    if (!options_.video.empty() && (!video.Convert(image, &picture, &why) || !video.Add(std::move(picture), &why))) {
-      Error(why);
-      return kFailure;
-    }
+  FrameMetadata reference;
+  EncodedFrame made;
+  if (!ReadFrame(pattern, first, &image, &reference, &made)) {
+    Error(made.problem);
+    return kBadInput;
   }
+  const int32_t width = image.GetWidth(), height = image.GetHeight();
+  SequenceOutputs::Settings wanted = options_.outputs;
+  wanted.first = first;
+  wanted.last = last;
+  wanted.frames.width = width;
+  wanted.frames.height = height;
+  wanted.frames.frameRate = reference.frameRate;
+  wanted.frames.pixelAspect = reference.pixelAspect;
+  wanted.frames.transparent = reference.transparent;
+  SequenceOutputs sequence;
+  const auto report = [this](const std::string& message) { Error(message); };
+  if (!sequence.Begin(wanted, report)) return kFailure;
 
-  if (options_.sheet) {
-    if (!PngIo::Write(sheetFile, sheet->Sheet(), &why, &notice, options_.pngCompression,
-                      FrameMetadata::Plain(options_.software))) {
-      Error(sheetFile + ": " + why);
-      return kFailure;
-    }
-    if (!notice.empty()) Error(notice);
+  const int32_t jobs = options_.jobs > 0 ? std::min(options_.jobs, RenderJob::kMaxJobs) : RenderJob::DefaultJobs();
+  const auto workers = static_cast<int32_t>(std::min<int64_t>(jobs, total - 1));
+  // Each waiting frame holds its video picture (a whole frame) and its
+  // preview picture: two per thread and two more let every thread work
+  // while the slowest frame is awaited.
+  FrameWindow window(first, last, 2 * workers + 2);
+  if (!sequence.Sample(first, image, &made)) {
+    Error(made.problem);
+    return kFailure;
   }
-  if (options_.preview) {
-    if (!preview.Finish(&why)) {
-      Error(previewFile + ": " + why);
-      return kFailure;
+  window.Put(std::move(made));
+  image = Bitmap();
+
+  std::atomic<int32_t> next{first + 1};
+  const auto decode = [&] {
+    Bitmap pixels;
+    for (int32_t f; (f = next.fetch_add(1)) <= last && window.WaitForRoom(f);) {
+      EncodedFrame out;
+      try {
+        FrameMetadata meta;
+        if (ReadFrame(pattern, f, &pixels, &meta, &out)) {
+          if (pixels.GetWidth() != width || pixels.GetHeight() != height || meta.frameRate != reference.frameRate ||
+              meta.start != reference.start || meta.end != reference.end ||
+              meta.transparent != reference.transparent || meta.pixelAspect != reference.pixelAspect) {
+            out.failed = out.foreign = true;
+            out.problem = FileOf(pattern, f) + ": not of the same render as " + pattern.Name(first) +
+                          " (its size, frame rate, scene frames, alpha or pixel aspect differ)";
+          } else if (!sequence.Sample(f, pixels, &out)) {
+            out.failed = true;
+          }
+        }
+      } catch (const std::bad_alloc&) {
+        out = EncodedFrame();
+        out.frame = f;
+        out.failed = true;
+        out.problem = Folder() + ": frame " + std::to_string(f) + ": out of memory";
+      }
+      const bool failed = out.failed;
+      window.Put(std::move(out));
+      // The writer stops at the first failure in frame order; the frames
+      // after this one are not needed.
+      if (failed) break;
     }
-  }
-  if (!options_.video.empty()) {
-    if (!video.Finish(&why, &notice)) {
+  };
+  std::vector<std::thread> threads;
+  for (int32_t w = 0; w < workers; ++w) threads.emplace_back(decode);
+
+  int status = kOk;
+  for (int32_t f = first; f <= last;) {
+    if (!window.TakeNext(&made, kPollInterval)) continue;
+    ++f;
+    if (made.failed) {
+      Error(made.problem);
+      status = made.foreign ? kBadInput : kFailure;
+      break;
+    }
+    if (!sequence.Take(&made, &why)) {
       Error(why);
-      return kFailure;
+      status = kFailure;
+      break;
     }
-    if (!notice.empty()) Error(notice);
   }
+  window.Stop();
+  for (std::thread& thread : threads) thread.join();
+  if (status != kOk) return status;
+
+  if (!sequence.Finish(report)) return kFailure;
   std::string summary = "motes: assembled " + std::to_string(total) + " frame" + (total == 1 ? "" : "s") + " (" +
                         std::to_string(first) + "-" + std::to_string(last) + ") of " +
                         (reference.scene.empty() ? std::string("a scene") : reference.scene) + " at " +
                         std::to_string(reference.frameRate) + " fps\n";
-  if (options_.sheet) summary += "motes: contact sheet " + sheetFile + "\n";
-  if (options_.preview) summary += "motes: preview " + previewFile + "\n";
-  if (!options_.video.empty()) summary += "motes: video " + options_.video + "\n";
+  for (const RenderSummary::Output& file : sequence.Outputs()) summary += RenderSummary::FileLine(file);
   std::fputs(summary.c_str(), out_);
   return kOk;
 }

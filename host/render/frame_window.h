@@ -24,6 +24,9 @@ struct EncodedFrame {
   int32_t frame = 0;
   bool failed = false;
   std::string problem;        // when failed: the whole message
+  // When failed: the frame's file is not one of the render's (missing,
+  // damaged, another render's), as opposed to an output that failed.
+  bool foreign = false;
   std::string notice;         // what writing its file noticed (a link followed)
   std::vector<uint8_t> webp;  // its preview picture, when it is a sample
   std::vector<uint8_t> png;   // its file, when it goes to standard output

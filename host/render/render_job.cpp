@@ -16,14 +16,13 @@
 #include "host/io/errno_text.h"
 #include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
-#include "host/render/contact_sheet.h"
 #include "host/render/earlier_frames.h"
 #include "host/render/frame_metadata.h"
 #include "host/render/frame_pattern.h"
 #include "host/render/frame_window.h"
-#include "host/render/preview_writer.h"
 #include "host/render/progress_bar.h"
 #include "host/render/render_worker.h"
+#include "host/render/sequence_outputs.h"
 #include "host/render/video_encoder.h"
 #include "host/render/worker_pool.h"
 #include "host/scene/render_host.h"
@@ -219,8 +218,7 @@ int RenderJob::OpenCheckpoints(const Scene& scene, RenderHost& host, int32_t fir
 }
 
 std::vector<FrameTask> RenderJob::PlanFrames(const FramePattern& pattern, int32_t first, int32_t last,
-                                             const ContactSheet* sheet, const PreviewWriter* preview,
-                                             int64_t* complete) const {
+                                             const SequenceOutputs& sequence, int64_t* complete) const {
   *complete = 0;
   if (!options_.resume) return {};
   std::vector<FrameTask> tasks(static_cast<std::size_t>(int64_t{last} - first + 1), FrameTask::kRender);
@@ -232,10 +230,7 @@ std::vector<FrameTask> RenderJob::PlanFrames(const FramePattern& pattern, int32_
     if (std::filesystem::file_size(std::filesystem::path(options_.outputFolder) / pattern.Name(f), ec) == 0 || ec) {
       continue;
     }
-    // The video takes every frame.
-    const bool needed = !options_.video.empty() || (sheet != nullptr && sheet->Wants(f)) ||
-                        (preview != nullptr && preview->Samples(int64_t{f} - first));
-    tasks[static_cast<std::size_t>(f - first)] = needed ? FrameTask::kReadBack : FrameTask::kSkip;
+    tasks[static_cast<std::size_t>(f - first)] = sequence.Needs(f) ? FrameTask::kReadBack : FrameTask::kSkip;
     ++*complete;
   }
   return tasks;
@@ -258,12 +253,10 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   const SceneSettings& s = scene.Settings();
   const fs::path folder(options_.outputFolder);
   const int64_t total = int64_t{last} - first + 1;
-  ContactSheet sheet(first, last, s.width, s.height);
-  PreviewWriter preview;
+  SequenceOutputs sequence;
   FrameOutput output;
   output.scenePath = options_.scenePath;
   output.fileOf = [&folder, &pattern](int32_t frame) { return (folder / pattern.Name(frame)).string(); };
-  output.first = first;
   output.pngCompression = options_.pngCompression;
   output.metadata.scene = fs::path(options_.scenePath).filename().string();
   output.metadata.software = options_.software;
@@ -272,37 +265,34 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   output.metadata.end = s.end;
   output.metadata.pixelAspect = s.pixelAspect;
   output.metadata.transparent = s.TransparentFrames();
-  output.sheet = options_.sheet ? &sheet : nullptr;
-  output.preview = options_.preview ? &preview : nullptr;
   output.files = options_.frames;
   output.toStandardOutput = ToStandardOutput();
-  VideoEncoder video;
-  if (!options_.video.empty()) output.video = &video;
+  output.sequence = &sequence;
 
   auto lead = std::make_unique<RenderWorker>(scene, host, output);
   if (!lead->Prepare()) {
     Error(options_.scenePath + ": cannot build the background");
     return kRenderFailure;
   }
-  std::string why, notice;
-  const std::string sheetFile = (folder / "sheet.png").string();
-  const std::string previewFile = (folder / "preview.webp").string();
-  if (options_.preview && !preview.Begin(previewFile, s.width, s.height, s.frameRate, total, &why, &notice)) {
-    Error(previewFile + ": " + why);
-    return kRenderFailure;
-  }
-  if (!notice.empty()) Error(notice);
-  if (output.video != nullptr && !video.Open(options_.video, VideoSettings(s), &why)) {
-    Error(why);
-    return kRenderFailure;
-  }
+  SequenceOutputs::Settings wanted;
+  wanted.folder = options_.outputFolder;
+  wanted.first = first;
+  wanted.last = last;
+  wanted.sheet = options_.sheet;
+  wanted.preview = options_.preview;
+  wanted.video = options_.video;
+  wanted.frames = VideoSettings(s);
+  wanted.pngCompression = options_.pngCompression;
+  wanted.software = options_.software;
+  const auto report = [this](const std::string& message) { Error(message); };
+  if (!sequence.Begin(wanted, report)) return kRenderFailure;
 
   PoolPlan plan;
   plan.first = first;
   plan.last = last;
   plan.block = std::max(options_.block, 1);
   int64_t complete = 0;
-  plan.tasks = PlanFrames(pattern, first, last, output.sheet, output.preview, &complete);
+  plan.tasks = PlanFrames(pattern, first, last, sequence, &complete);
   plan.origin = origin_.get();
   plan.disk = checkpoints_.get();
   plan.sceneEnd = s.end;
@@ -320,7 +310,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   // holds two blocks per worker and two more.
   // Frames for standard output wait here too, as whole files.
   const int64_t span =
-      output.video != nullptr || output.toStandardOutput ? 2 * int64_t{workers} * plan.block + 2 : total;
+      sequence.HasVideo() || output.toStandardOutput ? 2 * int64_t{workers} * plan.block + 2 : total;
   FrameWindow window(first, last, static_cast<int32_t>(std::min<int64_t>(span, INT32_MAX)));
   WorkerPool pool(window, std::move(plan), options_.scenePath);
   if (scouted) {
@@ -354,6 +344,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     bar->Finish();
   };
 
+  std::string why;
   int status = kOk;
   std::optional<int64_t> liveAtLast;
   for (int32_t f = first; f <= last;) {
@@ -387,13 +378,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
       status = kRenderFailure;
       break;
     }
-    if (options_.preview && !preview.AddEncoded(std::move(made.webp), &why)) {
-      finishBars();
-      Error(why);
-      status = kRenderFailure;
-      break;
-    }
-    if (output.video != nullptr && !video.Add(std::move(made.video), &why)) {
+    if (!sequence.Take(&made, &why)) {
       finishBars();
       Error(why);
       status = kRenderFailure;
@@ -420,27 +405,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   workerProblems_ = pool.Problems();
   if (status != kOk) return status;
 
-  if (options_.sheet) {
-    if (!PngIo::Write(sheetFile, sheet.Sheet(), &why, &notice, options_.pngCompression,
-                      FrameMetadata::Plain(options_.software))) {
-      Error(sheetFile + ": " + why);
-      return kRenderFailure;
-    }
-    if (!notice.empty()) Error(notice);
-  }
-  if (options_.preview) {
-    if (!preview.Finish(&why)) {
-      Error(previewFile + ": " + why);
-      return kRenderFailure;
-    }
-  }
-  if (output.video != nullptr) {
-    if (!video.Finish(&why, &notice)) {
-      Error(why);
-      return kRenderFailure;
-    }
-    if (!notice.empty()) Error(notice);
-  }
+  if (!sequence.Finish(report)) return kRenderFailure;
   summary_.first = first;
   summary_.last = last;
   summary_.complete = complete;
@@ -460,9 +425,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     summary_.checkpointsWritten = pool.Written();
     summary_.AddOutput("checkpoints", options_.checkpoints);
   }
-  if (options_.sheet) summary_.AddOutput("sheet", sheetFile);
-  if (options_.preview) summary_.AddOutput("preview", previewFile);
-  if (output.video != nullptr) summary_.AddOutput("video", options_.video);
+  for (const RenderSummary::Output& file : sequence.Outputs()) summary_.outputs.push_back(file);
   return kOk;
 }
 

@@ -24,8 +24,7 @@
 
 namespace motes::host {
 
-class ContactSheet;
-class PreviewWriter;
+class SequenceOutputs;
 
 struct RenderOptions {
   // How the summary is printed once the render is done.
@@ -128,7 +127,7 @@ class RenderJob {
   // What to do with each frame (--resume): frames complete on disk are
   // skipped, or read back where the sheet or the preview needs them.
   std::vector<FrameTask> PlanFrames(const FramePattern& pattern, int32_t first, int32_t last,
-                                    const ContactSheet* sheet, const PreviewWriter* preview, int64_t* complete) const;
+                                    const SequenceOutputs& sequence, int64_t* complete) const;
 
   VideoEncoder::Settings VideoSettings(const SceneSettings& settings) const;
 

@@ -41,10 +41,14 @@ std::string RenderSummary::Text() const {
       text += "motes: " + std::to_string(checkpointsWritten) + " checkpoint" + (checkpointsWritten == 1 ? "" : "s") +
               " written into " + o.path + "\n";
     } else {
-      text += "motes: " + (o.kind == "sheet" ? std::string("contact sheet") : o.kind) + " " + o.path + "\n";
+      text += FileLine(o);
     }
   }
   return text;
+}
+
+std::string RenderSummary::FileLine(const Output& output) {
+  return "motes: " + (output.kind == "sheet" ? std::string("contact sheet") : output.kind) + " " + output.path + "\n";
 }
 
 std::string RenderSummary::Json() const {

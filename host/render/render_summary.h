@@ -48,6 +48,8 @@ class RenderSummary {
   // "motes: 100 frames (0-99) in 1.23 s, 81.3 fps; ..." and a line per
   // output but the frames.
   std::string Text() const;
+  // The line naming a written file: "motes: contact sheet DIR/sheet.png".
+  static std::string FileLine(const Output& output);
   // {"frames": {"first", "last", "count", "rendered", "complete"},
   //  "seconds", "fps", "startedFrom", "replayed": {"first", "last",
   //  "seconds"}, "liveAtLast", "checkpointsWritten", "warnings": [...],

@@ -4,9 +4,7 @@
 #include <vector>
 
 #include "host/io/png_io.h"
-#include "host/render/contact_sheet.h"
-#include "host/render/preview_writer.h"
-#include "host/render/video_encoder.h"
+#include "host/render/sequence_outputs.h"
 
 namespace motes::host {
 
@@ -111,20 +109,9 @@ void RenderWorker::MakeInto(int32_t frame, const Renderer::Progress& seekProgres
 }
 
 bool RenderWorker::Sample(int32_t frame, const Bitmap& image, EncodedFrame* out) const {
-  if (output_.sheet != nullptr && output_.sheet->Wants(frame)) output_.sheet->Add(frame, image);
-  std::string why;
-  if (output_.preview != nullptr && output_.preview->Samples(int64_t{frame} - output_.first) &&
-      !output_.preview->EncodeFrame(image, &out->webp, &why)) {
-    out->failed = true;
-    out->problem = why;
-    return false;
-  }
-  if (output_.video != nullptr && !output_.video->Convert(image, &out->video, &why)) {
-    out->failed = true;
-    out->problem = why;
-    return false;
-  }
-  return true;
+  if (output_.sequence == nullptr || output_.sequence->Sample(frame, image, out)) return true;
+  out->failed = true;
+  return false;
 }
 
 bool RenderWorker::ReadBack(int32_t frame, EncodedFrame* out) {

@@ -26,32 +26,25 @@
 
 namespace motes::host {
 
-class ContactSheet;
-class PreviewWriter;
-class VideoEncoder;
+class SequenceOutputs;
 
 // What every worker makes of its frames.
 struct FrameOutput {
   std::string scenePath;  // for messages
   // The file a frame is written to, for messages.
   std::function<std::string(int32_t frame)> fileOf;
-  int32_t first = 0;  // the first frame rendered: index 0 of the preview
   int pngCompression = 2;
   // What each frame's file says about it (its number filled in per frame).
   FrameMetadata metadata;
-  // Either may be null. The sheet's cells are disjoint, so workers add
-  // their frames at once; the preview is only asked which frames it
-  // samples and to encode them, both safe from any thread.
-  ContactSheet* sheet = nullptr;
-  const PreviewWriter* preview = nullptr;
   // Whether frames are encoded as PNG files (not with --no-frames).
   bool files = true;
   // The files go to standard output (-o -), in frame order: each worker
   // keeps its frame's PNG in the EncodedFrame for the writer instead of
   // writing it.
   bool toStandardOutput = false;
-  // When not null, every frame is converted for it (safe from any thread).
-  const VideoEncoder* video = nullptr;
+  // When not null, every frame is sampled for the sheet, the preview and
+  // the video (safe from any thread).
+  SequenceOutputs* sequence = nullptr;
 };
 
 class RenderWorker {
@@ -105,7 +98,8 @@ class RenderWorker {
 
  private:
   void MakeInto(int32_t frame, const Renderer::Progress& seekProgress, EncodedFrame* out);
-  // The sheet's cell and the preview's picture of a frame made or read.
+  // The sheet's cell, the preview's and the video's pictures of a frame
+  // made or read.
   bool Sample(int32_t frame, const Bitmap& image, EncodedFrame* out) const;
 
   const FrameOutput& output_;

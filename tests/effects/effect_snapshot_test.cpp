@@ -220,7 +220,7 @@ TEST_F(SnapshotTest, ForeignCutOrImpossibleSnapshotsAreRefusedAndChangeNothing) 
   const std::vector<Case> cases = {
       {"another type's", other},
       {"one byte more", longer},
-      {"another version", patched(4, 1)},
+      {"another version", patched(4, 2)},
       {"another magic", patched(0, 0)},
       {"a negative countdown", patched(schedule + 5 * 4, -1)},
       {"more particles than the cap", patched(schedule + 7 * 4, EffectBase::kMaxParticles + 1)},

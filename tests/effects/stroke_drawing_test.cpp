@@ -3,7 +3,6 @@
 // pixels) and as thick one way as the other, as sprites are.
 #include "effects/stroke_drawing.h"
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,37 +11,17 @@
 
 #include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
+#include "tests/support/lit_box.h"
 
 namespace motes::testing {
 namespace {
-
-// The box of the pixels drawn into a black frame.
-struct Extent {
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
-Extent LitExtent(const Bitmap& frame) {
-  int32_t left = frame.GetWidth(), right = -1, top = frame.GetHeight(), bottom = -1;
-  for (int32_t y = 0; y < frame.GetHeight(); ++y) {
-    for (int32_t x = 0; x < frame.GetWidth(); ++x) {
-      const uint8_t* p = frame.PixelAddress(x, y);
-      if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  return right < 0 ? Extent{} : Extent{right - left + 1, bottom - top + 1};
-}
 
 class StrokeDrawingTest : public EffectTest {
  protected:
   // One particle of `effect`, born in the middle moving along `direction`,
   // drawn for `frames` frames on a 200 × 200 frame whose pixels show
   // `aspect` times as wide as high: the extent of the last frame.
-  Extent Drawn(ParticleSystemEffect& effect, float aspect, Point2 direction, int32_t frames = 50) {
+  LitBox Drawn(ParticleSystemEffect& effect, float aspect, Point2 direction, int32_t frames = 50) {
     SetFloat(effect, kParticlesPerEmission, 1.0f);
     SetFloat(effect, kFramesBetweenEmissions, 1000.0f);
     SetFloat(effect, kLifetime, 200.0f);
@@ -58,7 +37,7 @@ class StrokeDrawingTest : public EffectTest {
       ShowSquarePixels(host, aspect);
       effect.Update(frame);
     }
-    return LitExtent(host.Frame());
+    return LitBoxOf(host.Frame());
   }
 };
 
@@ -118,7 +97,7 @@ TEST_F(StrokeDrawingTest, RoundLooksAreRoundOnTheDisplay) {
     effect->SetShape(&shape);
     for (const float aspect : {1.0f, 2.0f, 0.5f}) {
       SCOPED_TRACE(aspect);
-      const Extent e = Drawn(*effect, aspect, {0.0f, 0.0f});
+      const LitBox e = Drawn(*effect, aspect, {0.0f, 0.0f});
       ASSERT_GT(e.width, 10);
       EXPECT_NEAR(static_cast<double>(e.height) / e.width, aspect, 0.1 * aspect);
     }

@@ -78,6 +78,19 @@ class BoundaryGuardTest : public ::testing::Test {
     EXPECT_FALSE(host.badRelease);
   }
 
+  // Every call answers its failure value while the host throws, both
+  // std::bad_alloc and a type of its own.
+  void ExpectFailureValues(const std::vector<Case>& cases, const std::string& name) {
+    for (const bool own : {false, true}) {
+      host.own = own;
+      for (const Case& c : cases) {
+        host.throwing = true;
+        EXPECT_TRUE(c.call()) << name << " " << c.name << (own ? " (the host's own exception)" : "");
+        host.throwing = false;
+      }
+    }
+  }
+
   ThrowingHost host;
   host::XmlDocument document;
   DomElement* node = nullptr;
@@ -125,14 +138,7 @@ TEST_F(BoundaryGuardTest, EffectOperationsAnswerTheirFailureValue) {
           {"ClearKeys", [&] { return edit->ClearKeys(kSizeOverLife) == 0; }},
           {"Rewind", [&] { return effect->Rewind(0), true; }},
       };
-      for (const bool own : {false, true}) {
-        host.own = own;
-        for (const Case& c : cases) {
-          host.throwing = true;
-          EXPECT_TRUE(c.call()) << name << " " << c.name << (own ? " (the host's own exception)" : "");
-          host.throwing = false;
-        }
-      }
+      ExpectFailureValues(cases, name);
       // Still whole: it runs, saves and goes.
       EXPECT_EQ(effect->Update(1), 1) << name;
       EXPECT_EQ(effect->Save(node), 1) << name;
@@ -160,14 +166,7 @@ TEST_F(BoundaryGuardTest, ShapeOperationsAnswerTheirFailureValue) {
           {"Update", [&] { return shape->Update(0), true; }},
           {"Load", [&] { return shape->Load(node), true; }},
       };
-      for (const bool own : {false, true}) {
-        host.own = own;
-        for (const Case& c : cases) {
-          host.throwing = true;
-          EXPECT_TRUE(c.call()) << name << " " << c.name << (own ? " (the host's own exception)" : "");
-          host.throwing = false;
-        }
-      }
+      ExpectFailureValues(cases, name);
       EXPECT_EQ(shape->Update(1), 1) << name;
     }
     clone->Destroy();

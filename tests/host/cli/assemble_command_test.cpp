@@ -41,10 +41,11 @@ TEST(AssembleCommandTest, SheetAndPreviewEqualTheRendersByteForByte) {
     std::vector<std::string> range;
     int split;  // the frames rendered in two parts, as on two machines
     std::string video;
+    std::vector<std::string> jobs;  // the assembly's threads (one per core without)
   } cases[] = {
-      {testing::ScenesDir() + "/fountain.xml", {"--frames", "10-25"}, 18, ".mp4"},
-      {dir / "clear.xml", {}, 12, ".webm"},
-      {dir / "clear.xml", {"--frames", "3-9"}, 5, ".gif"},
+      {testing::ScenesDir() + "/fountain.xml", {"--frames", "10-25"}, 18, ".mp4", {"-j", "1"}},
+      {dir / "clear.xml", {}, 12, ".webm", {}},
+      {dir / "clear.xml", {"--frames", "3-9"}, 5, ".gif", {"--jobs", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -63,7 +64,9 @@ TEST(AssembleCommandTest, SheetAndPreviewEqualTheRendersByteForByte) {
                                   std::to_string(a) + "-" + std::to_string(b), "--no-sheet", "--no-preview"});
       ASSERT_EQ(part.status, 0) << part.err;
     }
-    const auto assembled = RunMotes({"assemble", dir / "split", "--video", dir / ("split" + c.video)});
+    std::vector<std::string> assemble = {"assemble", dir / "split", "--video", dir / ("split" + c.video)};
+    assemble.insert(assemble.end(), c.jobs.begin(), c.jobs.end());
+    const auto assembled = RunMotes(assemble);
     ASSERT_EQ(assembled.status, 0) << assembled.err;
     EXPECT_TRUE(Contains(assembled.out, std::to_string(last - first + 1) + " frames (" + std::to_string(first) + "-" +
                                             std::to_string(last) + ")"))
@@ -104,19 +107,26 @@ TEST(AssembleCommandTest, MissingForeignOrMixedFramesAreRefusedAndNothingIsWritt
     std::function<void(const fs::path&)> spoil;
     std::vector<std::string> options;
     std::string expect;
+    std::string unsaid = {};  // what the message must not name
   } cases[] = {
       {"a gap", [](const fs::path& d) { fs::remove(d / "frame_00004.png"); }, {}, "frames 4 are missing between 0 and 9"},
       {"a range not all there", [](const fs::path& d) { fs::remove(d / "frame_00004.png"); }, {"--frames", "3-6"},
        "frames 4 of 3-6 are missing"},
-      {"a foreign PNG",
-       [](const fs::path& d) { ASSERT_TRUE(testing::WriteLitImage(d / "frame_00002.png", 8, 8)); }, {},
-       "frame_00002.png: not a frame motes wrote"},
+      // Threads decode frames in any order; the first bad one in frame
+      // order is the one told.
+      {"foreign PNGs",
+       [](const fs::path& d) {
+         ASSERT_TRUE(testing::WriteLitImage(d / "frame_00007.png", 8, 8));
+         ASSERT_TRUE(testing::WriteLitImage(d / "frame_00002.png", 8, 8));
+       },
+       {"-j", "4"}, "frame_00002.png: not a frame motes wrote", "frame_00007"},
       {"another render's frame",
        [&](const fs::path& d) { fs::copy_file(dir / "b/frame_00003.png", d / "frame_00003.png", fs::copy_options::overwrite_existing); },
        {}, "frame_00003.png: not of the same render"},
       {"a frame under another's name",
        [&](const fs::path& d) { fs::copy_file(d / "frame_00001.png", d / "frame_00005.png", fs::copy_options::overwrite_existing); },
        {}, "frame_00005.png: holds frame 1, not 5"},
+      {"no threads", [](const fs::path&) {}, {"--jobs", "0"}, "--jobs needs a number from 1 to 256"},
       {"no frames", [](const fs::path& d) { fs::remove_all(d); fs::create_directories(d); }, {}, "no frames named like"},
   };
   for (const Case& c : cases) {
@@ -131,6 +141,9 @@ TEST(AssembleCommandTest, MissingForeignOrMixedFramesAreRefusedAndNothingIsWritt
     const auto r = RunMotes(args);
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(Contains(r.err, c.expect)) << r.err;
+    if (!c.unsaid.empty()) {
+      EXPECT_FALSE(Contains(r.err, c.unsaid)) << r.err;
+    }
     EXPECT_EQ(FilesIn(work), before);
   }
   const auto noFolder = RunMotes({"assemble", dir / "nowhere"});

@@ -10,6 +10,7 @@
 #include "host/render/renderer.h"
 #include "host/scene/scene.h"
 #include "tests/host/host_test_support.h"
+#include "tests/support/lit_box.h"
 
 namespace motes::host {
 namespace {
@@ -215,9 +216,6 @@ TEST_F(RenderHostTest, ResetRandomReplaysTheSeededStream) {
 // aspect stretches both the way the display squeezes them back.
 class PictureTest : public ::testing::Test {
  protected:
-  struct Box {
-    int32_t width = 0, height = 0;
-  };
   void SetUp() override {
     for (const char* type : {"PointShape", "CircleShape", "ParticleEffect", "SpriteParticleEffect"}) {
       if (!TypeBuilt(type)) GTEST_SKIP() << type << " not built yet";
@@ -241,22 +239,8 @@ class PictureTest : public ::testing::Test {
     }
     return copy;
   }
-  // The bounding box of the pixels that differ from a black background.
-  Box LitBox(const std::string& text, int32_t frame) {
-    const Bitmap f = Render(text, frame);
-    int32_t left = f.GetWidth(), right = -1, top = f.GetHeight(), bottom = -1;
-    for (int32_t y = 0; y < f.GetHeight(); ++y) {
-      for (int32_t x = 0; x < f.GetWidth(); ++x) {
-        const uint8_t* p = f.PixelAddress(x, y);
-        if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-      }
-    }
-    return right < 0 ? Box{} : Box{right - left + 1, bottom - top + 1};
-  }
+  // The box of the pixels that differ from a black background.
+  motes::testing::LitBox Lit(const std::string& text, int32_t frame) { return motes::testing::LitBoxOf(Render(text, frame)); }
   TempFolder dir;
   ModuleLoader module;
 };
@@ -276,7 +260,7 @@ TEST_F(PictureTest, ASquareSpriteStaysSquareOnAWideFrame) {
           " centered=\"1\"/>\n"
           "    <fileReference imagePath=\"square.png\" secondImagePath=\"\"/>\n"
           "  </object>\n</scene>\n";
-      const Box box = LitBox(text, 30);
+      const motes::testing::LitBox box = Lit(text, 30);
       // 0.1 of the frame width: 96 pixels wide.
       EXPECT_NEAR(box.width, 96, 1);
       EXPECT_NEAR(box.height, 96 * aspect, 1);
@@ -299,7 +283,7 @@ TEST_F(PictureTest, ARingOfParticlesIsRound) {
       "  </object>\n</scene>\n";
   for (const int32_t frame : {20, 40}) {
     SCOPED_TRACE(frame);
-    const Box box = LitBox(text, frame);
+    const motes::testing::LitBox box = Lit(text, frame);
     ASSERT_GT(box.width, 90);
     EXPECT_NEAR(box.height, box.width, 2);
   }
