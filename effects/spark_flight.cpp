@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "effects/effect_constants.h"
+#include "imaging/edge_filter.h"
 #include "imaging/edge_map.h"
 #include "model/numeric.h"
 
@@ -44,6 +45,9 @@ SparkFlight::SparkFlight(const Bitmap* edges, bool floor, float restitution)
   if (edges_ != nullptr && edges_->GetBits() != nullptr && edges_->GetWidth() > 0 && edges_->GetHeight() > 0) {
     width_ = edges_->GetWidth();
     height_ = edges_->GetHeight();
+    lastColumn_ = EdgeLastScannedColumn(width_);
+    firstRow_ = EdgeStartRow(height_);
+    lastRow_ = EdgeLastScannedRow(height_);
   } else {
     edges_ = nullptr;
   }
@@ -53,8 +57,17 @@ int32_t SparkFlight::Column(float x) const { return Index(x, width_); }
 int32_t SparkFlight::Row(float y) const { return Index(y, height_); }
 
 bool SparkFlight::IsEdgePixel(int32_t column, int32_t row) const {
-  return column >= 0 && column < width_ && row >= 0 && row < height_ &&
-         EdgeMap::IsEdgeCell(*edges_, column, row);
+  if (column < 0 || column >= width_ || row < 0 || row >= height_) return false;
+  if (EdgeMap::IsEdgeCell(*edges_, column, row)) return true;
+  // The filter decides no pixel in the frame's first column, its last
+  // columns and its last rows (its window would reach past the frame), and
+  // leaves them black; there the spark meets the nearest pixel it decided,
+  // so a ledge or a wall that runs out of the frame holds up to its border.
+  // The band above the start row is black by choice and stays free.
+  if (row < firstRow_ || lastColumn_ < 1 || lastRow_ < firstRow_) return false;
+  const int32_t c = std::clamp(column, 1, lastColumn_);
+  const int32_t r = std::min(row, lastRow_);
+  return (c != column || r != row) && EdgeMap::IsEdgeCell(*edges_, c, r);
 }
 
 int32_t SparkFlight::Step(Point2& position, Point2& velocity, FlightPath* path) const {

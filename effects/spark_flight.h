@@ -4,9 +4,11 @@
 // into pieces of at most half an edge-map pixel each way, and every pixel a
 // piece enters is looked at (with the two beside a diagonal move), so that
 // a one-pixel ledge stops a spark however fast it flies (up to
-// kMaxSparkSubsteps pieces a step). A spark that starts a step on an edge
-// pixel (it was born inside one, or the map changed under it) flies freely
-// until it has left the edge.
+// kMaxSparkSubsteps pieces a step). In the pixels at the frame's sides and
+// bottom that the filter leaves undecided, the nearest decided pixel
+// counts. A spark that starts a step on an edge pixel (it was born inside
+// one, or the map changed under it) flies freely until it has left the
+// edge.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +61,11 @@ class SparkFlight {
   const Bitmap* edges_;
   int32_t width_ = 0;
   int32_t height_ = 0;
+  // The last column, the first and the last row the edge filter decides
+  // (EdgeLastScannedColumn, EdgeStartRow, EdgeLastScannedRow).
+  int32_t lastColumn_ = 0;
+  int32_t firstRow_ = 0;
+  int32_t lastRow_ = -1;
   bool floor_;
   float restitution_;
 };

@@ -34,4 +34,11 @@ void EdgeFilterVector(Bitmap& image, int32_t kernelOrientation);
 // height, at least 2 (the window reads two rows above each block).
 int32_t EdgeStartRow(int32_t height);
 
+// The last column and the last row the filter's 2 x 2 blocks reach for an
+// image width and height (blocks start at column 1 and at EdgeStartRow);
+// below the first ones when no block fits. Pixels past them stay black
+// whatever the picture holds there.
+int32_t EdgeLastScannedColumn(int32_t width);
+int32_t EdgeLastScannedRow(int32_t height);
+
 }  // namespace motes

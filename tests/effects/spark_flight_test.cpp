@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "imaging/edge_filter.h"
 #include "model/bitmap.h"
 
 namespace motes {
@@ -55,6 +56,49 @@ TEST(SparkFlightTest, OnePixelEdgesStopSparksAtFiftyPixelsAStep) {
     Point2 v = c.velocity;
     int32_t bounces = 0;
     for (int32_t step = 0; step < 20; ++step) {
+      bounces += flight.Step(p, v);
+      ASSERT_TRUE(c.onItsSide(p)) << "step " << step << " at " << p.x << ", " << p.y;
+    }
+    EXPECT_GT(bounces, 0);
+  }
+}
+
+// The filter leaves the frame's first column and its last columns and rows
+// black; a ledge (or a wall) that runs out of the frame still holds there.
+TEST(SparkFlightTest, AnEdgeTheFilterFindsHoldsUpToTheBorderOfTheFrame) {
+  // 100 x 100 pictures: black above row 60 and white below (the filter
+  // marks rows 60 and 61, columns 1 to 96), or black left of column 50
+  // and white right of it, seen with the horizontal kernel (columns 49 and
+  // 50, rows 2 to 97).
+  const auto filtered = [](bool wall) {
+    Bitmap map = EdgeImage([wall](int32_t x, int32_t y) { return wall ? x >= 50 : y >= 60; });
+    EdgeFilter(map, wall ? 1 : 0, 0);
+    return map;
+  };
+  const Bitmap ledge = filtered(false);
+  const Bitmap wall = filtered(true);
+  ASSERT_GE(ledge.PixelAddress(50, 60)[0], 128);
+  ASSERT_LT(ledge.PixelAddress(98, 60)[0], 128);
+  const struct {
+    const char* what;
+    const Bitmap* map;
+    Point2 start;
+    Point2 velocity;
+    bool (*onItsSide)(Point2 p);
+  } cases[] = {
+      {"down in the first column", &ledge, {0.005f, 0.3f}, {0.0f, 0.2f}, [](Point2 p) { return p.y < 0.60f; }},
+      {"down in the last column", &ledge, {0.995f, 0.3f}, {0.0f, 0.2f}, [](Point2 p) { return p.y < 0.60f; }},
+      {"slanting into the last columns", &ledge, {0.95f, 0.3f}, {0.02f, 0.2f}, [](Point2 p) { return p.y < 0.60f; }},
+      {"along the bottom row into a wall", &wall, {0.2f, 0.995f}, {0.2f, 0.0f},
+       [](Point2 p) { return p.x < 0.49f; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SparkFlight flight(c.map, false, 0.2f);
+    Point2 p = c.start;
+    Point2 v = c.velocity;
+    int32_t bounces = 0;
+    for (int32_t step = 0; step < 10; ++step) {
       bounces += flight.Step(p, v);
       ASSERT_TRUE(c.onItsSide(p)) << "step " << step << " at " << p.x << ", " << p.y;
     }

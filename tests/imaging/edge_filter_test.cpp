@@ -159,6 +159,27 @@ TEST(EdgeFilterTest, PicturesSmallerThanTheWindowBecomeBlack) {
   }
 }
 
+// Stripes two rows high (black first) put a full step in every block's
+// window, so every block the filter writes is white: the white pixels are
+// exactly the scanned area the helpers name.
+TEST(EdgeFilterTest, TheLastScannedColumnAndRowAreTheLastOnesWritten) {
+  struct Size {
+    int32_t width, height;
+    int32_t lastColumn, lastRow;
+  };
+  for (const Size s : {Size{8, 8, 4, 5}, Size{5, 6, 2, 3}, Size{9, 7, 6, 3}, Size{320, 240, 316, 237},
+                       Size{321, 241, 318, 237}, Size{6, 1000, 2, 997}, Size{4, 5, 0, 1}}) {
+    SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+    EXPECT_EQ(EdgeLastScannedColumn(s.width), s.lastColumn);
+    EXPECT_EQ(EdgeLastScannedRow(s.height), s.lastRow);
+    const Bitmap stripes =
+        MakeImage(s.width, s.height, [](int32_t, int32_t y) { return y / 2 % 2 == 0 ? Grey(0) : Grey(255); });
+    RunBothPaths(stripes, 0, [&](int32_t x, int32_t y) {
+      return x >= 1 && x <= s.lastColumn && y >= EdgeStartRow(s.height) && y <= s.lastRow;
+    });
+  }
+}
+
 TEST(EdgeFilterTest, EmptyImagesAreLeftAlone) {
   for (int32_t simd : {0, 3}) {
     Bitmap empty;
