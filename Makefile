@@ -102,7 +102,8 @@ fuzz:
 	@scripts/ensure-deps.sh --fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DMOTES_WERROR=ON -DMOTES_FUZZ=ON \
 	  -DMOTES_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz scene_fuzz png_fuzz state_fuzz api_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target document_fuzz property_fuzz scene_fuzz png_fuzz state_fuzz api_fuzz \
+	  fuzz_dictionary
 	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh $(FUZZ_BUILD)
 
 # The module for 32-bit Windows, cross-compiled with MinGW-w64:

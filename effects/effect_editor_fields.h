@@ -1,6 +1,8 @@
-// The field list an effect's editor companion shows, built from the type's
-// tables: the base keys, every property row, the colour track and the
-// scalar tracks in member order.
+// What an effect's editor companion hands the host, built from the type's
+// tables: the fields (the base keys, every property row, the colour tracks
+// and the scalar tracks in member order) and the facts of every key the
+// type reads (its elements, their attributes, its tracks and the
+// attributes of their keys).
 #pragma once
 
 #include <vector>
@@ -11,5 +13,6 @@
 namespace motes {
 
 std::vector<FieldDescription> EditorFieldsFor(const EffectTypeTable& table);
+std::vector<KeyFacts> KeyFactsFor(const EffectTypeTable& table);
 
 }  // namespace motes

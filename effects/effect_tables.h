@@ -1,8 +1,11 @@
 // The tables that describe a particle effect type: every parameter once
-// (key, storage, document forms, default), the tracks, and the orders in
-// which the constructor, Save, Load and the per-frame update walk them. The
-// setter, the getter, Save and Load all read these rows, so a parameter is
-// described in exactly one place.
+// (key, storage, default, bounds, and what it means: unit, useful range,
+// the span of an editor's slider), the tracks with what they mean, and the
+// orders in which the constructor, Save, Load and the per-frame update walk
+// them. The setter, the getter, Save, Load and the editor companion (with
+// the facts it hands the host) all read these rows, so a parameter is
+// described in exactly one place. Rows several types share are in
+// effects/effect_rows.h.
 #pragma once
 
 #include <array>
@@ -11,6 +14,7 @@
 #include <span>
 
 #include "effects/sprite_list.h"
+#include "model/key_meaning.h"
 
 namespace motes {
 
@@ -164,18 +168,38 @@ enum class Storage : uint8_t {
 // How a value is written to or read from a document attribute.
 enum class DocForm : uint8_t { kFloat, kInt };
 
+// Flags, bytes and the text row are saved and loaded as integers (the text
+// row's forms are never used); the integers (whole numbers, half periods,
+// bounded counts) are saved as integers and read back as floats, which the
+// setter cuts toward zero; the rest are floats both ways.
+constexpr DocForm SaveForm(Storage s) {
+  return s == Storage::kFloat || s == Storage::kPaired || s == Storage::kPerFrame ? DocForm::kFloat : DocForm::kInt;
+}
+constexpr DocForm LoadForm(Storage s) {
+  return s == Storage::kFlag || s == Storage::kByte || s == Storage::kText ? DocForm::kInt : DocForm::kFloat;
+}
+
 struct PropertyRow {
   const char* key;
   Param param;
   Storage storage;
-  DocForm saveForm;
-  DocForm loadForm;
   // Flags and bytes: the integer value.
   float defaultValue;
   // kBounded rows: the range the stored integer is held to.
   int32_t minimum = 0;
   int32_t maximum = 0;
+  KeyMeaning about = {};
 };
+
+constexpr PropertyRow Row(const char* key, Param param, Storage storage, float defaultValue,
+                          const KeyMeaning& about = {}) {
+  return {key, param, storage, defaultValue, 0, 0, about};
+}
+// A kBounded row: held to [minimum, maximum].
+constexpr PropertyRow BoundedRow(const char* key, Param param, float defaultValue, int32_t minimum,
+                                 int32_t maximum, const KeyMeaning& about = {}) {
+  return {key, param, Storage::kBounded, defaultValue, minimum, maximum, about};
+}
 
 // A default of a key the effect base answers (kLifetime, kLimit, ...) that
 // a type sets differently from the base's own.
@@ -194,39 +218,17 @@ enum class OverTimeTarget : uint8_t {
   PerFrameParam,      // of a kPerFrame parameter: current = base × v, and its per-frame value from that
 };
 
+// A scalar track of a type and what it means for that type (the meanings
+// several types share: effects/effect_rows.h).
+struct TrackRow {
+  TrackId id;
+  TrackMeaning about;
+};
+
 struct OverTimeRow {
   TrackId track;
   OverTimeTarget target;
   Param param;  // kParam only
-};
-
-struct EffectTypeTable {
-  const char* typeName;
-  // In saving order.
-  std::span<const PropertyRow> properties;
-  // Keys in the order the constructor sets them.
-  std::span<const char* const> defaultOrder;
-  // Keys in the order Load reads them, and in the order it applies them.
-  std::span<const char* const> loadReadOrder;
-  std::span<const char* const> loadApplyOrder;
-  // The scalar tracks in member order, saving order and loading order.
-  std::span<const TrackId> trackMembers;
-  std::span<const TrackId> trackSaveOrder;
-  std::span<const TrackId> trackLoadOrder;
-  // Over-time tracks in the order Update evaluates them.
-  std::span<const OverTimeRow> overTime;
-  SpriteList::Flavor flavor;
-  // The colour tracks in member order, which is also the order they are
-  // saved and loaded in, before the scalar tracks.
-  std::span<const ColorTrackId> colorTracks = kColorOverLifeOnly;
-  // Whether the type draws images: without, it has no sprite list (adding
-  // an image is refused, kAttachImage is no key of it).
-  bool drawsImages = true;
-  // Base keys set before the type's own defaults, in this order.
-  std::span<const BaseDefaultRow> baseDefaults = {};
-  // The burst's rows (kBurstRows) for a type whose particles burst, saved in
-  // their own element after everything else; empty for the others.
-  std::span<const PropertyRow> bursts = {};
 };
 
 // The over-time tracks of ParticleEffect and of the types that fly like it
@@ -259,28 +261,37 @@ constexpr std::array<OverTimeRow, A + B> JoinOverTime(const OverTimeRow (&first)
 
 inline constexpr auto kSmokeOverTime = JoinOverTime(kParticleOverTime, kAirOverTime);
 
-// The table of a type drawn as strokes: no sprite list, the over-time
-// tracks of ParticleEffect, its property rows set, saved and loaded in one
-// order and its scalar tracks kept, saved and loaded in one order.
-constexpr EffectTypeTable StrokeTypeTable(const char* typeName, std::span<const PropertyRow> properties,
-                                          std::span<const char* const> order, std::span<const TrackId> tracks,
-                                          std::span<const ColorTrackId> colorTracks,
-                                          std::span<const BaseDefaultRow> baseDefaults) {
-  return {
-      .typeName = typeName,
-      .properties = properties,
-      .defaultOrder = order,
-      .loadReadOrder = order,
-      .loadApplyOrder = order,
-      .trackMembers = tracks,
-      .trackSaveOrder = tracks,
-      .trackLoadOrder = tracks,
-      .overTime = kParticleOverTime,
-      .flavor = SpriteList::Flavor::kParticle,
-      .colorTracks = colorTracks,
-      .drawsImages = false,
-      .baseDefaults = baseDefaults,
-  };
-}
+// Every order below that is empty is the order of its rows: the property
+// rows for the key orders, the member order for the track orders. A type
+// writes an order only where it differs.
+struct EffectTypeTable {
+  const char* typeName;
+  // In saving order.
+  std::span<const PropertyRow> properties;
+  // Keys in the order the constructor sets them.
+  std::span<const char* const> defaultOrder = {};
+  // Keys in the order Load reads them, and in the order it applies them.
+  std::span<const char* const> loadReadOrder = {};
+  std::span<const char* const> loadApplyOrder = {};
+  // The scalar tracks in member order (with what they mean), saving order
+  // and loading order.
+  std::span<const TrackRow> trackMembers = {};
+  std::span<const TrackId> trackSaveOrder = {};
+  std::span<const TrackId> trackLoadOrder = {};
+  // Over-time tracks in the order Update evaluates them.
+  std::span<const OverTimeRow> overTime = kParticleOverTime;
+  SpriteList::Flavor flavor = SpriteList::Flavor::kParticle;
+  // The colour tracks in member order, which is also the order they are
+  // saved and loaded in, before the scalar tracks.
+  std::span<const ColorTrackId> colorTracks = kColorOverLifeOnly;
+  // Whether the type draws images: without, it has no sprite list (adding
+  // an image is refused, kAttachImage is no key of it).
+  bool drawsImages = true;
+  // Base keys set before the type's own defaults, in this order.
+  std::span<const BaseDefaultRow> baseDefaults = {};
+  // The burst's rows (kBurstRows) for a type whose particles burst, saved in
+  // their own element after everything else; empty for the others.
+  std::span<const PropertyRow> bursts = {};
+};
 
 }  // namespace motes

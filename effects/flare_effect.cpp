@@ -5,53 +5,95 @@
 #include <new>
 
 #include "effects/effect_constants.h"
-#include "effects/effect_table_editor.h"
-#include "effects/flare_particle.h"
+#include "effects/effect_rows.h"
 #include "effects/hash_mix.h"
 #include "effects/sprite_drawing.h"
 #include "motes/keys.h"
 #include "model/numeric.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
 
 namespace ec = effect_constants;
 using S = Storage;
-using D = DocForm;
+using namespace effect_rows;
 
 // In saving order; the constructor and Load walk it in the same order.
 constexpr PropertyRow kProperties[] = {
-    {kCoreSize, Param::CoreSize, S::kFloat, D::kFloat, D::kFloat, ec::kFlareCoreSizeDefault},
-    {kHaloSize, Param::HaloSize, S::kFloat, D::kFloat, D::kFloat, ec::kFlareHaloSizeDefault},
-    {kFalloff, Param::Falloff, S::kFloat, D::kFloat, D::kFloat, ec::kFlareFalloffDefault},
-    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kFlareSizeVariationDefault},
-    {kRays, Param::Rays, S::kBounded, D::kInt, D::kFloat, ec::kFlareRaysDefault, 0, ec::kFlareRaysMax},
-    {kRayLength, Param::RayLength, S::kFloat, D::kFloat, D::kFloat, ec::kFlareRayLengthDefault},
-    {kRayWidth, Param::RayWidth, S::kFloat, D::kFloat, D::kFloat, ec::kFlareRayWidthDefault},
-    {kRayAngle, Param::RayAngle, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kRaySpin, Param::RaySpin, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kFeather, Param::Feather, S::kFloat, D::kFloat, D::kFloat, ec::kFlareFeatherDefault},
-    {kFlicker, Param::Flicker, S::kFloat, D::kFloat, D::kFloat, ec::kFlareFlickerDefault},
-    {kFlickerFrequency, Param::FlickerFrequency, S::kFloat, D::kFloat, D::kFloat, ec::kFlareFlickerFrequencyDefault},
-    {kLensGhosts, Param::LensGhosts, S::kBounded, D::kInt, D::kFloat, 0.0f, 0, ec::kLensGhostsMax},
-    {kGhostSpacing, Param::GhostSpacing, S::kFloat, D::kFloat, D::kFloat, ec::kGhostSpacingDefault},
-    {kGhostSize, Param::GhostSize, S::kFloat, D::kFloat, D::kFloat, ec::kGhostSizeDefault},
-    {kGhostGrowth, Param::GhostGrowth, S::kFloat, D::kFloat, D::kFloat, ec::kGhostGrowthDefault},
-    {kGhostRed, Param::GhostRed, S::kFloat, D::kFloat, D::kFloat, ec::kGhostRedDefault},
-    {kGhostGreen, Param::GhostGreen, S::kFloat, D::kFloat, D::kFloat, ec::kGhostGreenDefault},
-    {kGhostBlue, Param::GhostBlue, S::kFloat, D::kFloat, D::kFloat, ec::kGhostBlueDefault},
-    {kGhostAlpha, Param::GhostAlpha, S::kFloat, D::kFloat, D::kFloat, ec::kGhostAlphaDefault},
-    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kFlareSpeedDefault},
-    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kFlareSpeedVariationDefault},
-    {kGravity, Param::Gravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 1.0f},
-};
-
-constexpr const char* kOrder[] = {
-    kCoreSize,    kHaloSize,   kFalloff,     kSizeVariation, kRays,      kRayLength,  kRayWidth,  kRayAngle,
-    kRaySpin,     kFeather,    kFlicker,     kFlickerFrequency, kLensGhosts,    kGhostSpacing, kGhostSize, kGhostGrowth, kGhostRed,
-    kGhostGreen,  kGhostBlue,  kGhostAlpha,  kSpeed,         kSpeedVariation, kGravity, kAdditive,
+    Row(kCoreSize, Param::CoreSize, S::kFloat, ec::kFlareCoreSizeDefault,
+        Means(kWidthUnit, "the radius of the flare's bright core, drawn in its full colour")
+            .From(0, "below 0 there is no core: the glow falls off from the centre")),
+    Row(kHaloSize, Param::HaloSize, S::kFloat, ec::kFlareHaloSizeDefault,
+        Means(kWidthUnit, "the radius at which the glow round the core has faded to nothing (falloff says how)")
+            .From(0, "a halo not beyond the core draws the core alone")),
+    Row(kFalloff, Param::Falloff, S::kFloat, ec::kFlareFalloffDefault,
+        Means("exponent", "how the glow fades from the core's edge to the halo's, as (1 − x)^falloff: 1 evenly, 2 "
+                          "or more quickly at first with a long soft tail, below 1 bright almost out to the halo")
+            .AboveZero("0 or below: a flat disc the halo's size")),
+    Row(kSizeVariation, Param::SizeVariation, S::kPaired, ec::kFlareSizeVariationDefault,
+        Means(kPercent, "each flare's sizes (core, halo, rays, ghosts) are up to this much larger, at random")),
+    BoundedRow(kRays, Param::Rays, ec::kFlareRaysDefault, 0, ec::kFlareRaysMax,
+        Means("rays", "star rays from the centre, evenly round it")
+            .From(0, "read as 0")
+            .To(16, "read as 16")),
+    Row(kRayLength, Param::RayLength, S::kFloat, ec::kFlareRayLengthDefault,
+        Means(kWidthUnit, "how far each ray reaches from the centre, fading to its tip")
+            .AboveZero("rays of length 0 or below are not drawn")),
+    Row(kRayWidth, Param::RayWidth, S::kFloat, ec::kFlareRayWidthDefault,
+        Means(kWidthUnit, "each ray's width at the centre; it narrows to a point at its tip")
+            .AboveZero("rays of width 0 or below are not drawn")),
+    Row(kRayAngle, Param::RayAngle, S::kFloat, 0.0f,
+        Means("degrees", "the direction of the first ray, clockwise from pointing right")),
+    Row(kRaySpin, Param::RaySpin, S::kPerFrame, 0.0f,
+        Means(kSpinUnit, "how fast the rays turn as the flare ages, clockwise (4 at 25 fps: one degree per frame)")),
+    FeatherRow(ec::kFlareFeatherDefault),
+    Row(kFlicker, Param::Flicker, S::kFloat, ec::kFlareFlickerDefault,
+        Means("factor", "how much the flare twinkles: its brightness is 1 − flicker × a share from 0 to 1 that "
+                        "moves smoothly between random levels (flickerFrequency), different for every flare (and "
+                        "the same on every render)")
+            .From(0, "below 0 there is no flicker")
+            .To(1, "above 1 a flare flickers as at 1")),
+    Row(kFlickerFrequency, Param::FlickerFrequency, S::kFloat, ec::kFlareFlickerFrequencyDefault,
+        Means("levels per second",
+              "how fast the flicker moves: a new random level this many times a second, eased from one to the next "
+              "(4: a twinkle; 25 at 25 fps: a new level every frame)")
+            .From(0, "0 or below: each flare keeps one brightness")),
+    BoundedRow(kLensGhosts, Param::LensGhosts, 0.0f, 0, ec::kLensGhostsMax,
+        Means("ghosts", "discs along the line from the flare through the frame's centre, as a camera's lens makes "
+                        "them")
+            .From(0, "read as 0")
+            .To(16, "read as 16")),
+    Row(kGhostSpacing, Param::GhostSpacing, S::kFloat, ec::kGhostSpacingDefault,
+        Means("share of the way to the frame's centre",
+              "ghost k sits k × this of the way from the flare to the frame's centre: at 0.5 the second ghost is "
+              "at the centre and the fourth at the flare's mirror image")),
+    Row(kGhostSize, Param::GhostSize, S::kFloat, ec::kGhostSizeDefault,
+        Means(kWidthUnit, "the first ghost's radius")
+            .AboveZero("ghosts of size 0 or below are not drawn")),
+    Row(kGhostGrowth, Param::GhostGrowth, S::kFloat, ec::kGhostGrowthDefault,
+        Means("factor", "each ghost's radius as a multiple of the one before")
+            .AboveZero("0 or below: only the first ghost is drawn")
+            .To(4, "read as 4")),
+    Row(kGhostRed, Param::GhostRed, S::kFloat, ec::kGhostRedDefault,
+        Means("colour byte", "the ghosts' tint: their red is the flare's red × this ÷ 255")
+            .From(0, "below 0 the ghosts have no red")
+            .To(255, "above 255 their red is brighter than the flare's, up to 255")),
+    Row(kGhostGreen, Param::GhostGreen, S::kFloat, ec::kGhostGreenDefault,
+        Means("colour byte", "the ghosts' green: the flare's green × this ÷ 255")
+            .From(0, "below 0 the ghosts have no green")
+            .To(255, "above 255 their green is brighter than the flare's, up to 255")),
+    Row(kGhostBlue, Param::GhostBlue, S::kFloat, ec::kGhostBlueDefault,
+        Means("colour byte", "the ghosts' blue: the flare's blue × this ÷ 255")
+            .From(0, "below 0 the ghosts have no blue")
+            .To(255, "above 255 their blue is brighter than the flare's, up to 255")),
+    Row(kGhostAlpha, Param::GhostAlpha, S::kFloat, ec::kGhostAlphaDefault,
+        Means("factor", "the ghosts' opacity as a share of the flare's")
+            .From(0, "below 0 the ghosts are not drawn")
+            .To(1, "above 1 the ghosts are more opaque than the flare, at most fully")),
+    SpeedRow(ec::kFlareSpeedDefault),
+    SpeedVariationRow(ec::kFlareSpeedVariationDefault),
+    GravityRow(0.0f),
+    AdditiveRow(1.0f),
 };
 
 constexpr BaseDefaultRow kBaseDefaults[] = {
@@ -59,15 +101,31 @@ constexpr BaseDefaultRow kBaseDefaults[] = {
     {kFramesBetweenEmissions, ec::kFlareFramesBetweenDefault},
 };
 
+constexpr TrackMeaning kFlareSizeOverLife = OverLife("factor on every size of the flare at birth",
+                                                     "grows or shrinks flares (core, halo, rays, ghosts) as they age");
+constexpr TrackMeaning kFlareSizeTrack =
+    OverTime("factor on every size of new flares (core, halo, rays, ghosts)", "the size of new flares over time");
+
 using T = TrackId;
 // Member, saving and loading order.
-constexpr TrackId kTracks[] = {
-    T::SizeOverLife, T::SizeVariationTrack, T::SpeedVariationTrack,    T::RateTrack,
-    T::LimitTrack,   T::LifetimeTrack,      T::LifetimeVariationTrack, T::SizeTrack,
+constexpr TrackRow kTracks[] = {
+    {T::SizeOverLife, kFlareSizeOverLife},
+    SharedTrack(T::SizeVariationTrack),
+    SharedTrack(T::SpeedVariationTrack),
+    SharedTrack(T::RateTrack),
+    SharedTrack(T::LimitTrack),
+    SharedTrack(T::LifetimeTrack),
+    SharedTrack(T::LifetimeVariationTrack),
+    {T::SizeTrack, kFlareSizeTrack},
 };
 
-constexpr EffectTypeTable kTable =
-    StrokeTypeTable(kFlareEffectName, kProperties, kOrder, kTracks, kColorOverLifeOnly, kBaseDefaults);
+constexpr EffectTypeTable kTable = {
+    .typeName = kFlareEffectName,
+    .properties = kProperties,
+    .trackMembers = kTracks,
+    .drawsImages = false,
+    .baseDefaults = kBaseDefaults,
+};
 
 // A frame width in pixels times thousandths of it.
 float Pixels(float thousandths, float frameWidth) { return thousandths * ec::kBirthScale * frameWidth; }
@@ -76,15 +134,12 @@ float Pixels(float thousandths, float frameWidth) { return thousandths * ec::kBi
 
 const EffectTypeTable& FlareEffect::TypeTable() { return kTable; }
 
-FlareEffect::FlareEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
-  // No property: the factor sizeTrack scales (1 while it has no keys).
+FlareEffect::FlareEffect(void* hostContext, void* owner) : EffectType(hostContext, owner) {
+  // No property: the factor sizeTrack scales (1 while it has no keys). No
+  // default reads it.
   ParamValue& size = MutableValue(Param::Size);
   size.base = size.current = 1.0f;
-  ApplyDefaults();
 }
-
-const RecordKind& FlareEffect::ParticleKind() const { return RecordKindOf<FlareParticle>(); }
-ParticleBase* FlareEffect::CreateParticle(void* slot) { return new (slot) FlareParticle(this); }
 
 float FlareEffect::Brightness(int32_t seed, int32_t age, float flicker, float cycles) {
   const float amount = flicker > 0.0f ? std::min(flicker, 1.0f) : 0.0f;
@@ -165,12 +220,6 @@ void FlareEffect::DrawFlare(const FlareParticle& r) {
     const float rim = radius * (1.0f - ec::kGhostCoreShare);
     strokes_.Disc(at, radius - rim / 2.0f, tint, rim, alpha);
   }
-}
-
-EffectObject* FlareEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* FlareEffect::CreateEditor(void* context) {
-  return new (std::nothrow) EffectTableEditor<FlareEffect>(context, this, 0);
 }
 
 }  // namespace motes

@@ -28,20 +28,15 @@
 
 #include <cstdint>
 
-#include "effects/particle_system_effect.h"
+#include "effects/effect_type.h"
+#include "effects/flare_particle.h"
 #include "effects/stroke_drawing.h"
 
 namespace motes {
 
-class FlareParticle;
-
-class FlareEffect : public ParticleSystemEffect {
+class FlareEffect : public EffectType<FlareEffect, FlareParticle> {
  public:
   FlareEffect(void* hostContext, void* owner);
-
-  int32_t Update(int32_t frame) override { return UpdateFrame(frame); }
-  EffectObject* Clone() const override;
-  EditorCompanion* CreateEditor(void* context) override;
 
   static const EffectTypeTable& TypeTable();
 
@@ -55,8 +50,6 @@ class FlareEffect : public ParticleSystemEffect {
   void DrawFlare(const FlareParticle& flare);
 
  protected:
-  const RecordKind& ParticleKind() const override;
-  ParticleBase* CreateParticle(void* slot) override;
   // The frame's sizes in pixels and its drawing.
   void BeginParticles() override;
   FlareEffect(const FlareEffect& other) = default;

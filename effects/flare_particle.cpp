@@ -16,12 +16,6 @@ namespace rules = particle_rules;
 
 }  // namespace
 
-FlareParticle::FlareParticle(FlareEffect* effect) : ParticleBase(effect) {}
-
-FlareEffect* FlareParticle::Effect() const { return static_cast<FlareEffect*>(owner); }
-
-ParticleBase* FlareParticle::Clone() const { return new (std::nothrow) FlareParticle(*this); }
-
 void FlareParticle::Spawn(int32_t frame, int32_t index) {
   FlareEffect* fx = Effect();
   HostServices* host = fx->GetHost();

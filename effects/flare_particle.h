@@ -6,19 +6,16 @@
 
 #include <cstdint>
 
-#include "model/particle_base.h"
+#include "effects/effect_record.h"
 #include "model/point2.h"
 
 namespace motes {
 
 class FlareEffect;
 
-class FlareParticle final : public ParticleBase {
+class FlareParticle final : public EffectRecord<FlareParticle, FlareEffect> {
  public:
-  explicit FlareParticle(FlareEffect* effect);
-  ~FlareParticle() override = default;
-  FlareParticle(const FlareParticle&) = default;
-  FlareParticle& operator=(const FlareParticle&) = default;
+  using EffectRecord::EffectRecord;
 
   // Four random numbers, in this order: size, speed, lifetime, flicker
   // seed. Nothing later draws from the host: the flicker of every frame
@@ -30,9 +27,7 @@ class FlareParticle final : public ParticleBase {
   // Colour, then size, at age ÷ lifetime.
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
-  ParticleBase* Clone() const override;
 
-  FlareEffect* Effect() const;
 
   template <class Self, class Visit>
   static void VisitState(Self& r, Visit& visit) {

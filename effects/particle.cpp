@@ -23,12 +23,6 @@ using particle_rules::VariationFactor;
 
 }  // namespace
 
-Particle::Particle(ParticleEffect* effect) : ParticleBase(effect) {}
-
-ParticleEffect* Particle::Effect() const { return static_cast<ParticleEffect*>(owner); }
-
-ParticleBase* Particle::Clone() const { return new (std::nothrow) Particle(*this); }
-
 void Particle::Spawn(int32_t frame, int32_t index) {
   ParticleEffect* fx = Effect();
   HostServices* host = fx->GetHost();

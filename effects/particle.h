@@ -4,20 +4,16 @@
 
 #include <cstdint>
 
-#include "model/particle_base.h"
+#include "effects/effect_record.h"
 #include "model/point2.h"
 
 namespace motes {
 
 class ParticleEffect;
 
-class Particle final : public ParticleBase {
+class Particle final : public EffectRecord<Particle, ParticleEffect> {
  public:
-  explicit Particle(ParticleEffect* effect);
-  ~Particle() override = default;
-  // Records are plain values; Clone copies one.
-  Particle(const Particle&) = default;
-  Particle& operator=(const Particle&) = default;
+  using EffectRecord::EffectRecord;
 
   // Five random numbers, in this order: size, speed, lifetime, spin, sprite
   // seed.
@@ -26,9 +22,7 @@ class Particle final : public ParticleBase {
   void Advance() override;
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
-  ParticleBase* Clone() const override;
 
-  ParticleEffect* Effect() const;
 
   // The run state, for snapshots: every member but the owner.
   template <class Self, class Visit>

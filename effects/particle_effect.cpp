@@ -1,35 +1,35 @@
 #include "effects/particle_effect.h"
 
-#include <new>
-
 #include "effects/burst_rows.h"
 #include "effects/effect_constants.h"
-#include "effects/particle.h"
-#include "effects/particle_effect_editor.h"
+#include "effects/effect_rows.h"
 #include "motes/keys.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
 
 namespace ec = effect_constants;
 using S = Storage;
-using D = DocForm;
+using namespace effect_rows;
 
 // In saving order.
 constexpr PropertyRow kProperties[] = {
-    {kSize, Param::Size, S::kPaired, D::kFloat, D::kFloat, ec::kSizeDefault},
-    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSizeVariationDefault},
-    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSpeedDefault},
-    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
-    {kGravity, Param::Gravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kCentered, Param::Centered, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kBounce, Param::Bounce, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kSpin, Param::Spin, S::kPerFrame, D::kFloat, D::kFloat, ec::kParticleSpinDefault},
-    {kSpinVariation, Param::SpinVariation, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kEdgeInteraction, Param::EdgeInteraction, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kKernelOrientation, Param::KernelOrientation, S::kFlag, D::kInt, D::kInt, 0.0f},
+    SpriteSizeRow(ec::kSizeDefault),
+    SpriteSizeVariationRow(ec::kSizeVariationDefault),
+    SpeedRow(ec::kSpeedDefault),
+    SpeedVariationRow(ec::kVariationDefault),
+    GravityRow(0.0f),
+    AdditiveRow(0.0f),
+    CenteredRow(0.0f),
+    Row(kBounce, Param::Bounce, S::kFloat, 0.0f,
+        Means("factor", "0: particles fall through the bottom edge; above 0 they bounce off it keeping this share "
+                        "of their speed (with edgeInteraction also off the edges of the picture)")
+            .From(0, "a negative bounce lets particles fall on through the bottom edge")
+            .Slider(0, 1)),
+    SpinRow(ec::kParticleSpinDefault),
+    SpinVariationRow(0.0f),
+    SpriteEdgeInteractionRow(),
+    KernelOrientationRow(),
 };
 
 constexpr const char* kDefaultOrder[] = {
@@ -37,18 +37,21 @@ constexpr const char* kDefaultOrder[] = {
     kGravity, kBounce,        kSpin,   kSpinVariation, kEdgeInteraction, kKernelOrientation,
 };
 
-// Load reads and applies in saving order.
-constexpr const char* kLoadOrder[] = {
-    kSize,     kSizeVariation, kSpeed, kSpeedVariation, kGravity,         kAdditive,
-    kCentered, kBounce,        kSpin,  kSpinVariation,  kEdgeInteraction, kKernelOrientation,
-};
-
 using T = TrackId;
-constexpr TrackId kTrackMembers[] = {
-    T::SizeOverLife,   T::SizeTrack,      T::VelocityOverLife,       T::RateTrack,
-    T::GravityOverLife, T::SpinOverLife,  T::LimitTrack,             T::LifetimeTrack,
-    T::LifetimeVariationTrack, T::SpeedVariationTrack, T::SizeVariationTrack, T::BurstSizeOverLife,
-    T::BurstVelocityOverLife,
+constexpr TrackRow kTrackMembers[] = {
+    {T::SizeOverLife, kSpriteSizeOverLife},
+    {T::SizeTrack, kSpriteSizeTrack},
+    SharedTrack(T::VelocityOverLife),
+    SharedTrack(T::RateTrack),
+    SharedTrack(T::GravityOverLife),
+    SharedTrack(T::SpinOverLife),
+    SharedTrack(T::LimitTrack),
+    SharedTrack(T::LifetimeTrack),
+    SharedTrack(T::LifetimeVariationTrack),
+    SharedTrack(T::SpeedVariationTrack),
+    SharedTrack(T::SizeVariationTrack),
+    SharedTrack(T::BurstSizeOverLife),
+    SharedTrack(T::BurstVelocityOverLife),
 };
 constexpr TrackId kTrackSaveOrder[] = {
     T::SizeOverLife,  T::SizeTrack,       T::SizeVariationTrack, T::VelocityOverLife,
@@ -65,35 +68,16 @@ constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrack
 constexpr EffectTypeTable kTable = WithBursts({
     .typeName = kParticleEffectName,
     .properties = kProperties,
+    // Load reads and applies in saving order.
     .defaultOrder = kDefaultOrder,
-    .loadReadOrder = kLoadOrder,
-    .loadApplyOrder = kLoadOrder,
     .trackMembers = kTrackMembers,
     .trackSaveOrder = kTrackSaveOrder,
     .trackLoadOrder = kTrackLoadOrder,
-    .overTime = kParticleOverTime,
-    .flavor = SpriteList::Flavor::kParticle,
     .colorTracks = kColorTracks,
 });
 
 }  // namespace
 
 const EffectTypeTable& ParticleEffect::TypeTable() { return kTable; }
-
-ParticleEffect::ParticleEffect(void* hostContext, void* owner)
-    : ParticleSystemEffect(hostContext, owner, kTable) {
-  ApplyDefaults();
-}
-
-const RecordKind& ParticleEffect::ParticleKind() const { return RecordKindOf<Particle>(); }
-ParticleBase* ParticleEffect::CreateParticle(void* slot) { return new (slot) Particle(this); }
-
-int32_t ParticleEffect::Update(int32_t frame) { return UpdateFrame(frame); }
-
-EffectObject* ParticleEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* ParticleEffect::CreateEditor(void* context) {
-  return new (std::nothrow) ParticleEffectEditor(context, this, 0);
-}
 
 }  // namespace motes

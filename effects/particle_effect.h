@@ -4,24 +4,19 @@
 
 #include <cstdint>
 
-#include "effects/particle_system_effect.h"
+#include "effects/effect_type.h"
+#include "effects/particle.h"
+#include "effects/particle_effect_editor.h"
 
 namespace motes {
 
-class ParticleEffect : public ParticleSystemEffect {
+class ParticleEffect : public EffectType<ParticleEffect, Particle, ParticleEffectEditor> {
  public:
-  ParticleEffect(void* hostContext, void* owner);
-
-  // Over-time tracks, the edge map every edge period, then the base update.
-  int32_t Update(int32_t frame) override;
-  EffectObject* Clone() const override;
-  EditorCompanion* CreateEditor(void* context) override;
+  using EffectType::EffectType;
 
   static const EffectTypeTable& TypeTable();
 
  protected:
-  const RecordKind& ParticleKind() const override;
-  ParticleBase* CreateParticle(void* slot) override;
   // Clones are copies made by CloneOf (protected for its GuardedEffect).
   ParticleEffect(const ParticleEffect& other) = default;
 };

@@ -1,17 +1,15 @@
 // The editor companion of ParticleEffect: its editable properties and tracks.
 #pragma once
 
-#include <cstdint>
-
-#include "model/table_editor.h"
+#include "effects/effect_table_editor.h"
 
 namespace motes {
 
 class ParticleEffect;
 
-class ParticleEffectEditor : public TableEditor {
+class ParticleEffectEditor final : public EffectTableEditor<ParticleEffect> {
  public:
-  ParticleEffectEditor(void* context, ParticleEffect* effect, int32_t flags);
+  using EffectTableEditor::EffectTableEditor;
 };
 
 }  // namespace motes

@@ -34,9 +34,33 @@ float PerFrameValue(float written, int32_t frameRate) {
   return static_cast<float>(std::clamp(d, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
-// The key of an entry of a load order: a key, or a row.
-const char* KeyOf(const char* key) { return key; }
-const char* KeyOf(const PropertyRow& row) { return row.key; }
+// Visits the rows in the order of the keys, or in row order when the order
+// is empty (EffectTypeTable); a key of no row is passed over.
+template <class Visit>
+void InOrder(std::span<const PropertyRow> rows, std::span<const char* const> order, Visit visit) {
+  if (order.empty()) {
+    for (const PropertyRow& row : rows) visit(row);
+    return;
+  }
+  for (const char* key : order) {
+    for (const PropertyRow& row : rows) {
+      if (IsKey(key, row.key)) {
+        visit(row);
+        break;
+      }
+    }
+  }
+}
+
+// Visits the track ids of an order, or of the member order when it is empty.
+template <class Visit>
+void InTrackOrder(const EffectTypeTable& table, std::span<const TrackId> order, Visit visit) {
+  if (order.empty()) {
+    for (const TrackRow& row : table.trackMembers) visit(row.id);
+  } else {
+    for (const TrackId id : order) visit(id);
+  }
+}
 
 // The slot of a default: flags and bytes carry integer bits.
 float DefaultSlot(const PropertyRow& row) {
@@ -68,7 +92,8 @@ ParticleSystemEffect::ParticleSystemEffect(void* hostContext, void* owner,
   }
   trackSlot_.fill(-1);
   tracks_.reserve(table.trackMembers.size());
-  for (const TrackId id : table.trackMembers) {
+  for (const TrackRow& row : table.trackMembers) {
+    const TrackId id = row.id;
     trackSlot_[static_cast<std::size_t>(id)] = static_cast<int8_t>(tracks_.size());
     tracks_.emplace_back(false, this);
   }
@@ -108,12 +133,10 @@ void ParticleSystemEffect::FinishCloneBase() {
 
 void ParticleSystemEffect::ApplyDefaults() {
   for (const BaseDefaultRow& row : table_->baseDefaults) SetProperty(row.key, &row.value);
-  for (const char* key : table_->defaultOrder) {
-    const PropertyRow* row = FindRow(key);
-    if (row == nullptr) continue;
-    const float slot = DefaultSlot(*row);
-    SetProperty(key, &slot);
-  }
+  InOrder(table_->properties, table_->defaultOrder, [&](const PropertyRow& row) {
+    const float slot = DefaultSlot(row);
+    SetProperty(row.key, &slot);
+  });
   // Stored without the setter's notification: a type that bursts notifies
   // its construction as one that does not, and no burst row has a side
   // effect to run.
@@ -560,7 +583,7 @@ void ParticleSystemEffect::SaveRows(DomElement* node, const char* elementKey, st
     const ParamValue& value = Value(row.param);
     if (row.storage == Storage::kText) {
       xml.SetString(row.key, SequencePathText().c_str());
-    } else if (row.saveForm == DocForm::kInt) {
+    } else if (SaveForm(row.storage) == DocForm::kInt) {
       xml.SetInt(row.key, value.integer);
     } else {
       xml.SetFloat(row.key, value.base);
@@ -588,9 +611,9 @@ int32_t ParticleSystemEffect::Save(DomElement* node) {
     xml.Finish();
   }
   for (const ColorTrackId id : table_->colorTracks) ColorTrackOf(id)->Save(node, ColorTrackKey(id));
-  for (const TrackId id : table_->trackSaveOrder) {
+  InTrackOrder(*table_, table_->trackSaveOrder, [&](TrackId id) {
     if (const ScalarTrack* t = Track(id)) t->Save(node, TrackKey(id));
-  }
+  });
   // After everything a host may read by position.
   if (!table_->bursts.empty()) SaveRows(node, kBurstElement, table_->bursts);
   return 1;
@@ -599,54 +622,50 @@ int32_t ParticleSystemEffect::Save(DomElement* node) {
 // Properties: read into locals that start at what Save would write now,
 // then applied through SetProperty so that loading has the side effects of
 // editing.
-template <class Order>
-void ParticleSystemEffect::LoadRows(DomElement* node, const char* elementKey, const Order& readOrder,
-                                    const Order& applyOrder) {
+void ParticleSystemEffect::LoadRows(DomElement* node, const char* elementKey, std::span<const PropertyRow> rows,
+                                    std::span<const char* const> readOrder,
+                                    std::span<const char* const> applyOrder) {
   XmlNode xml;
   DomRef<DomElement> element(xml.FindChild(node, elementKey));
   if (!element) return;
   xml.Select(element.get());
   std::array<float, kParamCount> slots{};
   WideChar path[kPathBufferSize] = {0};
-  for (const auto& entry : readOrder) {
-    const PropertyRow* row = FindRow(KeyOf(entry));
-    if (row == nullptr) continue;
-    float& slot = slots[static_cast<std::size_t>(row->param)];
-    if (row->storage == Storage::kText) {
+  InOrder(rows, readOrder, [&](const PropertyRow& row) {
+    float& slot = slots[static_cast<std::size_t>(row.param)];
+    if (row.storage == Storage::kText) {
       AnsiToWide(SequencePathText().c_str(), path, kPathBufferSize);
-      xml.GetWideString(row->key, path, kPathBufferSize - 1);
-    } else if (row->loadForm == DocForm::kInt) {
-      const float saved = SavedSlot(*row);
+      xml.GetWideString(row.key, path, kPathBufferSize - 1);
+    } else if (LoadForm(row.storage) == DocForm::kInt) {
+      const float saved = SavedSlot(row);
       int32_t local = SlotBits(&saved);
-      xml.GetInt(row->key, &local);
-      if (row->storage == Storage::kByte) {
+      xml.GetInt(row.key, &local);
+      if (row.storage == Storage::kByte) {
         SetSlotBits(&slot, 0);
         SetSlotByte(&slot, static_cast<uint8_t>(static_cast<uint32_t>(local) & 0xFFu));
       } else {
         SetSlotBits(&slot, local);
       }
     } else {
-      slot = SavedSlot(*row);
-      xml.GetFloat(row->key, &slot);
+      slot = SavedSlot(row);
+      xml.GetFloat(row.key, &slot);
     }
-  }
+  });
   xml.Finish();
   element.reset();
-  for (const auto& entry : applyOrder) {
-    const PropertyRow* row = FindRow(KeyOf(entry));
-    if (row == nullptr) continue;
-    if (row->storage == Storage::kText) {
+  InOrder(rows, applyOrder, [&](const PropertyRow& row) {
+    if (row.storage == Storage::kText) {
       DoCommand(kLoadSequenceWide, path);
     } else {
-      SetProperty(row->key, &slots[static_cast<std::size_t>(row->param)]);
+      SetProperty(row.key, &slots[static_cast<std::size_t>(row.param)]);
     }
-  }
+  });
 }
 
 int32_t ParticleSystemEffect::Load(DomElement* node) {
   EffectBase::Load(node);
 
-  LoadRows(node, kEffectElement, table_->loadReadOrder, table_->loadApplyOrder);
+  LoadRows(node, kEffectElement, table_->properties, table_->loadReadOrder, table_->loadApplyOrder);
 
   // Sprites, appended to the list (a type that draws none has no list).
   if (table_->drawsImages) {
@@ -687,14 +706,13 @@ int32_t ParticleSystemEffect::Load(DomElement* node) {
     if (colorTracks_[static_cast<std::size_t>(slot)].Load(node, ColorTrackKey(id))) anyTrack = true;
   }
   if (anyTrack) RequestColorFeatures();
-  for (const TrackId id : table_->trackLoadOrder) {
+  InTrackOrder(*table_, table_->trackLoadOrder, [&](TrackId id) {
     const int8_t slot = trackSlot_[static_cast<std::size_t>(id)];
-    if (slot < 0) continue;
-    if (tracks_[static_cast<std::size_t>(slot)].Load(node, TrackKey(id))) anyTrack = true;
-  }
+    if (slot >= 0 && tracks_[static_cast<std::size_t>(slot)].Load(node, TrackKey(id))) anyTrack = true;
+  });
   if (anyTrack) MarkAnimated(1);
   if (!table_->bursts.empty()) {
-    LoadRows(node, kBurstElement, table_->bursts, table_->bursts);
+    LoadRows(node, kBurstElement, table_->bursts, {}, {});
   }
   return 1;
 }
@@ -710,7 +728,8 @@ bool ParticleSystemEffect::SelectTrack(const char* trackKey, ScalarTrack** track
       return true;
     }
   }
-  for (const TrackId id : table_->trackMembers) {
+  for (const TrackRow& row : table_->trackMembers) {
+    const TrackId id = row.id;
     if (IsKey(trackKey, TrackKey(id))) {
       *track = &tracks_[static_cast<std::size_t>(trackSlot_[static_cast<std::size_t>(id)])];
       return true;

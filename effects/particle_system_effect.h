@@ -219,9 +219,9 @@ class ParticleSystemEffect : public EffectBase {
   // Save and Load of one element of property rows (the type's own or the
   // burst's).
   void SaveRows(DomElement* node, const char* elementKey, std::span<const PropertyRow> rows);
-  // Orders: a range of keys or of rows, read and applied in its order.
-  template <class Order>
-  void LoadRows(DomElement* node, const char* elementKey, const Order& readOrder, const Order& applyOrder);
+  // The rows read and applied in the orders of their keys (empty: row order).
+  void LoadRows(DomElement* node, const char* elementKey, std::span<const PropertyRow> rows,
+                std::span<const char* const> readOrder, std::span<const char* const> applyOrder);
 
   const EffectTypeTable* table_;
   std::array<ParamValue, kParamCount> values_{};

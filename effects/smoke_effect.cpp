@@ -5,12 +5,10 @@
 #include <new>
 
 #include "effects/effect_constants.h"
-#include "effects/effect_table_editor.h"
-#include "effects/smoke_particle.h"
+#include "effects/effect_rows.h"
 #include "effects/sprite_drawing.h"
 #include "motes/keys.h"
 #include "model/numeric.h"
-#include "model/record_kind_of.h"
 #include "model/state_reader.h"
 #include "model/state_writer.h"
 
@@ -19,32 +17,53 @@ namespace {
 
 namespace ec = effect_constants;
 using S = Storage;
-using D = DocForm;
+using namespace effect_rows;
 
 // In saving order; the constructor and Load walk it in the same order.
 constexpr PropertyRow kProperties[] = {
-    {kSize, Param::Size, S::kPaired, D::kFloat, D::kFloat, ec::kSmokeSizeDefault},
-    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSizeVariationDefault},
-    {kGrowth, Param::Growth, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeGrowthDefault},
-    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSmokeSpeedDefault},
-    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
-    {kSpin, Param::Spin, S::kPerFrame, D::kFloat, D::kFloat, ec::kSmokeSpinDefault},
-    {kSpinVariation, Param::SpinVariation, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeSpinVariationDefault},
-    {kRandomSpinDirection, Param::RandomSpinDirection, S::kByte, D::kInt, D::kInt, 1.0f},
-    {kTurbulence, Param::Turbulence, S::kPerFrame, D::kFloat, D::kFloat, ec::kSmokeTurbulenceDefault},
-    {kNoiseScale, Param::NoiseScale, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeNoiseScaleDefault},
-    {kNoiseSpeed, Param::NoiseSpeed, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeNoiseSpeedDefault},
-    {kWindX, Param::WindX, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kWindY, Param::WindY, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kBuoyancy, Param::Buoyancy, S::kPerFrame, D::kFloat, D::kFloat, ec::kSmokeBuoyancyDefault},
-    {kDrag, Param::Drag, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeDragDefault},
-    {kDensity, Param::Density, S::kFloat, D::kFloat, D::kFloat, ec::kSmokeDensityDefault},
-    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 0.0f},
-};
-
-constexpr const char* kOrder[] = {
-    kSize,       kSizeVariation, kGrowth,     kSpeed, kSpeedVariation, kSpin,     kSpinVariation, kRandomSpinDirection,
-    kTurbulence, kNoiseScale,    kNoiseSpeed, kWindX, kWindY,          kBuoyancy, kDrag,          kDensity, kAdditive,
+    Row(kSize, Param::Size, S::kPaired, ec::kSmokeSizeDefault,
+        Means(kWidthUnit, "the puff's diameter at birth, before sizeVariation; it grows by growth over its life")
+            .AboveZero("a puff of size 0 or below is not drawn")
+            .To(2000, "puffs larger than 2000 (growth included) are drawn 1000 wide")
+            .Slider(1, 200)),
+    SpriteSizeVariationRow(ec::kSizeVariationDefault),
+    Row(kGrowth, Param::Growth, S::kFloat, ec::kSmokeGrowthDefault,
+        Means("factor", "the puff's size at the end of its life as a multiple of its size at birth, growing evenly "
+                        "(sizeOverLife shapes it further): 1 keeps it, 3 makes it three times as large")
+            .From(0, "below 0 puffs shrink to nothing and are not drawn from then on")),
+    SpeedRow(ec::kSmokeSpeedDefault),
+    SpeedVariationRow(ec::kVariationDefault),
+    SpinRow(ec::kSmokeSpinDefault),
+    SpinVariationRow(ec::kSmokeSpinVariationDefault),
+    RandomSpinDirectionRow(1.0f),
+    Row(kTurbulence, Param::Turbulence, S::kPerFrame, ec::kSmokeTurbulenceDefault,
+        Means(kTimesRateUnit, "how fast the eddies of the air carry the puffs about (their typical speed); they "
+                              "take hold of a puff over the first half of its life, so the plume widens as it rises")),
+    Row(kNoiseScale, Param::NoiseScale, S::kFloat, ec::kSmokeNoiseScaleDefault,
+        Means(kWidthUnit, "how large the eddies are")
+            .From(0.001, "below 0.001 there are no eddies")),
+    Row(kNoiseSpeed, Param::NoiseSpeed, S::kFloat, ec::kSmokeNoiseSpeedDefault,
+        Means("changes per second",
+              "how fast the eddies change: about this many times a second (0: they stay as they are)")),
+    Row(kWindX, Param::WindX, S::kPerFrame, 0.0f,
+        Means(kTimesRateUnit, "wind blowing to the right (negative: to the left), added to every puff's motion "
+                              "every frame")),
+    Row(kWindY, Param::WindY, S::kPerFrame, 0.0f,
+        Means(kTimesRateHeightUnit,
+              "wind blowing down (negative: up), added to every puff's motion every frame")),
+    Row(kBuoyancy, Param::Buoyancy, S::kPerFrame, ec::kSmokeBuoyancyDefault,
+        Means(kGravityUnit, "lift: added to a puff's upward speed every frame, less as it ages and nothing at the "
+                            "end of its life; negative values sink it (cold fog)")),
+    Row(kDrag, Param::Drag, S::kFloat, ec::kSmokeDragDefault,
+        Means(kPercent, "the share of its own speed (from its start and its lift; not the wind's or the eddies') a "
+                        "puff loses every frame")
+            .From(0, "a negative drag speeds puffs up")
+            .To(100, "drag above 100 stops a puff's own motion in one frame")),
+    Row(kDensity, Param::Density, S::kFloat, ec::kSmokeDensityDefault,
+        Means("factor", "how opaque a puff is at its thickest, 0 to 1; where puffs overlap the smoke is thicker")
+            .From(0, "puffs of density 0 or below are not drawn")
+            .To(1, "above 1 a puff is as opaque as at 1")),
+    AdditiveRow(0.0f),
 };
 
 constexpr BaseDefaultRow kBaseDefaults[] = {
@@ -52,25 +71,31 @@ constexpr BaseDefaultRow kBaseDefaults[] = {
     {kFramesBetweenEmissions, ec::kSmokeFramesBetweenDefault},
 };
 
+constexpr TrackMeaning kPuffSizeOverLife =
+    OverLife("factor on the size (growth included)", "grows or shrinks puffs as they age, beyond their growth");
+
 using T = TrackId;
 // Member, saving and loading order.
-constexpr TrackId kTracks[] = {
-    T::SizeOverLife, T::SpinOverLife,    T::SizeTrack,  T::SizeVariationTrack,    T::SpeedVariationTrack,
-    T::RateTrack,    T::LimitTrack,      T::LifetimeTrack, T::LifetimeVariationTrack, T::TurbulenceTrack,
-    T::WindXTrack,   T::WindYTrack,
+constexpr TrackRow kTracks[] = {
+    {T::SizeOverLife, kPuffSizeOverLife},
+    SharedTrack(T::SpinOverLife),
+    {T::SizeTrack, kSpriteSizeTrack},
+    SharedTrack(T::SizeVariationTrack),
+    SharedTrack(T::SpeedVariationTrack),
+    SharedTrack(T::RateTrack),
+    SharedTrack(T::LimitTrack),
+    SharedTrack(T::LifetimeTrack),
+    SharedTrack(T::LifetimeVariationTrack),
+    SharedTrack(T::TurbulenceTrack),
+    SharedTrack(T::WindXTrack),
+    SharedTrack(T::WindYTrack),
 };
 
 constexpr EffectTypeTable kTable = {
     .typeName = kSmokeEffectName,
     .properties = kProperties,
-    .defaultOrder = kOrder,
-    .loadReadOrder = kOrder,
-    .loadApplyOrder = kOrder,
     .trackMembers = kTracks,
-    .trackSaveOrder = kTracks,
-    .trackLoadOrder = kTracks,
     .overTime = kSmokeOverTime,
-    .flavor = SpriteList::Flavor::kParticle,
     .baseDefaults = kBaseDefaults,
 };
 
@@ -87,13 +112,6 @@ float SmokeFade(int32_t age, int32_t lifetime, float density) {
 }
 
 const EffectTypeTable& SmokeEffect::TypeTable() { return kTable; }
-
-SmokeEffect::SmokeEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
-  ApplyDefaults();
-}
-
-const RecordKind& SmokeEffect::ParticleKind() const { return RecordKindOf<SmokeParticle>(); }
-ParticleBase* SmokeEffect::CreateParticle(void* slot) { return new (slot) SmokeParticle(this); }
 
 int32_t SmokeEffect::Update(int32_t frame) {
   if (!seeded_) {
@@ -190,12 +208,6 @@ void SmokeEffect::CommitRunState() noexcept {
   ParticleSystemEffect::CommitRunState();
   seed_ = stagedSeed_;
   seeded_ = stagedSeeded_;
-}
-
-EffectObject* SmokeEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* SmokeEffect::CreateEditor(void* context) {
-  return new (std::nothrow) EffectTableEditor<SmokeEffect>(context, this, 0);
 }
 
 }  // namespace motes

@@ -25,22 +25,19 @@
 
 #include <cstdint>
 
-#include "effects/particle_system_effect.h"
+#include "effects/effect_type.h"
 #include "effects/smoke_flow.h"
+#include "effects/smoke_particle.h"
 #include "effects/stroke_drawing.h"
 
 namespace motes {
 
-class SmokeParticle;
-
-class SmokeEffect : public ParticleSystemEffect {
+class SmokeEffect : public EffectType<SmokeEffect, SmokeParticle> {
  public:
-  SmokeEffect(void* hostContext, void* owner);
+  using EffectType::EffectType;
 
   // The seed when the run has none yet, then the frame's update.
   int32_t Update(int32_t frame) override;
-  EffectObject* Clone() const override;
-  EditorCompanion* CreateEditor(void* context) override;
 
   static const EffectTypeTable& TypeTable();
 
@@ -52,8 +49,6 @@ class SmokeEffect : public ParticleSystemEffect {
   void DrawPuff(const SmokeParticle& puff);
 
  protected:
-  const RecordKind& ParticleKind() const override;
-  ParticleBase* CreateParticle(void* slot) override;
   // The frame's air (SmokeFlow) from the current values, and its drawing.
   void BeginParticles() override;
   void ResetRun() override;

@@ -16,12 +16,6 @@ namespace rules = particle_rules;
 
 }  // namespace
 
-SmokeParticle::SmokeParticle(SmokeEffect* effect) : ParticleBase(effect) {}
-
-SmokeEffect* SmokeParticle::Effect() const { return static_cast<SmokeEffect*>(owner); }
-
-ParticleBase* SmokeParticle::Clone() const { return new (std::nothrow) SmokeParticle(*this); }
-
 void SmokeParticle::Spawn(int32_t frame, int32_t index) {
   SmokeEffect* fx = Effect();
   HostServices* host = fx->GetHost();

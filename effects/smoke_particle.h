@@ -5,19 +5,16 @@
 
 #include <cstdint>
 
-#include "model/particle_base.h"
+#include "effects/effect_record.h"
 #include "model/point2.h"
 
 namespace motes {
 
 class SmokeEffect;
 
-class SmokeParticle final : public ParticleBase {
+class SmokeParticle final : public EffectRecord<SmokeParticle, SmokeEffect> {
  public:
-  explicit SmokeParticle(SmokeEffect* effect);
-  ~SmokeParticle() override = default;
-  SmokeParticle(const SmokeParticle&) = default;
-  SmokeParticle& operator=(const SmokeParticle&) = default;
+  using EffectRecord::EffectRecord;
 
   // Five random numbers (six with a random spin direction), in this order:
   // size, speed, lifetime, spin, [spin direction], sprite seed.
@@ -30,9 +27,7 @@ class SmokeParticle final : public ParticleBase {
   // lifetime.
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
-  ParticleBase* Clone() const override;
 
-  SmokeEffect* Effect() const;
 
   template <class Self, class Visit>
   static void VisitState(Self& r, Visit& visit) {

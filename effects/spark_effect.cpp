@@ -6,45 +6,62 @@
 
 #include "effects/burst_rows.h"
 #include "effects/effect_constants.h"
-#include "effects/effect_table_editor.h"
+#include "effects/effect_rows.h"
 #include "effects/sprite_drawing.h"
 #include "motes/keys.h"
 #include "model/portable_math.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
 
 namespace ec = effect_constants;
 using S = Storage;
-using D = DocForm;
+using namespace effect_rows;
 
 // In saving order; the constructor and Load walk it in the same order.
 constexpr PropertyRow kProperties[] = {
-    {kSparkWidth, Param::Size, S::kPaired, D::kFloat, D::kFloat, ec::kSparkWidthDefault},
-    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSparkSizeVariationDefault},
-    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSparkSpeedDefault},
-    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSparkSpeedVariationDefault},
-    {kGravity, Param::Gravity, S::kPerFrame, D::kFloat, D::kFloat, ec::kSparkGravityDefault},
-    {kDrag, Param::Drag, S::kFloat, D::kFloat, D::kFloat, ec::kSparkDragDefault},
-    {kRestitution, Param::Restitution, S::kFloat, D::kFloat, D::kFloat, ec::kSparkRestitutionDefault},
-    {kFloor, Param::Floor, S::kFlag, D::kInt, D::kInt, 1.0f},
-    {kStretch, Param::Stretch, S::kFloat, D::kFloat, D::kFloat, ec::kSparkStretchDefault},
-    {kMinLength, Param::MinLength, S::kFloat, D::kFloat, D::kFloat, ec::kSparkMinLengthDefault},
-    {kTailWidth, Param::TailWidth, S::kFloat, D::kFloat, D::kFloat, ec::kSparkTailWidthDefault},
-    {kTailAlpha, Param::TailAlpha, S::kFloat, D::kFloat, D::kFloat, ec::kTailAlphaDefault},
-    {kFeather, Param::Feather, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 1.0f},
-    {kSplitCount, Param::SplitCount, S::kBounded, D::kInt, D::kFloat, 0.0f, 0, ec::kSplitCountMax},
-    {kEdgeInteraction, Param::EdgeInteraction, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kKernelOrientation, Param::KernelOrientation, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kFadeIn, Param::FadeIn, S::kFlag, D::kInt, D::kInt, 0.0f},
-};
-
-constexpr const char* kOrder[] = {
-    kSparkWidth, kSizeVariation, kSpeed,    kSpeedVariation, kGravity,  kDrag,
-    kRestitution, kFloor,        kStretch,  kMinLength,      kTailWidth, kTailAlpha,
-    kFeather,    kAdditive,      kSplitCount, kEdgeInteraction, kKernelOrientation, kFadeIn,
+    Row(kSparkWidth, Param::Size, S::kPaired, ec::kSparkWidthDefault,
+        Means(kWidthUnit, "the streak's width at its head, before sizeVariation")
+            .AboveZero("a spark of width 0 or below is not drawn")),
+    StrokeSizeVariationRow(ec::kSparkSizeVariationDefault),
+    SpeedRow(ec::kSparkSpeedDefault),
+    SpeedVariationRow(ec::kSparkSpeedVariationDefault),
+    GravityRow(ec::kSparkGravityDefault),
+    Row(kDrag, Param::Drag, S::kFloat, ec::kSparkDragDefault,
+        Means(kPercent, "air resistance: the share of its speed a spark loses every frame")
+            .From(0, "a negative drag speeds sparks up")
+            .To(100, "drag above 100 stops a spark in one frame")),
+    Row(kRestitution, Param::Restitution, S::kFloat, ec::kSparkRestitutionDefault,
+        Means("factor", "the share of its speed across an obstacle a spark keeps when it bounces (the floor, "
+                        "edges); 0 stops it there")
+            .From(0, "a negative restitution sends sparks on into the obstacle's side they came from")),
+    Row(kFloor, Param::Floor, S::kFlag, 1.0f,
+        Means("", "1: sparks bounce off the bottom of the frame; 0: they fall out of the picture")),
+    Row(kStretch, Param::Stretch, S::kFloat, ec::kSparkStretchDefault,
+        Means("frames", "the streak reaches back along the path the spark flew over this many frames (motion blur; "
+                        "it turns where the spark bounced)")
+            .From(0, "a negative stretch draws the streak ahead of the spark")),
+    Row(kMinLength, Param::MinLength, S::kFloat, ec::kSparkMinLengthDefault,
+        Means("pixels", "the shortest streak a moving spark draws")),
+    Row(kTailWidth, Param::TailWidth, S::kFloat, ec::kSparkTailWidthDefault,
+        Means("factor", "the streak's width at its tail as a share of its width at the head")
+            .From(0, "a negative share ends the streak in a point")),
+    TailAlphaRow(ec::kTailAlphaDefault),
+    FeatherRow(0.0f),
+    AdditiveRow(1.0f),
+    BoundedRow(kSplitCount, Param::SplitCount, 0.0f, 0, ec::kSplitCountMax,
+        Means("sparks", "a spark's first bounce splits it into this many smaller, dimmer sparks flying apart (0 or "
+                        "1: it stays whole); the pieces count against limit")
+            .From(0, "read as 0")
+            .To(16, "read as 16")),
+    Row(kEdgeInteraction, Param::EdgeInteraction, S::kFlag, 0.0f,
+        Means("", "1: sparks bounce off the edges in the picture under the effect (the background and the effects "
+                  "drawn before it, looked at every third frame; a preroll sees the first frame's picture), "
+                  "however fast they fly")),
+    KernelOrientationRow(),
+    Row(kFadeIn, Param::FadeIn, S::kFlag, 0.0f,
+        Means("", "0: sparks are born at full brightness (hottest as they leave the grinder) and only fade out; 1: "
+                  "they fade in after their birth like other particles")),
 };
 
 constexpr BaseDefaultRow kBaseDefaults[] = {
@@ -52,28 +69,39 @@ constexpr BaseDefaultRow kBaseDefaults[] = {
     {kParticlesPerEmission, ec::kSparkPerEmissionDefault},
 };
 
+constexpr TrackMeaning kSparkSizeTrack = OverTime("factor on sparkWidth", "the width of new sparks over time");
+
 using T = TrackId;
 // Member, saving and loading order.
-constexpr TrackId kTracks[] = {
-    T::SizeOverLife, T::SizeTrack,  T::SizeVariationTrack, T::SpeedVariationTrack, T::GravityOverLife,
-    T::RateTrack,    T::LimitTrack, T::LifetimeTrack,      T::LifetimeVariationTrack, T::BurstSizeOverLife,
+constexpr TrackRow kTracks[] = {
+    {T::SizeOverLife, kStrokeSizeOverLife},
+    {T::SizeTrack, kSparkSizeTrack},
+    SharedTrack(T::SizeVariationTrack),
+    SharedTrack(T::SpeedVariationTrack),
+    SharedTrack(T::GravityOverLife),
+    SharedTrack(T::RateTrack),
+    SharedTrack(T::LimitTrack),
+    SharedTrack(T::LifetimeTrack),
+    SharedTrack(T::LifetimeVariationTrack),
+    SharedTrack(T::BurstSizeOverLife),
 };
 constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverStreak,
                                          ColorTrackId::BurstColorOverLife};
 
-constexpr EffectTypeTable kTable =
-    WithBursts(StrokeTypeTable(kSparkEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults));
+constexpr EffectTypeTable kTable = WithBursts(
+    {
+        .typeName = kSparkEffectName,
+        .properties = kProperties,
+        .trackMembers = kTracks,
+        .colorTracks = kColorTracks,
+        .drawsImages = false,
+        .baseDefaults = kBaseDefaults,
+    },
+    kStrokeBurstRows);
 
 }  // namespace
 
 const EffectTypeTable& SparkEffect::TypeTable() { return kTable; }
-
-SparkEffect::SparkEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
-  ApplyDefaults();
-}
-
-const RecordKind& SparkEffect::ParticleKind() const { return RecordKindOf<SparkParticle>(); }
-ParticleBase* SparkEffect::CreateParticle(void* slot) { return new (slot) SparkParticle(this); }
 
 void SparkEffect::BeginParticles() {
   splits_.clear();
@@ -232,12 +260,6 @@ void SparkEffect::DrawSpark(const SparkParticle& r) {
     vertices.push_back(v);
   }
   strokes_.Strip(vertices.data(), static_cast<int32_t>(vertices.size()), feather, alpha);
-}
-
-EffectObject* SparkEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* SparkEffect::CreateEditor(void* context) {
-  return new (std::nothrow) EffectTableEditor<SparkEffect>(context, this, 0);
 }
 
 }  // namespace motes

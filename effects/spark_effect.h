@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/particle_system_effect.h"
+#include "effects/effect_type.h"
 #include "effects/spark_flight.h"
 #include "effects/spark_particle.h"
 #include "effects/streak_path.h"
@@ -28,16 +28,14 @@
 
 namespace motes {
 
-class SparkEffect : public ParticleSystemEffect {
+class SparkEffect : public EffectType<SparkEffect, SparkParticle> {
  public:
-  SparkEffect(void* hostContext, void* owner);
+  using EffectType::EffectType;
 
   // The frame's update, then the new pieces of the sparks that split in it
   // (at the end of the population, in the order their sparks split; two
   // random numbers each, direction then speed).
   int32_t Update(int32_t frame) override;
-  EffectObject* Clone() const override;
-  EditorCompanion* CreateEditor(void* context) override;
 
   static const EffectTypeTable& TypeTable();
 
@@ -51,8 +49,6 @@ class SparkEffect : public ParticleSystemEffect {
   void DrawSpark(const SparkParticle& spark);
 
  protected:
-  const RecordKind& ParticleKind() const override;
-  ParticleBase* CreateParticle(void* slot) override;
   void BeginParticles() override;
   SparkEffect(const SparkEffect& other) = default;
 

@@ -17,12 +17,6 @@ namespace rules = particle_rules;
 
 }  // namespace
 
-SparkParticle::SparkParticle(SparkEffect* effect) : ParticleBase(effect) {}
-
-SparkEffect* SparkParticle::Effect() const { return static_cast<SparkEffect*>(owner); }
-
-ParticleBase* SparkParticle::Clone() const { return new (std::nothrow) SparkParticle(*this); }
-
 void SparkParticle::Spawn(int32_t frame, int32_t index) {
   SparkEffect* fx = Effect();
   const rules::BirthStart birth = rules::StartBirth(*fx, index);

@@ -8,19 +8,16 @@
 #include <cstdint>
 
 #include "effects/spark_flight.h"
-#include "model/particle_base.h"
+#include "effects/effect_record.h"
 #include "model/point2.h"
 
 namespace motes {
 
 class SparkEffect;
 
-class SparkParticle final : public ParticleBase {
+class SparkParticle final : public EffectRecord<SparkParticle, SparkEffect> {
  public:
-  explicit SparkParticle(SparkEffect* effect);
-  ~SparkParticle() override = default;
-  SparkParticle(const SparkParticle&) = default;
-  SparkParticle& operator=(const SparkParticle&) = default;
+  using EffectRecord::EffectRecord;
 
   // Three random numbers, in this order: width, speed, lifetime. (The new
   // pieces of a split draw theirs in the effect's update, after the step.)
@@ -32,9 +29,7 @@ class SparkParticle final : public ParticleBase {
   void Advance() override;
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
-  ParticleBase* Clone() const override;
 
-  SparkEffect* Effect() const;
 
   template <class Self, class Visit>
   static void VisitState(Self& r, Visit& visit) {

@@ -31,12 +31,6 @@ Point2 Sum(const Point2& a, const Point2& b) { return Point2(a.x + b.x, a.y + b.
 
 }  // namespace
 
-SpriteParticle::SpriteParticle(SpriteParticleEffect* effect) : ParticleBase(effect) {}
-
-SpriteParticleEffect* SpriteParticle::Effect() const { return static_cast<SpriteParticleEffect*>(owner); }
-
-ParticleBase* SpriteParticle::Clone() const { return new (std::nothrow) SpriteParticle(*this); }
-
 void SpriteParticle::Spawn(int32_t frame, int32_t index) {
   SpriteParticleEffect* fx = Effect();
   HostServices* host = fx->GetHost();

@@ -4,20 +4,16 @@
 
 #include <cstdint>
 
-#include "model/particle_base.h"
+#include "effects/effect_record.h"
 #include "model/point2.h"
 
 namespace motes {
 
 class SpriteParticleEffect;
 
-class SpriteParticle final : public ParticleBase {
+class SpriteParticle final : public EffectRecord<SpriteParticle, SpriteParticleEffect> {
  public:
-  explicit SpriteParticle(SpriteParticleEffect* effect);
-  ~SpriteParticle() override = default;
-  // Records are plain values; Clone copies one.
-  SpriteParticle(const SpriteParticle&) = default;
-  SpriteParticle& operator=(const SpriteParticle&) = default;
+  using EffectRecord::EffectRecord;
 
   // Eight random numbers (nine with a random spin direction), in this
   // order: size, speed, sway side, sway amplitude, lifetime, half period,
@@ -27,9 +23,7 @@ class SpriteParticle final : public ParticleBase {
   void Advance() override;
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
-  ParticleBase* Clone() const override;
 
-  SpriteParticleEffect* Effect() const;
 
   // The run state, for snapshots: every member but the owner.
   template <class Self, class Visit>

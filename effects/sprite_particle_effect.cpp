@@ -4,43 +4,56 @@
 #include <new>
 
 #include "effects/effect_constants.h"
-#include "effects/sprite_particle.h"
-#include "effects/sprite_particle_effect_editor.h"
+#include "effects/effect_rows.h"
 #include "motes/keys.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
 
 namespace ec = effect_constants;
 using S = Storage;
-using D = DocForm;
+using namespace effect_rows;
 
 // In saving order. The half period and the sequence cycle are saved as
 // integers and read back as floats (the setter rounds them toward zero).
 constexpr PropertyRow kProperties[] = {
-    {kSwayJitter, Param::SwayJitter, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kSize, Param::Size, S::kPaired, D::kFloat, D::kFloat, ec::kSizeDefault},
-    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kSizeVariationDefault},
-    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kSpeedDefault},
-    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
-    {kSwayHalfPeriod, Param::SwayHalfPeriod, S::kHalfPeriod, D::kInt, D::kFloat,
-     ec::kSwayHalfPeriodDefault},
-    {kSwayHalfPeriodVariation, Param::SwayHalfPeriodVariation, S::kPaired, D::kFloat, D::kFloat,
-     ec::kVariationDefault},
-    {kSwayAmplitude, Param::SwayAmplitude, S::kPerFrame, D::kFloat, D::kFloat, ec::kSwayAmplitudeDefault},
-    {kSwayAmplitudeVariation, Param::SwayAmplitudeVariation, S::kFloat, D::kFloat, D::kFloat,
-     ec::kSwayAmplitudeVariationDefault},
-    {kGravity, Param::Gravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kCentered, Param::Centered, S::kFlag, D::kInt, D::kInt, 1.0f},
-    {kSpin, Param::Spin, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kSpinVariation, Param::SpinVariation, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kRandomSpinDirection, Param::RandomSpinDirection, S::kByte, D::kInt, D::kInt, 0.0f},
-    {kSequencePath, Param::SequencePath, S::kText, D::kInt, D::kInt, 0.0f},
-    {kSequenceCycle, Param::SequenceCycle, S::kInteger, D::kInt, D::kFloat, 0.0f},
-    {kEdgeInteraction, Param::EdgeInteraction, S::kFlag, D::kInt, D::kInt, 0.0f},
-    {kKernelOrientation, Param::KernelOrientation, S::kFlag, D::kInt, D::kInt, 0.0f},
+    Row(kSwayJitter, Param::SwayJitter, S::kFloat, 0.0f,
+        Means(kPercent, "each swing of the sway lasts up to this much longer or shorter, at random")
+            .From(0, "a negative jitter works as its opposite")
+            .To(100, "above 100 some swings never end and particles drift off")),
+    SpriteSizeRow(ec::kSizeDefault),
+    SpriteSizeVariationRow(ec::kSizeVariationDefault),
+    SpeedRow(ec::kSpeedDefault),
+    SpeedVariationRow(ec::kVariationDefault),
+    Row(kSwayHalfPeriod, Param::SwayHalfPeriod, S::kHalfPeriod, ec::kSwayHalfPeriodDefault,
+        Means("frames, × frame rate",
+              "the sway swings from one side to the other in 2 × (this ÷ frame rate, whole) frames (50 at 25 fps: "
+              "4 frames), before swayHalfPeriodVariation; below the frame rate there is no sway")
+            .Slider(0, 500)),
+    Row(kSwayHalfPeriodVariation, Param::SwayHalfPeriodVariation, S::kPaired, ec::kVariationDefault,
+        Means(kPercent, "each half period is up to this much longer, at random")),
+    Row(kSwayAmplitude, Param::SwayAmplitude, S::kPerFrame, ec::kSwayAmplitudeDefault,
+        Means(kTimesRateUnit, "how strongly particles sway sideways, across their direction of travel (added to "
+                              "the sideways speed every frame, reversed every half period)")
+            .Slider(0, 100)),
+    Row(kSwayAmplitudeVariation, Param::SwayAmplitudeVariation, S::kFloat, ec::kSwayAmplitudeVariationDefault,
+        Means(kPercent, "each sway amplitude is up to this much larger, at random")),
+    GravityRow(0.0f),
+    AdditiveRow(0.0f),
+    CenteredRow(1.0f),
+    SpinRow(0.0f),
+    SpinVariationRow(0.0f),
+    RandomSpinDirectionRow(0.0f),
+    Row(kSequencePath, Param::SequencePath, S::kText, 0.0f,
+        Means("", "the first image of a sequence in the media folder: the name up to its first '_' and the "
+                  "extension pick every image of the sequence, loaded in name order (spark_01.png loads "
+                  "spark_*.png); \"none\" for no sequence")),
+    Row(kSequenceCycle, Param::SequenceCycle, S::kInteger, 0.0f,
+        Means("frames", "frames over which each particle plays the sequence once from its birth, over and over; 0 "
+                        "or below: the particles use the sprite list (or the sequence's first image)")
+            .Slider(0, 100)),
+    SpriteEdgeInteractionRow(),
+    KernelOrientationRow(),
 };
 
 constexpr const char* kDefaultOrder[] = {
@@ -69,12 +82,22 @@ constexpr const char* kLoadApplyOrder[] = {
 };
 
 using T = TrackId;
-constexpr TrackId kTrackMembers[] = {
-    T::VelocityOverLife, T::SizeOverLife,  T::SizeTrack,      T::AngleOverLife,
-    T::RateTrack,        T::GravityOverLife, T::SpinOverLife, T::LimitTrack,
-    T::LifetimeTrack,    T::SwayOverLife,  T::LifetimeVariationTrack,
-    T::SpeedVariationTrack, T::SizeVariationTrack, T::SwayHalfPeriodVariationTrack,
-    T::SwayHalfPeriodOverLife,
+constexpr TrackRow kTrackMembers[] = {
+    SharedTrack(T::VelocityOverLife),
+    {T::SizeOverLife, kSpriteSizeOverLife},
+    {T::SizeTrack, kSpriteSizeTrack},
+    SharedTrack(T::AngleOverLife),
+    SharedTrack(T::RateTrack),
+    SharedTrack(T::GravityOverLife),
+    SharedTrack(T::SpinOverLife),
+    SharedTrack(T::LimitTrack),
+    SharedTrack(T::LifetimeTrack),
+    SharedTrack(T::SwayOverLife),
+    SharedTrack(T::LifetimeVariationTrack),
+    SharedTrack(T::SpeedVariationTrack),
+    SharedTrack(T::SizeVariationTrack),
+    SharedTrack(T::SwayHalfPeriodVariationTrack),
+    SharedTrack(T::SwayHalfPeriodOverLife),
 };
 constexpr TrackId kTrackSaveOrder[] = {
     T::SizeOverLife,  T::SizeTrack,       T::SizeVariationTrack, T::SwayHalfPeriodOverLife,
@@ -102,8 +125,16 @@ constexpr OverTimeRow kOverTime[] = {
 };
 
 constexpr EffectTypeTable kTable = {
-    kSpriteParticleEffectName, kProperties,     kDefaultOrder,   kLoadReadOrder, kLoadApplyOrder,
-    kTrackMembers,             kTrackSaveOrder, kTrackLoadOrder, kOverTime,      SpriteList::Flavor::kSprite,
+    .typeName = kSpriteParticleEffectName,
+    .properties = kProperties,
+    .defaultOrder = kDefaultOrder,
+    .loadReadOrder = kLoadReadOrder,
+    .loadApplyOrder = kLoadApplyOrder,
+    .trackMembers = kTrackMembers,
+    .trackSaveOrder = kTrackSaveOrder,
+    .trackLoadOrder = kTrackLoadOrder,
+    .overTime = kOverTime,
+    .flavor = SpriteList::Flavor::kSprite,
 };
 
 }  // namespace
@@ -111,8 +142,7 @@ constexpr EffectTypeTable kTable = {
 const EffectTypeTable& SpriteParticleEffect::TypeTable() { return kTable; }
 
 SpriteParticleEffect::SpriteParticleEffect(void* hostContext, void* owner)
-    : ParticleSystemEffect(hostContext, owner, kTable), sequence_(host_) {
-  ApplyDefaults();
+    : EffectType(hostContext, owner), sequence_(host_) {
   int32_t width = 0;
   int32_t height = 0;
   host_->GetFrameSize(&width, &height);
@@ -126,9 +156,6 @@ SpriteParticleEffect::~SpriteParticleEffect() {
   // The particles read the sequence; end them before it goes.
   ClearParticles();
 }
-
-const RecordKind& SpriteParticleEffect::ParticleKind() const { return RecordKindOf<SpriteParticle>(); }
-ParticleBase* SpriteParticleEffect::CreateParticle(void* slot) { return new (slot) SpriteParticle(this); }
 
 int32_t SpriteParticleEffect::Update(int32_t frame) {
   ForgetResampledSprites();
@@ -175,12 +202,6 @@ void SpriteParticleEffect::CheckFrameSize(int32_t width, int32_t height) {
   if (!sequence_.Frames().empty()) sequence_.Reload();
   cachedWidth_ = width;
   cachedHeight_ = height;
-}
-
-EffectObject* SpriteParticleEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* SpriteParticleEffect::CreateEditor(void* context) {
-  return new (std::nothrow) SpriteParticleEffectEditor(context, this, 0);
 }
 
 }  // namespace motes

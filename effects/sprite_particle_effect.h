@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "effects/effect_type.h"
 #include "effects/image_sequence.h"
-#include "effects/particle_system_effect.h"
+#include "effects/sprite_particle.h"
+#include "effects/sprite_particle_effect_editor.h"
 
 namespace motes {
 
-class SpriteParticleEffect : public ParticleSystemEffect {
+class SpriteParticleEffect : public EffectType<SpriteParticleEffect, SpriteParticle, SpriteParticleEffectEditor> {
  public:
   // The frame size assumed when the host reports none at construction.
   static constexpr int32_t kFallbackFrameWidth = 720;
@@ -22,8 +24,6 @@ class SpriteParticleEffect : public ParticleSystemEffect {
 
   // Over-time tracks, the edge map every edge period, then the base update.
   int32_t Update(int32_t frame) override;
-  EffectObject* Clone() const override;
-  EditorCompanion* CreateEditor(void* context) override;
 
   // 1 when a sequence was found and loaded.
   int32_t LoadSequence(const char* path);
@@ -38,8 +38,6 @@ class SpriteParticleEffect : public ParticleSystemEffect {
   static const EffectTypeTable& TypeTable();
 
  protected:
-  const RecordKind& ParticleKind() const override;
-  ParticleBase* CreateParticle(void* slot) override;
   bool DoTypeCommand(const char* key, void* argument) override;
   std::string SequencePathText() const override;
   // Clones are copies made by CloneOf (protected for its GuardedEffect);

@@ -1,17 +1,15 @@
 // The editor companion of SpriteParticleEffect: its editable properties and tracks.
 #pragma once
 
-#include <cstdint>
-
-#include "model/table_editor.h"
+#include "effects/effect_table_editor.h"
 
 namespace motes {
 
 class SpriteParticleEffect;
 
-class SpriteParticleEffectEditor : public TableEditor {
+class SpriteParticleEffectEditor final : public EffectTableEditor<SpriteParticleEffect> {
  public:
-  SpriteParticleEffectEditor(void* context, SpriteParticleEffect* effect, int32_t flags);
+  using EffectTableEditor::EffectTableEditor;
 };
 
 }  // namespace motes

@@ -2,42 +2,46 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "effects/burst_rows.h"
 #include "effects/effect_constants.h"
-#include "effects/effect_table_editor.h"
+#include "effects/effect_rows.h"
 #include "effects/sprite_drawing.h"
-#include "effects/trail_particle.h"
 #include "motes/keys.h"
-#include "model/record_kind_of.h"
 
 namespace motes {
 namespace {
 
 namespace ec = effect_constants;
 using S = Storage;
-using D = DocForm;
+using namespace effect_rows;
 
 // In saving order; the constructor and Load walk it in the same order.
 constexpr PropertyRow kProperties[] = {
-    {kTrailWidth, Param::Size, S::kPaired, D::kFloat, D::kFloat, ec::kTrailWidthDefault},
-    {kSizeVariation, Param::SizeVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
-    {kSpeed, Param::Speed, S::kPerFrame, D::kFloat, D::kFloat, ec::kTrailSpeedDefault},
-    {kSpeedVariation, Param::SpeedVariation, S::kPaired, D::kFloat, D::kFloat, ec::kVariationDefault},
-    {kGravity, Param::Gravity, S::kPerFrame, D::kFloat, D::kFloat, 0.0f},
-    {kBounce, Param::Bounce, S::kFloat, D::kFloat, D::kFloat, 0.0f},
-    {kAdditive, Param::Additive, S::kFlag, D::kInt, D::kInt, 1.0f},
-    {kTrailLength, Param::TrailLength, S::kBounded, D::kInt, D::kFloat, ec::kTrailLengthDefault, 1,
-     ec::kTrailLengthMax},
-    {kTailWidth, Param::TailWidth, S::kFloat, D::kFloat, D::kFloat, ec::kTrailTailWidthDefault},
-    {kTailAlpha, Param::TailAlpha, S::kFloat, D::kFloat, D::kFloat, ec::kTailAlphaDefault},
-    {kFeather, Param::Feather, S::kFloat, D::kFloat, D::kFloat, ec::kTrailFeatherDefault},
-};
-
-constexpr const char* kOrder[] = {
-    kTrailWidth, kSizeVariation, kSpeed,     kSpeedVariation, kGravity, kBounce,
-    kAdditive,   kTrailLength,   kTailWidth, kTailAlpha,      kFeather,
+    Row(kTrailWidth, Param::Size, S::kPaired, ec::kTrailWidthDefault,
+        Means(kWidthUnit, "the trail's width at its head, before sizeVariation; it narrows towards the tail by "
+                          "tailWidth and widthOverTrail")
+            .AboveZero("a trail of width 0 or below is not drawn")),
+    StrokeSizeVariationRow(ec::kVariationDefault),
+    SpeedRow(ec::kTrailSpeedDefault),
+    SpeedVariationRow(ec::kVariationDefault),
+    GravityRow(0.0f),
+    Row(kBounce, Param::Bounce, S::kFloat, 0.0f,
+        Means("factor", "0: trails fall through the bottom edge; above 0 they bounce off it keeping this share of "
+                        "their speed")
+            .From(0, "a negative bounce lets trails fall on through the bottom edge")
+            .Slider(0, 1)),
+    AdditiveRow(1.0f),
+    BoundedRow(kTrailLength, Param::TrailLength, ec::kTrailLengthDefault, 1, ec::kTrailLengthMax,
+        Means("frames", "how far back a trail reaches: the positions its particle held over this many frames")
+            .From(1, "read as 1")
+            .To(256, "read as 256")),
+    Row(kTailWidth, Param::TailWidth, S::kFloat, ec::kTrailTailWidthDefault,
+        Means("factor", "the trail's width at its oldest position as a share of its width at the head, narrowing "
+                        "evenly between (widthOverTrail shapes it further)")
+            .From(0, "a negative share draws nothing towards the tail")),
+    TailAlphaRow(ec::kTailAlphaDefault),
+    FeatherRow(ec::kTrailFeatherDefault),
 };
 
 constexpr BaseDefaultRow kBaseDefaults[] = {
@@ -45,29 +49,42 @@ constexpr BaseDefaultRow kBaseDefaults[] = {
     {kFramesBetweenEmissions, ec::kTrailFramesBetweenDefault},
 };
 
+constexpr TrackMeaning kTrailSizeTrack = OverTime("factor on trailWidth", "the width of new trails over time");
+
 using T = TrackId;
 // Member, saving and loading order.
-constexpr TrackId kTracks[] = {
-    T::SizeOverLife,  T::SizeTrack,     T::SizeVariationTrack,     T::VelocityOverLife,
-    T::SpeedVariationTrack, T::GravityOverLife, T::RateTrack, T::LimitTrack,
-    T::LifetimeTrack, T::LifetimeVariationTrack, T::WidthOverTrail, T::BurstSizeOverLife, T::BurstVelocityOverLife,
+constexpr TrackRow kTracks[] = {
+    {T::SizeOverLife, kStrokeSizeOverLife},
+    {T::SizeTrack, kTrailSizeTrack},
+    SharedTrack(T::SizeVariationTrack),
+    SharedTrack(T::VelocityOverLife),
+    SharedTrack(T::SpeedVariationTrack),
+    SharedTrack(T::GravityOverLife),
+    SharedTrack(T::RateTrack),
+    SharedTrack(T::LimitTrack),
+    SharedTrack(T::LifetimeTrack),
+    SharedTrack(T::LifetimeVariationTrack),
+    SharedTrack(T::WidthOverTrail),
+    SharedTrack(T::BurstSizeOverLife),
+    SharedTrack(T::BurstVelocityOverLife),
 };
 constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::ColorOverTrail,
                                          ColorTrackId::BurstColorOverLife};
 
-constexpr EffectTypeTable kTable =
-    WithBursts(StrokeTypeTable(kTrailEffectName, kProperties, kOrder, kTracks, kColorTracks, kBaseDefaults));
+constexpr EffectTypeTable kTable = WithBursts(
+    {
+        .typeName = kTrailEffectName,
+        .properties = kProperties,
+        .trackMembers = kTracks,
+        .colorTracks = kColorTracks,
+        .drawsImages = false,
+        .baseDefaults = kBaseDefaults,
+    },
+    kStrokeBurstRows);
 
 }  // namespace
 
 const EffectTypeTable& TrailEffect::TypeTable() { return kTable; }
-
-TrailEffect::TrailEffect(void* hostContext, void* owner) : ParticleSystemEffect(hostContext, owner, kTable) {
-  ApplyDefaults();
-}
-
-const RecordKind& TrailEffect::ParticleKind() const { return RecordKindOf<TrailParticle>(); }
-ParticleBase* TrailEffect::CreateParticle(void* slot) { return new (slot) TrailParticle(this); }
 
 std::size_t TrailEffect::ParticleSideBytes() const { return TrailRing::BytesFor(TrailLength()); }
 
@@ -142,12 +159,6 @@ void TrailEffect::DrawTrail(const TrailParticle& r) {
                      (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
   const uint8_t alpha = SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity());
   strokes_.Strip(vertices.data(), curve_.Count(), Value(Param::Feather).base, alpha);
-}
-
-EffectObject* TrailEffect::Clone() const { return CloneOf(*this); }
-
-EditorCompanion* TrailEffect::CreateEditor(void* context) {
-  return new (std::nothrow) EffectTableEditor<TrailEffect>(context, this, 0);
 }
 
 }  // namespace motes

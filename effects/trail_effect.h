@@ -13,22 +13,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "effects/particle_system_effect.h"
+#include "effects/effect_type.h"
 #include "effects/stroke_drawing.h"
 #include "effects/trail_curve.h"
+#include "effects/trail_particle.h"
 #include "effects/trail_ring.h"
 
 namespace motes {
 
-class TrailParticle;
-
-class TrailEffect : public ParticleSystemEffect {
+class TrailEffect : public EffectType<TrailEffect, TrailParticle> {
  public:
-  TrailEffect(void* hostContext, void* owner);
-
-  int32_t Update(int32_t frame) override { return UpdateFrame(frame); }
-  EffectObject* Clone() const override;
-  EditorCompanion* CreateEditor(void* context) override;
+  using EffectType::EffectType;
 
   static const EffectTypeTable& TypeTable();
 
@@ -39,8 +34,6 @@ class TrailEffect : public ParticleSystemEffect {
   void DrawTrail(const TrailParticle& record);
 
  protected:
-  const RecordKind& ParticleKind() const override;
-  ParticleBase* CreateParticle(void* slot) override;
   // A ring of trailLength positions per record.
   std::size_t ParticleSideBytes() const override;
   void RelayoutSide(const ParticleBase& record, const unsigned char* from, std::size_t fromBytes,

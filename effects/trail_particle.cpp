@@ -16,12 +16,6 @@ namespace rules = particle_rules;
 
 }  // namespace
 
-TrailParticle::TrailParticle(TrailEffect* effect) : ParticleBase(effect) {}
-
-TrailEffect* TrailParticle::Effect() const { return static_cast<TrailEffect*>(owner); }
-
-ParticleBase* TrailParticle::Clone() const { return new (std::nothrow) TrailParticle(*this); }
-
 void TrailParticle::Spawn(int32_t frame, int32_t index) {
   TrailEffect* fx = Effect();
   const rules::BirthStart birth = rules::StartBirth(*fx, index);

@@ -6,19 +6,16 @@
 
 #include <cstdint>
 
-#include "model/particle_base.h"
+#include "effects/effect_record.h"
 #include "model/point2.h"
 
 namespace motes {
 
 class TrailEffect;
 
-class TrailParticle final : public ParticleBase {
+class TrailParticle final : public EffectRecord<TrailParticle, TrailEffect> {
  public:
-  explicit TrailParticle(TrailEffect* effect);
-  ~TrailParticle() override = default;
-  TrailParticle(const TrailParticle&) = default;
-  TrailParticle& operator=(const TrailParticle&) = default;
+  using EffectRecord::EffectRecord;
 
   // Three random numbers, in this order: width, speed, lifetime.
   void Spawn(int32_t frame, int32_t index) override;
@@ -27,10 +24,7 @@ class TrailParticle final : public ParticleBase {
   void Advance() override;
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
-  // The copy holds no trail: past positions live in the effect's side array.
-  ParticleBase* Clone() const override;
 
-  TrailEffect* Effect() const;
 
   template <class Self, class Visit>
   static void VisitState(Self& r, Visit& visit) {

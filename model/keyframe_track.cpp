@@ -6,8 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "motes/keys.h"
+#include "model/key_meaning.h"
 #include "model/xml_node.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {
@@ -170,6 +171,55 @@ bool KeyframeTrack<Value>::Load(DomElement* node, const char* trackKey) {
   times_.swap(times);
   values_.swap(values);
   return true;
+}
+
+namespace {
+
+constexpr char kColourByte[] = "colour byte";
+constexpr char kLowBitsBelow[] = "only the low 8 bits are kept (-1 is 255)";
+constexpr char kLowBitsAbove[] = "only the low 8 bits are kept (256 is 0)";
+
+constexpr KeyFacts KeyAttribute(const char* key, const KeyMeaning& about) {
+  return FactsOf(key, kKey, FieldKind::kFloatField, about);
+}
+constexpr KeyFacts ColourByte(const char* key, const char* meaning) {
+  return KeyAttribute(key, Means(kColourByte, meaning).From(0, kLowBitsBelow).To(255, kLowBitsAbove));
+}
+
+constexpr KeyFacts kTrackKeyFacts[] = {
+    KeyAttribute(kKeyTime, Means("seconds, or 0 to 1 of the life",
+                                 "the key's time: seconds of the scene (frame ÷ timeBase) for tracks over time, "
+                                 "the share of the particle's life (0 birth, 1 end) for tracks over life, the "
+                                 "place along a trail or a streak (0 its head, 1 its tail) for tracks along one")),
+    KeyAttribute(kKeyValue, Means("", "the key's value (the track says what it does)")),
+    ColourByte(kKeyRed, "red of the particle's tint"),
+    ColourByte(kKeyGreen, "green of the particle's tint"),
+    ColourByte(kKeyBlue, "blue of the particle's tint"),
+    ColourByte(kKeyAlpha, "the particle's opacity (255 opaque)"),
+    KeyAttribute(kKeyX, Means("frame widths", "offset across, added to the shape's position")),
+    KeyAttribute(kKeyY, Means("frame heights", "offset down, added to the shape's position")),
+    KeyAttribute(kKeyTangentX, Means("", "tangent across; computed from the neighbouring keys when the scene loads")),
+    KeyAttribute(kKeyTangentY, Means("", "tangent down; computed from the neighbouring keys when the scene loads")),
+    KeyAttribute(kKeyAuxX, Means("", "kept with the key and saved; unused")),
+    KeyAttribute(kKeyAuxY, Means("", "kept with the key and saved; unused")),
+};
+
+}  // namespace
+
+static_assert(std::size(kTrackKeyFacts) == kTrackKeyFactCount);
+
+std::span<const KeyFacts> TrackKeyFacts(TrackKeyKind kind) {
+  const std::span<const KeyFacts> all = kTrackKeyFacts;
+  switch (kind) {
+    case TrackKeyKind::kTime:
+      return all.subspan(0, 1);
+    case TrackKeyKind::kScalar:
+      return all.subspan(1, 1);
+    case TrackKeyKind::kColor:
+      return all.subspan(2, 4);
+    default:
+      return all.subspan(6, 6);
+  }
 }
 
 template class KeyframeTrack<ScalarKey>;

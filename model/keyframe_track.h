@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "motes/dom.h"
+#include "motes/editor_companion.h"
 
 namespace motes {
 
@@ -120,6 +122,14 @@ class PointTrack : public KeyframeTrack<PointKey> {
   // Fills tangent x / y of every key; fewer than 3 keys get (0, 0).
   void RecomputeTangents();
 };
+
+// The attributes of the saved keys (kKey elements) of tracks, with what
+// they mean, for the editor companions' facts: the time every key has,
+// and the values of each kind of track.
+enum class TrackKeyKind { kTime, kScalar, kColor, kOffset };
+std::span<const KeyFacts> TrackKeyFacts(TrackKeyKind kind);
+// All of them together.
+inline constexpr int32_t kTrackKeyFactCount = 12;
 
 extern template class KeyframeTrack<ScalarKey>;
 extern template class KeyframeTrack<PointKey>;

@@ -39,9 +39,10 @@ case "${1:-}" in
     browser_tests=1 ;;
   --package) packages+=("${package_tools[@]}") ;;
   # hyperfine: end-to-end render times (scripts/render-times.sh); pixman,
-  # OpenCV and cairo: the peers the benchmarks compare with.
+  # OpenCV and cairo: the peers the benchmarks compare with; libboost-dev:
+  # Boost.Beast, the HTTP server library serve's is measured against.
   --bench)
-    packages+=(libbenchmark-dev libopencv-dev hyperfine libpixman-1-dev libcairo2-dev)
+    packages+=(libbenchmark-dev libopencv-dev hyperfine libpixman-1-dev libcairo2-dev libboost-dev)
     bench_peer=1 ;;
   --fuzz) packages+=(clang libclang-rt-14-dev) ;;
   --coverage)

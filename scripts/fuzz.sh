@@ -34,8 +34,18 @@ for target in "${targets[@]}"; do
   options=(-max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-60}" -report_slow_units="$slow"
            -rss_limit_mb=2048 -malloc_limit_mb=1024
            -print_final_stats=1 -artifact_prefix="$artifacts/")
-  dict="$root/tests/fuzz/${target%_fuzz}.dict"
-  [[ -f "$dict" ]] && options+=(-dict="$dict")
+  # The target's own tokens, then the names of the scene format as the
+  # module and the host read them today.
+  tokens="$root/tests/fuzz/${target%_fuzz}.dict"
+  if [[ -f "$tokens" ]]; then
+    dict="$build/dict/${target%_fuzz}.dict"
+    mkdir -p "$build/dict"
+    cp "$tokens" "$dict"
+    case ${target%_fuzz} in
+      document | scene | api) "$build/fuzz_dictionary" "${target%_fuzz}" >>"$dict" ;;
+    esac
+    options+=(-dict="$dict")
+  fi
   if [[ "$jobs" -gt 1 ]]; then options+=(-fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1); fi
   echo "motes: fuzzing $target for ${seconds}s" >&2
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \

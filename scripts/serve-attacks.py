@@ -57,7 +57,7 @@ try:
         s.settimeout(60)
         try: ans = s.recv(100).split(b"\r\n")[0]
         except Exception as e: ans = repr(e)
-        print(f"chunked 1 GiB: sent {sent >> 20} MiB in {time.time()-t:.1f} s, answer {ans!r}, peak {hwm(p)} MB")
+        print(f"chunked 1 GiB: sent {sent >> 20} MiB in {time.time()-t:.1f} s, answer {ans!r}, peak {hwm(p)} MiB")
     elif attack == "idle":
         socks = [socket.create_connection(("127.0.0.1", port)) for _ in range(int(sys.argv[4]) if len(sys.argv) > 4 else 200)]
         time.sleep(0.2)
@@ -90,11 +90,15 @@ try:
             key = "speed" if i % 2 == 0 else "gravity"
             st, _, data = req(port, "POST", "/api/field", json.dumps({"object": obj, "key": key, "value": 10 + i % 50}))
             if st != 200: print("edit", i, st, data[:200]); break
-        print(f"{n} edits in {time.time()-t:.1f} s: rss {rss(p)} MB, peak {hwm(p)} MB")
+        print(f"{n} edits in {time.time()-t:.1f} s: rss {rss(p)} MiB, peak {hwm(p)} MiB")
     elif attack == "scrub":
+        # memory sampled after the first frame and every tenth of the way
         n = int(sys.argv[4]); last = int(sys.argv[5]); import random; random.seed(1); t = time.time()
-        for i in range(n): req(port, "GET", f"/api/frame?n={random.randint(0, last)}")
-        print(f"{n} scrubs in {time.time()-t:.1f} s: rss {rss(p)} MB, peak {hwm(p)} MB")
+        req(port, "GET", "/api/frame?n=0"); print(f"after frame 0: rss {rss(p)} MiB, peak {hwm(p)} MiB", flush=True)
+        for i in range(n):
+            req(port, "GET", f"/api/frame?n={random.randint(0, last)}", timeout=600)
+            if (i + 1) % max(1, n // 10) == 0:
+                print(f"{i + 1} scrubs in {time.time()-t:.1f} s: rss {rss(p)} MiB, peak {hwm(p)} MiB", flush=True)
     elif attack == "edit-far":
         frame = sys.argv[4]; obj = sys.argv[5]; key = sys.argv[6]
         req(port, "GET", f"/api/frame?n={frame}")

@@ -18,19 +18,29 @@ using R = ShapeRebuild;
 
 constexpr ShapeRow kPropertyRows[] = {
     {.key = kRadius, .param = P::Radius, .storage = S::kFloat, .answered = true, .rebuild = R::kPoints,
-     .defaultValue = kDefaultRadius},
-    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .defaultValue = 0},
+     .defaultValue = kDefaultRadius,
+     .about = Means("frame widths", "the ring's radius; the ring is round on screen")
+                   .Slider(0, 0.5)},
+    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .defaultValue = 0,
+     .about = Means("", "kept and saved; it changes nothing for this shape")},
     {.key = kOutline, .param = P::Outline, .storage = S::kFlag, .rebuild = R::kPointsWhenNonzero,
-     .defaultValue = 1},
+     .defaultValue = 1,
+     .about = Means("", "1: births on the ring's points in turn, each moving straight outwards; 0: every birth at "
+                         "(x + radius, y + radius) in a random direction within the spread")},
     {.key = kCount, .param = P::Count, .storage = S::kCounted, .answered = true, .rebuild = R::kPoints,
-     .defaultValue = 1, .maxCount = kMaxRingPoints},
+     .defaultValue = 1, .maxCount = kMaxRingPoints,
+     .about = Means("points", "points on the ring")
+                   .Slider(1, 200)},
     {.key = kCurrentX, .param = P::CurrentX, .storage = S::kDerived, .answered = true},
     {.key = kCurrentY, .param = P::CurrentY, .storage = S::kDerived, .answered = true},
 };
 // Each of these notifies the host like any accepted property.
 constexpr const char* kConstructorOrder[] = {kOutline, kOrdered};
 constexpr const char* kDocumentOrder[] = {kRadius, kOutline, kOrdered, kCount};
-constexpr const char* kTracks[] = {kPositionTrack, kCountTrack};
+constexpr ShapeTrackRow kTracks[] = {
+    kPositionTrackRow,
+    {kCountTrack, OverTime("factor on count", "grows or shrinks the ring's number of points")},
+};
 
 constexpr ShapeTypeTable kTable{
     .typeName = kCircleShapeName,

@@ -20,19 +20,27 @@ using S = ShapeStorage;
 constexpr ShapeRow kPropertyRows[] = {
     // The size takes no setter on load and rebuilds nothing.
     {.key = kWidth, .param = P::Width, .storage = S::kFloat, .answered = true, .defaultValue = kAnchorFactor,
-     .loadsIntoField = true},
+     .loadsIntoField = true,
+     .about = Means("frame widths", "width of the rectangle the mask image is stretched over, centred on the "
+                                     "position")
+                   .Slider(0, 1)},
     {.key = kHeight, .param = P::Height, .storage = S::kFloat, .answered = true, .defaultValue = kAnchorFactor,
-     .loadsIntoField = true},
+     .loadsIntoField = true,
+     .about = Means("frame heights", "height of the rectangle the mask image is stretched over, centred on the "
+                                      "position")
+                   .Slider(0, 1)},
     // Loaded through the command, which loads the image for a new name.
     {.key = kFileName, .param = P::FileName, .storage = S::kText, .answered = true,
-     .loadCommand = kSetFileName},
+     .loadCommand = kSetFileName,
+     .about = Means("", "the mask image (PNG), relative to the media folder: particles are born only where its "
+                         "pixels are not black; without one every birth is at the frame's centre")},
     {.key = kFileNameWide, .param = P::FileNameWide, .storage = S::kDerived, .answered = true},
     {.key = kCurrentX, .param = P::CurrentX, .storage = S::kDerived, .answered = true},
     {.key = kCurrentY, .param = P::CurrentY, .storage = S::kDerived, .answered = true},
 };
 constexpr const char* kDocumentOrder[] = {kWidth, kHeight, kFileName};
 constexpr const char* kLoadApplyOrder[] = {kFileName};
-constexpr const char* kTracks[] = {kPositionTrack};
+constexpr ShapeTrackRow kTracks[] = {kPositionTrackRow};
 
 constexpr ShapeTypeTable kTable{
     .typeName = kMaskShapeName,

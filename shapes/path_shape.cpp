@@ -19,12 +19,26 @@ using S = ShapeStorage;
 
 // No rebuild: positions are computed from the points on every call.
 constexpr ShapeRow kPropertyRows[] = {
-    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .answered = true, .defaultValue = 0},
+    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .answered = true, .defaultValue = 0,
+     .about = Means("", "1: births walk the path in order, count steps per segment; 0: at random places along it")},
     {.key = kCount, .param = P::Count, .storage = S::kCounted, .answered = true,
-     .defaultValue = static_cast<float>(kDefaultPathSteps)},
+     .defaultValue = static_cast<float>(kDefaultPathSteps),
+     .about = Means("steps", "births per path segment in ordered mode")
+                   .Slider(1, 200)},
 };
 constexpr const char* kDocumentOrder[] = {kOrdered, kCount};
-constexpr const char* kTracks[] = {kPositionTrack};
+constexpr ShapeTrackRow kTracks[] = {kPositionTrackRow};
+
+// One saved element per point of the path.
+constexpr KeyFacts kPointFacts[] = {
+    ElementFactsOf(kPoint, "one point of the path, relative to the shape's position; the points in order make an "
+                           "open path",
+                   "Path points"),
+    FactsOf(kPointX, kPoint, FieldKind::kFloatField,
+            Means("frame widths", "the point's place across, relative to the shape's position")),
+    FactsOf(kPointY, kPoint, FieldKind::kFloatField,
+            Means("frame heights", "the point's place down, relative to the shape's position")),
+};
 
 constexpr ShapeTypeTable kTable{
     .typeName = kPathShapeName,
@@ -33,6 +47,7 @@ constexpr ShapeTypeTable kTable{
     .loadReadOrder = kDocumentOrder,
     .loadApplyOrder = kDocumentOrder,
     .tracks = kTracks,
+    .recordFacts = kPointFacts,
 };
 static_assert(ValidShapeTable(kTable));
 

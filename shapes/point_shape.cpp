@@ -11,14 +11,17 @@ using P = ShapeParam;
 using S = ShapeStorage;
 
 constexpr ShapeRow kPropertyRows[] = {
-    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .answered = true, .defaultValue = 0},
+    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .answered = true, .defaultValue = 0,
+     .about = Means("", "1: directions step through a fan of count directions; 0: random within the spread")},
     {.key = kCount, .param = P::Count, .storage = S::kCounted, .answered = true,
-     .defaultValue = static_cast<float>(kDefaultPointCount)},
+     .defaultValue = static_cast<float>(kDefaultPointCount),
+     .about = Means("directions", "directions in the ordered fan")
+                   .Slider(1, 200)},
     {.key = kCurrentX, .param = P::CurrentX, .storage = S::kDerived, .answered = true},
     {.key = kCurrentY, .param = P::CurrentY, .storage = S::kDerived, .answered = true},
 };
 constexpr const char* kDocumentOrder[] = {kOrdered, kCount};
-constexpr const char* kTracks[] = {kPositionTrack};
+constexpr ShapeTrackRow kTracks[] = {kPositionTrackRow};
 
 constexpr ShapeTypeTable kTable{
     .typeName = kPointShapeName,

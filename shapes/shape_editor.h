@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model/keyframe_track.h"
 #include "model/table_editor.h"
 #include "shapes/shape_tables.h"
 
@@ -18,6 +19,9 @@ class ShapeEditor : public TableEditor {
   static constexpr int32_t kBaseFields = 4;
   // Room for the base fields and every property and track of a type.
   static constexpr int32_t kMaxFields = kBaseFields + kShapeParamCount + static_cast<int32_t>(kMaxShapeTracks);
+  // Room for their facts, the two elements', the records' (at most
+  // kMaxShapeRecordFacts) and those of the attributes of a track's keys.
+  static constexpr int32_t kMaxFacts = 2 + kMaxFields + static_cast<int32_t>(kMaxShapeRecordFacts) + kTrackKeyFactCount;
 
   ShapeEditor(void* context, TableShape* shape, int32_t flags);
 
@@ -27,6 +31,7 @@ class ShapeEditor : public TableEditor {
  private:
   // Filled by the constructor; the base reads them through its pointer.
   FieldDescription fields_[kMaxFields];
+  KeyFacts facts_[kMaxFacts];
 };
 
 }  // namespace motes

@@ -1,8 +1,9 @@
 // The tables that describe an emitter shape type: every property once (key,
 // storage, whether the getter answers it, what setting it rebuilds, its
-// default), the tracks, and the orders in which the constructor, Save and
-// Load walk them. The setter, the getter, Save, Load and the editor
-// companion all read these rows, so a property is described in exactly one
+// default, what it means), the tracks with what they mean, and the orders
+// in which the constructor, Save and Load walk them. The setter, the
+// getter, Save, Load and the editor companion (with the facts it hands the
+// host) all read these rows, so a property is described in exactly one
 // place; each type's orders are its own and stay as they are written here.
 #pragma once
 
@@ -11,6 +12,8 @@
 #include <limits>
 #include <span>
 
+#include "model/key_meaning.h"
+#include "model/shape_base.h"
 #include "motes/keys.h"
 
 namespace motes {
@@ -62,7 +65,44 @@ struct ShapeRow {
   bool loadsIntoField = false;
   // Text rows: the command Load hands the text it read to.
   const char* loadCommand = "";
+  // Saved rows: what the key means (unit, useful range, slider span).
+  KeyMeaning about = {};
 };
+
+// A track of a shape type and what it means.
+struct ShapeTrackRow {
+  const char* key;
+  TrackMeaning about;
+};
+
+// The position track every shape with tracks has, first.
+inline constexpr ShapeTrackRow kPositionTrackRow = {
+    kPositionTrack, PointTrackMeaning("x, y: an offset added to the shape's position",
+                                      "moves the shape over time along a smooth curve through the keys")};
+
+// The keys the shape base answers, saved in kShapeBase, in the order the
+// editor companion shows them.
+struct ShapeBaseRow {
+  const char* key;
+  float defaultValue;
+  KeyMeaning about;
+};
+inline constexpr ShapeBaseRow kShapeBaseRows[] = {
+    {kPositionX, ShapeBase::kDefaultPosition.x,
+     Means("frame widths", "where the shape sits across the frame: 0 the left edge, 1 the right").Slider(0, 1)},
+    {kPositionY, ShapeBase::kDefaultPosition.y,
+     Means("frame heights", "where the shape sits down the frame: 0 the top edge, 1 the bottom").Slider(0, 1)},
+    {kEmissionAngle, ShapeBase::kDefaultEmissionAngle,
+     Means("degrees", "the direction particles start in: 0 up, 90 right, 180 down, clockwise").Slider(-180, 180)},
+    {kSpreadAngle, ShapeBase::kDefaultSpreadAngle,
+     Means("degrees", "random directions spread up to this far to either side of the emission angle (an ordered "
+                      "PointShape fan steps from the emission angle over twice this angle, to one side)")
+         .Slider(0, 180)},
+};
+
+inline constexpr KeyFacts kShapeBaseFacts = ElementFactsOf(
+    kShapeBase, "what every shape has: its position and its emission directions", "Position and direction");
+inline constexpr KeyFacts kShapeElementFacts = ElementFactsOf(kShapeElement, "the shape's own settings", "Shape");
 
 struct ShapeTypeTable {
   const char* typeName = "";
@@ -75,14 +115,19 @@ struct ShapeTypeTable {
   // Keys in the order Load reads them, and in the order it applies them.
   std::span<const char* const> loadReadOrder = {};
   std::span<const char* const> loadApplyOrder = {};
-  // Track keys in member, saving and loading order; kPositionTrack first.
-  std::span<const char* const> tracks = {};
+  // Tracks in member, saving and loading order; kPositionTrack first.
+  std::span<const ShapeTrackRow> tracks = {};
+  // The facts of the repeated records the type saves beside its settings
+  // (the path's points): their element, then its attributes.
+  std::span<const KeyFacts> recordFacts = {};
   // kPositionX / kPositionY, accepted by the base, rebuild the point list.
   bool basePositionRebuilds = false;
 };
 
 // Room the editor companion keeps for a type's tracks.
 inline constexpr std::size_t kMaxShapeTracks = 4;
+// Room it keeps for the facts of a type's records.
+inline constexpr std::size_t kMaxShapeRecordFacts = 4;
 
 // The row of a key, or null.
 constexpr const ShapeRow* FindShapeRow(const ShapeTypeTable& t, const char* key) {
@@ -141,10 +186,11 @@ constexpr bool ValidShapeTable(const ShapeTypeTable& t) {
     if (row == nullptr || row->loadsIntoField || !Lists(t.loadReadOrder, key)) return false;
     if (!Settable(*row) && row->storage != ShapeStorage::kText) return false;
   }
-  if (t.saveOrder.size() > static_cast<std::size_t>(kShapeParamCount) || t.tracks.size() > kMaxShapeTracks) {
+  if (t.saveOrder.size() > static_cast<std::size_t>(kShapeParamCount) || t.tracks.size() > kMaxShapeTracks ||
+      t.recordFacts.size() > kMaxShapeRecordFacts) {
     return false;
   }
-  return t.tracks.empty() || IsKey(t.tracks.front(), kPositionTrack);
+  return t.tracks.empty() || IsKey(t.tracks.front().key, kPositionTrack);
 }
 
 }  // namespace motes

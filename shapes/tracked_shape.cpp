@@ -152,7 +152,8 @@ void TrackedShape::ReadDerived(ShapeParam param, float* slot) const {
 }
 
 void TrackedShape::SaveFurther(DomElement* node) {
-  for (const char* key : Table().tracks) {
+  for (const ShapeTrackRow& row : Table().tracks) {
+    const char* key = row.key;
     if (IsKey(key, kPositionTrack)) {
       positionTrack_.Save(node, key);
     } else if (const ScalarTrack* track = FindScalarTrack(key)) {
@@ -162,7 +163,8 @@ void TrackedShape::SaveFurther(DomElement* node) {
 }
 
 void TrackedShape::LoadFurther(DomElement* node) {
-  for (const char* key : Table().tracks) {
+  for (const ShapeTrackRow& row : Table().tracks) {
+    const char* key = row.key;
     if (IsKey(key, kPositionTrack)) {
       positionTrack_.Load(node, key);
     } else if (ScalarTrack* track = FindScalarTrack(key)) {

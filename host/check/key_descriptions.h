@@ -1,23 +1,28 @@
-// The host's descriptions of what the module's keys mean: unit, useful
-// range and meaning of every attribute, and the time and value of every
-// track. Which keys a type reads, their kinds and defaults come from the
-// module itself (TypeLayout); this table adds only what the module cannot
-// say. A new type needs rows here for the keys that are new to it; a row
-// with an empty type list serves every type that reads its key.
+// What the module's keys mean, as the module says it: the unit, useful
+// range and meaning of every attribute, the time and value of every track,
+// what every element holds. Each type's editor companion hands these out
+// (EditorCompanion::GetKeyFacts); TypeLayout::Learn passes them here when
+// it learns the type, and every other part of the host (the checker, the
+// scene format document, the page, the templates) looks them up here. No
+// key is described in the host. The scene's own attributes are the host's
+// (host/scene/scene_attributes.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/scene/module_loader.h"
+#include "motes/editor_companion.h"
+
 namespace motes::host {
 
 struct KeyDescription {
   const char* key;
-  // Space-separated type names the row is for; empty for every type.
+  // The type the row is for.
   const char* types;
-  // "" for any element of the type, or the one element the row is for
-  // ("key": an attribute of a track's keys).
+  // The element the attribute is saved in ("key": an attribute of a
+  // track's keys).
   const char* element;
   const char* unit;
   const char* meaning;
@@ -33,6 +38,11 @@ struct KeyDescription {
   // Kept for the host program's own use (nothing in the picture reads it):
   // editors keep it out of the artist's way.
   bool forHost = false;
+  // The span an editor's slider covers where the useful range leaves an
+  // end open (NaN: none given), and how the value reads (FieldKind).
+  double sliderLow = 0;
+  double sliderHigh = 0;
+  FieldKind kind = FieldKind::kFloatField;
 };
 
 struct TrackDescription {
@@ -65,27 +75,37 @@ struct ElementDescription {
 
 // An attribute of the scene's own elements (<scene>, <object>).
 struct HostAttribute {
-  const char* name;
-  const char* kind;
-  const char* defaultText;
-  const char* meaning;
+  std::string name;
+  std::string kind;
+  std::string defaultText;
+  std::string meaning;
 };
 
 class KeyDescriptions {
  public:
+  // Keeps what the type's companion says of its keys (a type learned again
+  // with other facts replaces what was kept; earlier rows stay valid).
+  static void Learn(std::string_view type, const EditorCompanion& companion);
+  // Learns every type the module announces and builds (TypeCatalog does
+  // so when it is made, before anyone looks a key up).
+  static void LearnModule(const ModuleLoader& module);
+
   // The row for an attribute of the type in the element (a track's keys:
-  // element "key"), or null.
+  // element "key"; "": in any element of the type's own), or null. Types
+  // not learned yet have no rows.
   static const KeyDescription* Attribute(std::string_view type, std::string_view element, std::string_view key);
   static const TrackDescription* Track(std::string_view type, std::string_view key);
   static const ElementDescription* Element(std::string_view type, std::string_view key);
 
-  static const std::vector<HostAttribute>& SceneAttributes();
-  static const std::vector<HostAttribute>& ObjectAttributes();
+  // The attributes of <scene> and <object> (host/scene/scene_attributes.h).
+  static std::vector<HostAttribute> SceneAttributes();
+  static std::vector<HostAttribute> ObjectAttributes();
 
-  // Every row, for the checks that rows and module agree.
-  static const std::vector<KeyDescription>& AttributeRows();
-  static const std::vector<TrackDescription>& TrackRows();
-  static const std::vector<ElementDescription>& ElementRows();
+  // Every row of every type learned, for the checks that rows and module
+  // agree.
+  static std::vector<KeyDescription> AttributeRows();
+  static std::vector<TrackDescription> TrackRows();
+  static std::vector<ElementDescription> ElementRows();
   // The useful range in words ("1 or more", "0 to 255"), empty when open.
   static std::string RangeText(const KeyDescription& row);
   // A key as words an artist reads: "particlesPerEmission" is "Particles

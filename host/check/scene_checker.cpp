@@ -13,6 +13,7 @@
 #include "host/scene/pugi_dom.h"
 #include "host/scene/render_host.h"
 #include "host/scene/scene.h"
+#include "host/scene/scene_attributes.h"
 
 namespace motes::host {
 namespace {
@@ -118,8 +119,8 @@ class Walk {
   }
 
   void Object(pugi::xml_node node) {
-    const std::string type = node.attribute("type").value();
-    const std::string name = node.attribute("name").value();
+    const std::string type = node.attribute(kObjectTypeAttribute).value();
+    const std::string name = node.attribute(kObjectNameAttribute).value();
     const std::string label = type + " " + Quote(name);
     const bool whole = scope_ == SceneChecker::Scope::kWholeScene;
     std::vector<std::string> known;
@@ -136,7 +137,7 @@ class Walk {
     const TypeLayout* layout = catalog_.Find(type);
     if (layout == nullptr) {
       if (whole && !type.empty()) {
-        Add(At(node, node.attribute("type")), "",
+        Add(At(node, node.attribute(kObjectTypeAttribute)), "",
             "unknown type " + Quote(type) + NearNames::Suggestion(type, catalog_.Names()) +
                 " (motes types lists them)",
             NearNames::Nearest(type, catalog_.Names()));

@@ -1,6 +1,10 @@
 #include "host/check/type_catalog.h"
 
+#include "host/check/key_descriptions.h"
+
 namespace motes::host {
+
+TypeCatalog::TypeCatalog(const ModuleLoader& module) : module_(module) { KeyDescriptions::LearnModule(module); }
 
 const TypeLayout* TypeCatalog::Find(const std::string& type) {
   auto it = learned_.find(type);

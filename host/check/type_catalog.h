@@ -13,7 +13,9 @@ namespace motes::host {
 
 class TypeCatalog {
  public:
-  explicit TypeCatalog(const ModuleLoader& module) : module_(module) {}
+  // Learns the facts of every type's keys at once (KeyDescriptions); the
+  // layouts are learned when first asked for.
+  explicit TypeCatalog(const ModuleLoader& module);
 
   // Null for a type the module does not announce; an announced type that is
   // not built has a layout with `built` false.

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "host/check/dom_read_log.h"
+#include "host/check/key_descriptions.h"
 #include "host/check/probe_host.h"
 #include "host/check/recording_element.h"
 #include "host/scene/pugi_dom.h"
@@ -256,6 +257,7 @@ TypeLayout TypeLayout::Learn(const AnnouncedType& type) {
     if (!fresh || !enriched || !reader) return layout;
     layout.built = true;
     if (EditorCompanion* editor = fresh.CreateEditor(&host)) {
+      KeyDescriptions::Learn(type.name, *editor);
       for (int32_t i = 0; i < editor->GetFieldCount(); ++i) {
         const FieldDescription* f = editor->GetField(i);
         if (f != nullptr && f->key != nullptr) {

@@ -1,5 +1,6 @@
 // What one type of the module reads from a scene document, learned from the
-// module itself: the fields of its editor companion, the elements and
+// module itself: the fields of its editor companion (and the facts of its
+// keys, kept by KeyDescriptions), the elements and
 // attributes its Save writes (for a default object, and for one given a
 // sprite, a path point and a key in every track), and what its Load asks
 // for (through a recording document). Nothing here is a list of our own, so

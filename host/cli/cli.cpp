@@ -1,6 +1,5 @@
 #include "host/cli/cli.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,8 @@
 #include "host/cli/man_page.h"
 #include "host/cli/new_command.h"
 #include "host/cli/version.h"
+#include "host/io/checked_output.h"
+#include "host/io/errno_text.h"
 #include "host/io/interrupt_guard.h"
 
 namespace motes::host {
@@ -80,20 +81,23 @@ int Cli::Run(const std::vector<std::string>& all) {
       return plain.Usage("", std::string(kModuleVariable) + "=" + modulePath + ": no such file");
     }
   }
-  int status = Dispatch(args, modulePath);
+  CheckedOutput out(out_);
+  int status = Dispatch(args, modulePath, out.Stream());
   // Output that never reached its file (a full disk, a closed pipe) is a
-  // failure, whatever the command thought of its work.
-  errno = 0;
-  if (std::fflush(out_) != 0 || std::ferror(out_) != 0) {
-    std::fprintf(err_, "motes: cannot write the standard output: %s\n",
-                 std::strerror(errno != 0 ? errno : EIO));
+  // failure, whatever the command thought of its work; told once, by the
+  // command when it said so itself.
+  const int failure = out.Finish();
+  if (failure != 0) {
+    if (!out.Reported()) {
+      std::fprintf(err_, "motes: cannot write the standard output: %s\n", ErrnoText::Of(failure).c_str());
+    }
     if (status == kOk) status = kFailure;
   }
   return status;
 }
 
-int Cli::Dispatch(const std::vector<std::string>& all, const std::string& modulePath) {
-  const CommandContext context(out_, err_, modulePath);
+int Cli::Dispatch(const std::vector<std::string>& all, const std::string& modulePath, std::FILE* out) {
+  const CommandContext context(out, err_, modulePath);
   if (all.empty()) return context.Usage("", "no command given");
   const std::string& first = all.front();
   std::vector<std::string> args(all.begin() + 1, all.end());

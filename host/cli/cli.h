@@ -24,7 +24,7 @@ class Cli {
   int Run(const std::vector<std::string>& args);
 
  private:
-  int Dispatch(const std::vector<std::string>& args, const std::string& modulePath);
+  int Dispatch(const std::vector<std::string>& args, const std::string& modulePath, std::FILE* out);
 
   std::FILE* out_;
   std::FILE* err_;

@@ -156,7 +156,8 @@ std::string SceneFormatWriter::Markdown(TypeCatalog& catalog, int32_t moduleVers
       "<!-- Written by `motes describe --markdown` from what the module's types read and save (module interface "
       "version " +
       std::to_string(moduleVersion) +
-      "); a test fails when this file differs from it. Do not edit by hand: change the host's descriptions and run "
+      "); a test fails when this file differs from it. Do not edit by hand: change the rows of the module's types "
+      "(or the host's scene attributes) and run "
       "`build/motes describe --markdown > docs/scene-format.md`. -->\n"
       "\n"
       "A scene is an XML document: one `<scene>` element with the frame and timing settings, and one `<object>` "

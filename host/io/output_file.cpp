@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/io/checked_output.h"
 #include "host/io/errno_text.h"
 #include "host/io/input_file.h"
 #include "host/io/interrupt_guard.h"
@@ -176,8 +177,9 @@ bool OutputFile::Write(const void* data, std::size_t size, std::string* error) {
     *error = "the file is not open";
     return false;
   }
+  errno = 0;
   if (size == 0 || std::fwrite(data, 1, size, stream_) == size) return true;
-  *error = "cannot write: " + ErrnoText::Of(errno);
+  *error = "cannot write: " + ErrnoText::Of(toStandardOutput_ ? CheckedOutput::Cause(stream_, errno) : errno);
   return false;
 }
 
@@ -248,8 +250,9 @@ bool OutputFile::Finish(const std::function<bool(const std::string& replaced)>* 
     return false;
   }
   if (toStandardOutput_) {
+    errno = 0;
     const bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
-    if (!ok) *error = "cannot write to standard output: " + ErrnoText::Of(errno);
+    if (!ok) *error = "cannot write to standard output: " + ErrnoText::Of(CheckedOutput::Cause(stream_, errno));
     stream_ = nullptr;
     toStandardOutput_ = false;
     return ok;

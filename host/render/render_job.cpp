@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/io/checked_output.h"
 #include "host/io/errno_text.h"
 #include "host/io/output_folder_lock.h"
 #include "host/io/png_io.h"
@@ -55,7 +56,7 @@ void RenderJob::Warn(const std::string& text) {
 bool RenderJob::WriteToStandardOutput(const std::vector<uint8_t>& bytes, std::string* error) const {
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0) return true;
-  *error = "cannot write: " + ErrnoText::Of(errno != 0 ? errno : EIO);
+  *error = "cannot write: " + ErrnoText::Of(CheckedOutput::Cause(out_, errno));
   return false;
 }
 

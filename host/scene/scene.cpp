@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "host/io/errno_text.h"
+#include "host/scene/scene_attributes.h"
 #include "motes/dom.h"
 #include "motes/keys.h"
 #include "platform/platform.h"
@@ -21,65 +22,9 @@ namespace fs = std::filesystem;
 // The host's own document names (not module keys: no object reads them).
 constexpr const char kSceneElement[] = "scene";
 constexpr const char kObjectElement[] = "object";
-constexpr const char kTypeAttribute[] = "type";
-constexpr const char kNameAttribute[] = "name";
-constexpr const char kShapeAttribute[] = "shape";
-
-constexpr const char* kSceneAttributes[] = {"width", "height", "frameRate", "timeBase",
-                                            "start", "end", "seed", "background",
-                                            "backgroundImage", "media", "renderMode", "pixelAspect"};
-
-std::string KnownSceneAttributes() {
-  std::string list;
-  for (const char* name : kSceneAttributes) {
-    if (!list.empty()) list += ", ";
-    list += name;
-  }
-  return list;
-}
-
-// A whole decimal integer within [low, high]; no sign games, no trailing
-// text, no silent wrap-around.
-bool ParseInteger(const char* text, int64_t low, int64_t high, int64_t* value) {
-  const char* end = text + std::strlen(text);
-  int64_t v = 0;
-  const auto [ptr, ec] = std::from_chars(text, end, v);
-  if (ec != std::errc() || ptr != end || ptr == text || v < low || v > high) return false;
-  *value = v;
-  return true;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "#rrggbb" (opaque) or "#rrggbbaa".
-bool ParseColour(const char* text, uint8_t rgba[4]) {
-  const std::size_t n = std::strlen(text);
-  if ((n != 7 && n != 9) || text[0] != '#') return false;
-  uint8_t out[4] = {0, 0, 0, 255};
-  for (std::size_t i = 0; i < (n - 1) / 2; ++i) {
-    const int hi = HexDigit(text[1 + 2 * i]), lo = HexDigit(text[2 + 2 * i]);
-    if (hi < 0 || lo < 0) return false;
-    out[i] = static_cast<uint8_t>(hi * 16 + lo);
-  }
-  std::memcpy(rgba, out, 4);
-  return true;
-}
-
-// Opaque colours in the short form.
-std::string FormatColour(const uint8_t rgba[4]) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string text = "#";
-  for (int i = 0; i < (rgba[3] == 255 ? 3 : 4); ++i) {
-    text += kHex[rgba[i] >> 4];
-    text += kHex[rgba[i] & 15];
-  }
-  return text;
-}
+constexpr const char* kTypeAttribute = kObjectTypeAttribute;
+constexpr const char* kNameAttribute = kObjectNameAttribute;
+constexpr const char* kShapeAttribute = kObjectShapeAttribute;
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
@@ -207,7 +152,6 @@ bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnosti
   rootAttributes_.clear();
   error->file = path;
   error->line = document_.LineOf(root);
-  bool timeBaseGiven = false;
   std::set<std::string> seen;
   for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
     const std::string name = a.name();
@@ -217,69 +161,19 @@ bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnosti
       error->message = "attribute " + Quote(name) + " is given twice";
       return false;
     }
-    int64_t v = 0;
-    auto integer = [&](int64_t low, int64_t high, int32_t* out) {
-      if (!ParseInteger(value, low, high, &v)) {
-        error->message = "attribute " + name + "=\"" + value + "\" must be a whole number from " +
-                         std::to_string(low) + " to " + std::to_string(high);
-        return false;
-      }
-      *out = static_cast<int32_t>(v);
-      return true;
-    };
-    if (name == "width") {
-      if (!integer(1, SceneSettings::kMaxSide, &settings_.width)) return false;
-    } else if (name == "height") {
-      if (!integer(1, SceneSettings::kMaxSide, &settings_.height)) return false;
-    } else if (name == "frameRate") {
-      if (!integer(1, SceneSettings::kMaxFrameRate, &settings_.frameRate)) return false;
-    } else if (name == "timeBase") {
-      if (!integer(1, SceneSettings::kMaxFrameRate, &settings_.timeBase)) return false;
-      timeBaseGiven = true;
-    } else if (name == "start") {
-      if (!integer(0, SceneSettings::kMaxFrame, &settings_.start)) return false;
-    } else if (name == "end") {
-      if (!integer(0, SceneSettings::kMaxFrame, &settings_.end)) return false;
-    } else if (name == "seed") {
-      if (!ParseInteger(value, 0, UINT32_MAX, &v)) {
-        error->message = "attribute seed=\"" + std::string(value) +
-                         "\" must be a whole number from 0 to 4294967295";
-        return false;
-      }
-      settings_.seed = static_cast<uint32_t>(v);
-    } else if (name == "background") {
-      if (!ParseColour(value, settings_.background)) {
-        error->message = "attribute background=\"" + std::string(value) +
-                         "\" must be a colour #rrggbb or #rrggbbaa";
-        return false;
-      }
-    } else if (name == "backgroundImage") {
-      settings_.backgroundImage = value;
-    } else if (name == "media") {
-      if (*value == '\0') {
-        error->message = "attribute media is empty; use \".\" for the scene's folder";
-        return false;
-      }
-      settings_.media = value;
-    } else if (name == "renderMode") {
-      if (!integer(kRenderPlain, kRenderSmoothKeepAlpha, &settings_.renderMode)) return false;
-    } else if (name == "pixelAspect") {
-      double aspect = 0.0;
-      const char* end = value + std::strlen(value);
-      const auto [ptr, ec] = std::from_chars(value, end, aspect);
-      if (ec != std::errc() || ptr != end || ptr == value || !(aspect >= SceneSettings::kMinPixelAspect) ||
-          !(aspect <= SceneSettings::kMaxPixelAspect)) {
-        error->message = "attribute pixelAspect=\"" + std::string(value) + "\" must be a number from 0.1 to 10";
-        return false;
-      }
-      settings_.pixelAspect = aspect;
-    } else {
+    const SceneAttribute* attribute = SceneAttributes::Find(name);
+    if (attribute == nullptr) {
       error->message = "unknown attribute " + Quote(name) + " of <scene> (known: " +
-                       KnownSceneAttributes() + ")";
+                       SceneAttributes::SceneNames() + ")";
+      return false;
+    }
+    if (!attribute->read(value, &settings_)) {
+      error->message = SceneAttributes::Problem(*attribute, value);
       return false;
     }
   }
-  if (!timeBaseGiven) settings_.timeBase = settings_.frameRate;
+  // Without its own, track time follows the frame rate.
+  if (seen.count("timeBase") == 0) settings_.timeBase = settings_.frameRate;
   if (settings_.end < settings_.start) {
     error->message = "the scene ends (end=" + std::to_string(settings_.end) + ") before it starts (start=" +
                      std::to_string(settings_.start) + ")";
@@ -368,9 +262,9 @@ bool Scene::ReadObject(pugi::xml_node node, const std::string& path, Diagnostic*
     return false;
   }
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-    if (std::strcmp(a.name(), kTypeAttribute) != 0 && std::strcmp(a.name(), kNameAttribute) != 0 &&
-        std::strcmp(a.name(), kShapeAttribute) != 0) {
-      error->message = "unknown attribute " + Quote(a.name()) + " of <object> (known: type, name, shape)";
+    if (SceneAttributes::FindObject(a.name()) == nullptr) {
+      error->message = "unknown attribute " + Quote(a.name()) + " of <object> (known: " +
+                       SceneAttributes::ObjectNames() + ")";
       return false;
     }
   }
@@ -475,18 +369,10 @@ bool Scene::CreateDefault(const std::string& typeName, Diagnostic* error) {
   std::error_code ec;
   settings_.mediaFolder = fs::current_path(ec).string();
   if (settings_.mediaFolder.empty() || settings_.mediaFolder.back() != '/') settings_.mediaFolder += '/';
-  rootAttributes_ = {
-      {"width", std::to_string(settings_.width)},
-      {"height", std::to_string(settings_.height)},
-      {"frameRate", std::to_string(settings_.frameRate)},
-      {"timeBase", std::to_string(settings_.timeBase)},
-      {"start", std::to_string(settings_.start)},
-      {"end", std::to_string(settings_.end)},
-      {"seed", std::to_string(settings_.seed)},
-      {"background", FormatColour(settings_.background)},
-      {"media", settings_.media},
-      {"renderMode", std::to_string(settings_.renderMode)},
-  };
+  rootAttributes_.clear();
+  for (const SceneAttribute& a : SceneAttributes::Scene()) {
+    if (a.inNewScene) rootAttributes_.emplace_back(a.name, a.write(settings_));
+  }
   if (!ConfigureHost("", 0, error)) return false;
   SceneObject object;
   std::string why;

@@ -129,6 +129,9 @@ bool SceneEdits::ApplyField(const void* argument, ApiError* error) {
       const std::string name = v.get<std::string>();
       std::string problem = SceneFields::FileNameProblem(name);
       if (problem.empty()) problem = SceneFields::OutsideMediaFolder(c.mediaFolder, name);
+      if (problem.empty() && c.key == kSequencePath) {
+        problem = SceneFields::SequenceOutsideMediaFolder(c.mediaFolder, name);
+      }
       if (!problem.empty()) {
         *error = {400, where + " takes " + problem};
         return false;
@@ -193,7 +196,10 @@ bool SceneEdits::SetFields(const std::string& object, const json& values, ApiErr
   std::vector<FieldChange> changes;
   std::string what = object;
   bool edges = false;
-  for (const auto& [key, value] : values.items()) {
+  for (const auto& item : values.items()) {
+    // Plain references: clang before 16 cannot capture a structured binding.
+    const std::string& key = item.key();
+    const json& value = item.value();
     const auto f = std::find_if(fields.begin(), fields.end(), [&](const FieldDescription& d) { return key == d.key; });
     if (f == fields.end() || f->kind == FieldKind::kTextField || f->kind == FieldKind::kTrackField) {
       *error = {400, o->type + " '" + object + "' has no number or flag field '" + key + "'"};

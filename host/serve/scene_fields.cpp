@@ -4,6 +4,7 @@
 
 #include "host/serve/live_state.h"
 #include "motes/keys.h"
+#include "platform/platform.h"
 
 namespace motes::host {
 
@@ -92,6 +93,28 @@ std::string SceneFields::OutsideMediaFolder(const std::string& mediaFolder, cons
   const std::filesystem::path inside = target.lexically_relative(folder);
   if (inside.empty() || *inside.begin() == "..") {
     return "a file inside the scene's media folder (it leads out of it through a symbolic link)";
+  }
+  return "";
+}
+
+std::string SceneFields::SequenceOutsideMediaFolder(const std::string& mediaFolder, const std::string& name) {
+  // "none" asks for no sequence and loads nothing.
+  if (name.empty() || name == "none" || mediaFolder.empty()) return "";
+  // The name reaches the module in its code page, as the page's command
+  // passes it.
+  const WideString path = AnsiToWide(WideToAnsi(Utf8ToWide(name)));
+  const std::size_t underscore = path.find(static_cast<WideChar>('_'));
+  WideString pattern = Utf8ToWide(mediaFolder);
+  if (!pattern.empty() && pattern.back() != '/') pattern += static_cast<WideChar>('/');
+  if (underscore != WideString::npos) pattern += path.substr(0, underscore + 1);
+  pattern += static_cast<WideChar>('*');
+  pattern += SplitPath(path).extension;
+  for (const WideString& frame : FindFiles(pattern)) {
+    const std::string frameName = WideToUtf8(frame);
+    if (!OutsideMediaFolder(mediaFolder, frameName).empty()) {
+      return "a sequence whose images are all inside the scene's media folder (" + frameName +
+             " leads out of it through a symbolic link)";
+    }
   }
   return "";
 }

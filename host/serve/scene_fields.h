@@ -34,6 +34,12 @@ class SceneFields {
   // (absolute, with its trailing '/'): a link inside it that leads out of
   // it is refused as a '..' is. Empty when it is fine, else why not.
   static std::string OutsideMediaFolder(const std::string& mediaFolder, const std::string& name);
+  // The same for every image a sequence named `name` loads: the files of
+  // the media folder its name picks (up to its first '_', and its
+  // extension: spark_01.png picks spark_*.png), found as the module finds
+  // them, so that a frame beside the named one that is a link out of the
+  // folder is refused as the named one would be.
+  static std::string SequenceOutsideMediaFolder(const std::string& mediaFolder, const std::string& name);
 };
 
 }  // namespace motes::host

@@ -9,41 +9,6 @@
 namespace motes::host {
 namespace {
 
-struct Span {
-  const char* key;
-  double min;
-  double max;
-};
-
-// Spans for the keys whose useful range is open at one end or both: what
-// the examples and presets use, with room either side.
-constexpr Span kSpans[] = {
-    {"positionX", 0, 1},
-    {"positionY", 0, 1},
-    {"emissionAngle", -180, 180},
-    {"spreadAngle", 0, 180},
-    {"radius", 0, 0.5},
-    {"width", 0, 1},
-    {"height", 0, 1},
-    {"count", 1, 200},
-    {"columns", 1, 50},
-    {"rows", 1, 50},
-    {"lifetime", 1, 300},
-    {"limit", 1, 10000},
-    {"particleTag", 0, 100},
-    {"particlesPerEmission", 1, 100},
-    {"framesBetweenEmissions", 1, 100},
-    {"preroll", 0, 500},
-    {"size", 1, 200},
-    {"speed", 0, 400},
-    {"spin", -40, 40},
-    {"gravity", -20, 20},
-    {"bounce", 0, 1},
-    {"swayHalfPeriod", 0, 500},
-    {"swayAmplitude", 0, 100},
-    {"sequenceCycle", 0, 100},
-};
-
 // A step of about a thousandth of the span, rounded to 1, 2 or 5 times a
 // power of ten.
 double NiceStep(double span) {
@@ -61,15 +26,14 @@ double NiceStep(double span) {
 SliderRange SliderRanges::For(std::string_view type, std::string_view key, FieldKind kind, float defaultValue) {
   SliderRange range;
   bool known = false;
-  for (const Span& s : kSpans) {
-    if (key == s.key) {
-      range.min = s.min;
-      range.max = s.max;
-      known = true;
-      break;
-    }
-  }
   const KeyDescription* row = KeyDescriptions::Attribute(type, "", key);
+  // The module's span for the key: what the examples and presets use, with
+  // room either side.
+  if (row != nullptr && !std::isnan(row->sliderLow) && !std::isnan(row->sliderHigh)) {
+    range.min = row->sliderLow;
+    range.max = row->sliderHigh;
+    known = true;
+  }
   if (!known && row != nullptr && std::string_view(row->unit) == "percent") {
     range = {0, 100, 1};
     known = true;

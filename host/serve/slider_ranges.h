@@ -1,9 +1,9 @@
-// The span a property's slider covers on the page. The host's description
-// table gives each key's useful range where it has one (nothing outside it
-// does anything useful), and the slider keeps within it; where an end is
-// open, a span an animator tunes in is chosen here by key and unit. The
-// number field beside the slider takes any value, and a value outside the
-// span widens the slider to reach it.
+// The span a property's slider covers on the page. The module's facts give
+// each key's useful range where it has one (nothing outside it does
+// anything useful), and the slider keeps within it; where an end is open,
+// the slider covers the span the module's row gives, or one chosen here
+// from the unit and the default. The number field beside the slider takes
+// any value, and a value outside the span widens the slider to reach it.
 #pragma once
 
 #include <string_view>

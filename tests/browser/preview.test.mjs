@@ -396,13 +396,70 @@ test('a file that does not load is named and mended from the text view', async (
   await page.$eval('#text-view-text', (t) => { t.value = t.value.replace('width="oops" ', ''); });
   await page.click('#text-view-apply');
   await until('applied', () => !document.getElementById('text-view').open);
-  page.once('dialog', (dialog) => dialog.accept());
+  // Save asks before it replaces a file that does not load; declined, the
+  // half-typed file stays as it is.
+  const asked = [];
+  const answer = (accept) => page.once('dialog', (dialog) => {
+    asked.push(dialog.message());
+    return accept ? dialog.accept() : dialog.dismiss();
+  });
+  answer(false);
+  await page.click('#save');
+  await until('asked', () => /saving would replace it/.test(document.getElementById('status').textContent));
+  assert.equal(asked.length, 1);
+  assert.match(asked[0], /does not load .*Replace the file with the scene shown\?$/);
+  assert.match(sceneText(), /width="oops"/, 'declined, the file stays');
+  answer(true);
   await save();
+  assert.equal(asked.length, 2);
   assert.doesNotMatch(sceneText(), /oops/);
   assert.equal(runMotes('check', scenePath).status, 0);
-  // The one refusal on the way: Save asked before it replaced the file.
+  // The refusals on the way: each save was answered 409 before it asked.
   assert.deepEqual(consoleErrors.filter((e) => !/status of 409/.test(e)), []);
   consoleErrors.length = 0;
+});
+
+test('a frame that takes longer than a frame to replay shows how far it has come', async () => {
+  // Long and busy enough that the replay to the last frame takes a good
+  // part of a second here (some 10,000 particles over 1,500 frames).
+  const heavy = sceneText().replace(/end="\d+"/, 'end="1499"').replace(/limit="\d+"/, 'limit="10000"')
+    .replace(/particlesPerEmission="\d+"/, 'particlesPerEmission="100"');
+  await page.click('#open-text');
+  await until('the text view', () => document.getElementById('text-view').open);
+  await page.$eval('#text-view-text', (t, text) => { t.value = text; }, heavy);
+  await page.click('#text-view-apply');
+  await until('applied', () => !document.getElementById('text-view').open);
+  await settled();
+  // Every text the line shows while the frame is out, as it shows it.
+  await page.evaluate(() => {
+    const line = document.getElementById('progress');
+    window.progressSeen = [];
+    new MutationObserver(() => {
+      if (!line.hidden) window.progressSeen.push(line.textContent);
+    }).observe(line, {attributes: true, childList: true, characterData: true, subtree: true});
+  });
+  await page.$eval('#frame-number', (input) => {
+    input.value = '1499';
+    input.dispatchEvent(new Event('change', {bubbles: true}));
+  });
+  await until('frame 1499', () => document.getElementById('frame').dataset.frame === '1499');
+  await settled();
+  assert.equal(await page.$eval('#progress', (p) => p.hidden), true, 'the line goes once the frame is shown');
+  const seen = await page.evaluate(() => window.progressSeen);
+  assert.ok(seen.length > 0, 'the replay\'s progress was shown');
+  // The replay starts at the latest checkpoint (the frame shown before at
+  // the latest), so it counts the frames from there.
+  let last = 0;
+  let total = null;
+  for (const text of seen) {
+    const found = /^frame 1499: replaying (\d+) of (\d+)$/.exec(text);
+    assert.ok(found, text);
+    const [done, of] = [Number(found[1]), Number(found[2])];
+    total = total ?? of;
+    assert.ok(of === total && of > 1400 && done >= last && done <= of, text);
+    last = done;
+  }
+  assert.deepEqual(consoleErrors, []);
 });
 
 test('when the server stops, the page says so and stops playing', async () => {

@@ -1,4 +1,6 @@
-// Cloning of both particle effect types.
+// Cloning: images, values and sequences of the sprite types. That a clone
+// draws as its original did is checked for every type in
+// tests/effects/effect_contract_test.cpp.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -52,74 +54,6 @@ TEST_F(CloneTest, CloneLoadsItsOwnImagesAndBalancesEveryRelease) {
   clone.reset();
   EXPECT_EQ(host.Outstanding(), 0);
   EXPECT_FALSE(host.badRelease);
-}
-
-// Frames 0..29 of an effect drawn into a fresh frame: the last one's bytes.
-std::vector<uint8_t> DrawnFrames(RecordingHost& host, EffectObject& effect) {
-  host.ResetRandom();
-  effect.Rewind(0);
-  for (int32_t f = 0; f < 30; ++f) {
-    host.SetFrameSize(120, 90);
-    effect.Update(f);
-  }
-  const Bitmap& frame = host.Frame();
-  return std::vector<uint8_t>(frame.GetBits(), frame.GetBits() + static_cast<std::size_t>(frame.GetStride()) * 90);
-}
-
-TEST_F(CloneTest, ClonesOfTrailsAndSparksDrawTheSameAfterTheOriginalIsGone) {
-  std::vector<std::unique_ptr<ParticleSystemEffect>> sources;
-  sources.push_back(Make<TrailEffect>());
-  SetFloat(*sources[0], kTrailLength, 9.0f);
-  SetFloat(*sources[0], kTrailWidth, 30.0f);
-  const float narrow[] = {0.25f};
-  sources[0]->InsertKey(kWidthOverTrail, 1.0f, narrow);
-  sources.push_back(Make<SparkEffect>());
-  SetFloat(*sources[1], kSplitCount, 2.0f);
-  SetFloat(*sources[1], kSparkWidth, 20.0f);
-  // The burst's settings and tracks go with the copy.
-  const float green[] = {40.0f, 255.0f, 90.0f, 255.0f};
-  for (std::unique_ptr<ParticleSystemEffect>& source : sources) {
-    SetFloat(*source, kLifetime, 12.0f);
-    SetFloat(*source, kBurstCount, 4.0f);
-    SetFloat(*source, kBurstFlash, 30.0f);
-    source->InsertKey(kBurstColorOverLife, 0.0f, green);
-  }
-  for (std::unique_ptr<ParticleSystemEffect>& source : sources) {
-    const std::vector<uint8_t> original = DrawnFrames(host, *source);
-    EXPECT_TRUE(std::any_of(original.begin(), original.end(), [](uint8_t b) { return b != 0; }));
-    EffectObject* clone = source->Clone();
-    ASSERT_NE(clone, nullptr);
-    source.reset();
-    EXPECT_TRUE(DrawnFrames(host, *clone) == original);
-    clone->Destroy();
-  }
-}
-
-TEST_F(CloneTest, ClonesOfSmokeAndFlaresDrawTheSameAfterTheOriginalIsGone) {
-  host.AddImage("dot.png", 8, 8, 0xc0ffffffu);
-  std::vector<std::unique_ptr<ParticleSystemEffect>> sources;
-  // Smoke with the built-in puff, and with a sprite of its own.
-  for (const bool sprite : {false, true}) {
-    sources.push_back(Make<SmokeEffect>());
-    SetFloat(*sources.back(), kTurbulence, 30.0f);
-    SetFloat(*sources.back(), kSize, 150.0f);
-    if (sprite) {
-      ASSERT_EQ(sources.back()->AddImage(u"dot.png", nullptr), 1);
-    }
-  }
-  sources.push_back(Make<FlareEffect>());
-  SetFloat(*sources.back(), kLensGhosts, 2.0f);
-  SetFloat(*sources.back(), kFlicker, 0.7f);
-  for (std::unique_ptr<ParticleSystemEffect>& source : sources) {
-    const std::vector<uint8_t> original = DrawnFrames(host, *source);
-    EXPECT_TRUE(std::any_of(original.begin(), original.end(), [](uint8_t b) { return b != 0; }));
-    EffectObject* clone = source->Clone();
-    ASSERT_NE(clone, nullptr);
-    source.reset();
-    EXPECT_TRUE(DrawnFrames(host, *clone) == original);
-    clone->Destroy();
-  }
-  EXPECT_EQ(host.Outstanding(), 0);
 }
 
 TEST_F(CloneTest, CloneCopiesEveryValueAndStaysIndependent) {

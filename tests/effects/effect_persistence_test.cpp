@@ -1,4 +1,5 @@
-// Save and Load of both particle effect types.
+// Save and Load: what the types that draw sprites write and read beyond
+// what every type shares (tests/effects/effect_contract_test.cpp).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,56 +8,11 @@
 
 #include "host/scene/pugi_dom.h"
 #include "motes/keys.h"
+#include "tests/effects/effect_fill.h"
 #include "tests/effects/effect_test_util.h"
 
 namespace motes::testing {
 namespace {
-
-// A document with one object element to save into and load from.
-class Document {
- public:
-  Document() {
-    doc_.Parse("<object/>");
-    node_ = host::WrapElement(doc_.Document().child("object"));
-  }
-  ~Document() { node_->Release(); }
-  DomElement* node() const { return node_; }
-  pugi::xml_node xml() { return doc_.Document().child("object"); }
-  std::string Text() const { return doc_.ToString(); }
-
- private:
-  host::XmlDocument doc_;
-  DomElement* node_;
-};
-
-// A distinct non-default value for every property row, in its slot form.
-float DistinctSlot(const PropertyRow& row, int32_t i) {
-  float slot = 0.0f;
-  switch (row.storage) {
-    case Storage::kFlag:
-      SetSlotBits(&slot, i + 1);
-      break;
-    case Storage::kByte:
-      SetSlotBits(&slot, 0);
-      SetSlotByte(&slot, 1);
-      break;
-    case Storage::kHalfPeriod:
-    case Storage::kInteger:
-      slot = static_cast<float>(60 + i);
-      break;
-    default:
-      slot = 1.5f + static_cast<float>(i) * 3.25f;
-      break;
-  }
-  return slot;
-}
-
-std::vector<const char*> TrackKeys(const EffectTypeTable& table) {
-  std::vector<const char*> keys;
-  for (ColorTrackId id : table.colorTracks) keys.push_back(ColorTrackKey(id));
-  for (TrackId id : table.trackMembers) keys.push_back(TrackKey(id));
-  return keys;
-}
 
 class PersistenceTest : public EffectTest {
  protected:
@@ -64,65 +20,6 @@ class PersistenceTest : public EffectTest {
     host.AddImage("a.png", 4, 4, 0xff0000ffu);
     host.AddImage("a2.png", 4, 4, 0xff00ff00u);
     host.AddImage("b.png", 4, 4, 0xffff0000u);
-  }
-
-  // Every property (the burst's too), three sprites and two keys in every
-  // track.
-  template <class T>
-  void Fill(T& effect) {
-    int32_t i = 0;
-    for (const auto rows : {effect.Table().properties, effect.Table().bursts}) {
-      for (const PropertyRow& row : rows) {
-        if (row.storage == Storage::kText) continue;
-        const float slot = DistinctSlot(row, i++);
-        ASSERT_TRUE(effect.SetProperty(row.key, &slot)) << row.key;
-      }
-    }
-    SetFloat(effect, kLifetime, 33.0f);
-    if (effect.Table().drawsImages) {
-      ASSERT_EQ(effect.AddImage(u"a.png", u"a2.png"), 1);
-      ASSERT_EQ(effect.AddImage(u"b.png", nullptr), 1);
-      ASSERT_EQ(effect.AddImage(u"a.png", nullptr), 1);
-    }
-    float k = 0.25f;
-    for (const char* key : TrackKeys(effect.Table())) {
-      const float a[4] = {k, k + 1, k + 2, k + 3};
-      const float b[4] = {k * 2, k + 5, k + 6, k + 7};
-      effect.InsertKey(key, 0.0f, a);
-      effect.InsertKey(key, 0.75f, b);
-      k += 0.5f;
-    }
-  }
-
-  template <class T>
-  void ExpectSame(T& a, T& b) {
-    for (const auto rows : {a.Table().properties, a.Table().bursts}) {
-      for (const PropertyRow& row : rows) {
-        if (row.storage == Storage::kText) continue;
-        float va, vb;
-        SetSlotBits(&va, 0);
-        SetSlotBits(&vb, 0);
-        ASSERT_TRUE(a.GetProperty(row.key, &va));
-        ASSERT_TRUE(b.GetProperty(row.key, &vb));
-        EXPECT_EQ(SlotBits(&va), SlotBits(&vb)) << row.key;
-      }
-    }
-    EXPECT_EQ(GetFloat(a, kLifetime), GetFloat(b, kLifetime));
-    ASSERT_EQ(a.GetImageCount(), b.GetImageCount());
-    for (int32_t i = 0; i < a.GetImageCount(); ++i) {
-      EXPECT_EQ(std::u16string(a.GetImagePath(i)), std::u16string(b.GetImagePath(i)));
-      EXPECT_EQ(a.Sprites().Entries()[i].secondImagePath, b.Sprites().Entries()[i].secondImagePath);
-    }
-    for (const char* key : TrackKeys(a.Table())) {
-      ASSERT_EQ(a.GetKeyCount(key), b.GetKeyCount(key)) << key;
-      for (int32_t i = 0; i < a.GetKeyCount(key); ++i) {
-        float ta, tb, va[4] = {}, vb[4] = {};
-        ASSERT_EQ(a.GetKeyByIndex(key, i, &ta, va), 1);
-        ASSERT_EQ(b.GetKeyByIndex(key, i, &tb, vb), 1);
-        EXPECT_EQ(ta, tb) << key;
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(va[c], vb[c]) << key;
-      }
-    }
   }
 };
 
@@ -181,67 +78,6 @@ TEST_F(PersistenceTest, SpriteParticleEffectRoundTripsEverything) {
   EXPECT_EQ(GetFloat(*loaded, kSwayHalfPeriod), 40.0f);
   EXPECT_EQ(loaded->Sequence().Path(), "snow_0001.png");
   EXPECT_EQ(loaded->IsAnimated(), 1);
-}
-
-// The types without sprites: every value and key comes back, and saving the
-// loaded effect writes the same document, byte for byte.
-template <class T>
-void ExpectByteIdenticalRoundTrip(T& source, T& loaded) {
-  Document first;
-  ASSERT_EQ(source.Save(first.node()), 1);
-  ASSERT_EQ(loaded.Load(first.node()), 1);
-  Document second;
-  ASSERT_EQ(loaded.Save(second.node()), 1);
-  EXPECT_EQ(first.Text(), second.Text());
-  // Every track but none of them empty: two keys each, colour tracks too.
-  for (const char* key : TrackKeys(T::TypeTable())) EXPECT_EQ(loaded.GetKeyCount(key), 2) << key;
-}
-
-TEST_F(PersistenceTest, TrailAndSparkEffectsRoundTripByteForByte) {
-  {
-    auto source = Make<TrailEffect>();
-    Fill(*source);
-    auto loaded = Make<TrailEffect>();
-    ExpectByteIdenticalRoundTrip(*source, *loaded);
-    ExpectSame(*source, *loaded);
-    EXPECT_EQ(loaded->IsAnimated(), 1);
-  }
-  {
-    auto source = Make<SparkEffect>();
-    Fill(*source);
-    auto loaded = Make<SparkEffect>();
-    ExpectByteIdenticalRoundTrip(*source, *loaded);
-    ExpectSame(*source, *loaded);
-  }
-  // Documents with sprite references (a scene edited by hand) load without
-  // them: these types draw no images.
-  Document doc;
-  ASSERT_TRUE(doc.xml().append_child(kFileReference).append_attribute(kImagePath).set_value("a.png"));
-  auto trail = Make<TrailEffect>();
-  const int32_t loads = host.loadCount;
-  EXPECT_EQ(trail->Load(doc.node()), 1);
-  EXPECT_EQ(trail->GetImageCount(), 0);
-  EXPECT_EQ(host.loadCount, loads);
-}
-
-TEST_F(PersistenceTest, SmokeAndFlareEffectsRoundTripByteForByte) {
-  {
-    auto source = Make<SmokeEffect>();
-    Fill(*source);
-    auto loaded = Make<SmokeEffect>();
-    ExpectByteIdenticalRoundTrip(*source, *loaded);
-    ExpectSame(*source, *loaded);
-    EXPECT_EQ(loaded->GetImageCount(), 3);
-    EXPECT_EQ(loaded->IsAnimated(), 1);
-  }
-  {
-    auto source = Make<FlareEffect>();
-    Fill(*source);
-    auto loaded = Make<FlareEffect>();
-    ExpectByteIdenticalRoundTrip(*source, *loaded);
-    ExpectSame(*source, *loaded);
-    EXPECT_EQ(loaded->GetImageCount(), 0);
-  }
 }
 
 TEST_F(PersistenceTest, SaveWritesBaseValuesAndLoadRestoresThemAsCurrent) {

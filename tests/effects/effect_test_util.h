@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,15 @@ inline bool SetByte(EffectObject& e, const char* key, uint8_t byte) {
   SetSlotBits(&v, 0);
   SetSlotByte(&v, byte);
   return e.SetProperty(key, &v);
+}
+
+// The effect's snapshot (SaveState), whole.
+inline std::vector<unsigned char> SavedState(EffectObject& effect) {
+  const int32_t size = effect.SaveState(nullptr, 0);
+  EXPECT_GT(size, 0);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
+  EXPECT_EQ(effect.SaveState(bytes.data(), size), size);
+  return bytes;
 }
 
 class EffectTest : public ::testing::Test {

@@ -66,6 +66,15 @@ inline void WriteFile(const std::string& path, const std::string& text) {
   out << text;
 }
 
+// Writes a file as editors save one: a new file renamed over the old, so
+// that a program watching it never reads it half written (WriteFile
+// empties the file first, and a reader between the two sees no scene).
+inline void ReplaceFile(const std::string& path, const std::string& text) {
+  const std::string written = path + ".new";
+  WriteFile(written, text);
+  std::filesystem::rename(written, path);
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

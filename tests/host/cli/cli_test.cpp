@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "host/io/output_folder_lock.h"
 #include "tests/host/host_test_support.h"
 
@@ -162,14 +164,42 @@ TEST(CliTest, VersionNamesTheHostBuildAndTheModule) {
   EXPECT_TRUE(Contains(r.out, "libmotes.so: plug-in interface version 1000")) << r.out;
 }
 
-// A full disk must not turn into a file of 0 bytes and exit 0.
-TEST(CliTest, OutputThatCannotBeWrittenFailsWithOne) {
+// A full disk must not turn into a file of 0 bytes and exit 0, and the one
+// line that says so names the system's own cause, whichever command wrote
+// and however far it got.
+TEST(CliTest, OutputThatCannotBeWrittenFailsWithOneNamingTheCause) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const std::string program = testing::BuildDir() + "/motes";
-  for (const char* args : {"new PointShape", "describe --markdown", "types"}) {
-    const std::string command = testing::ShellQuote(program) + " " + args + " >/dev/full 2>/dev/null";
+  TempFolder dir;
+  const std::string scene = testing::ScenesDir() + "/fountain.xml";
+  struct Case {
+    std::string args;
+    std::string limit;  // shell commands run before, in the same shell
+    std::string output;
+    std::string cause;
+  };
+  const std::string full = "no space left on device";
+  const Case cases[] = {
+      {"new PointShape", "", "/dev/full", full},
+      {"types", "", "/dev/full", full},
+      {"describe ParticleEffect", "", "/dev/full", full},
+      {"describe --markdown", "", "/dev/full", full},
+      {"check " + testing::ShellQuote(scene), "", "/dev/full", full},
+      {"resave " + testing::ShellQuote(scene) + " -", "", "/dev/full", full},
+      {"render " + testing::ShellQuote(scene) + " -o - --frames 0-2 --no-sheet --no-preview", "", "/dev/full", full},
+      // A file-size limit stops the writes part of the way, with a cause of
+      // its own.
+      {"describe --markdown", "trap '' XFSZ; ulimit -f 1; ", dir / "cut.md", "file too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit + c.args);
+    const std::string command = c.limit + testing::ShellQuote(testing::BuildDir() + "/motes") + " " + c.args + " >" +
+                                testing::ShellQuote(c.output) + " 2>" + testing::ShellQuote(dir / "err");
     const int raw = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << args;
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1);
+    const std::string err = ReadFile(dir / "err");
+    EXPECT_TRUE(Contains(err, "standard output: " + c.cause + "\n") || Contains(err, "cannot write: " + c.cause + "\n"))
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   }
 }
 

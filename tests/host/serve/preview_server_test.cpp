@@ -27,6 +27,7 @@ using testing::ExampleText;
 using testing::Pixels;
 using testing::ReadFile;
 using testing::RenderInOrder;
+using testing::ReplaceFile;
 using testing::TempFolder;
 using testing::WriteFile;
 
@@ -439,11 +440,12 @@ TEST(LiveSceneFileNameTest, FileNamesStayInsideTheMediaFolder) {
   std::filesystem::copy(testing::ExamplesDir() + "/media", media);
   std::filesystem::create_symlink("/etc", media + "/out");
   std::filesystem::create_symlink("/etc/hostname", media + "/host.png");
-  std::filesystem::create_symlink(media + "/mask.png", media + "/same.png");
-  std::string own = ExampleText("mask.xml");
-  own.replace(own.find("media=\""), own.find('"', own.find("media=\"") + 7) - own.find("media=\"") + 1,
-              "media=\"" + media + "\"");
-  WriteFile(dir / "own.xml", own);
+  std::filesystem::create_symlink(media + "/heart.png", media + "/same.png");
+  const auto ownMedia = [&media](std::string scene) {
+    const std::size_t at = scene.find("media=\"");
+    return scene.replace(at, scene.find('"', at + 7) - at + 1, "media=\"" + media + "\"");
+  };
+  WriteFile(dir / "own.xml", ownMedia(ExampleText("mask.xml")));
   LiveScene linked(module, dir / "own.xml");
   ASSERT_TRUE(linked.Open(&error)) << error;
   for (const char* name : {"out/hostname", "host.png", "out/../out/passwd"}) {
@@ -451,6 +453,24 @@ TEST(LiveSceneFileNameTest, FileNamesStayInsideTheMediaFolder) {
     EXPECT_TRUE(Contains(failure.message, "media folder")) << failure.message;
   }
   EXPECT_TRUE(linked.SetField("heart", "fileName", "same.png", &failure)) << failure.message;
+
+  // Nor is a frame of a sequence beside the one named: every image the
+  // sequence would load is looked at before the object is asked to.
+  ASSERT_TRUE(testing::WriteLitImage(dir / "outside.png", 8, 8));
+  std::filesystem::create_symlink(dir / "outside.png", media + "/spark_99.png");
+  WriteFile(dir / "sequence.xml", ownMedia(ExampleText("path.xml")));
+  LiveScene sequence(module, dir / "sequence.xml");
+  ASSERT_TRUE(sequence.Open(&error)) << error;
+  const std::string before = sequence.Text();
+  EXPECT_FALSE(sequence.SetField(effect, "sequencePath", "spark_01.png", &failure));
+  EXPECT_EQ(failure.status, 400);
+  EXPECT_TRUE(Contains(failure.message, "spark_99.png leads out of it")) << failure.message;
+  EXPECT_EQ(sequence.Text(), before);
+  // A frame linked to another inside the folder is one of its images.
+  std::filesystem::remove(media + "/spark_99.png");
+  std::filesystem::create_symlink(media + "/spark_01.png", media + "/spark_99.png");
+  EXPECT_TRUE(sequence.SetField(effect, "sequencePath", "spark_01.png", &failure)) << failure.message;
+  EXPECT_TRUE(sequence.SetField(effect, "sequencePath", "none", &failure)) << failure.message;
 }
 
 TEST_F(PreviewServerTest, RequestsNotForThisServerAreRefused) {
@@ -559,7 +579,10 @@ TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
 
   std::string changed = original;
   changed.replace(changed.find("gravity=\"8\""), 11, "gravity=\"2\"");
-  WriteFile(path, changed);
+  // Written as editors do (renamed over it): the server watching never
+  // reads it half written, which it would report as a file that does not
+  // load.
+  ReplaceFile(path, changed);
   json s = waitForVersion(version);
   // Met by unsaved edits, the change is offered; the page keeps the file.
   EXPECT_EQ(s["diskOffered"], true);
@@ -578,7 +601,7 @@ TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
 
   // Half-written: reported, and the scene shown stays.
   version = Get("/api/scene")["version"];
-  WriteFile(path, "<scene width=\"480\"><object type=");
+  ReplaceFile(path, "<scene width=\"480\"><object type=");
   s = waitForVersion(version);
   EXPECT_TRUE(Contains(s["diskProblem"].get<std::string>(), "fountain.xml:1")) << s.dump();
   EXPECT_EQ(Field(Get("/api/object?name=water"), "speed")["value"], 90);
@@ -587,7 +610,7 @@ TEST_F(PreviewServerTest, TheFileChangingOnTheDiskIsLoadedAgain) {
   // Written whole again: loaded. A save right after a change it has not
   // seen yet loads the change instead of overwriting it.
   version = Get("/api/scene")["version"];
-  WriteFile(path, original);
+  ReplaceFile(path, original);
   waitForVersion(version);
   Post("/api/field", {{"object", "water"}, {"key", "speed"}, {"value", 70}});
   StopServer();
