@@ -68,7 +68,11 @@ ssize_t CheckedOutput::WriteTo(void* cookie, const char* data, std::size_t size)
       int none = 0;
       sink->failure.compare_exchange_strong(none, cause);
       errno = cause;
-      return -1;
+      // The bytes that did reach the descriptor, not -1: glibc marks the
+      // stream failed for any short count, but takes -1 from a cookie
+      // stream's write as a huge count on its unbuffered path and then
+      // copies that far past the caller's data.
+      return static_cast<ssize_t>(done);
     }
     done += static_cast<std::size_t>(n);
   }
