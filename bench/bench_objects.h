@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "motes/effect_object.h"
 #include "model/numeric.h"
 #include "model/shape_base.h"
+#include "motes/effect_object.h"
 
 namespace motes::bench {
 

@@ -4,11 +4,10 @@
 // kernels (fast ones switched off) and pixman compositing the same sprites
 // over the same frame pixels. Ratios are printed at the end.
 #include <benchmark/benchmark.h>
-#include <pixman.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <pixman.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,8 +68,7 @@ struct Scene {
       p.size = real(8, 40);
       p.angle = real(-180, 180);
       const bool white = rng() % 2 == 0;
-      for (int c = 0; c < 4; ++c)
-        p.colour[c] = white ? 255 : static_cast<uint8_t>(128 + rng() % 128);
+      for (int c = 0; c < 4; ++c) p.colour[c] = white ? 255 : static_cast<uint8_t>(128 + rng() % 128);
       particles.push_back(p);
       Bitmap r;
       sprite.Resample(r, static_cast<int32_t>(p.size), static_cast<int32_t>(p.size), 0);
@@ -101,8 +99,7 @@ void DrawAll(Scene& scene, Bitmap& target, bool smoothing, bool rotated) {
     scene.sprite.Resample(sized, s, s, 0);
     if (p.colour[0] != 255) sized.Tint(p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
     if (rotated) {
-      target.BlitTransformed(sized, motes::kBlendNormal, p.x, p.y, p.size, p.size, 1.0f, p.angle,
-                             kBlitAlpha);
+      target.BlitTransformed(sized, motes::kBlendNormal, p.x, p.y, p.size, p.size, 1.0f, p.angle, kBlitAlpha);
     } else {
       target.Blit(sized, motes::kBlendNormal, p.x, p.y, p.size, p.size, kBlitAlpha);
     }
@@ -113,8 +110,7 @@ void BlitAll(Scene& scene, Bitmap& target, bool rotated, int32_t blend) {
   for (std::size_t i = 0; i < scene.particles.size(); ++i) {
     const Particle& p = scene.particles[i];
     if (rotated) {
-      target.BlitTransformed(scene.resampled[i], blend, p.x, p.y, p.size, p.size, 1.0f, p.angle,
-                             kBlitAlpha);
+      target.BlitTransformed(scene.resampled[i], blend, p.x, p.y, p.size, p.size, 1.0f, p.angle, kBlitAlpha);
     } else {
       target.Blit(scene.resampled[i], blend, p.x, p.y, p.size, p.size, kBlitAlpha);
     }
@@ -138,8 +134,8 @@ void BM_DrawParticles(benchmark::State& state) {
     DrawAll(scene, target, state.range(0) != 0, state.range(1) != 0);
     benchmark::DoNotOptimize(pixels.data());
   }
-  state.counters["particles/s"] = benchmark::Counter(static_cast<double>(kParticles),
-                                                     benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["particles/s"] =
+      benchmark::Counter(static_cast<double>(kParticles), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DrawParticles)
     ->ComputeStatistics("min", motes::bench::MinOf)
@@ -182,9 +178,8 @@ BENCHMARK(BM_BlitParticles)
 void BM_PixmanParticles(benchmark::State& state) {
   Scene& scene = TheScene();
   std::vector<uint8_t> pixels = scene.frame;
-  pixman_image_t* dst =
-      pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
-                               reinterpret_cast<uint32_t*>(pixels.data()), kFrameWidth * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kFrameWidth, kFrameHeight,
+                                                 reinterpret_cast<uint32_t*>(pixels.data()), kFrameWidth * 4);
   const bool smooth = state.range(0) != 0, rotated = state.range(1) != 0;
   const pixman_op_t op = state.range(3) == 1 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
   struct Job {
@@ -195,10 +190,9 @@ void BM_PixmanParticles(benchmark::State& state) {
   for (std::size_t i = 0; i < scene.particles.size(); ++i) {
     const Bitmap& r = scene.resampled[i];
     const double sw = r.GetWidth(), sh = r.GetHeight();
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, r.GetWidth(), r.GetHeight(),
-                                                   scene.faded[i].data(), r.GetWidth() * 4);
-    pixman_image_set_filter(src, smooth ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr,
-                            0);
+    pixman_image_t* src =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, r.GetWidth(), r.GetHeight(), scene.faded[i].data(), r.GetWidth() * 4);
+    pixman_image_set_filter(src, smooth ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
     const Particle& p = scene.particles[i];
     Job job{src, 0, 0, 0, 0};
     pixman_f_transform ft;
@@ -237,8 +231,7 @@ void BM_PixmanParticles(benchmark::State& state) {
   }
   for (auto _ : state) {
     for (const Job& job : jobs) {
-      pixman_image_composite32(op, job.source, nullptr, dst, 0, 0, 0, 0, job.x, job.y, job.width,
-                               job.height);
+      pixman_image_composite32(op, job.source, nullptr, dst, 0, 0, 0, 0, job.x, job.y, job.width, job.height);
     }
     benchmark::DoNotOptimize(pixels.data());
   }
@@ -301,13 +294,11 @@ void BM_ResampleSprite(benchmark::State& state) {
   scene.sprite.SetSmoothing(kind == 1);
   for (auto _ : state) {
     Bitmap sized;
-    scene.sprite.Resample(sized, 24, 24,
-                          kind == 2 ? motes::kResampleArea : motes::kResampleDefault);
+    scene.sprite.Resample(sized, 24, 24, kind == 2 ? motes::kResampleArea : motes::kResampleDefault);
     sized.Tint(200, 150, 100, 250);
     benchmark::DoNotOptimize(sized.GetBits());
   }
-  state.counters["pixels/s"] =
-      benchmark::Counter(24.0 * 24.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["pixels/s"] = benchmark::Counter(24.0 * 24.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ResampleSprite)->ArgName("filter")->DenseRange(0, 2);
 
@@ -319,8 +310,7 @@ class PeerReporter final : public motes::bench::RatioReporter {
     std::printf("\nRatios (time of the first over the second; below 1: first is faster)\n");
     for (int smooth = 0; smooth < 2; ++smooth) {
       for (int rotated = 0; rotated < 2; ++rotated) {
-        const std::string tag =
-            "smooth:" + std::to_string(smooth) + "/rotated:" + std::to_string(rotated);
+        const std::string tag = "smooth:" + std::to_string(smooth) + "/rotated:" + std::to_string(rotated);
         const std::string general = "/kernels:0";
         const std::string best = "/kernels:" + std::to_string(static_cast<int>(motes::pixels::StartupKernelSet()));
         for (const int64_t family : motes::bench::KernelFamilies()) {

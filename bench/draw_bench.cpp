@@ -33,8 +33,6 @@
 // runs resample every particle. After the runs the ratios motes / pixman
 // are printed.
 #include <benchmark/benchmark.h>
-#include <pixman.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,21 +40,22 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <pixman.h>
 #include <string>
 #include <vector>
 
-#include "effects/particle.h"
+#include "bench/bench_host.h"
+#include "bench/bench_objects.h"
+#include "bench/ratio_reporter.h"
 #include "effects/effect_constants.h"
+#include "effects/particle.h"
 #include "effects/particle_effect.h"
 #include "effects/sprite_drawing.h"
 #include "effects/sprite_particle.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
-#include "motes/keys.h"
 #include "model/numeric.h"
-#include "bench/bench_host.h"
-#include "bench/bench_objects.h"
-#include "bench/ratio_reporter.h"
+#include "motes/keys.h"
 #include "shapes/rect_shape.h"
 
 namespace {
@@ -113,8 +112,6 @@ Bitmap MakeSprite() {
   return sprite;
 }
 
-
-
 // How far one frame is from another, over the colour bytes of every pixel
 // (the frames are opaque; pixman leaves x8r8g8b8's unused byte alone).
 struct Difference {
@@ -167,8 +164,7 @@ struct Case {
   Sizes sizes;
   std::string Name() const {
     return std::string(filter == Filter::kBilinear ? "bilinear" : "nearest") +
-           (turn == Turn::kRotated ? "/rotated" : "/aligned") +
-           (sizes == Sizes::kUniform ? "/uniform" : "/varied");
+           (turn == Turn::kRotated ? "/rotated" : "/aligned") + (sizes == Sizes::kUniform ? "/uniform" : "/varied");
   }
 };
 
@@ -304,9 +300,7 @@ class MotesDrawing final : public Drawing {
     fx_.StartSpriteFrame();
     for (ParticleBase* p : fx_.Particles()) p->Draw();
   }
-  bool DidAll() const override {
-    return const_cast<Effect&>(fx_).SpritePixelBudget()->Drawn() == kParticleCount;
-  }
+  bool DidAll() const override { return const_cast<Effect&>(fx_).SpritePixelBudget()->Drawn() == kParticleCount; }
   const Bitmap& Frame() const override { return host_.frame; }
 
  private:
@@ -413,9 +407,8 @@ class PixmanDrawing final : public Drawing {
     // The rim (every pixel but the dark ones) and the core's alpha: a
     // tinted sprite is the rim through the tint plus the dark colour
     // through the core.
-    rim_ = PremultipliedSprite(host_.sprite, [&c](const uint8_t* p) {
-      return c.sizes == Sizes::kUniform || !DarkUnderEveryTint(p);
-    });
+    rim_ = PremultipliedSprite(host_.sprite,
+                               [&c](const uint8_t* p) { return c.sizes == Sizes::kUniform || !DarkUnderEveryTint(p); });
     for (int32_t y = 0; y < kSpriteSide; ++y) {
       for (int32_t x = 0; x < kSpriteSide; ++x) {
         const uint8_t* p = host_.sprite.PixelAddress(x, y);
@@ -454,8 +447,7 @@ class PixmanDrawing final : public Drawing {
         pixman_image_composite32(PIXMAN_OP_ADD, s.dark, coreImage_, scratchImage_, 0, 0, 0, 0, 0, 0, kSpriteSide,
                                  kSpriteSide);
       }
-      pixman_image_composite32(PIXMAN_OP_OVER, s.source, nullptr, frame_, 0, 0, 0, 0, s.left, s.top, s.width,
-                               s.height);
+      pixman_image_composite32(PIXMAN_OP_OVER, s.source, nullptr, frame_, 0, 0, 0, 0, s.left, s.top, s.width, s.height);
       ++drawn_;
     }
   }

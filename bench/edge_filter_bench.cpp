@@ -10,13 +10,11 @@
 // and widened back). Both maps are compared byte for byte before timing. A
 // summary line at the end gives the ratios.
 #include <benchmark/benchmark.h>
-
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
@@ -84,14 +82,21 @@ void RefreshBench(benchmark::State& state, int32_t simdLevel) {
     benchmark::DoNotOptimize(map.Image().GetBits());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(FrameBytes()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FrameBytes()));
 }
 
 void BM_EdgeRefreshScalar(benchmark::State& state) { RefreshBench(state, 0); }
 void BM_EdgeRefreshVector(benchmark::State& state) { RefreshBench(state, 3); }
-BENCHMARK(BM_EdgeRefreshScalar)->ComputeStatistics("min", motes::bench::MinOf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EdgeRefreshVector)->ComputeStatistics("min", motes::bench::MinOf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeRefreshScalar)
+    ->ComputeStatistics("min", motes::bench::MinOf)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeRefreshVector)
+    ->ComputeStatistics("min", motes::bench::MinOf)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FrameMemcpy(benchmark::State& state) {
   std::vector<uint8_t> target(FrameBytes());
@@ -100,8 +105,7 @@ void BM_FrameMemcpy(benchmark::State& state) {
     benchmark::DoNotOptimize(target.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(FrameBytes()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FrameBytes()));
 }
 BENCHMARK(BM_FrameMemcpy)->ComputeStatistics("min", motes::bench::MinOf)->Unit(benchmark::kMillisecond);
 
@@ -119,8 +123,7 @@ class OpenCvEdgeMap {
     // the weights / 4096 and the offset are binary fractions (exact in
     // float), and rounding (x − 2047.5) / 4096 to nearest is floor(x / 4096)
     // for every whole x, so the byte is the filter's (x >> 12).
-    weights_ = (cv::Mat_<float>(1, 5) << 467.0f / 4096, 2404.0f / 4096, 1224.0f / 4096, 0.0f,
-                -2047.5f / 4096);
+    weights_ = (cv::Mat_<float>(1, 5) << 467.0f / 4096, 2404.0f / 4096, 1224.0f / 4096, 0.0f, -2047.5f / 4096);
   }
 
   const cv::Mat& Make(const cv::Mat& frame) {
@@ -177,10 +180,13 @@ void BM_OpenCvEdgeMap(benchmark::State& state) {
     benchmark::DoNotOptimize(pipeline.Make(frame).data);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(FrameBytes()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(FrameBytes()));
 }
-BENCHMARK(BM_OpenCvEdgeMap)->ComputeStatistics("min", motes::bench::MinOf)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvEdgeMap)
+    ->ComputeStatistics("min", motes::bench::MinOf)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,18 +12,17 @@
 // bench/scenes/hd_1k (1,000 sprites over a gradient, 1080p), and frame 60
 // of examples/all-effects, rendered once through the reference host.
 #include <benchmark/benchmark.h>
-#include <png.h>
-#include <webp/decode.h>
-#include <webp/encode.h>
-
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <png.h>
 #include <string>
 #include <vector>
+#include <webp/decode.h>
+#include <webp/encode.h>
 
 #include "bench/built_module.h"
 #include "bench/ratio_reporter.h"
@@ -97,8 +96,8 @@ void NoFlush(png_structp) {}
 bool ZlibRows(png_structp writer, png_infop info, const Bitmap& image, int level, Sink* sink, bool rgb) {
   if (setjmp(png_jmpbuf(writer))) return false;
   png_set_write_fn(writer, sink, &Append, &NoFlush);
-  png_set_IHDR(writer, info, static_cast<png_uint_32>(image.GetWidth()), static_cast<png_uint_32>(image.GetHeight()),
-               8, rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(writer, info, static_cast<png_uint_32>(image.GetWidth()), static_cast<png_uint_32>(image.GetHeight()), 8,
+               rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(writer, level);
   png_set_filter(writer, PNG_FILTER_TYPE_BASE, level <= 3 ? PNG_FILTER_SUB : PNG_ALL_FILTERS);
@@ -202,13 +201,28 @@ void Register() {
     const std::string scene = name;
     bench::AddMinStatistic(benchmark::RegisterBenchmark(("png_libdeflate/" + scene).c_str(),
                                                         [scene](benchmark::State& s) { Png(s, scene, true); }))
-        ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(6)->Arg(9)->Arg(12)->Unit(benchmark::kMillisecond);
+        ->Arg(0)
+        ->Arg(1)
+        ->Arg(2)
+        ->Arg(3)
+        ->Arg(4)
+        ->Arg(6)
+        ->Arg(9)
+        ->Arg(12)
+        ->Unit(benchmark::kMillisecond);
     bench::AddMinStatistic(benchmark::RegisterBenchmark(("png_zlib/" + scene).c_str(),
                                                         [scene](benchmark::State& s) { Png(s, scene, false); }))
-        ->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond);
+        ->Arg(1)
+        ->Arg(2)
+        ->Arg(3)
+        ->Arg(4)
+        ->Arg(6)
+        ->Arg(9)
+        ->Unit(benchmark::kMillisecond);
     bench::AddMinStatistic(benchmark::RegisterBenchmark(("webp_method/" + scene).c_str(),
                                                         [scene](benchmark::State& s) { Webp(s, scene); }))
-        ->DenseRange(0, 6)->Unit(benchmark::kMillisecond);
+        ->DenseRange(0, 6)
+        ->Unit(benchmark::kMillisecond);
   }
 }
 

@@ -9,7 +9,6 @@
 // The work is checked: every frame's sprites (or strokes) are all drawn
 // (none left out by the pixel budget), and the frame is lit.
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

@@ -29,35 +29,32 @@
 #include <microhttpd.h>
 
 // Boost 1.74's asio uses std::exchange without including its header.
-#include <utility>
-
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast.hpp>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <regex>
+#include <signal.h>
+#include <spawn.h>
 #include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "host/serve/preview_server.h"
@@ -126,15 +123,16 @@ MHD_Result MhdSend(MHD_Connection* connection, const Reply& reply) {
   return queued;
 }
 
-MHD_Result MhdAccess(void*, MHD_Connection* connection, const char* url, const char* method, const char*,
-                     const char*, std::size_t* uploadSize, void** state) {
+MHD_Result MhdAccess(void*, MHD_Connection* connection, const char* url, const char* method, const char*, const char*,
+                     std::size_t* uploadSize, void** state) {
   if (*state == nullptr) *state = new MhdExchange();
   auto& exchange = *static_cast<MhdExchange*>(*state);
   const Reply tooLarge{413, "{\"error\":\"the request body is larger than 1 MiB\"}"};
   if (!exchange.started) {
     exchange.started = true;
     const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
-    if (length != nullptr && std::strtoull(length, nullptr, 10) > Limits::kMaxBody) return MhdSend(connection, tooLarge);
+    if (length != nullptr && std::strtoull(length, nullptr, 10) > Limits::kMaxBody)
+      return MhdSend(connection, tooLarge);
     return MHD_YES;
   }
   if (*uploadSize != 0) {
@@ -157,15 +155,12 @@ void MhdCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCo
 [[noreturn]] void ServeMhd() {
   uint16_t port = 0;
   const int fd = Listen(&port);
-  MHD_Daemon* daemon = MHD_start_daemon(
-      MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &MhdAccess, nullptr,
-      MHD_OPTION_LISTEN_SOCKET, fd,
-      MHD_OPTION_CONNECTION_LIMIT, Limits::kMaxConnections,
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, Limits::kMaxConnectionsPerClient,
-      MHD_OPTION_CONNECTION_TIMEOUT, Limits::kIdleTimeoutSeconds,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, Limits::kHeaderMemory,
-      MHD_OPTION_NOTIFY_COMPLETED, &MhdCompleted, nullptr,
-      MHD_OPTION_END);
+  MHD_Daemon* daemon =
+      MHD_start_daemon(MHD_USE_AUTO_INTERNAL_THREAD, 0, nullptr, nullptr, &MhdAccess, nullptr, MHD_OPTION_LISTEN_SOCKET,
+                       fd, MHD_OPTION_CONNECTION_LIMIT, Limits::kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+                       Limits::kMaxConnectionsPerClient, MHD_OPTION_CONNECTION_TIMEOUT, Limits::kIdleTimeoutSeconds,
+                       MHD_OPTION_CONNECTION_MEMORY_LIMIT, Limits::kHeaderMemory, MHD_OPTION_NOTIFY_COMPLETED,
+                       &MhdCompleted, nullptr, MHD_OPTION_END);
   if (daemon == nullptr) {
     std::fprintf(stderr, "http_server_bench: libmicrohttpd did not start\n");
     std::exit(2);
@@ -215,21 +210,21 @@ class BeastServer {
    private:
     void ReadSome() {
       stream_.expires_after(std::chrono::seconds(Limits::kIdleTimeoutSeconds));
-      http::async_read_some(stream_, buffer_, *parser_,
-                            [self = shared_from_this()](beast::error_code error, std::size_t) {
-                              if (error == http::error::body_limit) {
-                                self->Answer(413, "{\"error\":\"the request body is larger than 1 MiB\"}", false);
-                              } else if (error) {
-                                self->Close();
-                              } else if (self->parser_->is_done()) {
-                                const auto& request = self->parser_->get();
-                                const Reply reply = Route(std::string(request.method_string()),
-                                                          std::string(request.target()), request.body().size());
-                                self->Answer(reply.status, reply.body, request.keep_alive());
-                              } else {
-                                self->ReadSome();
-                              }
-                            });
+      http::async_read_some(
+          stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+            if (error == http::error::body_limit) {
+              self->Answer(413, "{\"error\":\"the request body is larger than 1 MiB\"}", false);
+            } else if (error) {
+              self->Close();
+            } else if (self->parser_->is_done()) {
+              const auto& request = self->parser_->get();
+              const Reply reply =
+                  Route(std::string(request.method_string()), std::string(request.target()), request.body().size());
+              self->Answer(reply.status, reply.body, request.keep_alive());
+            } else {
+              self->ReadSome();
+            }
+          });
     }
     void Answer(unsigned status, const std::string& body, bool keepAlive) {
       response_ = {};
@@ -240,13 +235,14 @@ class BeastServer {
       response_.body() = body;
       response_.prepare_payload();
       stream_.expires_after(std::chrono::seconds(Limits::kIdleTimeoutSeconds));
-      http::async_write(stream_, response_, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
-        if (error || !keepAlive) {
-          self->Close();
-        } else {
-          self->Read();
-        }
-      });
+      http::async_write(stream_, response_,
+                        [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+                          if (error || !keepAlive) {
+                            self->Close();
+                          } else {
+                            self->Read();
+                          }
+                        });
     }
     void Close() {
       beast::error_code ignored;
@@ -356,7 +352,8 @@ bool NormalRequest(uint16_t port, double* milliseconds) {
   const std::string request =
       "GET /api/scene HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\nConnection: close\r\n\r\n";
   std::string answer;
-  const bool read = SendAll(fd, request.data(), request.size()) && ReadToEnd(fd, &answer, start + std::chrono::seconds(5));
+  const bool read =
+      SendAll(fd, request.data(), request.size()) && ReadToEnd(fd, &answer, start + std::chrono::seconds(5));
   ::close(fd);
   *milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   return read && answer.rfind("HTTP/1.1 200", 0) == 0 && answer.size() > SceneAnswer().size() &&
@@ -505,10 +502,11 @@ Row Measure(const std::string& library, const std::string& attack) {
   });
   std::vector<std::function<Outcome()>> attacks;
   const uint16_t port = server.Port();
-  if (attack == "quiet") attacks.push_back([] {
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    return Outcome{"-"};
-  });
+  if (attack == "quiet")
+    attacks.push_back([] {
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      return Outcome{"-"};
+    });
   if (attack == "idle" || attack == "all") attacks.push_back([port] { return Idle(port, 200, 12); });
   if (attack == "slow" || attack == "all") attacks.push_back([port] { return Slow(port, 14, 12); });
   if (attack == "chunked" || attack == "all") attacks.push_back([port] { return Chunked(port, 6); });

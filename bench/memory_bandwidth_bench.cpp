@@ -12,7 +12,6 @@
 // every 32-bit word, so the compiler cannot drop it, and the sum of the
 // buffer is checked after the runs.
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <vector>

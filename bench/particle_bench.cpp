@@ -13,13 +13,11 @@
 // particle is reported twice: the pool's block over the population, and
 // every heap byte the population holds (counted by this program's operator
 // new), which would also show any allocation per particle.
-#include <benchmark/benchmark.h>
-
-#include <malloc.h>
-
 #include <atomic>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <new>
 
@@ -29,8 +27,8 @@
 #include "effects/particle_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "model/bitmap.h"
-#include "motes/keys.h"
 #include "model/point2.h"
+#include "motes/keys.h"
 
 // Heap bytes in use by this program, as the allocator hands them out.
 std::atomic<int64_t> gHeapBytes{0};
@@ -147,35 +145,65 @@ void StepParticles(benchmark::State& state, Mode mode) {
   const int32_t live = effect.GetLiveCount();
   if (!reached(live)) state.SkipWithError("population drifted");
   state.SetItemsProcessed(stepped);
-  state.counters["ns_per_particle"] = benchmark::Counter(
-      static_cast<double>(stepped), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_particle"] =
+      benchmark::Counter(static_cast<double>(stepped), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["pool_bytes_per_particle"] = static_cast<double>(effect.Particles().BytesHeld()) / live;
   state.counters["heap_bytes_per_particle"] = static_cast<double>(gHeapBytes.load() - heapBefore) / live;
 }
 
 template <class Effect>
-void Still(benchmark::State& state) { StepParticles<Effect>(state, Mode::kStill); }
+void Still(benchmark::State& state) {
+  StepParticles<Effect>(state, Mode::kStill);
+}
 template <class Effect>
-void Turnover(benchmark::State& state) { StepParticles<Effect>(state, Mode::kTurnover); }
+void Turnover(benchmark::State& state) {
+  StepParticles<Effect>(state, Mode::kTurnover);
+}
 template <class Effect>
-void Varied(benchmark::State& state) { StepParticles<Effect>(state, Mode::kVaried); }
+void Varied(benchmark::State& state) {
+  StepParticles<Effect>(state, Mode::kVaried);
+}
 
 BENCHMARK_TEMPLATE(Still, ParticleEffect)
     ->ComputeStatistics("min", bench::MinOf)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Still, SpriteParticleEffect)
     ->ComputeStatistics("min", bench::MinOf)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Turnover, ParticleEffect)
     ->ComputeStatistics("min", bench::MinOf)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Turnover, SpriteParticleEffect)
     ->ComputeStatistics("min", bench::MinOf)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Varied, ParticleEffect)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(Varied, SpriteParticleEffect)
-    ->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace motes

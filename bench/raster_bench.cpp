@@ -21,7 +21,6 @@
 // table.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -55,9 +54,7 @@ struct Scene {
   std::vector<std::vector<StripVertex>> ribbons;
   Scene() {
     std::mt19937 rng(5);
-    auto real = [&rng](double lo, double hi) {
-      return lo + (hi - lo) * (static_cast<double>(rng()) / 4294967296.0);
-    };
+    auto real = [&rng](double lo, double hi) { return lo + (hi - lo) * (static_cast<double>(rng()) / 4294967296.0); };
     for (int32_t i = 0; i < kStreaks; ++i) {
       const double x = real(0, kWidth), y = real(0, kHeight), a = real(0, 2 * M_PI);
       streaks.push_back({{static_cast<float>(x), static_cast<float>(y)},
@@ -113,8 +110,7 @@ void DrawOurs(VectorPainter& painter, Frame& frame, Case which) {
     case kSolidStreaks:
     case kRampStreaks:
       for (const Streak& s : scene.streaks) {
-        painter.DrawStreak(target, s.head, s.tail, 2.0f, 2.0f, kHead,
-                           which == kRampStreaks ? kTail : kHead);
+        painter.DrawStreak(target, s.head, s.tail, 2.0f, 2.0f, kHead, which == kRampStreaks ? kTail : kHead);
       }
       break;
     case kSolidRibbons:
@@ -165,8 +161,7 @@ void DrawCairo(cairo_t* cr, Case which) {
     return;
   }
   cairo_set_line_width(cr, 6.0);
-  cairo_set_source_rgba(cr, kRibbon.red / 255.0, kRibbon.green / 255.0, kRibbon.blue / 255.0,
-                        kRibbon.alpha / 255.0);
+  cairo_set_source_rgba(cr, kRibbon.red / 255.0, kRibbon.green / 255.0, kRibbon.blue / 255.0, kRibbon.alpha / 255.0);
   for (const auto& ribbon : scene.ribbons) {
     cairo_move_to(cr, ribbon[0].position.x, ribbon[0].position.y);
     for (const StripVertex& v : ribbon) cairo_line_to(cr, v.position.x, v.position.y);
@@ -179,8 +174,8 @@ struct CairoFrame {
   cairo_surface_t* surface;
   cairo_t* cr;
   CairoFrame(uint8_t grey, double tolerance) : frame(grey) {
-    surface = cairo_image_surface_create_for_data(frame.pixels.data(), CAIRO_FORMAT_ARGB32, kWidth,
-                                                  kHeight, kWidth * 4);
+    surface =
+        cairo_image_surface_create_for_data(frame.pixels.data(), CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
     cr = cairo_create(surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_tolerance(cr, tolerance);
@@ -202,8 +197,7 @@ double InkRatio(Case which) {
   return ours.Ink() / theirs.frame.Ink();
 }
 
-const char* kCaseNames[] = {"solid streaks", "ramp streaks", "solid ribbons", "ramp ribbons",
-                            "swelling ribbons"};
+const char* kCaseNames[] = {"solid streaks", "ramp streaks", "solid ribbons", "ramp ribbons", "swelling ribbons"};
 
 void BM_Ours(benchmark::State& state) {
   const Case which = static_cast<Case>(state.range(0));
@@ -216,15 +210,16 @@ void BM_Ours(benchmark::State& state) {
     }
     state.counters["ink/cairo"] = ink;
   }
-  const motes::pixels::KernelScope kernels(fast ? motes::pixels::StartupKernelSet() : motes::pixels::KernelSet::kGeneral);
+  const motes::pixels::KernelScope kernels(fast ? motes::pixels::StartupKernelSet()
+                                                : motes::pixels::KernelSet::kGeneral);
   Frame frame(128);
   VectorPainter painter;
   for (auto _ : state) {
     DrawOurs(painter, frame, which);
     benchmark::DoNotOptimize(frame.pixels.data());
   }
-  state.counters["pixels/s"] = benchmark::Counter(static_cast<double>(painter.PixelsDrawn()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["pixels/s"] =
+      benchmark::Counter(static_cast<double>(painter.PixelsDrawn()), benchmark::Counter::kIsRate);
   state.SetLabel(kCaseNames[which]);
 }
 BENCHMARK(BM_Ours)

@@ -12,9 +12,8 @@
 // witness (both are printed in the table).
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <map>
 #include <string>

@@ -6,14 +6,12 @@
 // same text alone with pugixml (the floor: what any loader pays to read the
 // document); `x_parse` is the load's time over the parse's, measured in the
 // same run.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "host/scene/module_loader.h"
 #include "host/scene/render_host.h"
@@ -32,7 +30,8 @@ std::string SceneText(int64_t objects) {
             "    <shapeBase positionX=\"0.5\" positionY=\"0.3\" emissionAngle=\"180\" spreadAngle=\"30\" />\n"
             "    <shapeElement ordered=\"0\" count=\"10\" />\n"
             "  </object>\n"
-            "  <object type=\"ParticleEffect\" name=\"e" + n + "\" shape=\"p" + n +
+            "  <object type=\"ParticleEffect\" name=\"e" +
+            n + "\" shape=\"p" + n +
             "\">\n"
             "    <effectBase lifetime=\"100\" lifetimeVariation=\"25\" limit=\"1000\" particleTag=\"0\" "
             "particlesPerEmission=\"1\" framesBetweenEmissions=\"1\" preroll=\"0\" />\n"

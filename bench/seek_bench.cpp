@@ -14,9 +14,8 @@
 // Also measured: the bytes a snapshot takes per particle, and the
 // checkpoint interval's trade (cost of making checkpoints on a pass against
 // the mean seek), which chose CheckpointStore::kDefaultInterval.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -149,13 +148,22 @@ BENCHMARK(BM_SeekFountain)->Args({100, 0})->Args({10000, 0})->Unit(benchmark::kM
 BENCHMARK(BM_SeekFountain)->Args({99999, 0})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeekFountain)
     ->ComputeStatistics("min", bench::MinOf)
-    ->Args({100, 1})->Args({10000, 1})->Args({99999, 1})->Unit(benchmark::kMillisecond);
+    ->Args({100, 1})
+    ->Args({10000, 1})
+    ->Args({99999, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeekEdges)->Args({100, 0})->Args({10000, 0})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeekEdges)
-    ->ComputeStatistics("min", bench::MinOf)->Args({100, 1})->Args({10000, 1})->Unit(benchmark::kMillisecond);
+    ->ComputeStatistics("min", bench::MinOf)
+    ->Args({100, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeekHd100k)->Args({100, 0})->Args({1000, 0})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SeekHd100k)
-    ->ComputeStatistics("min", bench::MinOf)->Args({100, 1})->Args({1000, 1})->Unit(benchmark::kMillisecond);
+    ->ComputeStatistics("min", bench::MinOf)
+    ->Args({100, 1})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // Snapshot size per particle: the whole snapshot of each effect of a scene
 // over its live particles, beside the record's own run state.
@@ -236,9 +244,25 @@ void BM_Interval(benchmark::State& state, const std::string& name, int32_t frame
   state.counters["store_MB"] = static_cast<double>(bytes) / (1 << 20);
 }
 BENCHMARK_CAPTURE(BM_Interval, fountain, std::string("fountain"), 4000)
-    ->Arg(4)->Arg(8)->Arg(16)->Arg(25)->Arg(32)->Arg(64)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(25)
+    ->Arg(32)
+    ->Arg(64)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Interval, hd_100k, std::string("hd_100k"), 200)
-    ->Arg(4)->Arg(8)->Arg(16)->Arg(25)->Arg(32)->Arg(64)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Arg(25)
+    ->Arg(32)
+    ->Arg(64)
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace motes::host
@@ -263,11 +287,12 @@ int main(int argc, char** argv) {
     return 0.0;
   };
   std::printf("record run state: Particle %zu bytes, SpriteParticle %zu bytes\n",
-              motes::RecordKindOf<motes::Particle>().stateSize,
-              motes::RecordKindOf<motes::SpriteParticle>().stateSize);
+              motes::RecordKindOf<motes::Particle>().stateSize, motes::RecordKindOf<motes::SpriteParticle>().stateSize);
   for (const char* scene : {"Fountain", "Edges", "Hd100k"}) {
     const std::string base = std::string("BM_Seek") + scene + "/";
-    const std::string far = std::string(scene) == "Fountain" ? "99999" : std::string(scene) == "Edges" ? "10000" : "1000";
+    const std::string far = std::string(scene) == "Fountain" ? "99999"
+                            : std::string(scene) == "Edges"  ? "10000"
+                                                             : "1000";
     const double near0 = at(base + "100/0"), far0 = at(base + far + "/0");
     const double near1 = at(base + "100/1"), far1 = at(base + far + "/1");
     const double mid1 = at(base + "10000/1");

@@ -8,14 +8,13 @@
 // time it took (above 1 keeps up). Each run plays the scene's whole range
 // from its start, looping, and checks that every frame was rendered and
 // encoded.
-#include <benchmark/benchmark.h>
-#include <httplib.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <httplib.h>
 #include <memory>
 #include <sstream>
 #include <string>

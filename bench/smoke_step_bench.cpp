@@ -15,7 +15,6 @@
 // on (and no wind or spread across) the puffs move sideways, which only the
 // field can do; with it off they do not.
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

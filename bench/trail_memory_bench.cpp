@@ -6,7 +6,6 @@
 // per trail step; ParticleEffect's record is measured the same way beside
 // it. The work is checked: the population is whole and every ring full.
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 
 #include "bench/bench_host.h"

@@ -31,9 +31,9 @@ BurstBirths::BurstBirths(const ParticleSystemEffect& fx)
       size_(fx.Value(Param::BurstSize).base * ec::kBirthScale),
       sizeVariation_(fx.Value(Param::BurstSizeVariation).base),
       flashSize_(fx.Value(Param::BurstFlash).base * ec::kBirthScale),
-      flashLifetime_(std::max(ec::kBurstFlashMinSteps,
-                              TruncateToInt32(static_cast<float>(fx.GetHost()->GetFrameRate()) *
-                                              ec::kBurstFlashSeconds))),
+      flashLifetime_(
+          std::max(ec::kBurstFlashMinSteps,
+                   TruncateToInt32(static_cast<float>(fx.GetHost()->GetFrameRate()) * ec::kBurstFlashSeconds))),
       vertical_(fx.GetHost()->GetScaleFactor(kVerticalDirectionFactor)) {
   // A host without a usable aspect is taken to have square frames.
   if (!(vertical_ > 0.0f) || !std::isfinite(vertical_)) vertical_ = 1.0f;
@@ -63,11 +63,11 @@ BurstChild BurstBirths::Child(int32_t index, Point2 parentVelocity) const {
   }
   speed *= particle_rules::VariationFactor(host_, speedVariation_);
   BurstChild child;
-  child.velocity = Point2(static_cast<float>((dx * c - dy * s) * speed),
-                          static_cast<float>((dx * s + dy * c) * speed * vertical_));
+  child.velocity =
+      Point2(static_cast<float>((dx * c - dy * s) * speed), static_cast<float>((dx * s + dy * c) * speed * vertical_));
   child.velocity += parentVelocity * inherit_;
-  child.lifetime = TruncateToInt32(particle_rules::VariationFactor(host_, lifetimeVariation_) *
-                                   static_cast<float>(lifetime_));
+  child.lifetime =
+      TruncateToInt32(particle_rules::VariationFactor(host_, lifetimeVariation_) * static_cast<float>(lifetime_));
   child.size = particle_rules::VariationFactor(host_, sizeVariation_) * size_;
   return child;
 }

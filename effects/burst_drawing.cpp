@@ -42,8 +42,8 @@ void BurstDrawing::Glow(Point2 position, float size, float radius, const uint8_t
   const float core = size * width * 0.5f;
   const float halo = radius * width;
   if (!(halo > core)) return;
-  const float fade = static_cast<float>(host_->GetFrameRate()) *
-                     (static_cast<float>(lifetime) * ec::kParticleFadeFraction);
+  const float fade =
+      static_cast<float>(host_->GetFrameRate()) * (static_cast<float>(lifetime) * ec::kParticleFadeFraction);
   const uint8_t alpha = SpriteFadeAlpha(lifetime, age, fade, strokes_.Opacity());
   uint8_t soft[4] = {colour[0], colour[1], colour[2], ScaledChannel(colour[3], ec::kBurstGlowAlpha)};
   const Point2 centre(position.x * width, position.y * static_cast<float>(strokes_.FrameHeight()));

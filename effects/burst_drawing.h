@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "effects/stroke_drawing.h"
-#include "motes/host_services.h"
 #include "model/point2.h"
+#include "motes/host_services.h"
 
 namespace motes {
 

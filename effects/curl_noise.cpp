@@ -22,10 +22,9 @@ constexpr double kGradientScale = 30.8;
 // The twelve directions to the edges of a cube, four of them twice: a
 // gradient per lattice corner picked by the low four bits of its hash.
 constexpr int8_t kGradients[16][3] = {
-    {1, 1, 0},  {-1, 1, 0},  {1, -1, 0}, {-1, -1, 0}, {1, 0, 1},  {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
-    {0, 1, 1},  {0, -1, 1},  {0, 1, -1}, {0, -1, -1}, {1, 1, 0},  {-1, 1, 0}, {0, -1, 1}, {0, -1, -1},
+    {1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
+    {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}, {1, 1, 0}, {-1, 1, 0}, {0, -1, 1}, {0, -1, -1},
 };
-
 
 bool Usable(double v) { return std::isfinite(v) && std::fabs(v) < CurlNoise::kLimit; }
 

@@ -26,10 +26,10 @@ inline constexpr float kCoinThreshold = 0.5f;
 inline constexpr float kTimeUnitDivisor = 100.0f;
 
 // --- defaults named in words ---
-inline constexpr float kSizeDefault = 30.0f;            // 21.6 pixels on a 720-wide frame
-inline constexpr float kSizeVariationDefault = 50.0f;   // up to 1.5 × the size
-inline constexpr float kSpeedDefault = 25.0f;           // see kTimeUnitDivisor
-inline constexpr float kVariationDefault = 25.0f;       // speed and sway half-period variation
+inline constexpr float kSizeDefault = 30.0f;           // 21.6 pixels on a 720-wide frame
+inline constexpr float kSizeVariationDefault = 50.0f;  // up to 1.5 × the size
+inline constexpr float kSpeedDefault = 25.0f;          // see kTimeUnitDivisor
+inline constexpr float kVariationDefault = 25.0f;      // speed and sway half-period variation
 // Degrees per step before the per-frame conversion.
 inline constexpr float kParticleSpinDefault = 1.0f;
 // Stored half period; per frame it is this / frame rate steps (2 at 25 fps),

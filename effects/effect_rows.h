@@ -51,8 +51,7 @@ inline constexpr BaseRow kBaseRows[] = {
          .From(1, "no particle is ever born")
          .Slider(1, 100)
          .ReplacedBy(kRateTrack)},
-    {kFramesBetweenEmissions, FieldKind::kIntegerField,
-     static_cast<float>(EffectBase::kDefaultFramesBetweenEmissions),
+    {kFramesBetweenEmissions, FieldKind::kIntegerField, static_cast<float>(EffectBase::kDefaultFramesBetweenEmissions),
      Means("frames", "frames from one emission to the next")
          .From(1, "no particle is ever born")
          .Slider(1, 100)
@@ -83,14 +82,16 @@ constexpr PropertyRow GravityRow(float defaultValue) {
 }
 constexpr PropertyRow AdditiveRow(float defaultValue) {
   return Row(kAdditive, Param::Additive, Storage::kFlag, defaultValue,
-             Means("", "1: the particles' colour is added to the picture (light: fire, sparks, glows); 0: painted "
-                       "over it"));
+             Means("",
+                   "1: the particles' colour is added to the picture (light: fire, sparks, glows); 0: painted "
+                   "over it"));
 }
 // The sprite-drawn types (ParticleEffect, SpriteParticleEffect).
 constexpr PropertyRow SpriteSizeRow(float defaultValue) {
   return Row(kSize, Param::Size, Storage::kPaired, defaultValue,
-             Means(kWidthUnit, "the sprite's width at birth, before sizeVariation; its height follows the image's "
-                               "aspect")
+             Means(kWidthUnit,
+                   "the sprite's width at birth, before sizeVariation; its height follows the image's "
+                   "aspect")
                  .AboveZero("a sprite of size 0 or below is not drawn")
                  .To(2000, "sizes above 2000 are drawn 1000 wide")
                  .Slider(1, 200));
@@ -107,21 +108,23 @@ constexpr PropertyRow CenteredRow(float defaultValue) {
 }
 constexpr PropertyRow SpriteEdgeInteractionRow() {
   return Row(kEdgeInteraction, Param::EdgeInteraction, Storage::kFlag, 0.0f,
-             Means("", "1: particles react to the edges in the picture under the effect (the background and the "
-                       "effects drawn before it, looked at every third frame; a preroll sees the first frame's "
-                       "picture): ParticleEffect particles bounce off them (with bounce above 0), "
-                       "SpriteParticleEffect particles come to rest on them"));
+             Means("",
+                   "1: particles react to the edges in the picture under the effect (the background and the "
+                   "effects drawn before it, looked at every third frame; a preroll sees the first frame's "
+                   "picture): ParticleEffect particles bounce off them (with bounce above 0), "
+                   "SpriteParticleEffect particles come to rest on them"));
 }
 constexpr PropertyRow KernelOrientationRow() {
   return Row(kKernelOrientation, Param::KernelOrientation, Storage::kFlag, 0.0f,
-             Means("", "which edges edgeInteraction finds: 0 edges that run across the picture (roofs, floors), 1 "
-                       "edges that run up and down (walls)"));
+             Means("",
+                   "which edges edgeInteraction finds: 0 edges that run across the picture (roofs, floors), 1 "
+                   "edges that run up and down (walls)"));
 }
 constexpr PropertyRow SpinRow(float defaultValue) {
-  return Row(kSpin, Param::Spin, Storage::kPerFrame, defaultValue,
-             Means(kSpinUnit,
-                   "how fast a particle turns, clockwise, before spinVariation (4 at 25 fps: one degree per frame)")
-                 .Slider(-40, 40));
+  return Row(
+      kSpin, Param::Spin, Storage::kPerFrame, defaultValue,
+      Means(kSpinUnit, "how fast a particle turns, clockwise, before spinVariation (4 at 25 fps: one degree per frame)")
+          .Slider(-40, 40));
 }
 constexpr PropertyRow SpinVariationRow(float defaultValue) {
   return Row(kSpinVariation, Param::SpinVariation, Storage::kFloat, defaultValue,
@@ -129,8 +132,9 @@ constexpr PropertyRow SpinVariationRow(float defaultValue) {
 }
 constexpr PropertyRow RandomSpinDirectionRow(float defaultValue) {
   return Row(kRandomSpinDirection, Param::RandomSpinDirection, Storage::kByte, defaultValue,
-             Means("", "1 (any byte but 0): each particle spins one way or the other at random; 0: all spin as spin "
-                       "says"));
+             Means("",
+                   "1 (any byte but 0): each particle spins one way or the other at random; 0: all spin as spin "
+                   "says"));
 }
 // The stroke-drawn types (TrailEffect, SparkEffect).
 constexpr PropertyRow StrokeSizeVariationRow(float defaultValue) {
@@ -139,15 +143,17 @@ constexpr PropertyRow StrokeSizeVariationRow(float defaultValue) {
 }
 constexpr PropertyRow TailAlphaRow(float defaultValue) {
   return Row(kTailAlpha, Param::TailAlpha, Storage::kFloat, defaultValue,
-             Means("factor", "the opacity at the tail as a share of the head's, changing evenly between: 0 fades "
-                             "to nothing, 1 keeps the tail as bright as the head")
+             Means("factor",
+                   "the opacity at the tail as a share of the head's, changing evenly between: 0 fades "
+                   "to nothing, 1 keeps the tail as bright as the head")
                  .From(0, "below 0 the tail fades out before it ends")
                  .To(1, "above 1 the tail is at most as opaque as its colour"));
 }
 constexpr PropertyRow FeatherRow(float defaultValue) {
   return Row(kFeather, Param::Feather, Storage::kFloat, defaultValue,
-             Means("pixels", "soft edges: the edge fades over this many pixels (half inside, half outside); below "
-                             "1 the edge is the sharp anti-aliased one"));
+             Means("pixels",
+                   "soft edges: the edge fades over this many pixels (half inside, half outside); below "
+                   "1 the edge is the sharp anti-aliased one"));
 }
 
 // --- tracks ---
@@ -184,9 +190,10 @@ constexpr TrackMeaning SharedTrackMeaning(TrackId id) {
     case TrackId::SwayHalfPeriodVariationTrack:
       return OverTime("factor on swayHalfPeriodVariation", "the half-period variation over time");
     case TrackId::RateTrack:
-      return NoExample(OverTime("particles per second, whole (0 or below: none); replaces particlesPerEmission "
-                                "and framesBetweenEmissions",
-                                "the emission rate over time", 0.0f));
+      return NoExample(
+          OverTime("particles per second, whole (0 or below: none); replaces particlesPerEmission "
+                   "and framesBetweenEmissions",
+                   "the emission rate over time", 0.0f));
     case TrackId::LifetimeTrack:
       return OverTime("factor on lifetime", "the lifetime of new particles over time");
     case TrackId::LifetimeVariationTrack:
@@ -241,9 +248,9 @@ constexpr TrackMeaning ColorTrackMeaningOf(ColorTrackId id) {
 }
 
 // --- elements ---
-inline constexpr KeyFacts kEffectBaseFacts = ElementFactsOf(
-    kEffectBase, "lifetime and emission: how many particles are born, how often, for how long",
-    "Lifetime and emission");
+inline constexpr KeyFacts kEffectBaseFacts =
+    ElementFactsOf(kEffectBase, "lifetime and emission: how many particles are born, how often, for how long",
+                   "Lifetime and emission");
 inline constexpr KeyFacts kEffectElementFacts =
     ElementFactsOf(kEffectElement, "the look and the motion of the particles", "Look and motion");
 
@@ -253,13 +260,15 @@ inline constexpr KeyFacts kSpriteFacts[] = {
     ElementFactsOf(kFileReference, "one sprite image; each particle picks one of the list at random and keeps it",
                    "Sprites"),
     FactsOf(kImagePath, kFileReference, FieldKind::kTextField,
-            Means("", "an image file (PNG) relative to the media folder, or \"attached:N\" for image N (1 to 10) "
-                      "attached by the host")),
+            Means("",
+                  "an image file (PNG) relative to the media folder, or \"attached:N\" for image N (1 to 10) "
+                  "attached by the host")),
     FactsOf(kSecondImagePath, kFileReference, FieldKind::kTextField,
             Means("", "a second image kept with the sprite; never drawn")),
     FactsOf(kResourceName, kFileReference, FieldKind::kTextField,
-            Means("", "a built-in image instead of a file: dot (soft and round), star, flake or streak (a falling "
-                      "drop); when given, imagePath is not read")),
+            Means("",
+                  "a built-in image instead of a file: dot (soft and round), star, flake or streak (a falling "
+                  "drop); when given, imagePath is not read")),
     FactsOf(kResourceId, kFileReference, FieldKind::kIntegerField,
             Means("pixels", "side of the built-in image")
                 .From(8, "sides below 8 give the built-in size of 64")

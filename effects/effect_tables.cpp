@@ -6,13 +6,27 @@ namespace motes {
 
 const char* TrackKey(TrackId id) {
   static constexpr const char* kKeys[kTrackIdCount] = {
-      kSizeOverLife,        kVelocityOverLife,   kGravityOverLife,
-      kSpinOverLife,        kAngleOverLife,      kSwayOverLife,
-      kSwayHalfPeriodOverLife, kSizeTrack,       kSizeVariationTrack,
-      kSpeedVariationTrack, kSwayHalfPeriodVariationTrack, kRateTrack,
-      kLifetimeTrack,       kLifetimeVariationTrack, kLimitTrack,
-      kWidthOverTrail,      kTurbulenceTrack,    kWindXTrack,
-      kWindYTrack,          kBurstSizeOverLife,  kBurstVelocityOverLife,
+      kSizeOverLife,
+      kVelocityOverLife,
+      kGravityOverLife,
+      kSpinOverLife,
+      kAngleOverLife,
+      kSwayOverLife,
+      kSwayHalfPeriodOverLife,
+      kSizeTrack,
+      kSizeVariationTrack,
+      kSpeedVariationTrack,
+      kSwayHalfPeriodVariationTrack,
+      kRateTrack,
+      kLifetimeTrack,
+      kLifetimeVariationTrack,
+      kLimitTrack,
+      kWidthOverTrail,
+      kTurbulenceTrack,
+      kWindXTrack,
+      kWindYTrack,
+      kBurstSizeOverLife,
+      kBurstVelocityOverLife,
   };
   const auto index = static_cast<std::size_t>(id);
   return index < static_cast<std::size_t>(kTrackIdCount) ? kKeys[index] : "";

@@ -196,8 +196,8 @@ constexpr PropertyRow Row(const char* key, Param param, Storage storage, float d
   return {key, param, storage, defaultValue, 0, 0, about};
 }
 // A kBounded row: held to [minimum, maximum].
-constexpr PropertyRow BoundedRow(const char* key, Param param, float defaultValue, int32_t minimum,
-                                 int32_t maximum, const KeyMeaning& about = {}) {
+constexpr PropertyRow BoundedRow(const char* key, Param param, float defaultValue, int32_t minimum, int32_t maximum,
+                                 const KeyMeaning& about = {}) {
   return {key, param, Storage::kBounded, defaultValue, minimum, maximum, about};
 }
 

@@ -8,8 +8,8 @@
 #include "effects/effect_rows.h"
 #include "effects/hash_mix.h"
 #include "effects/sprite_drawing.h"
-#include "motes/keys.h"
 #include "model/numeric.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {
@@ -27,15 +27,14 @@ constexpr PropertyRow kProperties[] = {
         Means(kWidthUnit, "the radius at which the glow round the core has faded to nothing (falloff says how)")
             .From(0, "a halo not beyond the core draws the core alone")),
     Row(kFalloff, Param::Falloff, S::kFloat, ec::kFlareFalloffDefault,
-        Means("exponent", "how the glow fades from the core's edge to the halo's, as (1 − x)^falloff: 1 evenly, 2 "
-                          "or more quickly at first with a long soft tail, below 1 bright almost out to the halo")
+        Means("exponent",
+              "how the glow fades from the core's edge to the halo's, as (1 − x)^falloff: 1 evenly, 2 "
+              "or more quickly at first with a long soft tail, below 1 bright almost out to the halo")
             .AboveZero("0 or below: a flat disc the halo's size")),
     Row(kSizeVariation, Param::SizeVariation, S::kPaired, ec::kFlareSizeVariationDefault,
         Means(kPercent, "each flare's sizes (core, halo, rays, ghosts) are up to this much larger, at random")),
     BoundedRow(kRays, Param::Rays, ec::kFlareRaysDefault, 0, ec::kFlareRaysMax,
-        Means("rays", "star rays from the centre, evenly round it")
-            .From(0, "read as 0")
-            .To(16, "read as 16")),
+               Means("rays", "star rays from the centre, evenly round it").From(0, "read as 0").To(16, "read as 16")),
     Row(kRayLength, Param::RayLength, S::kFloat, ec::kFlareRayLengthDefault,
         Means(kWidthUnit, "how far each ray reaches from the centre, fading to its tip")
             .AboveZero("rays of length 0 or below are not drawn")),
@@ -48,9 +47,10 @@ constexpr PropertyRow kProperties[] = {
         Means(kSpinUnit, "how fast the rays turn as the flare ages, clockwise (4 at 25 fps: one degree per frame)")),
     FeatherRow(ec::kFlareFeatherDefault),
     Row(kFlicker, Param::Flicker, S::kFloat, ec::kFlareFlickerDefault,
-        Means("factor", "how much the flare twinkles: its brightness is 1 − flicker × a share from 0 to 1 that "
-                        "moves smoothly between random levels (flickerFrequency), different for every flare (and "
-                        "the same on every render)")
+        Means("factor",
+              "how much the flare twinkles: its brightness is 1 − flicker × a share from 0 to 1 that "
+              "moves smoothly between random levels (flickerFrequency), different for every flare (and "
+              "the same on every render)")
             .From(0, "below 0 there is no flicker")
             .To(1, "above 1 a flare flickers as at 1")),
     Row(kFlickerFrequency, Param::FlickerFrequency, S::kFloat, ec::kFlareFlickerFrequencyDefault,
@@ -59,17 +59,17 @@ constexpr PropertyRow kProperties[] = {
               "(4: a twinkle; 25 at 25 fps: a new level every frame)")
             .From(0, "0 or below: each flare keeps one brightness")),
     BoundedRow(kLensGhosts, Param::LensGhosts, 0.0f, 0, ec::kLensGhostsMax,
-        Means("ghosts", "discs along the line from the flare through the frame's centre, as a camera's lens makes "
-                        "them")
-            .From(0, "read as 0")
-            .To(16, "read as 16")),
+               Means("ghosts",
+                     "discs along the line from the flare through the frame's centre, as a camera's lens makes "
+                     "them")
+                   .From(0, "read as 0")
+                   .To(16, "read as 16")),
     Row(kGhostSpacing, Param::GhostSpacing, S::kFloat, ec::kGhostSpacingDefault,
         Means("share of the way to the frame's centre",
               "ghost k sits k × this of the way from the flare to the frame's centre: at 0.5 the second ghost is "
               "at the centre and the fourth at the flare's mirror image")),
     Row(kGhostSize, Param::GhostSize, S::kFloat, ec::kGhostSizeDefault,
-        Means(kWidthUnit, "the first ghost's radius")
-            .AboveZero("ghosts of size 0 or below are not drawn")),
+        Means(kWidthUnit, "the first ghost's radius").AboveZero("ghosts of size 0 or below are not drawn")),
     Row(kGhostGrowth, Param::GhostGrowth, S::kFloat, ec::kGhostGrowthDefault,
         Means("factor", "each ghost's radius as a multiple of the one before")
             .AboveZero("0 or below: only the first ghost is drawn")
@@ -182,10 +182,10 @@ void FlareEffect::DrawFlare(const FlareParticle& r) {
   const float frameHeight = static_cast<float>(strokes_.FrameHeight());
   const Point2 centre(r.position.x * frameWidth, r.position.y * frameHeight);
   if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) return;
-  const float fade = static_cast<float>(host_->GetFrameRate()) *
-                     (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
-  const uint8_t alpha =
-      ScaledChannel(SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity()), Brightness(r.flickerSeed, r.age, flicker_, flickerCycles_));
+  const float fade =
+      static_cast<float>(host_->GetFrameRate()) * (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
+  const uint8_t alpha = ScaledChannel(SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity()),
+                                      Brightness(r.flickerSeed, r.age, flicker_, flickerCycles_));
   if (alpha == 0) return;
   const float s = r.size;
   strokes_.Glow(centre, coreRadius_ * s, haloRadius_ * s, Value(Param::Falloff).base, r.color, alpha);

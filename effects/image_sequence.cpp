@@ -36,8 +36,7 @@ int32_t ImageSequence::Load(const char* path) {
   // and including the first underscore.
   const WideString widePath = AnsiToWide(requested);
   const std::size_t underscore = widePath.find(static_cast<WideChar>('_'));
-  const WideString baseName =
-      underscore == WideString::npos ? WideString() : widePath.substr(0, underscore + 1);
+  const WideString baseName = underscore == WideString::npos ? WideString() : widePath.substr(0, underscore + 1);
   const WideString extension = SplitPath(widePath).extension;
   const WideChar* folder = host_->GetMediaFolder();
   WideString pattern = folder ? folder : WideString();

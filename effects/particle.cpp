@@ -4,12 +4,12 @@
 
 #include "effects/burst_rules.h"
 #include "effects/effect_constants.h"
-#include "effects/particle_rules.h"
 #include "effects/particle_effect.h"
+#include "effects/particle_rules.h"
 #include "effects/sprite_drawing.h"
+#include "model/numeric.h"
 #include "motes/emitter_shape.h"
 #include "motes/host_services.h"
-#include "model/numeric.h"
 
 namespace motes {
 namespace {
@@ -103,8 +103,7 @@ void Particle::Draw() {
   for (int i = 0; i < 4; ++i) d.color[i] = color[i];
   d.lifetime = lifetime;
   d.age = age;
-  d.fadeLength = static_cast<float>(host->GetFrameRate()) *
-                 (static_cast<float>(lifetime) * ec::kParticleFadeFraction);
+  d.fadeLength = static_cast<float>(host->GetFrameRate()) * (static_cast<float>(lifetime) * ec::kParticleFadeFraction);
   d.centered = fx->Integer(Param::Centered) != 0;
   d.additive = fx->Integer(Param::Additive) != 0;
   d.forceTransformed = spin != 0.0f;

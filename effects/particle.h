@@ -23,7 +23,6 @@ class Particle final : public EffectRecord<Particle, ParticleEffect> {
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
 
-
   // The run state, for snapshots: every member but the owner.
   template <class Self, class Visit>
   static void VisitState(Self& r, Visit& visit) {

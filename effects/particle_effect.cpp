@@ -22,8 +22,9 @@ constexpr PropertyRow kProperties[] = {
     AdditiveRow(0.0f),
     CenteredRow(0.0f),
     Row(kBounce, Param::Bounce, S::kFloat, 0.0f,
-        Means("factor", "0: particles fall through the bottom edge; above 0 they bounce off it keeping this share "
-                        "of their speed (with edgeInteraction also off the edges of the picture)")
+        Means("factor",
+              "0: particles fall through the bottom edge; above 0 they bounce off it keeping this share "
+              "of their speed (with edgeInteraction also off the edges of the picture)")
             .From(0, "a negative bounce lets particles fall on through the bottom edge")
             .Slider(0, 1)),
     SpinRow(ec::kParticleSpinDefault),
@@ -33,8 +34,8 @@ constexpr PropertyRow kProperties[] = {
 };
 
 constexpr const char* kDefaultOrder[] = {
-    kSpeed,  kSpeedVariation, kSize,   kSizeVariation, kCentered,        kAdditive,
-    kGravity, kBounce,        kSpin,   kSpinVariation, kEdgeInteraction, kKernelOrientation,
+    kSpeed,   kSpeedVariation, kSize, kSizeVariation, kCentered,        kAdditive,
+    kGravity, kBounce,         kSpin, kSpinVariation, kEdgeInteraction, kKernelOrientation,
 };
 
 using T = TrackId;
@@ -54,14 +55,26 @@ constexpr TrackRow kTrackMembers[] = {
     SharedTrack(T::BurstVelocityOverLife),
 };
 constexpr TrackId kTrackSaveOrder[] = {
-    T::SizeOverLife,  T::SizeTrack,       T::SizeVariationTrack, T::VelocityOverLife,
-    T::SpeedVariationTrack, T::GravityOverLife, T::SpinOverLife, T::LimitTrack,
-    T::LifetimeTrack, T::LifetimeVariationTrack, T::RateTrack, T::BurstSizeOverLife, T::BurstVelocityOverLife,
+    T::SizeOverLife,           T::SizeTrack,           T::SizeVariationTrack,
+    T::VelocityOverLife,       T::SpeedVariationTrack, T::GravityOverLife,
+    T::SpinOverLife,           T::LimitTrack,          T::LifetimeTrack,
+    T::LifetimeVariationTrack, T::RateTrack,           T::BurstSizeOverLife,
+    T::BurstVelocityOverLife,
 };
 constexpr TrackId kTrackLoadOrder[] = {
-    T::SizeOverLife,  T::SizeTrack,     T::SizeVariationTrack, T::VelocityOverLife,
-    T::SpeedVariationTrack, T::RateTrack, T::GravityOverLife, T::SpinOverLife,
-    T::LimitTrack,    T::LifetimeTrack, T::LifetimeVariationTrack, T::BurstSizeOverLife, T::BurstVelocityOverLife,
+    T::SizeOverLife,
+    T::SizeTrack,
+    T::SizeVariationTrack,
+    T::VelocityOverLife,
+    T::SpeedVariationTrack,
+    T::RateTrack,
+    T::GravityOverLife,
+    T::SpinOverLife,
+    T::LimitTrack,
+    T::LifetimeTrack,
+    T::LifetimeVariationTrack,
+    T::BurstSizeOverLife,
+    T::BurstVelocityOverLife,
 };
 constexpr ColorTrackId kColorTracks[] = {ColorTrackId::ColorOverLife, ColorTrackId::BurstColorOverLife};
 

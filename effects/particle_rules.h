@@ -5,10 +5,10 @@
 
 #include "effects/effect_constants.h"
 #include "effects/particle_system_effect.h"
-#include "motes/emitter_shape.h"
-#include "motes/host_services.h"
 #include "model/numeric.h"
 #include "model/point2.h"
+#include "motes/emitter_shape.h"
+#include "motes/host_services.h"
 
 namespace motes::particle_rules {
 
@@ -55,9 +55,7 @@ inline int32_t BirthLifetime(const ParticleSystemEffect& fx) {
 }
 
 // Inside the frame for the edge test: 0 included, 1 excluded on both axes.
-inline bool InsideFrame(const Point2& p) {
-  return p.x >= 0.0f && p.x < 1.0f && p.y >= 0.0f && p.y < 1.0f;
-}
+inline bool InsideFrame(const Point2& p) { return p.x >= 0.0f && p.x < 1.0f && p.y >= 0.0f && p.y < 1.0f; }
 
 // A colour channel value as a byte: the low 8 bits of its truncation (300
 // gives 44), with the truncation saturating so NaN and huge values are
@@ -93,8 +91,7 @@ inline bool FloorBounce(Point2& position, Point2& velocity, float bounce) {
 // MoveBy of the records that fly: `amount` ÷ frame rate of a step along
 // the velocity, landing on (not bouncing off) the floor when there is a
 // bounce factor. False, with nothing moved, without a frame rate.
-inline bool MoveByFraction(Point2& position, const Point2& velocity, int32_t amount, int32_t frameRate,
-                           float bounce) {
+inline bool MoveByFraction(Point2& position, const Point2& velocity, int32_t amount, int32_t frameRate, float bounce) {
   if (frameRate == 0) return false;
   position += velocity * (static_cast<float>(amount) / static_cast<float>(frameRate));
   if (bounce != 0.0f && position.y >= 1.0f && velocity.y > 0.0f) position.y = 1.0f;
@@ -125,8 +122,8 @@ void ApplyFlightLifeTracks(Record& r, const ParticleSystemEffect& fx, float u, f
   if (evaluate(TrackId::SizeOverLife, &v)) r.size = r.sizeAtBirth * v;
   if constexpr (requires { r.velocityAtBirth; }) {
     if (evaluate(TrackId::VelocityOverLife, &v)) {
-      const bool sameSign = (r.velocity.y > 0.0f && r.velocityAtBirth.y > 0.0f) ||
-                            (r.velocity.y < 0.0f && r.velocityAtBirth.y < 0.0f);
+      const bool sameSign =
+          (r.velocity.y > 0.0f && r.velocityAtBirth.y > 0.0f) || (r.velocity.y < 0.0f && r.velocityAtBirth.y < 0.0f);
       r.velocity = r.velocityAtBirth * v;
       if (!sameSign) r.velocity.y = -bounce * r.velocity.y;
     }

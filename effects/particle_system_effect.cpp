@@ -7,14 +7,14 @@
 
 #include "effects/burst_births.h"
 #include "effects/burst_mark.h"
-#include "motes/attach_image_record.h"
 #include "effects/effect_constants.h"
-#include "motes/emitter_shape.h"
-#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/state_reader.h"
 #include "model/state_writer.h"
 #include "model/xml_node.h"
+#include "motes/attach_image_record.h"
+#include "motes/emitter_shape.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {
@@ -76,8 +76,7 @@ float DefaultSlot(const PropertyRow& row) {
 
 }  // namespace
 
-ParticleSystemEffect::ParticleSystemEffect(void* hostContext, void* owner,
-                                           const EffectTypeTable& table)
+ParticleSystemEffect::ParticleSystemEffect(void* hostContext, void* owner, const EffectTypeTable& table)
     : EffectBase(hostContext, table.typeName, owner),
       table_(&table),
       sprites_(host_, table.flavor),
@@ -309,9 +308,7 @@ int32_t ParticleSystemEffect::RemoveImage(int32_t index) {
   return sprites_.RemoveImage(index);
 }
 void ParticleSystemEffect::ListFiles(FileEntry* list, int32_t* count) { sprites_.ListFiles(list, count); }
-void ParticleSystemEffect::ListFullPaths(FileEntry* list, int32_t* count) {
-  sprites_.ListFullPaths(list, count);
-}
+void ParticleSystemEffect::ListFullPaths(FileEntry* list, int32_t* count) { sprites_.ListFullPaths(list, count); }
 void ParticleSystemEffect::ReplaceFiles(const FileNamePair* pairs, int32_t count) {
   drawCache_.Clear();
   sprites_.ReplaceFiles(pairs, count);
@@ -464,8 +461,8 @@ int32_t ParticleSystemEffect::UpdateFrame(int32_t frame) {
   ResetSpritePixelBudget();
   const int32_t counter = AnalysisCounter(frame);
   const int32_t period = GetEdgePeriod();
-  if (Integer(Param::EdgeInteraction) != 0 && period != 0 && host_->IsAnalysisEnabled() &&
-      counter % period == 0 && !IsPrerolling()) {
+  if (Integer(Param::EdgeInteraction) != 0 && period != 0 && host_->IsAnalysisEnabled() && counter % period == 0 &&
+      !IsPrerolling()) {
     RefreshEdgeMap(frame);
   }
   if (BurstsOn()) burstDrawing_.Begin(host_, SpritePixelBudget());
@@ -623,8 +620,7 @@ int32_t ParticleSystemEffect::Save(DomElement* node) {
 // then applied through SetProperty so that loading has the side effects of
 // editing.
 void ParticleSystemEffect::LoadRows(DomElement* node, const char* elementKey, std::span<const PropertyRow> rows,
-                                    std::span<const char* const> readOrder,
-                                    std::span<const char* const> applyOrder) {
+                                    std::span<const char* const> readOrder, std::span<const char* const> applyOrder) {
   XmlNode xml;
   DomRef<DomElement> element(xml.FindChild(node, elementKey));
   if (!element) return;
@@ -804,8 +800,7 @@ int32_t ParticleSystemEffect::GetKeyCount(const char* trackKey) {
   return color != nullptr ? color->GetKeyCount() : track->GetKeyCount();
 }
 
-int32_t ParticleSystemEffect::GetKeyByIndex(const char* trackKey, int32_t index, float* time,
-                                            float* output) {
+int32_t ParticleSystemEffect::GetKeyByIndex(const char* trackKey, int32_t index, float* time, float* output) {
   if (trackKey == nullptr || time == nullptr || output == nullptr) return 0;
   ScalarTrack* track;
   ColorTrack* color;

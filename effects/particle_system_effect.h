@@ -106,8 +106,8 @@ class ParticleSystemEffect : public EffectBase {
   // of one update's births. `mark` is the record's burst field.
   void OfferBurst(ParticleBase& record, int32_t& mark, bool bounced, BurstStarter starter);
   // The flash or the glow of a burst's child (frame units, frame widths).
-  void DrawBurstPart(Point2 position, float size, float sizeAtBirth, const uint8_t colour[4], int32_t mark,
-                     int32_t age, int32_t lifetime);
+  void DrawBurstPart(Point2 position, float size, float sizeAtBirth, const uint8_t colour[4], int32_t mark, int32_t age,
+                     int32_t lifetime);
   // Whether a particle's edge test may run at all this step: the flag is
   // set and the host allows analysis (asked in that order).
   bool EdgeTestAllowed() const;

@@ -7,10 +7,10 @@
 #include "effects/effect_constants.h"
 #include "effects/effect_rows.h"
 #include "effects/sprite_drawing.h"
-#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/state_reader.h"
 #include "model/state_writer.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {
@@ -28,8 +28,9 @@ constexpr PropertyRow kProperties[] = {
             .Slider(1, 200)),
     SpriteSizeVariationRow(ec::kSizeVariationDefault),
     Row(kGrowth, Param::Growth, S::kFloat, ec::kSmokeGrowthDefault,
-        Means("factor", "the puff's size at the end of its life as a multiple of its size at birth, growing evenly "
-                        "(sizeOverLife shapes it further): 1 keeps it, 3 makes it three times as large")
+        Means("factor",
+              "the puff's size at the end of its life as a multiple of its size at birth, growing evenly "
+              "(sizeOverLife shapes it further): 1 keeps it, 3 makes it three times as large")
             .From(0, "below 0 puffs shrink to nothing and are not drawn from then on")),
     SpeedRow(ec::kSmokeSpeedDefault),
     SpeedVariationRow(ec::kVariationDefault),
@@ -37,26 +38,28 @@ constexpr PropertyRow kProperties[] = {
     SpinVariationRow(ec::kSmokeSpinVariationDefault),
     RandomSpinDirectionRow(1.0f),
     Row(kTurbulence, Param::Turbulence, S::kPerFrame, ec::kSmokeTurbulenceDefault,
-        Means(kTimesRateUnit, "how fast the eddies of the air carry the puffs about (their typical speed); they "
-                              "take hold of a puff over the first half of its life, so the plume widens as it rises")),
+        Means(kTimesRateUnit,
+              "how fast the eddies of the air carry the puffs about (their typical speed); they "
+              "take hold of a puff over the first half of its life, so the plume widens as it rises")),
     Row(kNoiseScale, Param::NoiseScale, S::kFloat, ec::kSmokeNoiseScaleDefault,
-        Means(kWidthUnit, "how large the eddies are")
-            .From(0.001, "below 0.001 there are no eddies")),
+        Means(kWidthUnit, "how large the eddies are").From(0.001, "below 0.001 there are no eddies")),
     Row(kNoiseSpeed, Param::NoiseSpeed, S::kFloat, ec::kSmokeNoiseSpeedDefault,
         Means("changes per second",
               "how fast the eddies change: about this many times a second (0: they stay as they are)")),
     Row(kWindX, Param::WindX, S::kPerFrame, 0.0f,
-        Means(kTimesRateUnit, "wind blowing to the right (negative: to the left), added to every puff's motion "
-                              "every frame")),
+        Means(kTimesRateUnit,
+              "wind blowing to the right (negative: to the left), added to every puff's motion "
+              "every frame")),
     Row(kWindY, Param::WindY, S::kPerFrame, 0.0f,
-        Means(kTimesRateHeightUnit,
-              "wind blowing down (negative: up), added to every puff's motion every frame")),
+        Means(kTimesRateHeightUnit, "wind blowing down (negative: up), added to every puff's motion every frame")),
     Row(kBuoyancy, Param::Buoyancy, S::kPerFrame, ec::kSmokeBuoyancyDefault,
-        Means(kGravityUnit, "lift: added to a puff's upward speed every frame, less as it ages and nothing at the "
-                            "end of its life; negative values sink it (cold fog)")),
+        Means(kGravityUnit,
+              "lift: added to a puff's upward speed every frame, less as it ages and nothing at the "
+              "end of its life; negative values sink it (cold fog)")),
     Row(kDrag, Param::Drag, S::kFloat, ec::kSmokeDragDefault,
-        Means(kPercent, "the share of its own speed (from its start and its lift; not the wind's or the eddies') a "
-                        "puff loses every frame")
+        Means(kPercent,
+              "the share of its own speed (from its start and its lift; not the wind's or the eddies') a "
+              "puff loses every frame")
             .From(0, "a negative drag speeds puffs up")
             .To(100, "drag above 100 stops a puff's own motion in one frame")),
     Row(kDensity, Param::Density, S::kFloat, ec::kSmokeDensityDefault,
@@ -77,18 +80,10 @@ constexpr TrackMeaning kPuffSizeOverLife =
 using T = TrackId;
 // Member, saving and loading order.
 constexpr TrackRow kTracks[] = {
-    {T::SizeOverLife, kPuffSizeOverLife},
-    SharedTrack(T::SpinOverLife),
-    {T::SizeTrack, kSpriteSizeTrack},
-    SharedTrack(T::SizeVariationTrack),
-    SharedTrack(T::SpeedVariationTrack),
-    SharedTrack(T::RateTrack),
-    SharedTrack(T::LimitTrack),
-    SharedTrack(T::LifetimeTrack),
-    SharedTrack(T::LifetimeVariationTrack),
-    SharedTrack(T::TurbulenceTrack),
-    SharedTrack(T::WindXTrack),
-    SharedTrack(T::WindYTrack),
+    {T::SizeOverLife, kPuffSizeOverLife}, SharedTrack(T::SpinOverLife),        {T::SizeTrack, kSpriteSizeTrack},
+    SharedTrack(T::SizeVariationTrack),   SharedTrack(T::SpeedVariationTrack), SharedTrack(T::RateTrack),
+    SharedTrack(T::LimitTrack),           SharedTrack(T::LifetimeTrack),       SharedTrack(T::LifetimeVariationTrack),
+    SharedTrack(T::TurbulenceTrack),      SharedTrack(T::WindXTrack),          SharedTrack(T::WindYTrack),
 };
 
 constexpr EffectTypeTable kTable = {

@@ -9,8 +9,8 @@ namespace motes {
 
 SmokeFlow::SmokeFlow(const Settings& settings) : settings_(settings), noise_(settings.seed) {
   if (!(settings_.aspect > 0.0) || !std::isfinite(settings_.aspect)) settings_.aspect = 1.0;
-  turbulent_ = settings_.inverseScale > 0.0 && std::isfinite(settings_.inverseScale) &&
-               settings_.turbulence != 0.0 && std::isfinite(settings_.turbulence);
+  turbulent_ = settings_.inverseScale > 0.0 && std::isfinite(settings_.inverseScale) && settings_.turbulence != 0.0 &&
+               std::isfinite(settings_.turbulence);
 }
 
 Point2 SmokeFlow::Turbulence(Point2 position) const {
@@ -25,8 +25,8 @@ Point2 SmokeFlow::Turbulence(Point2 position) const {
 
 void SmokeFlow::Step(Point2& position, Point2& velocity, int32_t age, int32_t lifetime) const {
   // Hot smoke rises and cools: the lift fades to nothing over the life.
-  const float youth = lifetime > 0 ? std::clamp(1.0f - static_cast<float>(age) / static_cast<float>(lifetime), 0.0f, 1.0f)
-                                   : 0.0f;
+  const float youth =
+      lifetime > 0 ? std::clamp(1.0f - static_cast<float>(age) / static_cast<float>(lifetime), 0.0f, 1.0f) : 0.0f;
   velocity.y -= settings_.buoyancy * youth;
   velocity *= settings_.dragFactor;
   // A puff leaves the source in a straight rising column and is caught by

@@ -5,8 +5,8 @@
 #include "effects/effect_constants.h"
 #include "effects/particle_rules.h"
 #include "effects/smoke_effect.h"
-#include "motes/host_services.h"
 #include "model/numeric.h"
+#include "motes/host_services.h"
 
 namespace motes {
 namespace {

@@ -28,7 +28,6 @@ class SmokeParticle final : public EffectRecord<SmokeParticle, SmokeEffect> {
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
 
-
   template <class Self, class Visit>
   static void VisitState(Self& r, Visit& visit) {
     ParticleBase::VisitBaseState(r, visit);

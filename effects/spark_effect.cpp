@@ -8,8 +8,8 @@
 #include "effects/effect_constants.h"
 #include "effects/effect_rows.h"
 #include "effects/sprite_drawing.h"
-#include "motes/keys.h"
 #include "model/portable_math.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {
@@ -32,14 +32,16 @@ constexpr PropertyRow kProperties[] = {
             .From(0, "a negative drag speeds sparks up")
             .To(100, "drag above 100 stops a spark in one frame")),
     Row(kRestitution, Param::Restitution, S::kFloat, ec::kSparkRestitutionDefault,
-        Means("factor", "the share of its speed across an obstacle a spark keeps when it bounces (the floor, "
-                        "edges); 0 stops it there")
+        Means("factor",
+              "the share of its speed across an obstacle a spark keeps when it bounces (the floor, "
+              "edges); 0 stops it there")
             .From(0, "a negative restitution sends sparks on into the obstacle's side they came from")),
     Row(kFloor, Param::Floor, S::kFlag, 1.0f,
         Means("", "1: sparks bounce off the bottom of the frame; 0: they fall out of the picture")),
     Row(kStretch, Param::Stretch, S::kFloat, ec::kSparkStretchDefault,
-        Means("frames", "the streak reaches back along the path the spark flew over this many frames (motion blur; "
-                        "it turns where the spark bounced)")
+        Means("frames",
+              "the streak reaches back along the path the spark flew over this many frames (motion blur; "
+              "it turns where the spark bounced)")
             .From(0, "a negative stretch draws the streak ahead of the spark")),
     Row(kMinLength, Param::MinLength, S::kFloat, ec::kSparkMinLengthDefault,
         Means("pixels", "the shortest streak a moving spark draws")),
@@ -50,18 +52,21 @@ constexpr PropertyRow kProperties[] = {
     FeatherRow(0.0f),
     AdditiveRow(1.0f),
     BoundedRow(kSplitCount, Param::SplitCount, 0.0f, 0, ec::kSplitCountMax,
-        Means("sparks", "a spark's first bounce splits it into this many smaller, dimmer sparks flying apart (0 or "
-                        "1: it stays whole); the pieces count against limit")
-            .From(0, "read as 0")
-            .To(16, "read as 16")),
+               Means("sparks",
+                     "a spark's first bounce splits it into this many smaller, dimmer sparks flying apart (0 or "
+                     "1: it stays whole); the pieces count against limit")
+                   .From(0, "read as 0")
+                   .To(16, "read as 16")),
     Row(kEdgeInteraction, Param::EdgeInteraction, S::kFlag, 0.0f,
-        Means("", "1: sparks bounce off the edges in the picture under the effect (the background and the effects "
-                  "drawn before it, looked at every third frame; a preroll sees the first frame's picture), "
-                  "however fast they fly")),
+        Means("",
+              "1: sparks bounce off the edges in the picture under the effect (the background and the effects "
+              "drawn before it, looked at every third frame; a preroll sees the first frame's picture), "
+              "however fast they fly")),
     KernelOrientationRow(),
     Row(kFadeIn, Param::FadeIn, S::kFlag, 0.0f,
-        Means("", "0: sparks are born at full brightness (hottest as they leave the grinder) and only fade out; 1: "
-                  "they fade in after their birth like other particles")),
+        Means("",
+              "0: sparks are born at full brightness (hottest as they leave the grinder) and only fade out; 1: "
+              "they fade in after their birth like other particles")),
 };
 
 constexpr BaseDefaultRow kBaseDefaults[] = {
@@ -108,8 +113,8 @@ void SparkEffect::BeginParticles() {
   // Drag beyond 100 per cent stops a spark rather than turning it round.
   dragFactor_ = std::max(1.0f - Value(Param::Drag).base / 100.0f, 0.0f);
   const bool edges = EdgeTestAllowed();
-  flight_ = SparkFlight(edges ? &GetEdgeMap().Image() : nullptr, Integer(Param::Floor) != 0,
-                        Value(Param::Restitution).base);
+  flight_ =
+      SparkFlight(edges ? &GetEdgeMap().Image() : nullptr, Integer(Param::Floor) != 0, Value(Param::Restitution).base);
   // The head, every key strictly between head and tail, the tail.
   const ColorTrack* streak = ColorTrackOf(ColorTrackId::ColorOverStreak);
   streakStops_.clear();
@@ -162,7 +167,8 @@ void SparkEffect::AddPieces() {
     const double c = PortableCos(spread);
     const double s = PortableSin(spread);
     const Point2 v = spark->velocity;
-    spark->velocity = Point2(static_cast<float>(v.x * c - v.y * s) * speed, static_cast<float>(v.x * s + v.y * c) * speed);
+    spark->velocity =
+        Point2(static_cast<float>(v.x * c - v.y * s) * speed, static_cast<float>(v.x * s + v.y * c) * speed);
   }
 }
 
@@ -196,10 +202,9 @@ void SparkEffect::DrawSpark(const SparkParticle& r) {
     for (std::size_t k = 0; k < 4; ++k) out[k] = ScaledChannel(r.color[k], factor[k]);
     out[3] = ScaledChannel(out[3], r.brightness * (1.0f + (tailAlpha - 1.0f) * along));
   };
-  const float fade = static_cast<float>(host_->GetFrameRate()) *
-                     (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
-  const uint8_t alpha =
-      SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity(), Integer(Param::FadeIn) != 0);
+  const float fade =
+      static_cast<float>(host_->GetFrameRate()) * (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
+  const uint8_t alpha = SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity(), Integer(Param::FadeIn) != 0);
   const float feather = Value(Param::Feather).base;
   uint8_t headColor[4];
   uint8_t tailColor[4];
@@ -234,8 +239,7 @@ void SparkEffect::DrawSpark(const SparkParticle& r) {
   // steps, under gravity, is left to that chord: a strip per spark would
   // cost it twice the time).
   if (streakStops_.size() == 2 && (!line.Bounced() || line.Straight(ec::kStreakStraightTolerance))) {
-    strokes_.Streak(head, line.At(line.Count() - 1), width, width * tailWidth, headColor, tailColor, feather,
-                    alpha);
+    strokes_.Streak(head, line.At(line.Count() - 1), width, width * tailWidth, headColor, tailColor, feather, alpha);
     return;
   }
   // A vertex at every bend of the path and at every stop of the colour.

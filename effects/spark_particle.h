@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "effects/spark_flight.h"
 #include "effects/effect_record.h"
+#include "effects/spark_flight.h"
 #include "model/point2.h"
 
 namespace motes {
@@ -29,7 +29,6 @@ class SparkParticle final : public EffectRecord<SparkParticle, SparkEffect> {
   void Advance() override;
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
-
 
   template <class Self, class Visit>
   static void VisitState(Self& r, Visit& visit) {

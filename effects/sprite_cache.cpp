@@ -7,8 +7,8 @@
 namespace motes {
 
 SpriteCache::Key SpriteCache::KeyOf(const Bitmap& source, int32_t width, int32_t height, int32_t filter) {
-  return Key{&source, source.GetBits(), source.GetWidth(), source.GetHeight(), source.GetStride(),
-             width,   height,           filter,            source.GetSmoothing()};
+  return Key{&source, source.GetBits(), source.GetWidth(),    source.GetHeight(), source.GetStride(), width,
+             height,  filter,           source.GetSmoothing()};
 }
 
 std::size_t SpriteCache::BytesOf(int32_t width, int32_t height) {
@@ -41,14 +41,13 @@ bool SpriteCache::WouldKeep(int32_t width, int32_t height) const {
   return entries_.size() < kMaxEntries && BytesOf(width, height) <= kMaxBytes - bytes_;
 }
 
-const Bitmap* SpriteCache::Resampled(const Bitmap& source, int32_t width, int32_t height,
-                                     int32_t filter, Bitmap& spare) {
+const Bitmap* SpriteCache::Resampled(const Bitmap& source, int32_t width, int32_t height, int32_t filter,
+                                     Bitmap& spare) {
   if (const Bitmap* kept = Find(source, width, height, filter)) return kept;
   return Make(source, width, height, filter, spare);
 }
 
-const Bitmap* SpriteCache::Make(const Bitmap& source, int32_t width, int32_t height, int32_t filter,
-                                Bitmap& spare) {
+const Bitmap* SpriteCache::Make(const Bitmap& source, int32_t width, int32_t height, int32_t filter, Bitmap& spare) {
   const Key key = KeyOf(source, width, height, filter);
   const std::size_t bytes = BytesOf(width, height);
   if (WouldKeep(width, height)) {

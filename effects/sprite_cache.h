@@ -40,11 +40,9 @@ class SpriteCache {
   // when it fits the bounds, else made into `spare`. Null (and nothing
   // kept) when the resample fails. The result stays valid until the next
   // call or Clear; callers must not change it.
-  const Bitmap* Resampled(const Bitmap& source, int32_t width, int32_t height, int32_t filter,
-                          Bitmap& spare);
+  const Bitmap* Resampled(const Bitmap& source, int32_t width, int32_t height, int32_t filter, Bitmap& spare);
   // Resampled for an image Find did not find: made now, kept or in `spare`.
-  const Bitmap* Make(const Bitmap& source, int32_t width, int32_t height, int32_t filter,
-                     Bitmap& spare);
+  const Bitmap* Make(const Bitmap& source, int32_t width, int32_t height, int32_t filter, Bitmap& spare);
   // The kept image Resampled would give, or null when it would have to
   // resample.
   const Bitmap* Find(const Bitmap& source, int32_t width, int32_t height, int32_t filter) const;

@@ -115,8 +115,7 @@ bool PixelsOverlap(const Bitmap& a, const Bitmap& b) {
 
 // Pixels a resample of `image` to the window of a width × height sprite
 // makes and, for the area filter, reads (every covered source pixel).
-int64_t ResampleCost(const Bitmap& image, int32_t width, int32_t height, const SpriteBlit::Window& w,
-                     int32_t filter) {
+int64_t ResampleCost(const Bitmap& image, int32_t width, int32_t height, const SpriteBlit::Window& w, int32_t filter) {
   int64_t columns = w.width, rows = w.height;
   if (filter == kResampleArea) {
     columns += (static_cast<int64_t>(image.GetWidth()) * w.width + width - 1) / width + 1;
@@ -198,16 +197,15 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   const uint8_t alpha = SpriteFadeAlpha(d.lifetime, d.age, d.fadeLength, host->GetOpacity());
   // Where the sprite lands, before anything is made: a sprite entirely
   // outside the frame or faded out costs and draws nothing.
-  const SpriteBlit plan =
-      d.angle != 0.0f || scale != 1.0f || d.forceTransformed
-          ? SpriteBlit::Transformed(target, sampleW, sampleH, ax, ay, s, h, scale, d.angle)
-          : SpriteBlit::Plain(target, sampleW, sampleH, ax - s / ec::kCentringDivisor,
-                              ay - h / ec::kCentringDivisor, s, h);
+  const SpriteBlit plan = d.angle != 0.0f || scale != 1.0f || d.forceTransformed
+                              ? SpriteBlit::Transformed(target, sampleW, sampleH, ax, ay, s, h, scale, d.angle)
+                              : SpriteBlit::Plain(target, sampleW, sampleH, ax - s / ec::kCentringDivisor,
+                                                  ay - h / ec::kCentringDivisor, s, h);
   if (!plan.Draws() || alpha == 0) return;
 
   // Strong reductions average areas when the host asks for best quality.
-  const bool reduces = 2.0f * s < static_cast<float>(image.GetWidth()) ||
-                       2.0f * h < static_cast<float>(image.GetHeight());
+  const bool reduces =
+      2.0f * s < static_cast<float>(image.GetWidth()) || 2.0f * h < static_cast<float>(image.GetHeight());
   const int32_t filter = host->GetQuality() == kBestQuality && reduces ? kResampleArea : kResampleDefault;
 
   // The resampled sprite: kept by the frame's cache, the whole of it, or
@@ -220,8 +218,8 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   const SpriteBlit::Window window = plan.SourceWindow();
   const int64_t wholeCost = ResampleCost(image, sampleW, sampleH, whole, filter);
   const int64_t windowCost = ResampleCost(image, sampleW, sampleH, window, filter);
-  const bool partial = kept == nullptr && 2 * windowCost <= wholeCost &&
-                       (cache == nullptr || !cache->WouldKeep(sampleW, sampleH));
+  const bool partial =
+      kept == nullptr && 2 * windowCost <= wholeCost && (cache == nullptr || !cache->WouldKeep(sampleW, sampleH));
   const int64_t resampleCost = kept != nullptr ? 0 : partial ? windowCost : wholeCost;
   // A kept image is read in its premultiplied form, made once a frame, by
   // every blit that draws it untinted or with a tint that turns none of its
@@ -232,8 +230,8 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   tint.dither = d.dither;
   // A tint that turns no pixel dark scales the samples, so that the
   // premultiplied form serves tinted sprites too.
-  const bool scaled = !tint.Identity() &&
-                      TintTurnsNothingDark(tint, cache != nullptr ? cache->DarkestColourOf(image) : DarkestColour(image));
+  const bool scaled = !tint.Identity() && TintTurnsNothingDark(tint, cache != nullptr ? cache->DarkestColourOf(image)
+                                                                                      : DarkestColour(image));
   const bool keptForm = kept != nullptr && (tint.Identity() || scaled);
   int64_t passCost = 0;
   if (keptForm) {
@@ -262,9 +260,8 @@ void DrawSprite(HostServices* host, const SpriteDrawing& d) {
   }
   // A kept image (found, or kept just now) drawn untinted, or with a tint
   // that turns none of its pixels dark: its premultiplied form.
-  const Bitmap* form = cache != nullptr && pixels != &sprite && (tint.Identity() || scaled)
-                           ? cache->PremultipliedOf(*pixels)
-                           : nullptr;
+  const Bitmap* form =
+      cache != nullptr && pixels != &sprite && (tint.Identity() || scaled) ? cache->PremultipliedOf(*pixels) : nullptr;
   std::vector<uint8_t>* scratch = d.cache != nullptr ? d.cache->Scratch() : nullptr;
   if (form != nullptr) {
     constexpr int32_t border = SpriteBlit::kPremultipliedBorder;

@@ -17,9 +17,9 @@
 #include <cstdint>
 
 #include "model/bitmap.h"
-#include "motes/host_services.h"
 #include "model/pixel_kernels.h"
 #include "model/point2.h"
+#include "motes/host_services.h"
 
 namespace motes {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <type_traits>
 
-#include "motes/keys.h"
 #include "model/xml_node.h"
+#include "motes/keys.h"
 
 namespace motes {
 
@@ -21,9 +21,7 @@ namespace {
 // instead of overflowing (any such number refers to nothing anyway).
 template <class Char>
 int32_t ReadReferenceNumber(const Char* text) {
-  auto blank = [](Char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-  };
+  auto blank = [](Char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
   while (blank(*text)) ++text;
   bool negative = false;
   if (*text == '+' || *text == '-') {
@@ -228,8 +226,8 @@ int32_t SpriteList::AddResourceImage(const char* name, int32_t id) {
     char nameText[kPathBufferSize];
     CopyText(nameText, name, kPathBufferSize);
     char message[2 * kPathBufferSize];
-    std::snprintf(message, sizeof message, "Could not load the sprite image resource \"%s\" (id %d).",
-                  nameText, static_cast<int>(id));
+    std::snprintf(message, sizeof message, "Could not load the sprite image resource \"%s\" (id %d).", nameText,
+                  static_cast<int>(id));
     ShowMessageBox(message, "Particle sprite");
     return 0;
   }
@@ -320,8 +318,7 @@ void SpriteList::ReplaceFiles(const FileNamePair* pairs, int32_t count) {
   }
 }
 
-void SpriteList::WriteFileReferences(DomElement* node, const char* kindName,
-                                     const WideChar* shapeTypeName) const {
+void SpriteList::WriteFileReferences(DomElement* node, const char* kindName, const WideChar* shapeTypeName) const {
   if (node == nullptr || host_ == nullptr) return;
   const WideChar* folderText = host_->GetMediaFolder();
   const WideString folder = folderText ? folderText : WideString();

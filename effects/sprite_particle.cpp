@@ -7,9 +7,9 @@
 #include "effects/particle_rules.h"
 #include "effects/sprite_drawing.h"
 #include "effects/sprite_particle_effect.h"
+#include "model/numeric.h"
 #include "motes/emitter_shape.h"
 #include "motes/host_services.h"
-#include "model/numeric.h"
 
 namespace motes {
 namespace {
@@ -49,9 +49,8 @@ void SpriteParticle::Spawn(int32_t frame, int32_t index) {
   sway = side * a;
 
   lifetime = BirthLifetime(*fx);
-  const int32_t h =
-      TruncateToInt32(VariationFactor(host, fx->Current(Param::SwayHalfPeriodVariation)) *
-                      static_cast<float>(fx->Value(Param::SwayHalfPeriod).perFrameInteger));
+  const int32_t h = TruncateToInt32(VariationFactor(host, fx->Current(Param::SwayHalfPeriodVariation)) *
+                                    static_cast<float>(fx->Value(Param::SwayHalfPeriod).perFrameInteger));
   swingCountdown = swingLength = swingLengthAtBirth = TwiceSaturated(h);
   // The sideways velocity starts at one extreme of its swing.
   swayVelocity = sway * -static_cast<float>(h);

@@ -24,7 +24,6 @@ class SpriteParticle final : public EffectRecord<SpriteParticle, SpriteParticleE
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
 
-
   // The run state, for snapshots: every member but the owner.
   template <class Self, class Visit>
   static void VisitState(Self& r, Visit& visit) {

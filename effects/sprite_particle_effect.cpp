@@ -33,8 +33,9 @@ constexpr PropertyRow kProperties[] = {
     Row(kSwayHalfPeriodVariation, Param::SwayHalfPeriodVariation, S::kPaired, ec::kVariationDefault,
         Means(kPercent, "each half period is up to this much longer, at random")),
     Row(kSwayAmplitude, Param::SwayAmplitude, S::kPerFrame, ec::kSwayAmplitudeDefault,
-        Means(kTimesRateUnit, "how strongly particles sway sideways, across their direction of travel (added to "
-                              "the sideways speed every frame, reversed every half period)")
+        Means(kTimesRateUnit,
+              "how strongly particles sway sideways, across their direction of travel (added to "
+              "the sideways speed every frame, reversed every half period)")
             .Slider(0, 100)),
     Row(kSwayAmplitudeVariation, Param::SwayAmplitudeVariation, S::kFloat, ec::kSwayAmplitudeVariationDefault,
         Means(kPercent, "each sway amplitude is up to this much larger, at random")),
@@ -45,40 +46,83 @@ constexpr PropertyRow kProperties[] = {
     SpinVariationRow(0.0f),
     RandomSpinDirectionRow(0.0f),
     Row(kSequencePath, Param::SequencePath, S::kText, 0.0f,
-        Means("", "the first image of a sequence in the media folder: the name up to its first '_' and the "
-                  "extension pick every image of the sequence, loaded in name order (spark_01.png loads "
-                  "spark_*.png); \"none\" for no sequence")),
+        Means("",
+              "the first image of a sequence in the media folder: the name up to its first '_' and the "
+              "extension pick every image of the sequence, loaded in name order (spark_01.png loads "
+              "spark_*.png); \"none\" for no sequence")),
     Row(kSequenceCycle, Param::SequenceCycle, S::kInteger, 0.0f,
-        Means("frames", "frames over which each particle plays the sequence once from its birth, over and over; 0 "
-                        "or below: the particles use the sprite list (or the sequence's first image)")
+        Means("frames",
+              "frames over which each particle plays the sequence once from its birth, over and over; 0 "
+              "or below: the particles use the sprite list (or the sequence's first image)")
             .Slider(0, 100)),
     SpriteEdgeInteractionRow(),
     KernelOrientationRow(),
 };
 
 constexpr const char* kDefaultOrder[] = {
-    kSwayHalfPeriod, kSwayHalfPeriodVariation, kSpeed,         kSpeedVariation,
-    kSwayAmplitude,  kSwayAmplitudeVariation,  kGravity,       kSize,
-    kSizeVariation,  kSwayJitter,              kCentered,      kAdditive,
-    kSpin,           kSpinVariation,           kRandomSpinDirection, kSequenceCycle,
-    kEdgeInteraction, kKernelOrientation,
+    kSwayHalfPeriod,
+    kSwayHalfPeriodVariation,
+    kSpeed,
+    kSpeedVariation,
+    kSwayAmplitude,
+    kSwayAmplitudeVariation,
+    kGravity,
+    kSize,
+    kSizeVariation,
+    kSwayJitter,
+    kCentered,
+    kAdditive,
+    kSpin,
+    kSpinVariation,
+    kRandomSpinDirection,
+    kSequenceCycle,
+    kEdgeInteraction,
+    kKernelOrientation,
 };
 
 constexpr const char* kLoadReadOrder[] = {
-    kSwayJitter,     kSize,          kSizeVariation,       kSwayHalfPeriod,
-    kSwayHalfPeriodVariation, kSpeed, kSpeedVariation,     kSwayAmplitude,
-    kSwayAmplitudeVariation, kGravity, kAdditive,          kCentered,
-    kSpin,           kSpinVariation, kRandomSpinDirection, kSequenceCycle,
-    kEdgeInteraction, kKernelOrientation, kSequencePath,
+    kSwayJitter,
+    kSize,
+    kSizeVariation,
+    kSwayHalfPeriod,
+    kSwayHalfPeriodVariation,
+    kSpeed,
+    kSpeedVariation,
+    kSwayAmplitude,
+    kSwayAmplitudeVariation,
+    kGravity,
+    kAdditive,
+    kCentered,
+    kSpin,
+    kSpinVariation,
+    kRandomSpinDirection,
+    kSequenceCycle,
+    kEdgeInteraction,
+    kKernelOrientation,
+    kSequencePath,
 };
 
 // The sequence first (a command), then the properties.
 constexpr const char* kLoadApplyOrder[] = {
-    kSequencePath,   kSequenceCycle,  kSwayJitter,    kSize,
-    kSizeVariation,  kSwayHalfPeriod, kSwayHalfPeriodVariation, kSpeed,
-    kSpeedVariation, kSwayAmplitude,  kSwayAmplitudeVariation,  kGravity,
-    kAdditive,       kCentered,       kSpin,          kSpinVariation,
-    kRandomSpinDirection, kEdgeInteraction, kKernelOrientation,
+    kSequencePath,
+    kSequenceCycle,
+    kSwayJitter,
+    kSize,
+    kSizeVariation,
+    kSwayHalfPeriod,
+    kSwayHalfPeriodVariation,
+    kSpeed,
+    kSpeedVariation,
+    kSwayAmplitude,
+    kSwayAmplitudeVariation,
+    kGravity,
+    kAdditive,
+    kCentered,
+    kSpin,
+    kSpinVariation,
+    kRandomSpinDirection,
+    kEdgeInteraction,
+    kKernelOrientation,
 };
 
 using T = TrackId;
@@ -100,16 +144,38 @@ constexpr TrackRow kTrackMembers[] = {
     SharedTrack(T::SwayHalfPeriodOverLife),
 };
 constexpr TrackId kTrackSaveOrder[] = {
-    T::SizeOverLife,  T::SizeTrack,       T::SizeVariationTrack, T::SwayHalfPeriodOverLife,
-    T::SwayHalfPeriodVariationTrack, T::VelocityOverLife, T::SpeedVariationTrack,
-    T::AngleOverLife, T::RateTrack,       T::GravityOverLife, T::SpinOverLife,
-    T::LimitTrack,    T::LifetimeTrack,   T::LifetimeVariationTrack, T::SwayOverLife,
+    T::SizeOverLife,
+    T::SizeTrack,
+    T::SizeVariationTrack,
+    T::SwayHalfPeriodOverLife,
+    T::SwayHalfPeriodVariationTrack,
+    T::VelocityOverLife,
+    T::SpeedVariationTrack,
+    T::AngleOverLife,
+    T::RateTrack,
+    T::GravityOverLife,
+    T::SpinOverLife,
+    T::LimitTrack,
+    T::LifetimeTrack,
+    T::LifetimeVariationTrack,
+    T::SwayOverLife,
 };
 constexpr TrackId kTrackLoadOrder[] = {
-    T::VelocityOverLife, T::SpeedVariationTrack, T::SizeOverLife, T::SizeTrack,
-    T::SizeVariationTrack, T::SwayHalfPeriodOverLife, T::SwayHalfPeriodVariationTrack,
-    T::AngleOverLife, T::RateTrack, T::GravityOverLife, T::SpinOverLife, T::LimitTrack,
-    T::LifetimeTrack, T::LifetimeVariationTrack, T::SwayOverLife,
+    T::VelocityOverLife,
+    T::SpeedVariationTrack,
+    T::SizeOverLife,
+    T::SizeTrack,
+    T::SizeVariationTrack,
+    T::SwayHalfPeriodOverLife,
+    T::SwayHalfPeriodVariationTrack,
+    T::AngleOverLife,
+    T::RateTrack,
+    T::GravityOverLife,
+    T::SpinOverLife,
+    T::LimitTrack,
+    T::LifetimeTrack,
+    T::LifetimeVariationTrack,
+    T::SwayOverLife,
 };
 
 using O = OverTimeTarget;
@@ -163,8 +229,7 @@ int32_t SpriteParticleEffect::Update(int32_t frame) {
   ResetSpritePixelBudget();
   const int32_t counter = AnalysisCounter(frame);
   const int32_t period = GetEdgePeriod();
-  if (Integer(Param::EdgeInteraction) != 0 && period != 0 && counter % period == 0 &&
-      host_->IsAnalysisEnabled()) {
+  if (Integer(Param::EdgeInteraction) != 0 && period != 0 && counter % period == 0 && host_->IsAnalysisEnabled()) {
     RefreshEdgeMap(frame);
   }
   return EffectBase::Update(frame);

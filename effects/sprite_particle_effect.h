@@ -45,7 +45,6 @@ class SpriteParticleEffect : public EffectType<SpriteParticleEffect, SpriteParti
   SpriteParticleEffect(const SpriteParticleEffect& other) = default;
 
  private:
-
   ImageSequence sequence_;
   int32_t cachedWidth_ = kFallbackFrameWidth;
   int32_t cachedHeight_ = kFallbackFrameHeight;

@@ -17,8 +17,8 @@ void StreakPath::Add(Point2 p, double distance) {
   ++count_;
 }
 
-void StreakPath::Trace(Point2 head, const Point2* behind, int32_t count, int32_t bounces, Point2 motion,
-                       double length, double yScale) {
+void StreakPath::Trace(Point2 head, const Point2* behind, int32_t count, int32_t bounces, Point2 motion, double length,
+                       double yScale) {
   yScale_ = yScale;
   count_ = 0;
   bounced_ = false;

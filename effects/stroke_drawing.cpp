@@ -5,7 +5,6 @@
 #include <new>
 
 #include "effects/sprite_budget.h"
-
 #include "raster/raster_target.h"
 #include "raster/rgba8.h"
 #include "raster/vector_painter.h"

@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-#include "motes/host_services.h"
 #include "model/point2.h"
+#include "motes/host_services.h"
 #include "raster/strip_vertex.h"
 
 namespace motes {
@@ -27,7 +27,7 @@ namespace motes {
 namespace raster {
 class VectorPainter;
 struct RasterTarget;
-}
+}  // namespace raster
 class SpriteBudget;
 
 // One vertex of a strip, in pixels: position, full width, straight colour.
@@ -77,15 +77,14 @@ class StrokeDrawing {
   // A radial glow (full colour out to `coreRadius` pixels, then falling as
   // (1 − x)^falloff to nothing at `haloRadius`) of a colour (straight red,
   // green, blue, alpha), scaled by `alpha`.
-  void Glow(Point2 centre, float coreRadius, float haloRadius, float falloff, const uint8_t colour[4],
-            uint8_t alpha);
+  void Glow(Point2 centre, float coreRadius, float haloRadius, float falloff, const uint8_t colour[4], uint8_t alpha);
   // A disc of `radius` pixels with soft edges `feather` pixels wide.
   void Disc(Point2 centre, float radius, const uint8_t colour[4], float feather, uint8_t alpha);
   // `rays` spikes `length` pixels long and `width` wide at the centre, the
   // first at `angleDegrees` (clockwise from +x) and the others evenly round,
   // coloured from the centre colour to the tip colour.
-  void Rays(Point2 centre, int32_t rays, float length, float width, float angleDegrees,
-            const uint8_t centreColour[4], const uint8_t tipColour[4], float feather, uint8_t alpha);
+  void Rays(Point2 centre, int32_t rays, float length, float width, float angleDegrees, const uint8_t centreColour[4],
+            const uint8_t tipColour[4], float feather, uint8_t alpha);
 
   // Room for the vertices of one particle's strip, reused.
   std::vector<StrokeVertex>& Scratch() { return scratch_; }

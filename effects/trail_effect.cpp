@@ -19,26 +19,29 @@ using namespace effect_rows;
 // In saving order; the constructor and Load walk it in the same order.
 constexpr PropertyRow kProperties[] = {
     Row(kTrailWidth, Param::Size, S::kPaired, ec::kTrailWidthDefault,
-        Means(kWidthUnit, "the trail's width at its head, before sizeVariation; it narrows towards the tail by "
-                          "tailWidth and widthOverTrail")
+        Means(kWidthUnit,
+              "the trail's width at its head, before sizeVariation; it narrows towards the tail by "
+              "tailWidth and widthOverTrail")
             .AboveZero("a trail of width 0 or below is not drawn")),
     StrokeSizeVariationRow(ec::kVariationDefault),
     SpeedRow(ec::kTrailSpeedDefault),
     SpeedVariationRow(ec::kVariationDefault),
     GravityRow(0.0f),
     Row(kBounce, Param::Bounce, S::kFloat, 0.0f,
-        Means("factor", "0: trails fall through the bottom edge; above 0 they bounce off it keeping this share of "
-                        "their speed")
+        Means("factor",
+              "0: trails fall through the bottom edge; above 0 they bounce off it keeping this share of "
+              "their speed")
             .From(0, "a negative bounce lets trails fall on through the bottom edge")
             .Slider(0, 1)),
     AdditiveRow(1.0f),
     BoundedRow(kTrailLength, Param::TrailLength, ec::kTrailLengthDefault, 1, ec::kTrailLengthMax,
-        Means("frames", "how far back a trail reaches: the positions its particle held over this many frames")
-            .From(1, "read as 1")
-            .To(256, "read as 256")),
+               Means("frames", "how far back a trail reaches: the positions its particle held over this many frames")
+                   .From(1, "read as 1")
+                   .To(256, "read as 256")),
     Row(kTailWidth, Param::TailWidth, S::kFloat, ec::kTrailTailWidthDefault,
-        Means("factor", "the trail's width at its oldest position as a share of its width at the head, narrowing "
-                        "evenly between (widthOverTrail shapes it further)")
+        Means("factor",
+              "the trail's width at its oldest position as a share of its width at the head, narrowing "
+              "evenly between (widthOverTrail shapes it further)")
             .From(0, "a negative share draws nothing towards the tail")),
     TailAlphaRow(ec::kTailAlphaDefault),
     FeatherRow(ec::kTrailFeatherDefault),
@@ -88,8 +91,8 @@ const EffectTypeTable& TrailEffect::TypeTable() { return kTable; }
 
 std::size_t TrailEffect::ParticleSideBytes() const { return TrailRing::BytesFor(TrailLength()); }
 
-void TrailEffect::RelayoutSide(const ParticleBase&, const unsigned char* from, std::size_t fromBytes,
-                               unsigned char* to, std::size_t toBytes) const {
+void TrailEffect::RelayoutSide(const ParticleBase&, const unsigned char* from, std::size_t fromBytes, unsigned char* to,
+                               std::size_t toBytes) const {
   TrailRing::Relayout(from, fromBytes, to, toBytes);
 }
 
@@ -155,8 +158,8 @@ void TrailEffect::DrawTrail(const TrailParticle& r) {
     }
     v.colour = raster::Rgba8::FromBytes(colour);
   }
-  const float fade = static_cast<float>(host_->GetFrameRate()) *
-                     (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
+  const float fade =
+      static_cast<float>(host_->GetFrameRate()) * (static_cast<float>(r.lifetime) * ec::kParticleFadeFraction);
   const uint8_t alpha = SpriteFadeAlpha(r.lifetime, r.age, fade, strokes_.Opacity());
   strokes_.Strip(vertices.data(), curve_.Count(), Value(Param::Feather).base, alpha);
 }

@@ -36,8 +36,8 @@ class TrailEffect : public EffectType<TrailEffect, TrailParticle> {
  protected:
   // A ring of trailLength positions per record.
   std::size_t ParticleSideBytes() const override;
-  void RelayoutSide(const ParticleBase& record, const unsigned char* from, std::size_t fromBytes,
-                    unsigned char* to, std::size_t toBytes) const override;
+  void RelayoutSide(const ParticleBase& record, const unsigned char* from, std::size_t fromBytes, unsigned char* to,
+                    std::size_t toBytes) const override;
   // The frame's drawing: the trail's shape along its length, the frame.
   void BeginParticles() override;
   TrailEffect(const TrailEffect& other) = default;

@@ -25,7 +25,6 @@ class TrailParticle final : public EffectRecord<TrailParticle, TrailEffect> {
   void ApplyLifeTracks(int32_t unused) override;
   void Draw() override;
 
-
   template <class Self, class Visit>
   static void VisitState(Self& r, Visit& visit) {
     ParticleBase::VisitBaseState(r, visit);

@@ -7,8 +7,7 @@ namespace motes {
 
 int32_t EdgeStartRow(int32_t height) {
   // The product is taken in float, like the constant.
-  const int32_t row =
-      TruncateToInt32(static_cast<float>(height) * kEdgeStartFraction);
+  const int32_t row = TruncateToInt32(static_cast<float>(height) * kEdgeStartFraction);
   return row < kEdgeMinStartRow ? kEdgeMinStartRow : row;
 }
 

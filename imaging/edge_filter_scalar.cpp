@@ -58,8 +58,7 @@ void EdgeFilterScalar(Bitmap& image, int32_t kernelOrientation) {
   const std::ptrdiff_t stride = image.GetStride();
   if (bits == nullptr || width < 1 || height < 1) return;
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  const std::size_t strideBytes =
-      static_cast<std::size_t>(stride < 0 ? -stride : stride);
+  const std::size_t strideBytes = static_cast<std::size_t>(stride < 0 ? -stride : stride);
   if (strideBytes < rowBytes) return;  // rows would overlap
   auto imageRow = [&](int32_t y) { return bits + static_cast<std::ptrdiff_t>(y) * stride; };
 
@@ -87,8 +86,8 @@ void EdgeFilterScalar(Bitmap& image, int32_t kernelOrientation) {
     uint8_t* out1 = out0 + rowBytes;
     for (int32_t x = 1; x < width - 3; x += 2) {
       const std::ptrdiff_t left = static_cast<std::ptrdiff_t>(x - 1) * 4;
-      const uint8_t* const rows[4] = {imageRow(y - 2) + left, imageRow(y - 1) + left,
-                                      imageRow(y) + left, imageRow(y + 1) + left};
+      const uint8_t* const rows[4] = {imageRow(y - 2) + left, imageRow(y - 1) + left, imageRow(y) + left,
+                                      imageRow(y + 1) + left};
       const uint8_t value = WindowIsWhite(rows, vertical) ? 255 : 0;
       const std::size_t at = static_cast<std::size_t>(x) * 4;
       SetBlockColour(out0 + at, value);

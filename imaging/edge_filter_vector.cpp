@@ -88,8 +88,7 @@ inline __m128i VerticalPairs(const uint8_t* const rows[4], std::size_t at) {
 // Horizontal gradient: per column pair (a, b) summed over the four rows,
 // lead = 2a + b (the pair on the window's left) and trail = a + 2b (on its
 // right, subtracted).
-inline void HorizontalPairs(const uint8_t* const rows[4], std::size_t at, __m128i& lead,
-                            __m128i& trail) {
+inline void HorizontalPairs(const uint8_t* const rows[4], std::size_t at, __m128i& lead, __m128i& trail) {
   const __m128i leadWeights = _mm_setr_epi8(2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1);
   const __m128i trailWeights = _mm_setr_epi8(1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2);
   __m128i l = _mm_setzero_si128();
@@ -111,16 +110,15 @@ inline __m128i Verdicts(__m128i sums01, __m128i sums23) {
   const __m128i luma = _mm_setr_epi16(467, 2404, 1224, 0, 467, 2404, 1224, 0);
   const __m128i v01 = _mm_min_epi16(_mm_abs_epi16(sums01), limit);
   const __m128i v23 = _mm_min_epi16(_mm_abs_epi16(sums23), limit);
-  const __m128i brightness = _mm_srai_epi32(
-      _mm_hadd_epi32(_mm_madd_epi16(v01, luma), _mm_madd_epi16(v23, luma)), 12);
+  const __m128i brightness = _mm_srai_epi32(_mm_hadd_epi32(_mm_madd_epi16(v01, luma), _mm_madd_epi16(v23, luma)), 12);
   return _mm_cmpgt_epi32(brightness, _mm_set1_epi32(200));
 }
 
 // One block row: rows[j] points at column 0 of window row j (image rows
 // y - 2 .. y + 1, none of them aliasing the outputs); out0 and out1 are the
 // output rows y and y + 1, of which pixels 1 .. 2 × blocks are written.
-void FilterBlockRow(const uint8_t* const rows[4], uint8_t* out0, uint8_t* out1, int32_t blocks,
-                    int32_t width, bool vertical) {
+void FilterBlockRow(const uint8_t* const rows[4], uint8_t* out0, uint8_t* out1, int32_t blocks, int32_t width,
+                    bool vertical) {
   const __m128i colourBytes = _mm_set1_epi32(0x00ffffff);
   int32_t k = 0;  // window k covers columns 2k .. 2k + 3
   // A group of four windows loads pixels 2k .. 2k + 11.
@@ -150,10 +148,8 @@ void FilterBlockRow(const uint8_t* const rows[4], uint8_t* out0, uint8_t* out1, 
         __m128i secondLead, secondTrail, thirdLead, thirdTrail;
         HorizontalPairs(rows, at + 16, secondLead, secondTrail);
         HorizontalPairs(rows, at + 32, thirdLead, thirdTrail);
-        const __m128i sums01 =
-            _mm_sub_epi16(firstLead, _mm_alignr_epi8(secondTrail, firstTrail, 8));
-        const __m128i sums23 =
-            _mm_sub_epi16(secondLead, _mm_alignr_epi8(thirdTrail, secondTrail, 8));
+        const __m128i sums01 = _mm_sub_epi16(firstLead, _mm_alignr_epi8(secondTrail, firstTrail, 8));
+        const __m128i sums23 = _mm_sub_epi16(secondLead, _mm_alignr_epi8(thirdTrail, secondTrail, 8));
         const __m128i white = _mm_and_si128(Verdicts(sums01, sums23), colourBytes);
         const __m128i left = _mm_unpacklo_epi32(white, white);
         const __m128i right = _mm_unpackhi_epi32(white, white);

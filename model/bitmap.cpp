@@ -101,8 +101,7 @@ bool Bitmap::CopyFrom(const Bitmap& other) {
   const auto address = reinterpret_cast<std::uintptr_t>(src);
   const auto ours = reinterpret_cast<std::uintptr_t>(data_.bits);
   const std::size_t ourSize =
-      OwnsPixels() ? static_cast<std::size_t>(data_.stride) * static_cast<std::size_t>(data_.height)
-                   : 0;
+      OwnsPixels() ? static_cast<std::size_t>(data_.stride) * static_cast<std::size_t>(data_.height) : 0;
   const bool aliased = ourSize != 0 && address >= ours && address < ours + ourSize;
   uint8_t* target = data_.bits;
   if (aliased || !OwnsPixels() || data_.width != w || data_.height != h) {
@@ -113,8 +112,7 @@ bool Bitmap::CopyFrom(const Bitmap& other) {
     }
   }
   for (int32_t y = 0; y < h; ++y) {
-    std::memcpy(target + static_cast<std::size_t>(y) * row,
-                src + static_cast<std::ptrdiff_t>(y) * s, row);
+    std::memcpy(target + static_cast<std::size_t>(y) * row, src + static_cast<std::ptrdiff_t>(y) * s, row);
   }
   if (target != data_.bits) {
     Free();

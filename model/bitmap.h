@@ -23,9 +23,9 @@ inline constexpr int32_t kBytesPerPixel = 4;
 
 // Blend codes of Blit and BlitTransformed.
 enum BlendCode : int32_t {
-  kBlendNormal = 0,          // source over; the frame's alpha bytes are left alone
-  kBlendAdditive = 1,        // colours added; the frame's alpha bytes are left alone
-  kBlendNormalKeepAlpha = 7, // source over, the frame's alpha composited too
+  kBlendNormal = 0,           // source over; the frame's alpha bytes are left alone
+  kBlendAdditive = 1,         // colours added; the frame's alpha bytes are left alone
+  kBlendNormalKeepAlpha = 7,  // source over, the frame's alpha composited too
   kBlendAdditiveKeepAlpha = 8,
 };
 
@@ -72,8 +72,7 @@ class Bitmap {
   uint8_t* GetBits() const { return data_.bits; }
   // Address of pixel (x, y); callers keep 0 <= x < width, 0 <= y < height.
   uint8_t* PixelAddress(int32_t x, int32_t y) const {
-    return data_.bits + static_cast<std::ptrdiff_t>(y) * data_.stride +
-           static_cast<std::ptrdiff_t>(x) * 4;
+    return data_.bits + static_cast<std::ptrdiff_t>(y) * data_.stride + static_cast<std::ptrdiff_t>(x) * 4;
   }
 
   void SetSmoothing(bool smoothing) {
@@ -117,16 +116,15 @@ class Bitmap {
   // half a source pixel past the rectangle. Off: position and size rounded
   // to whole pixels (halves upwards), each target pixel showing the source
   // pixel under its centre.
-  void Blit(const Bitmap& source, int32_t blend, float left, float top, float width, float height,
-            uint8_t alpha);
+  void Blit(const Bitmap& source, int32_t blend, float left, float top, float width, float height, uint8_t alpha);
 
   // Composites `source` scaled to width × height, then by `scale` (negative:
   // turned half round), rotated by `angle` degrees (clockwise on screen, y
   // growing downwards) about its centre, with the centre at (centreX,
   // centreY). Bilinear sampling when this image's smoothing is on (as in
   // Blit), the source pixel under each target pixel's centre otherwise.
-  void BlitTransformed(const Bitmap& source, int32_t blend, float centreX, float centreY,
-                       float width, float height, float scale, float angle, uint8_t alpha);
+  void BlitTransformed(const Bitmap& source, int32_t blend, float centreX, float centreY, float width, float height,
+                       float scale, float angle, uint8_t alpha);
 
  private:
   // Gives owned pixels back and leaves an empty image (smoothing kept).

@@ -2,6 +2,8 @@
 // Resampling is done here (geometry in double precision, rows handed to the
 // kernels of pixel_kernels.h); blits are planned and drawn by SpriteBlit.
 // Only Bitmap's public accessors are used.
+#include "model/bitmap_pixels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "model/bitmap.h"
-#include "model/bitmap_pixels.h"
 #include "model/pixel_kernels.h"
 #include "model/sprite_blit.h"
 
@@ -21,22 +22,18 @@ namespace {
 using pixels::SourceImage;
 using pixels::ToFixed;
 
-
 // Byte ranges of two images, to tell whether one operation reads what it
 // writes.
 bool SharePixels(const Bitmap& a, const Bitmap& b) {
   if (a.GetBits() == nullptr || b.GetBits() == nullptr) return false;
   auto range = [](const Bitmap& image, uintptr_t& lo, uintptr_t& hi) {
     const uintptr_t first = reinterpret_cast<uintptr_t>(image.PixelAddress(0, 0));
-    const uintptr_t last = reinterpret_cast<uintptr_t>(
-        image.PixelAddress(image.GetWidth() - 1, image.GetHeight() - 1));
+    const uintptr_t last = reinterpret_cast<uintptr_t>(image.PixelAddress(image.GetWidth() - 1, image.GetHeight() - 1));
     lo = std::min(first, last);
     hi = std::max(first, last) + 4;
     // With a negative stride the first row is the highest; cover whole rows.
-    const uintptr_t rowFirst =
-        reinterpret_cast<uintptr_t>(image.PixelAddress(0, image.GetHeight() - 1));
-    const uintptr_t rowLast =
-        reinterpret_cast<uintptr_t>(image.PixelAddress(image.GetWidth() - 1, 0));
+    const uintptr_t rowFirst = reinterpret_cast<uintptr_t>(image.PixelAddress(0, image.GetHeight() - 1));
+    const uintptr_t rowLast = reinterpret_cast<uintptr_t>(image.PixelAddress(image.GetWidth() - 1, 0));
     lo = std::min(lo, std::min(rowFirst, rowLast));
     hi = std::max(hi, std::max(rowFirst, rowLast) + 4);
   };
@@ -65,8 +62,7 @@ struct Axis {
 // Writes the window of the resample into `out` (packed rows of
 // columns.count pixels). Each target pixel depends only on its own position
 // in the whole resample, so a window gives the same bytes as the whole.
-void ResampleInto(const Bitmap& image, uint8_t* out, const Axis& columns, const Axis& rows,
-                  int32_t filter) {
+void ResampleInto(const Bitmap& image, uint8_t* out, const Axis& columns, const Axis& rows, int32_t filter) {
   const SourceImage source = SourceImage::Of(image);
   const int32_t width = static_cast<int32_t>(columns.count);
   const int32_t height = static_cast<int32_t>(rows.count);
@@ -85,8 +81,8 @@ void ResampleInto(const Bitmap& image, uint8_t* out, const Axis& columns, const 
         cover.first = static_cast<int32_t>(lo / axis.targetSize);
         cover.offset = static_cast<int32_t>(weights.size());
         for (int64_t i = cover.first; i * axis.targetSize < hi; ++i) {
-          weights.push_back(static_cast<float>(std::min(hi, (i + 1) * axis.targetSize) -
-                                               std::max(lo, i * axis.targetSize)));
+          weights.push_back(
+              static_cast<float>(std::min(hi, (i + 1) * axis.targetSize) - std::max(lo, i * axis.targetSize)));
         }
         cover.count = static_cast<int32_t>(weights.size()) - cover.offset;
       }
@@ -105,8 +101,7 @@ void ResampleInto(const Bitmap& image, uint8_t* out, const Axis& columns, const 
       const pixels::AreaCover& rowCover = rowCovers[static_cast<std::size_t>(y)];
       for (int32_t j = 0; j < rowCover.count; ++j) {
         addRow(sums.data(), width, source.Pixel(0, rowCover.first + j),
-               rowWeights[static_cast<std::size_t>(rowCover.offset + j)], columnCovers.data(),
-               columnWeights.data());
+               rowWeights[static_cast<std::size_t>(rowCover.offset + j)], columnCovers.data(), columnWeights.data());
       }
       for (std::size_t x = 0; x < static_cast<std::size_t>(width); ++x, d += 4) {
         const double* sum = &sums[x * 4];
@@ -144,9 +139,8 @@ void ResampleInto(const Bitmap& image, uint8_t* out, const Axis& columns, const 
       std::vector<pixels::ResampleTap> list(static_cast<std::size_t>(axis.count));
       for (int64_t k = 0; k < axis.count; ++k) {
         const double x = static_cast<double>(axis.first + k);
-        const double position = (x + 0.5) * static_cast<double>(axis.sourceSize) /
-                                    static_cast<double>(axis.targetSize) -
-                                0.5;
+        const double position =
+            (x + 0.5) * static_cast<double>(axis.sourceSize) / static_cast<double>(axis.targetSize) - 0.5;
         const int64_t fixed = std::clamp<int64_t>(ToFixed(position), 0, (axis.sourceSize - 1) * 65536);
         list[static_cast<std::size_t>(k)] = {static_cast<int32_t>(fixed >> 16),
                                              static_cast<uint32_t>((fixed >> 9) & 0x7F)};
@@ -160,8 +154,8 @@ void ResampleInto(const Bitmap& image, uint8_t* out, const Axis& columns, const 
       // The second row is clamped to the last (its weight is then 0).
       const uint8_t* top = source.Pixel(0, row.first);
       const uint8_t* bottom = source.Pixel(0, std::min<int64_t>(row.first + 1, rows.sourceSize - 1));
-      resampleRow(out + static_cast<std::size_t>(y) * width * 4, width, top, bottom, row.weight,
-                  columnTaps.data(), static_cast<int32_t>(columns.sourceSize));
+      resampleRow(out + static_cast<std::size_t>(y) * width * 4, width, top, bottom, row.weight, columnTaps.data(),
+                  static_cast<int32_t>(columns.sourceSize));
     }
   }
 }
@@ -243,8 +237,8 @@ void Bitmap::Tint(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha) {
   for (int32_t y = 0; y < GetHeight(); ++y) tint(PixelAddress(0, y), GetWidth(), factors);
 }
 
-void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float top, float width,
-                  float height, uint8_t alpha) {
+void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float top, float width, float height,
+                  uint8_t alpha) {
   if (GetBits() == nullptr || sourceImage.GetBits() == nullptr || alpha == 0) return;
   const SpriteBlit plan =
       SpriteBlit::Plain(*this, sourceImage.GetWidth(), sourceImage.GetHeight(), left, top, width, height);
@@ -254,11 +248,11 @@ void Bitmap::Blit(const Bitmap& sourceImage, int32_t blend, float left, float to
   plan.Draw(*this, source, 0, 0, pixels::PixelTint{}, blend, alpha);
 }
 
-void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float centreX, float centreY,
-                             float width, float height, float scale, float angle, uint8_t alpha) {
+void Bitmap::BlitTransformed(const Bitmap& sourceImage, int32_t blend, float centreX, float centreY, float width,
+                             float height, float scale, float angle, uint8_t alpha) {
   if (GetBits() == nullptr || sourceImage.GetBits() == nullptr || alpha == 0) return;
-  const SpriteBlit plan = SpriteBlit::Transformed(*this, sourceImage.GetWidth(), sourceImage.GetHeight(),
-                                                  centreX, centreY, width, height, scale, angle);
+  const SpriteBlit plan = SpriteBlit::Transformed(*this, sourceImage.GetWidth(), sourceImage.GetHeight(), centreX,
+                                                  centreY, width, height, scale, angle);
   if (!plan.Draws()) return;
   Bitmap copy;
   const Bitmap& source = Unaliased(*this, sourceImage, copy);

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <limits>
 
-#include "motes/emitter_shape.h"
-#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/object_handle.h"
 #include "model/particle_base.h"
@@ -13,6 +11,8 @@
 #include "model/state_reader.h"
 #include "model/state_writer.h"
 #include "model/xml_node.h"
+#include "motes/emitter_shape.h"
+#include "motes/keys.h"
 
 namespace motes {
 namespace {
@@ -161,8 +161,8 @@ int32_t EffectBase::Load(DomElement* node) {
 
 std::size_t EffectBase::ParticleSideBytes() const { return ParticleKind().sideSize; }
 
-void EffectBase::RelayoutSide(const ParticleBase&, const unsigned char* from, std::size_t fromBytes,
-                              unsigned char* to, std::size_t toBytes) const {
+void EffectBase::RelayoutSide(const ParticleBase&, const unsigned char* from, std::size_t fromBytes, unsigned char* to,
+                              std::size_t toBytes) const {
   std::memcpy(to, from, std::min(fromBytes, toBytes));
 }
 
@@ -226,8 +226,7 @@ int32_t EffectBase::Update(int32_t frame) {
     if (emissionCountdown_ > framesBetweenEmissions_) emissionCountdown_ = framesBetweenEmissions_;
     if (--emissionCountdown_ <= 0) {
       emissionCountdown_ = framesBetweenEmissions_;
-      const int64_t room =
-          std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
+      const int64_t room = std::min<int64_t>(limit_, kMaxParticles) - static_cast<int64_t>(particles_.size());
       int64_t births = std::min<int64_t>({particlesPerEmission_, room, kMaxBirthsPerFrame});
       if (births > 0) {
         const int64_t asked = births;
@@ -376,8 +375,7 @@ int32_t EffectBase::RestoreState(const void* buffer, int32_t size) {
   }
   const uint32_t nameLength = in.U32();
   const unsigned char* name = in.Take(nameLength);
-  if (name == nullptr || nameLength != std::strlen(typeName_) ||
-      std::memcmp(name, typeName_, nameLength) != 0) {
+  if (name == nullptr || nameLength != std::strlen(typeName_) || std::memcmp(name, typeName_, nameLength) != 0) {
     return 0;
   }
   const RecordKind& kind = ParticleKind();

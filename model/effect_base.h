@@ -40,10 +40,10 @@
 
 #include <cstdint>
 
+#include "model/particle_pool.h"
 #include "motes/editable_object.h"
 #include "motes/effect_object.h"
 #include "motes/host_services.h"
-#include "model/particle_pool.h"
 #include "platform/platform.h"
 
 namespace motes {
@@ -186,9 +186,7 @@ class EffectBase : public EffectObject, public EditableObject {
   // The side bytes of a live record of this effect (record types with a
   // side array only; null otherwise, and for a record that is not one of
   // the population, such as a record's Clone).
-  unsigned char* SideData(const ParticleBase& record) const {
-    return particles_.SideOf(&record);
-  }
+  unsigned char* SideData(const ParticleBase& record) const { return particles_.SideOf(&record); }
 
   // Current values the particles read (the derived update animates them).
   int32_t GetCurrentLifetime() const { return lifetime_; }

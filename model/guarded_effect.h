@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "model/guarded_editable.h"
 #include "motes/dom.h"
 #include "motes/editable_object.h"
 #include "motes/effect_object.h"
 #include "motes/file_exchange.h"
-#include "model/guarded_editable.h"
 
 namespace motes {
 

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "model/guarded_editable.h"
 #include "motes/dom.h"
 #include "motes/editable_object.h"
 #include "motes/emitter_shape.h"
 #include "motes/file_exchange.h"
-#include "model/guarded_editable.h"
 
 namespace motes {
 

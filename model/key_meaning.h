@@ -89,7 +89,7 @@ struct TrackMeaning {
 // A track of one float per key, with the example value given (NoExample:
 // none).
 constexpr TrackMeaning ScalarTrackMeaning(TrackTime time, const char* value, const char* meaning, float example = 1.0f,
-                                   const char* along = "") {
+                                          const char* along = "") {
   TrackMeaning m;
   m.time = time;
   m.value = value;
@@ -188,8 +188,26 @@ constexpr KeyFacts TrackFactsOf(const char* key, const TrackMeaning& m) {
 // The facts of an element that holds attributes; an empty label heads them
 // with the element's name in words.
 constexpr KeyFacts ElementFactsOf(const char* key, const char* meaning, const char* label = "") {
-  return KeyFacts{kOpenEnd, kOpenEnd, kOpenEnd, kOpenEnd, key, "", "", meaning, "", "", "", label, "", "",
-                  KeyRole::kElement, FieldKind::kTextField, TrackTime::kNotATrack, 0, 0, {}};
+  return KeyFacts{kOpenEnd,
+                  kOpenEnd,
+                  kOpenEnd,
+                  kOpenEnd,
+                  key,
+                  "",
+                  "",
+                  meaning,
+                  "",
+                  "",
+                  "",
+                  label,
+                  "",
+                  "",
+                  KeyRole::kElement,
+                  FieldKind::kTextField,
+                  TrackTime::kNotATrack,
+                  0,
+                  0,
+                  {}};
 }
 
 }  // namespace motes

@@ -26,8 +26,7 @@ struct Fields<ColorKey> {
 };
 template <>
 struct Fields<PointKey> {
-  static constexpr const char* kNames[] = {kKeyX,        kKeyY,    kKeyTangentX,
-                                           kKeyTangentY, kKeyAuxX, kKeyAuxY};
+  static constexpr const char* kNames[] = {kKeyX, kKeyY, kKeyTangentX, kKeyTangentY, kKeyAuxX, kKeyAuxY};
 };
 
 template <class Value>
@@ -155,8 +154,7 @@ bool KeyframeTrack<Value>::Load(DomElement* node, const char* trackKey) {
   }
   // Sorted once rather than inserted one by one, so that a long document in
   // any order loads in n log n; of two keys with one time the first stays.
-  std::stable_sort(read.begin(), read.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   // Built apart and swapped in: a load that runs out of memory leaves the
   // keys as they were.
   std::vector<float> times;
@@ -264,8 +262,7 @@ bool ScalarTrack::Evaluate(float time, float* value) const {
 
 bool ColorTrack::Evaluate(float time, float* red, float* green, float* blue, float* alpha) const {
   ColorKey k;
-  if (red == nullptr || green == nullptr || blue == nullptr || alpha == nullptr ||
-      !EvaluateLinear(*this, time, &k)) {
+  if (red == nullptr || green == nullptr || blue == nullptr || alpha == nullptr || !EvaluateLinear(*this, time, &k)) {
     return false;
   }
   *red = k.red;
@@ -295,8 +292,7 @@ bool PointTrack::Evaluate(float time, float* x, float* y) const {
   if (!(s >= 0.0)) s = 0.0;
   if (s > 1.0) s = 1.0;
   const double s2 = s * s, s3 = s2 * s;
-  const double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2,
-               h11 = s3 - s2;
+  const double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2, h11 = s3 - s2;
   *x = static_cast<float>(h00 * a.x + h10 * a.tangentX + h01 * b.x + h11 * b.tangentX);
   *y = static_cast<float>(h00 * a.y + h10 * a.tangentY + h01 * b.y + h11 * b.tangentY);
   return true;
@@ -311,21 +307,21 @@ void PointTrack::RecomputeTangents() {
   const float lastTime = times_.back();
   for (std::size_t k = 1; k < n; ++k) {
     if (times_[k] == lastTime) continue;
-    values_[k].tangentX = static_cast<float>(
-        kMiddleKeyFactor * (static_cast<double>(values_[k + 1].x) - values_[k - 1].x));
-    values_[k].tangentY = static_cast<float>(
-        kMiddleKeyFactor * (static_cast<double>(values_[k + 1].y) - values_[k - 1].y));
+    values_[k].tangentX =
+        static_cast<float>(kMiddleKeyFactor * (static_cast<double>(values_[k + 1].x) - values_[k - 1].x));
+    values_[k].tangentY =
+        static_cast<float>(kMiddleKeyFactor * (static_cast<double>(values_[k + 1].y) - values_[k - 1].y));
   }
   PointKey& first = values_[0];
-  first.tangentX = static_cast<float>(
-      kEndKeyFactor * ((static_cast<double>(values_[1].x) - first.x) - values_[1].tangentX));
-  first.tangentY = static_cast<float>(
-      kEndKeyFactor * ((static_cast<double>(values_[1].y) - first.y) - values_[1].tangentY));
+  first.tangentX =
+      static_cast<float>(kEndKeyFactor * ((static_cast<double>(values_[1].x) - first.x) - values_[1].tangentX));
+  first.tangentY =
+      static_cast<float>(kEndKeyFactor * ((static_cast<double>(values_[1].y) - first.y) - values_[1].tangentY));
   PointKey& last = values_[n - 1];
-  last.tangentX = static_cast<float>(
-      kEndKeyFactor * ((static_cast<double>(last.x) - values_[n - 2].x) - values_[n - 2].tangentX));
-  last.tangentY = static_cast<float>(
-      kEndKeyFactor * ((static_cast<double>(last.y) - values_[n - 2].y) - values_[n - 2].tangentY));
+  last.tangentX =
+      static_cast<float>(kEndKeyFactor * ((static_cast<double>(last.x) - values_[n - 2].x) - values_[n - 2].tangentX));
+  last.tangentY =
+      static_cast<float>(kEndKeyFactor * ((static_cast<double>(last.y) - values_[n - 2].y) - values_[n - 2].tangentY));
 }
 
 }  // namespace motes

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "model/effect_base.h"
-#include "motes/host_services.h"
 #include "model/numeric.h"
 #include "model/portable_math.h"
+#include "motes/host_services.h"
 
 namespace motes {
 

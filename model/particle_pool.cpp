@@ -25,7 +25,7 @@ constexpr std::size_t kTrimDivisor = 4;
 unsigned char* Allocate(std::size_t records, std::size_t bytesEach) noexcept {
   if (records == 0 || bytesEach == 0) return nullptr;
   if (records > std::numeric_limits<std::size_t>::max() / bytesEach) return nullptr;
-  return static_cast<unsigned char*>(::operator new(records * bytesEach, std::nothrow));
+  return static_cast<unsigned char*>(::operator new(records* bytesEach, std::nothrow));
 }
 
 void Free(unsigned char* block) noexcept { ::operator delete(block); }

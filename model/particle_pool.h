@@ -56,9 +56,8 @@ class ParticlePool {
   std::size_t SideSize() const { return sideSize_; }
   // Carries one live record's side bytes from its old layout (`from`,
   // `fromBytes`) to the new one (`to`, `toBytes`, zeroed beforehand).
-  using SideRelayout = void (*)(const ParticleBase& record, const unsigned char* from,
-                                std::size_t fromBytes, unsigned char* to, std::size_t toBytes,
-                                void* context);
+  using SideRelayout = void (*)(const ParticleBase& record, const unsigned char* from, std::size_t fromBytes,
+                                unsigned char* to, std::size_t toBytes, void* context);
   // Makes the side array `bytes` per record. Live records keep what
   // `relayout` carries over (null: the common prefix). False, with nothing
   // changed, without a kind or when the block cannot be had.
@@ -77,9 +76,7 @@ class ParticlePool {
   ParticleBase* front() const { return (*this)[0]; }
   ParticleBase* back() const { return (*this)[count_ - 1]; }
   // The side bytes of record i (< size()); null without a side array.
-  unsigned char* SideAt(std::size_t i) const {
-    return side_ == nullptr ? nullptr : side_ + Slot(i) * sideSize_;
-  }
+  unsigned char* SideAt(std::size_t i) const { return side_ == nullptr ? nullptr : side_ + Slot(i) * sideSize_; }
   // The side bytes of `record` when it is a live record of this pool (not
   // a copy made elsewhere); null otherwise or without a side array.
   unsigned char* SideOf(const ParticleBase* record) const {
@@ -95,9 +92,8 @@ class ParticlePool {
   }
   // The index of a record of this pool.
   std::size_t IndexOf(const ParticleBase* record) const {
-    const auto slot = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(record) - baseOffset_ -
-                                               records_) /
-                      kind_->size;
+    const auto slot =
+        static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(record) - baseOffset_ - records_) / kind_->size;
     return slot >= head_ ? slot - head_ : slot + capacity_ - head_;
   }
 

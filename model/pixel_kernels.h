@@ -79,8 +79,7 @@ struct PixelTint {
   int32_t ditherX = 0;
   int32_t ditherY = 0;
   bool Identity() const {
-    return factors[0] == 255 && factors[1] == 255 && factors[2] == 255 && factors[3] == 255 &&
-           darkBound < 0;
+    return factors[0] == 255 && factors[1] == 255 && factors[2] == 255 && factors[3] == 255 && darkBound < 0;
   }
 };
 
@@ -196,7 +195,9 @@ inline void CompositeDithered(uint8_t* d, const uint64_t s[4], uint32_t seed, in
   // A level in the units of s, and 255 levels (the alpha 1).
   constexpr uint64_t kLevel = uint64_t{255} << 14;
   constexpr uint64_t kOne = 255 * kLevel;
-  const auto threshold = [&](uint64_t range, uint32_t salt) { return ScaleThreshold(range, DitherHash(seed, x, y, salt)); };
+  const auto threshold = [&](uint64_t range, uint32_t salt) {
+    return ScaleThreshold(range, DitherHash(seed, x, y, salt));
+  };
   if constexpr (kOp == Op::kOver || kOp == Op::kAdd) {
     // The colour in 1/kOne of a level: s·255 + d·(kOne − sa) over, or
     // d·kOne + s·255 added.
@@ -292,17 +293,16 @@ inline int64_t ToFixed(double value) {
 // under the target pixel's centre). A unit span (the extent equal to the
 // source width) has consecutive columns, which its fast kernel reads as
 // one run.
-using NearestSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* sourceRow,
-                               const int32_t* columns, const PixelTint& tint, uint8_t alpha);
+using NearestSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* sourceRow, const int32_t* columns,
+                               const PixelTint& tint, uint8_t alpha);
 
 // Sampled span: target pixel i reads the source at (u + i·du, v + i·dv),
 // 16.16 fixed point. Nearest takes the pixel containing the point; bilinear
 // the four pixels around it (the point already shifted by half a pixel).
 // Taps outside the source count as transparent, except in the spans of
 // `sampledInside`, which are only called with every tap inside.
-using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t dv, const PixelTint& tint,
-                               uint8_t alpha);
+using SampledSpanFn = void (*)(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                               int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha);
 
 // One row of a rotated blit as the blit plans it: frame pixels [x0, x1),
 // the source coordinates of pixel x0 (16.16, relative to the pixels
@@ -362,9 +362,8 @@ using PremultiplyRowFn = void (*)(uint8_t* out, const uint8_t* in, int32_t count
 // the horizontal ones carry float rounding, and the straight colour is
 // round(Σ c·a·w / Σ a·w), alpha round(Σ a·w / 2^14). The fast kernel does
 // the same float operations in the same order.
-using ResampleRowFn = void (*)(uint8_t* out, int32_t width, const uint8_t* top,
-                               const uint8_t* bottom, uint32_t wy, const ResampleTap* columns,
-                               int32_t sourceWidth);
+using ResampleRowFn = void (*)(uint8_t* out, int32_t width, const uint8_t* top, const uint8_t* bottom, uint32_t wy,
+                               const ResampleTap* columns, int32_t sourceWidth);
 
 // The source pixels one target column (or row) of an area Resample covers:
 // `count` of them from `first`, their overlaps at `weights[offset...]`.
@@ -420,8 +419,7 @@ int64_t NearestColumn(int64_t i, int64_t sourceWidth, int64_t extent);
 // The premultiplied sample at (u, v), 16.16: the pixel containing the
 // point, transparent outside the source.
 template <Source kSource>
-void SampleNearest(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint,
-                   uint32_t out[4]) {
+void SampleNearest(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint, uint32_t out[4]) {
   const int64_t x = u >> 16, y = v >> 16;
   if (x < 0 || y < 0 || x >= source.width || y >= source.height) {
     out[0] = out[1] = out[2] = out[3] = 0;
@@ -453,8 +451,7 @@ void SampleBilinearSums(const SourceImage& source, int64_t u, int64_t v, const P
 // The premultiplied bilinear sample of the four pixels around (u, v),
 // 16.16, already shifted by half a pixel; taps outside are transparent.
 template <Source kSource>
-void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint,
-                    uint32_t out[4]) {
+void SampleBilinear(const SourceImage& source, int64_t u, int64_t v, const PixelTint& tint, uint32_t out[4]) {
   uint32_t sum[4];
   SampleBilinearSums<kSource>(source, u, v, tint, sum);
   for (int c = 0; c < 4; ++c) out[c] = (sum[c] + (1u << 13)) >> 14;

@@ -11,10 +11,9 @@
 #include "model/pixel_kernels_avx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 
 #include "model/pixel_kernels_sse2.h"
 
@@ -44,9 +43,7 @@ MOTES_AVX2_INLINE __m256i Mul255x16(__m256i a, __m256i b) {
   return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
-MOTES_AVX2_INLINE __m256i AlphaLanes() {
-  return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
-}
+MOTES_AVX2_INLINE __m256i AlphaLanes() { return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0); }
 
 // Colour of four premultiplied samples over (or added to) four frame
 // pixels, 16-bit lanes; the frame's alpha lanes kept.
@@ -69,8 +66,8 @@ MOTES_AVX2_INLINE __m256i CompositeColour(__m256i d16, __m256i s16) {
 // pixel's 64 bits.
 MOTES_AVX2_INLINE __m256i MixColumns(__m256i pairs, __m256i weights) {
   // Per pixel: left.b, right.b, left.g, right.g, … (within each lane).
-  const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6,
-                                         3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+  const __m256i order = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7,
+                                         8, 12, 9, 13, 10, 14, 11, 15);
   const __m256i side = _mm256_shuffle_epi8(pairs, order);
   const __m256i left = _mm256_slli_epi16(_mm256_and_si256(side, _mm256_set1_epi16(0x00FF)), 7);
   return _mm256_add_epi16(left, _mm256_maddubs_epi16(side, weights));
@@ -81,9 +78,10 @@ MOTES_AVX2_INLINE __m256i MixColumns(__m256i pairs, __m256i weights) {
 // its 64-bit lane.
 MOTES_AVX2_INLINE __m256i ColumnWeights(__m128i coordinates) {
   const __m256i w = _mm256_cvtepu32_epi64(_mm_and_si128(_mm_srli_epi32(coordinates, 9), _mm_set1_epi32(0x7F)));
-  const __m256i pair = _mm256_or_si256(_mm256_slli_epi64(w, 8), _mm256_and_si256(_mm256_sub_epi64(_mm256_setzero_si256(), w), _mm256_set1_epi64x(0xFF)));
-  const __m256i spread = _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8,
-                                          9, 8, 9, 8, 9, 8, 9);
+  const __m256i pair = _mm256_or_si256(
+      _mm256_slli_epi64(w, 8), _mm256_and_si256(_mm256_sub_epi64(_mm256_setzero_si256(), w), _mm256_set1_epi64x(0xFF)));
+  const __m256i spread =
+      _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9, 0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9);
   return _mm256_shuffle_epi8(pair, spread);
 }
 
@@ -115,8 +113,8 @@ struct Tint8 {
 inline Tint8 MakeTint8(const PixelTint& t) {
   Tint8 v;
   const uint8_t* f = t.factors;
-  v.factors = _mm256_setr_epi16(f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3], f[0], f[1],
-                                f[2], f[3]);
+  v.factors =
+      _mm256_setr_epi16(f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3], f[0], f[1], f[2], f[3]);
   const auto d = [&t](int c) { return static_cast<int16_t>(t.dark[c]); };
   v.dark = _mm256_setr_epi16(d(0), d(1), d(2), 0, d(0), d(1), d(2), 0, d(0), d(1), d(2), 0, d(0), d(1), d(2), 0);
   const auto b = static_cast<int16_t>(t.darkBound < 0 ? 0 : t.darkBound > 255 ? 255 : t.darkBound);
@@ -198,8 +196,9 @@ void NearestUnitSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow, c
     CompositeEight<kOp, kSource>(target, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), tint, scales, full);
   }
   if (i < count) {
-    KernelsOf(KernelSet::kSse2).nearest[static_cast<int>(kSource)][static_cast<int>(kOp)][0](
-        target, count - i, sourceRow, columns + i, tintBytes, alpha);
+    KernelsOf(KernelSet::kSse2)
+        .nearest[static_cast<int>(kSource)][static_cast<int>(kOp)][0](target, count - i, sourceRow, columns + i,
+                                                                      tintBytes, alpha);
   }
 }
 
@@ -216,8 +215,9 @@ void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
     CompositeEight<kOp, kSource>(target, _mm256_i32gather_epi32(base, offsets, 1), tint, scales, full);
   }
   if (i < count) {
-    KernelsOf(KernelSet::kSse2).nearest[static_cast<int>(kSource)][static_cast<int>(kOp)][1](
-        target, count - i, sourceRow, columns + i, tintBytes, alpha);
+    KernelsOf(KernelSet::kSse2)
+        .nearest[static_cast<int>(kSource)][static_cast<int>(kOp)][1](target, count - i, sourceRow, columns + i,
+                                                                      tintBytes, alpha);
   }
 }
 
@@ -259,9 +259,9 @@ void NearestSampledSpan(uint8_t* target, int32_t count, const SourceImage& sourc
     const __m256i vStep = _mm256_set1_epi32(static_cast<int32_t>(8 * dv));
     const __m256i stride = _mm256_set1_epi32(static_cast<int32_t>(source.stride));
     const auto* base = reinterpret_cast<const int*>(source.bits);
-    for (; i + 8 <= count && inside(u, v) && inside(u + du7, v + dv7);
-         i += 8, target += 32, u += 8 * du, v += 8 * dv, uLow = _mm256_add_epi32(uLow, uStep),
-         vLow = _mm256_add_epi32(vLow, vStep)) {
+    for (; i + 8 <= count && inside(u, v) && inside(u + du7, v + dv7); i += 8, target += 32, u += 8 * du, v += 8 * dv,
+                                                                       uLow = _mm256_add_epi32(uLow, uStep),
+                                                                       vLow = _mm256_add_epi32(vLow, vStep)) {
       const __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vLow, 16), stride),
                                                _mm256_slli_epi32(_mm256_srli_epi32(uLow, 16), 2));
       CompositeEight<kOp, kSource>(target, _mm256_i32gather_epi32(base, offsets, 1), tint, scales, full);
@@ -283,8 +283,8 @@ void NearestSampledSpan(uint8_t* target, int32_t count, const SourceImage& sourc
 // are mixed by its own horizontal weight, eight pixels a step; the chunk's
 // last pixels, fewer than eight, go to the SSE2 kernel.
 template <Op kOp>
-void ScaledInsideAligned(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
-                         int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha, SampledSpanFn rest) {
+void ScaledInsideAligned(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                         int64_t dv, const PixelTint& tint, uint8_t alpha, SampledSpanFn rest) {
   constexpr int32_t kChunk = 64;
   // Columns a chunk reads: at most 2·64 + 2, rounded up to whole steps.
   constexpr int32_t kColumns = 2 * kChunk + 16;
@@ -376,11 +376,11 @@ void ScaledInsideAligned(uint8_t* target, int32_t count, const SourceImage& sour
 // (128 − wx, wx) into 32-bit sums, SampleBilinear's sums in another order.
 // Other scales, and what a step of eight leaves, go to the SSE2 kernel.
 template <Op kOp>
-void BilinearInsideAlignedPremultiplied(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                                        int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
-  const SampledSpanFn rest = KernelsOf(KernelSet::kSse2).sampledInside[static_cast<int>(Source::kPremultiplied)]
-                                                                      [static_cast<int>(Filter::kBilinear)]
-                                                                      [static_cast<int>(kOp)];
+void BilinearInsideAlignedPremultiplied(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                                        int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+  const SampledSpanFn rest = KernelsOf(KernelSet::kSse2)
+                                 .sampledInside[static_cast<int>(Source::kPremultiplied)]
+                                               [static_cast<int>(Filter::kBilinear)][static_cast<int>(kOp)];
   if (du <= 0 || du > (int64_t{2} << 16) || count < 8 || source.width >= (1 << 15)) {
     rest(target, count, source, u, v, du, dv, tint, alpha);
     return;
@@ -410,8 +410,10 @@ void BilinearInsideAlignedPremultiplied(uint8_t* target, int32_t count, const So
   };
   // The samples of four pixels from their left and right vertical mixes.
   auto samples = [&](__m256i left, __m256i right) {
-    const __m256i a = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(left, right), wxPair), half), 14);
-    const __m256i b = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(left, right), wxPair), half), 14);
+    const __m256i a =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(left, right), wxPair), half), 14);
+    const __m256i b =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(left, right), wxPair), half), 14);
     return _mm256_packs_epi32(a, b);
   };
   int32_t i = 0;
@@ -500,19 +502,24 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
     const __m256i alpha16 = _mm256_set_epi16(lane(3), lane(2), lane(1), lane(0), lane(3), lane(2), lane(1), lane(0),
                                              lane(3), lane(2), lane(1), lane(0), lane(3), lane(2), lane(1), lane(0));
     const bool full = scales[0] == 255 && scales[1] == 255 && scales[2] == 255 && scales[3] == 255;
-    for (; i + 8 <= count && inside(u + du7, v + dv7);
-         i += 8, target += 32, u += 8 * du, v += 8 * dv, uLow = _mm256_add_epi32(uLow, uStep),
-         vLow = _mm256_add_epi32(vLow, vStep)) {
+    for (; i + 8 <= count && inside(u + du7, v + dv7); i += 8, target += 32, u += 8 * du, v += 8 * dv,
+                                                       uLow = _mm256_add_epi32(uLow, uStep),
+                                                       vLow = _mm256_add_epi32(vLow, vStep)) {
       // Each pixel's top pair and the pair below it, four pixels to a
       // register (loads beat the gather instructions here).
       const uint8_t* p[8];
       for (int k = 0; k < 8; ++k) p[k] = source.Pixel((u + k * du) >> 16, (v + k * dv) >> 16);
       auto quad = [&](int k, std::ptrdiff_t down) {
-        const __m128i a = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[k] + down))), reinterpret_cast<const double*>(p[k + 1] + down)));
-        const __m128i b = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[k + 2] + down))), reinterpret_cast<const double*>(p[k + 3] + down)));
+        const __m128i a = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[k] + down))),
+                         reinterpret_cast<const double*>(p[k + 1] + down)));
+        const __m128i b = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p[k + 2] + down))),
+                         reinterpret_cast<const double*>(p[k + 3] + down)));
         return _mm256_inserti128_si256(_mm256_castsi128_si256(a), b, 1);
       };
-      const __m256i top0 = quad(0, 0), top1 = quad(4, 0), bottom0 = quad(0, source.stride), bottom1 = quad(4, source.stride);
+      const __m256i top0 = quad(0, 0), top1 = quad(4, 0), bottom0 = quad(0, source.stride),
+                    bottom1 = quad(4, source.stride);
       // Eight transparent 2 × 2 blocks draw nothing.
       const __m256i any = _mm256_or_si256(_mm256_or_si256(top0, top1), _mm256_or_si256(bottom0, bottom1));
       if (_mm256_testz_si256(any, alphaBytes)) continue;
@@ -521,8 +528,8 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
       const __m256i wy = _mm256_and_si256(_mm256_srli_epi32(vLow, 9), _mm256_set1_epi32(0x7F));
       const __m256i rowPairs = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(128), wy), _mm256_slli_epi32(wy, 16));
       __m256i a = MixRows(MixColumns(top0, wx0), MixColumns(bottom0, wx0), rowPairs);
-      __m256i b = MixRows(MixColumns(top1, wx1), MixColumns(bottom1, wx1),
-                          _mm256_permute2x128_si256(rowPairs, rowPairs, 0x11));
+      __m256i b =
+          MixRows(MixColumns(top1, wx1), MixColumns(bottom1, wx1), _mm256_permute2x128_si256(rowPairs, rowPairs, 0x11));
       if (!full) {
         a = Mul255x16(a, alpha16);
         b = Mul255x16(b, alpha16);

@@ -17,9 +17,8 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
-#include <immintrin.h>
-
 #include <cstdint>
+#include <immintrin.h>
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
@@ -71,8 +70,8 @@ MOTES_AVX512_INLINE __m512i MixColumns(__m512i pairs, __m512i weights) {
 // (32-bit lanes), each pixel's in its 64-bit lane.
 MOTES_AVX512_INLINE __m512i ColumnWeights(__m256i coordinates) {
   const __m512i w = _mm512_cvtepu32_epi64(_mm256_and_si256(_mm256_srli_epi32(coordinates, 9), _mm256_set1_epi32(0x7F)));
-  const __m512i pair = _mm512_or_si512(_mm512_slli_epi64(w, 8),
-                                       _mm512_and_si512(_mm512_sub_epi64(_mm512_setzero_si512(), w), _mm512_set1_epi64(0xFF)));
+  const __m512i pair = _mm512_or_si512(
+      _mm512_slli_epi64(w, 8), _mm512_and_si512(_mm512_sub_epi64(_mm512_setzero_si512(), w), _mm512_set1_epi64(0xFF)));
   const __m512i spread = _mm512_set4_epi32(0x09080908, 0x09080908, 0x01000100, 0x01000100);
   return _mm512_shuffle_epi8(pair, spread);
 }
@@ -115,10 +114,10 @@ MOTES_AVX512_INLINE __m512i Lanes(int64_t u, int64_t du) {
 
 // The sample scales of a span in the 16-bit lanes of two pixels, repeated.
 MOTES_AVX512_INLINE __m512i ScaleLanes(const uint32_t scales[4]) {
-  return _mm512_broadcast_i32x4(_mm_setr_epi16(
-      static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]), static_cast<int16_t>(scales[2]),
-      static_cast<int16_t>(scales[3]), static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]),
-      static_cast<int16_t>(scales[2]), static_cast<int16_t>(scales[3])));
+  return _mm512_broadcast_i32x4(_mm_setr_epi16(static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]),
+                                               static_cast<int16_t>(scales[2]), static_cast<int16_t>(scales[3]),
+                                               static_cast<int16_t>(scales[0]), static_cast<int16_t>(scales[1]),
+                                               static_cast<int16_t>(scales[2]), static_cast<int16_t>(scales[3])));
 }
 
 // Draws a block of rotated rows with one span drawer (made once for them
@@ -245,8 +244,9 @@ struct BilinearRotatedDrawer {
 
 template <Op kOp>
 SampledSpanFn WideBilinear() {
-  return KernelsOf(KernelSet::kAvx2).sampledRotated[static_cast<int>(Source::kPremultiplied)]
-                                                   [static_cast<int>(Filter::kBilinear)][static_cast<int>(kOp)];
+  return KernelsOf(KernelSet::kAvx2)
+      .sampledRotated[static_cast<int>(Source::kPremultiplied)][static_cast<int>(Filter::kBilinear)]
+                     [static_cast<int>(kOp)];
 }
 
 template <Op kOp>
@@ -262,10 +262,10 @@ void BilinearRotatedPremultiplied(uint8_t* target, int32_t count, const SourceIm
 
 template <Op kOp>
 void BilinearRotatedPremultipliedRows(uint8_t* bits, std::ptrdiff_t stride, int32_t firstRow, const SpanRow* rows,
-                                      int32_t count, int32_t found, const SourceImage& source, int64_t du,
-                                      int64_t dv, const PixelTint& tint, uint8_t alpha) {
-  DrawRows(BilinearRotatedDrawer<kOp>(source, du, dv, tint, alpha), WideBilinear<kOp>(), bits, stride, firstRow,
-           rows, count, found, source, du, dv, tint, alpha);
+                                      int32_t count, int32_t found, const SourceImage& source, int64_t du, int64_t dv,
+                                      const PixelTint& tint, uint8_t alpha) {
+  DrawRows(BilinearRotatedDrawer<kOp>(source, du, dv, tint, alpha), WideBilinear<kOp>(), bits, stride, firstRow, rows,
+           count, found, source, du, dv, tint, alpha);
 }
 
 // The tint as TintPixel applies it, in the 16-bit lanes of two pixels
@@ -324,10 +324,10 @@ void PremultiplyRow(uint8_t* out, const uint8_t* in, int32_t count, const PixelT
     const auto within = static_cast<__mmask16>(left >= 16 ? 0xFFFFu : (1u << left) - 1u);
     const __m512i p = _mm512_maskz_loadu_epi32(within, in);
     const __m512i lo = _mm512_unpacklo_epi8(p, zero), hi = _mm512_unpackhi_epi8(p, zero);
-    const __m512i a = tinted ? PremultipliedLanes<Source::kTinted>(lo, tint)
-                             : PremultipliedLanes<Source::kStraight>(lo, tint);
-    const __m512i b = tinted ? PremultipliedLanes<Source::kTinted>(hi, tint)
-                             : PremultipliedLanes<Source::kStraight>(hi, tint);
+    const __m512i a =
+        tinted ? PremultipliedLanes<Source::kTinted>(lo, tint) : PremultipliedLanes<Source::kStraight>(lo, tint);
+    const __m512i b =
+        tinted ? PremultipliedLanes<Source::kTinted>(hi, tint) : PremultipliedLanes<Source::kStraight>(hi, tint);
     _mm512_mask_storeu_epi32(out, within, _mm512_packus_epi16(a, b));
   }
 }
@@ -398,8 +398,8 @@ struct NearestRotatedDrawer {
 
 template <Op kOp, Source kSource>
 SampledSpanFn WideNearest() {
-  return KernelsOf(KernelSet::kAvx2).sampledRotated[static_cast<int>(kSource)][static_cast<int>(Filter::kNearest)]
-                                                   [static_cast<int>(kOp)];
+  return KernelsOf(KernelSet::kAvx2)
+      .sampledRotated[static_cast<int>(kSource)][static_cast<int>(Filter::kNearest)][static_cast<int>(kOp)];
 }
 
 template <Op kOp, Source kSource>
@@ -417,8 +417,8 @@ template <Op kOp, Source kSource>
 void NearestRotatedRows(uint8_t* bits, std::ptrdiff_t stride, int32_t firstRow, const SpanRow* rows, int32_t count,
                         int32_t found, const SourceImage& source, int64_t du, int64_t dv, const PixelTint& tint,
                         uint8_t alpha) {
-  DrawRows(NearestRotatedDrawer<kOp, kSource>(source, du, dv, tint, alpha), WideNearest<kOp, kSource>(), bits,
-           stride, firstRow, rows, count, found, source, du, dv, tint, alpha);
+  DrawRows(NearestRotatedDrawer<kOp, kSource>(source, du, dv, tint, alpha), WideNearest<kOp, kSource>(), bits, stride,
+           firstRow, rows, count, found, source, du, dv, tint, alpha);
 }
 
 }  // namespace

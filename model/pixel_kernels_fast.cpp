@@ -71,8 +71,8 @@ void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
 }
 
 template <Op kOp, Source kSource>
-void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                       int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                       int64_t dv, const PixelTint& tint, uint8_t alpha) {
   uint32_t scales[4];
   SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
@@ -82,9 +82,8 @@ void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source
 }
 
 template <Source kSource>
-inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, const uint8_t* p10,
-                      const uint8_t* p11, uint32_t wx, uint32_t wy, const PixelTint& tint,
-                      uint32_t out[4]) {
+inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, const uint8_t* p10, const uint8_t* p11, uint32_t wx,
+                      uint32_t wy, const PixelTint& tint, uint32_t out[4]) {
   const uint32_t w00 = (128 - wx) * (128 - wy), w01 = wx * (128 - wy);
   const uint32_t w10 = (128 - wx) * wy, w11 = wx * wy;
   uint32_t a[4], b[4], c[4], d[4];
@@ -98,9 +97,8 @@ inline void Bilinear4(const uint8_t* p00, const uint8_t* p01, const uint8_t* p10
 }
 
 template <Op kOp, Source kSource>
-void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t, const PixelTint& tint,
-                               uint8_t alpha) {
+void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                               int64_t du, int64_t, const PixelTint& tint, uint8_t alpha) {
   uint32_t scales[4];
   SampleScales<kSource>(tint, alpha, scales);
   const uint8_t* row0 = source.Pixel(0, v >> 16);
@@ -127,8 +125,8 @@ inline bool TapsInside(const SourceImage& source, int64_t u, int64_t v) {
 }
 
 template <Op kOp, Source kSource>
-void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
-                         int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                         int64_t dv, const PixelTint& tint, uint8_t alpha) {
   uint32_t scales[4];
   SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {
@@ -148,8 +146,8 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
 }
 
 template <Op kOp, Source kSource>
-void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
-                        int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                        int64_t dv, const PixelTint& tint, uint8_t alpha) {
   uint32_t scales[4];
   SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv, target += 4) {

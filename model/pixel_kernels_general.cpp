@@ -39,8 +39,8 @@ void NearestSpanGeneral(uint8_t* target, int32_t count, const uint8_t* sourceRow
 }
 
 template <Filter kFilter, Op kOp, Source kSource>
-void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                        int64_t v, int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+void SampledSpanGeneral(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                        int64_t dv, const PixelTint& tint, uint8_t alpha) {
   uint32_t scales[4];
   SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
@@ -80,8 +80,8 @@ void NearestSpanDithered(uint8_t* target, int32_t count, const uint8_t* sourceRo
 }
 
 template <Filter kFilter, Op kOp, Source kSource>
-void SampledSpanDithered(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
-                         int64_t du, int64_t dv, const PixelTint& tint, uint8_t alpha) {
+void SampledSpanDithered(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                         int64_t dv, const PixelTint& tint, uint8_t alpha) {
   uint32_t scales[4];
   SampleScales<kSource>(tint, alpha, scales);
   for (int32_t i = 0; i < count; ++i, u += du, v += dv) {
@@ -117,19 +117,16 @@ void PremultiplyRowGeneral(uint8_t* out, const uint8_t* in, int32_t count, const
 
 // Column j of the two rows mixed vertically: colour × alpha and alpha, each
 // times its weight (exact in float: at most 65025 · 128 < 2^24).
-inline void VerticalMix(const uint8_t* top, const uint8_t* bottom, float topWeight,
-                        float bottomWeight, float out[4]) {
+inline void VerticalMix(const uint8_t* top, const uint8_t* bottom, float topWeight, float bottomWeight, float out[4]) {
   const float ta = top[3], ba = bottom[3];
   for (int c = 0; c < 3; ++c) {
-    out[c] = static_cast<float>(top[c]) * ta * topWeight +
-             static_cast<float>(bottom[c]) * ba * bottomWeight;
+    out[c] = static_cast<float>(top[c]) * ta * topWeight + static_cast<float>(bottom[c]) * ba * bottomWeight;
   }
   out[3] = ta * topWeight + ba * bottomWeight;
 }
 
-void ResampleBilinearRowGeneral(uint8_t* out, int32_t width, const uint8_t* top,
-                                const uint8_t* bottom, uint32_t wy, const ResampleTap* columns,
-                                int32_t sourceWidth) {
+void ResampleBilinearRowGeneral(uint8_t* out, int32_t width, const uint8_t* top, const uint8_t* bottom, uint32_t wy,
+                                const ResampleTap* columns, int32_t sourceWidth) {
   const float topWeight = static_cast<float>(128 - wy), bottomWeight = static_cast<float>(wy);
   for (int32_t x = 0; x < width; ++x, out += 4) {
     const int32_t first = columns[x].first;

@@ -11,12 +11,11 @@
 #include "model/pixel_kernels_sse2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 // 32-bit x86 does not promise SSE2. The kernels are built for it by the
 // pragma (not by -msse2 for the whole file, so that no inline function shared
@@ -123,9 +122,7 @@ inline __m128i ScaleLanes(const PixelTint& tint, uint8_t alpha) {
   return _mm_set_epi16(lane(3), lane(2), lane(1), lane(0), lane(3), lane(2), lane(1), lane(0));
 }
 // Whether every lane scales by 255 (the samples stay as they are).
-inline bool AllFull(__m128i lanes) {
-  return _mm_movemask_epi8(_mm_cmpeq_epi16(lanes, _mm_set1_epi16(255))) == 0xFFFF;
-}
+inline bool AllFull(__m128i lanes) { return _mm_movemask_epi8(_mm_cmpeq_epi16(lanes, _mm_set1_epi16(255))) == 0xFFFF; }
 
 // Which of four untinted pixels the tint makes dark: all ones in their
 // 32-bit lanes.
@@ -240,9 +237,8 @@ MOTES_SIMD_INLINE void CompositeFourStraight(uint8_t* d, __m128i src, const Tint
 template <Op kOp, Source kSource>
 MOTES_SIMD_INLINE void CompositeOneStraight(uint8_t* d, int32_t word, const Tint& tint, __m128i alpha16, bool full) {
   if ((word & static_cast<int32_t>(0xFF000000u)) == 0) return;
-  const __m128i s16 =
-      ApplyAlpha(SourceTwo<kSource>(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), _mm_setzero_si128()), tint),
-                 alpha16, full);
+  const __m128i s16 = ApplyAlpha(
+      SourceTwo<kSource>(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), _mm_setzero_si128()), tint), alpha16, full);
   StoreOne<kOp>(d, s16);
 }
 
@@ -278,8 +274,8 @@ void NearestScaledSpan(uint8_t* target, int32_t count, const uint8_t* sourceRow,
 }
 
 template <Op kOp, Source kSource>
-void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
-                       int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
+void NearestInsideSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                       int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
   auto next = [&]() {
     const int32_t word = Word(source.Pixel(u >> 16, v >> 16));
     u += du;
@@ -365,16 +361,15 @@ MOTES_SIMD_INLINE void BilinearAnywhereOne(uint8_t* target, const SourceImage& s
   }
   if (((p00 | p01 | p10 | p11) & static_cast<int32_t>(0xFF000000u)) == 0) return;
   const __m128i zero = _mm_setzero_si128();
-  const __m128i sums = BilinearSums<kSource>(_mm_unpacklo_epi8(_mm_set_epi32(0, 0, p01, p00), zero),
-                                             _mm_unpacklo_epi8(_mm_set_epi32(0, 0, p11, p10), zero),
-                                             static_cast<uint32_t>((u >> 9) & 0x7F),
-                                             static_cast<uint32_t>((v >> 9) & 0x7F), tint);
+  const __m128i sums = BilinearSums<kSource>(
+      _mm_unpacklo_epi8(_mm_set_epi32(0, 0, p01, p00), zero), _mm_unpacklo_epi8(_mm_set_epi32(0, 0, p11, p10), zero),
+      static_cast<uint32_t>((u >> 9) & 0x7F), static_cast<uint32_t>((v >> 9) & 0x7F), tint);
   StoreOne<kOp>(target, ApplyAlpha(RoundPair(sums, zero), alpha16, full));
 }
 
 template <Op kOp, Source kSource>
-void BilinearAnywhereSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
-                          int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
+void BilinearAnywhereSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                          int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
   const Tint tint = MakeTint(tintBytes);
   const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
   const bool full = AllFull(alpha16);
@@ -404,8 +399,8 @@ MOTES_SIMD_INLINE bool Inside(const InsideBounds& b, int64_t u, int64_t v) {
 // its first and last do; such groups are drawn four at a time, the rest
 // pixel by pixel with their taps checked.
 template <Op kOp, Source kSource>
-void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
-                         int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
+void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                         int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
   const Tint tint = MakeTint(tintBytes);
   const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
   const bool full = AllFull(alpha16);
@@ -451,10 +446,11 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
                                static_cast<int32_t>(u + du), static_cast<int32_t>(u));
   __m128i vLow = _mm_set_epi32(static_cast<int32_t>(v + dv3), static_cast<int32_t>(v + 2 * dv),
                                static_cast<int32_t>(v + dv), static_cast<int32_t>(v));
-  const __m128i uStep = _mm_set1_epi32(static_cast<int32_t>(4 * du)), vStep = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
-  for (; i + 4 <= count && Inside(inside, u + du3, v + dv3);
-       i += 4, target += 16, u += 4 * du, v += 4 * dv, uLow = _mm_add_epi32(uLow, uStep),
-       vLow = _mm_add_epi32(vLow, vStep)) {
+  const __m128i uStep = _mm_set1_epi32(static_cast<int32_t>(4 * du)),
+                vStep = _mm_set1_epi32(static_cast<int32_t>(4 * dv));
+  for (; i + 4 <= count && Inside(inside, u + du3, v + dv3); i += 4, target += 16, u += 4 * du, v += 4 * dv,
+                                                             uLow = _mm_add_epi32(uLow, uStep),
+                                                             vLow = _mm_add_epi32(vLow, vStep)) {
     const __m128i t0 = taps(source.Pixel(u >> 16, v >> 16));
     const __m128i t1 = taps(source.Pixel((u + du) >> 16, (v + dv) >> 16));
     const __m128i t2 = taps(source.Pixel((u + 2 * du) >> 16, (v + 2 * dv) >> 16));
@@ -478,8 +474,8 @@ void BilinearRotatedSpan(uint8_t* target, int32_t count, const SourceImage& sour
 }
 
 template <Op kOp, Source kSource>
-void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
-                        int64_t du, int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
+void NearestRotatedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v, int64_t du,
+                        int64_t dv, const PixelTint& tintBytes, uint8_t alpha) {
   const Tint tint = MakeTint(tintBytes);
   const __m128i alpha16 = ScaleLanes<kSource>(tintBytes, alpha);
   const bool full = AllFull(alpha16);
@@ -513,14 +509,14 @@ constexpr int32_t kColumnChunk = 256;
 
 template <Source kSource>
 MOTES_SIMD_INLINE __m128i VerticalColumns(__m128i top16, __m128i bottom16, __m128i topWeight, __m128i bottomWeight,
-                               const Tint& tint) {
+                                          const Tint& tint) {
   return _mm_add_epi16(_mm_mullo_epi16(SourceTwo<kSource>(top16, tint), topWeight),
                        _mm_mullo_epi16(SourceTwo<kSource>(bottom16, tint), bottomWeight));
 }
 
 template <Op kOp, Source kSource>
-void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u,
-                               int64_t v, int64_t du, int64_t, const PixelTint& tintBytes, uint8_t alpha) {
+void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage& source, int64_t u, int64_t v,
+                               int64_t du, int64_t, const PixelTint& tintBytes, uint8_t alpha) {
   const Tint tint = MakeTint(tintBytes);
   const uint8_t* row0 = source.Pixel(0, v >> 16);
   const uint8_t* row1 = row0 + source.stride;
@@ -548,8 +544,8 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
     const uint8_t* top = row0 + static_cast<std::ptrdiff_t>(u >> 16) * 4;
     const uint8_t* bottom = row1 + static_cast<std::ptrdiff_t>(u >> 16) * 4;
     auto mixTwo = [&](__m128i t, __m128i b) {
-      return VerticalColumns<kSource>(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero), topWeight,
-                                      bottomWeight, tint);
+      return VerticalColumns<kSource>(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero), topWeight, bottomWeight,
+                                      tint);
     };
     // Four pixels from the mixes of columns (0, 1), (2, 3) and (4, ·).
     auto four = [&](uint8_t* d, __m128i c01, __m128i c23, __m128i c4) {
@@ -569,8 +565,8 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
       for (; i + 5 <= count; i += 4, target += 16) {
         const __m128i t = Load128(top + 4 * (i + 2)), b = Load128(bottom + 4 * (i + 2));
         const __m128i c23 = mixTwo(t, b);
-        const __m128i c45 = VerticalColumns<kSource>(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero),
-                                                     topWeight, bottomWeight, tint);
+        const __m128i c45 = VerticalColumns<kSource>(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero), topWeight,
+                                                     bottomWeight, tint);
         four(target, c01, c23, c45);
         c01 = c45;
       }
@@ -598,10 +594,9 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
       // Strong reductions step over most columns: sample each pixel alone.
       for (int32_t i = 0; i < n; ++i, u += du, target += 4) {
         const std::ptrdiff_t x = static_cast<std::ptrdiff_t>(u >> 16) * 4;
-        const __m128i s = BilinearSums<kSource>(_mm_unpacklo_epi8(Load64(row0 + x), zero),
-                                                _mm_unpacklo_epi8(Load64(row1 + x), zero),
-                                                static_cast<uint32_t>((u >> 9) & 0x7F), static_cast<uint32_t>(wy),
-                                                tint);
+        const __m128i s =
+            BilinearSums<kSource>(_mm_unpacklo_epi8(Load64(row0 + x), zero), _mm_unpacklo_epi8(Load64(row1 + x), zero),
+                                  static_cast<uint32_t>((u >> 9) & 0x7F), static_cast<uint32_t>(wy), tint);
         StoreOne<kOp>(target, ApplyAlpha(RoundPair(s, zero), alpha16, full));
       }
       count -= n;
@@ -621,10 +616,10 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
                                                bottomWeight, tint));
     }
     for (; k < width; ++k) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(columns + 4 * k),
-                       VerticalColumns<kSource>(_mm_unpacklo_epi8(Load32(top + 4 * k), zero),
-                                                _mm_unpacklo_epi8(Load32(bottom + 4 * k), zero), topWeight,
-                                                bottomWeight, tint));
+      _mm_storel_epi64(
+          reinterpret_cast<__m128i*>(columns + 4 * k),
+          VerticalColumns<kSource>(_mm_unpacklo_epi8(Load32(top + 4 * k), zero),
+                                   _mm_unpacklo_epi8(Load32(bottom + 4 * k), zero), topWeight, bottomWeight, tint));
     }
     // The horizontal weights of four pixels at once, (128 − wx) | wx << 16
     // in each 32-bit lane, from the low bits of their coordinates.
@@ -639,8 +634,8 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
     for (; i + 4 <= n; i += 4, u += 4 * du, target += 16, low = _mm_add_epi32(low, step4)) {
       const __m128i wx = _mm_and_si128(_mm_srli_epi32(low, 9), _mm_set1_epi32(0x7F));
       const __m128i weights = _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(128), wx), _mm_slli_epi32(wx, 16));
-      const __m128i lo = RoundPair(mixed(u, _mm_shuffle_epi32(weights, 0x00)),
-                                   mixed(u + du, _mm_shuffle_epi32(weights, 0x55)));
+      const __m128i lo =
+          RoundPair(mixed(u, _mm_shuffle_epi32(weights, 0x00)), mixed(u + du, _mm_shuffle_epi32(weights, 0x55)));
       const __m128i hi = RoundPair(mixed(u + 2 * du, _mm_shuffle_epi32(weights, 0xAA)),
                                    mixed(u + 3 * du, _mm_shuffle_epi32(weights, 0xFF)));
       StoreFour<kOp>(target, ApplyAlpha(lo, alpha16, full), ApplyAlpha(hi, alpha16, full));
@@ -654,8 +649,8 @@ void BilinearInsideAlignedSpan(uint8_t* target, int32_t count, const SourceImage
 
 void TintRow(uint8_t* pixels, int32_t count, const uint8_t factors[4]) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i f = _mm_set_epi16(factors[3], factors[2], factors[1], factors[0], factors[3], factors[2],
-                                  factors[1], factors[0]);
+  const __m128i f =
+      _mm_set_epi16(factors[3], factors[2], factors[1], factors[0], factors[3], factors[2], factors[1], factors[0]);
   int32_t i = 0;
   for (; i + 4 <= count; i += 4, pixels += 16) {
     const __m128i p = Load128(pixels);
@@ -757,15 +752,14 @@ void ResampleBilinearRow(uint8_t* out, int32_t width, const uint8_t* top, const 
     }
     const __m128 denominator =
         _mm_or_ps(_mm_and_ps(denominatorLanes, alpha), _mm_andnot_ps(denominatorLanes, alphaScale));
-    const __m128 q =
-        _mm_min_ps(_mm_add_ps(_mm_div_ps(sum, denominator), _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f));
+    const __m128 q = _mm_min_ps(_mm_add_ps(_mm_div_ps(sum, denominator), _mm_set1_ps(0.5f)), _mm_set1_ps(255.0f));
     const __m128i bytes = _mm_cvttps_epi32(q);
     Store32(out, _mm_packus_epi16(_mm_packs_epi32(bytes, bytes), _mm_setzero_si128()));
   }
 }
 
-void ResampleAreaRow(double* sums, int32_t width, const uint8_t* sourceRow, double rowWeight,
-                     const AreaCover* covers, const float* weights) {
+void ResampleAreaRow(double* sums, int32_t width, const uint8_t* sourceRow, double rowWeight, const AreaCover* covers,
+                     const float* weights) {
   const __m128d scale = _mm_set1_pd(rowWeight);
   for (int32_t x = 0; x < width; ++x, sums += 4) {
     const AreaCover& cover = covers[x];

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <numbers>
 
-#include "motes/keys.h"
 #include "model/object_handle.h"
 #include "model/portable_math.h"
 #include "model/xml_node.h"
+#include "motes/keys.h"
 
 namespace motes {
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
+#include "model/point2.h"
 #include "motes/editable_object.h"
 #include "motes/emitter_shape.h"
 #include "motes/host_services.h"
 #include "platform/platform.h"
-#include "model/point2.h"
 
 namespace motes {
 

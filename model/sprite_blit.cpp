@@ -47,14 +47,13 @@ int64_t ClampToInt64(double value, double lo, double hi) {
   return static_cast<int64_t>(value);
 }
 
-
 // The x interval [lo, hi) of pixels whose coordinate p + b·x lies in
 // [low, high), widened by one pixel on each side (the kernels decide each
 // pixel exactly; the interval only has to contain every pixel that draws),
 // within [boxLo, boxHi]. `inverse` is 1 / b, or 0 when b is 0. Bounds beyond
 // ±2^40 are clamped first; the box is far inside that.
-inline void SolveInterval(double p, double b, double inverse, double low, double high, int64_t boxLo,
-                          int64_t boxHi, int64_t& lo, int64_t& hi) {
+inline void SolveInterval(double p, double b, double inverse, double low, double high, int64_t boxLo, int64_t boxHi,
+                          int64_t& lo, int64_t& hi) {
   if (b == 0.0) {
     const bool all = p >= low && p < high;
     lo = boxLo;
@@ -114,8 +113,8 @@ SpriteBlit::SpriteBlit(const Bitmap& target, int32_t sourceWidth, int32_t source
       targetWidth_(target.GetWidth()),
       targetHeight_(target.GetHeight()) {}
 
-SpriteBlit SpriteBlit::Plain(const Bitmap& target, int32_t sourceWidth, int32_t sourceHeight,
-                             float left, float top, float width, float height) {
+SpriteBlit SpriteBlit::Plain(const Bitmap& target, int32_t sourceWidth, int32_t sourceHeight, float left, float top,
+                             float width, float height) {
   SpriteBlit b(target, sourceWidth, sourceHeight);
   if (target.GetBits() == nullptr || sourceWidth < 1 || sourceHeight < 1) return b;
   if (!Finite(left) || !Finite(top) || !Finite(width) || !Finite(height)) return b;
@@ -190,13 +189,11 @@ SpriteBlit SpriteBlit::Plain(const Bitmap& target, int32_t sourceWidth, int32_t 
   return b;
 }
 
-SpriteBlit SpriteBlit::Transformed(const Bitmap& target, int32_t sourceWidth, int32_t sourceHeight,
-                                   float centreX, float centreY, float width, float height,
-                                   float scale, float angle) {
+SpriteBlit SpriteBlit::Transformed(const Bitmap& target, int32_t sourceWidth, int32_t sourceHeight, float centreX,
+                                   float centreY, float width, float height, float scale, float angle) {
   SpriteBlit b(target, sourceWidth, sourceHeight);
   if (target.GetBits() == nullptr || sourceWidth < 1 || sourceHeight < 1) return b;
-  if (!Finite(centreX) || !Finite(centreY) || !Finite(width) || !Finite(height) || !Finite(scale) ||
-      !Finite(angle)) {
+  if (!Finite(centreX) || !Finite(centreY) || !Finite(width) || !Finite(height) || !Finite(scale) || !Finite(angle)) {
     return b;
   }
   if (!(width > 0.0f) || !(height > 0.0f)) return b;
@@ -250,8 +247,7 @@ SpriteBlit SpriteBlit::Transformed(const Bitmap& target, int32_t sourceWidth, in
   return b;
 }
 
-void SpriteBlit::FinishSampled(double columnLo, double columnHi, double rowLo, double rowHi,
-                               double extentBound) {
+void SpriteBlit::FinishSampled(double columnLo, double columnHi, double rowLo, double rowHi, double extentBound) {
   x0_ = static_cast<int32_t>(ClampToInt64(columnLo, 0.0, targetWidth_));
   x1_ = static_cast<int32_t>(ClampToInt64(columnHi, 0.0, targetWidth_));
   y0_ = static_cast<int32_t>(ClampToInt64(rowLo, 0.0, targetHeight_));
@@ -344,16 +340,15 @@ bool SpriteBlit::PremultipliesFirst() const {
   return pixels <= kMaxPremultipliedWindow && pixels <= 2 * footprint_;
 }
 
-void SpriteBlit::DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                                   int32_t blend, uint8_t alpha, const pixels::PixelTint& scale) const {
+void SpriteBlit::DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY, int32_t blend,
+                                   uint8_t alpha, const pixels::PixelTint& scale) const {
   DrawFrom(target, image, originX, originY, pixels::Source::kPremultiplied, scale, blend, alpha);
 }
 
-void SpriteBlit::DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                          pixels::Source kind, const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const {
+void SpriteBlit::DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY, pixels::Source kind,
+                          const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const {
   if (kind_ == Kind::kNone || alpha == 0 || image.GetBits() == nullptr) return;
-  if (target.GetBits() == nullptr || target.GetWidth() != targetWidth_ ||
-      target.GetHeight() != targetHeight_) {
+  if (target.GetBits() == nullptr || target.GetWidth() != targetWidth_ || target.GetHeight() != targetHeight_) {
     return;
   }
   // The pixels must hold every source pixel the blit can read.
@@ -371,9 +366,8 @@ void SpriteBlit::DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, 
   }
 }
 
-void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t originX,
-                           int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, Op op,
-                           uint8_t alpha) const {
+void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t originX, int32_t originY,
+                           pixels::Source kind, const pixels::PixelTint& tint, Op op, uint8_t alpha) const {
   const int t = static_cast<int>(kind);
   const KernelTable& kernels = tint.dither != 0 ? pixels::DitheredKernels() : pixels::ActiveKernels();
   const pixels::NearestSpanFn span = kernels.nearest[t][static_cast<int>(op)][extentW_ == sourceWidth_ ? 0 : 1];
@@ -417,9 +411,8 @@ void SpriteBlit::DrawWhole(Bitmap& target, const SourceImage& source, int32_t or
   }
 }
 
-void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t originX,
-                             int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, Op op,
-                             uint8_t alpha) const {
+void SpriteBlit::DrawSampled(Bitmap& target, const SourceImage& source, int32_t originX, int32_t originY,
+                             pixels::Source kind, const pixels::PixelTint& tint, Op op, uint8_t alpha) const {
   const KernelTable& kernels = tint.dither != 0 ? pixels::DitheredKernels() : pixels::ActiveKernels();
   const int t = static_cast<int>(kind);
   const int f = static_cast<int>(m_.filter);

@@ -36,12 +36,11 @@ class SpriteBlit {
   // Bitmap::Blit of a sourceWidth × sourceHeight source into `target`, with
   // the target's smoothing as it is now. The target must keep its size and
   // smoothing until Draw.
-  static SpriteBlit Plain(const Bitmap& target, int32_t sourceWidth, int32_t sourceHeight,
-                          float left, float top, float width, float height);
+  static SpriteBlit Plain(const Bitmap& target, int32_t sourceWidth, int32_t sourceHeight, float left, float top,
+                          float width, float height);
   // Bitmap::BlitTransformed, likewise.
-  static SpriteBlit Transformed(const Bitmap& target, int32_t sourceWidth, int32_t sourceHeight,
-                                float centreX, float centreY, float width, float height,
-                                float scale, float angle);
+  static SpriteBlit Transformed(const Bitmap& target, int32_t sourceWidth, int32_t sourceHeight, float centreX,
+                                float centreY, float width, float height, float scale, float angle);
 
   // Whether the blit can change any target pixel.
   bool Draws() const { return kind_ != Kind::kNone; }
@@ -63,16 +62,14 @@ class SpriteBlit {
   // reduction) premultiplies and tints the window once first.
   // `scratch` (may be null) is a caller's reusable buffer for that window,
   // grown as needed; without one, large windows take a buffer of their own.
-  void Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-            const pixels::PixelTint& tint, int32_t blend, uint8_t alpha,
-            std::vector<uint8_t>* scratch = nullptr) const;
+  void Draw(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY, const pixels::PixelTint& tint,
+            int32_t blend, uint8_t alpha, std::vector<uint8_t>* scratch = nullptr) const;
   // Draw with a tint applied to the samples instead of the pixels
   // (pixels::SampleScales: colour factors at most the alpha factor, no
   // dark walk): the same bytes as DrawPremultiplied from the premultiplied
   // form of `image` with that scale, whichever way the blit reads it.
-  void DrawScaled(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                  const pixels::PixelTint& scale, int32_t blend, uint8_t alpha,
-                  std::vector<uint8_t>* scratch = nullptr) const;
+  void DrawScaled(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY, const pixels::PixelTint& scale,
+                  int32_t blend, uint8_t alpha, std::vector<uint8_t>* scratch = nullptr) const;
   // The same from pixels premultiplied (and tinted) beforehand by
   // PremultiplyWindow, with its transparent border (origin and image take
   // the border in): the bytes of Draw from the straight pixels with that
@@ -81,8 +78,8 @@ class SpriteBlit {
   // channels as well (pixels::SampleScales: colour factors at most the
   // alpha factor, no dark walk): a tint applied to untinted premultiplied
   // pixels as they are drawn.
-  void DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                         int32_t blend, uint8_t alpha, const pixels::PixelTint& scale = pixels::PixelTint{}) const;
+  void DrawPremultiplied(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY, int32_t blend,
+                         uint8_t alpha, const pixels::PixelTint& scale = pixels::PixelTint{}) const;
 
   // Whether the blit samples bilinearly (reads each source pixel several
   // times, so premultiplied pixels pay).
@@ -113,20 +110,16 @@ class SpriteBlit {
   // Box, footprint and window of a sampled plan from the target columns and
   // rows that can reach the source (clipped here) and a bound of the pixels
   // its extent covers.
-  void FinishSampled(double columnLo, double columnHi, double rowLo, double rowHi,
-                     double extentBound);
+  void FinishSampled(double columnLo, double columnHi, double rowLo, double rowHi, double extentBound);
   // Draw (the tint applied to the pixels) or DrawScaled (to the samples).
-  void DrawEither(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                  const pixels::PixelTint& tint, bool scales, int32_t blend, uint8_t alpha,
-                  std::vector<uint8_t>* scratch) const;
-  void DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY,
-                pixels::Source kind, const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const;
-  void DrawWhole(Bitmap& target, const pixels::SourceImage& source, int32_t originX,
-                 int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, pixels::Op op,
-                 uint8_t alpha) const;
-  void DrawSampled(Bitmap& target, const pixels::SourceImage& source, int32_t originX,
-                   int32_t originY, pixels::Source kind, const pixels::PixelTint& tint, pixels::Op op,
-                   uint8_t alpha) const;
+  void DrawEither(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY, const pixels::PixelTint& tint,
+                  bool scales, int32_t blend, uint8_t alpha, std::vector<uint8_t>* scratch) const;
+  void DrawFrom(Bitmap& target, const Bitmap& image, int32_t originX, int32_t originY, pixels::Source kind,
+                const pixels::PixelTint& tint, int32_t blend, uint8_t alpha) const;
+  void DrawWhole(Bitmap& target, const pixels::SourceImage& source, int32_t originX, int32_t originY,
+                 pixels::Source kind, const pixels::PixelTint& tint, pixels::Op op, uint8_t alpha) const;
+  void DrawSampled(Bitmap& target, const pixels::SourceImage& source, int32_t originX, int32_t originY,
+                   pixels::Source kind, const pixels::PixelTint& tint, pixels::Op op, uint8_t alpha) const;
 
   Kind kind_ = Kind::kNone;
   int32_t sourceWidth_ = 0;

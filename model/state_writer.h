@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace motes {
 
 class StateWriter {

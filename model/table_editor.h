@@ -11,10 +11,16 @@ namespace motes {
 
 class TableEditor : public EditorCompanion {
  public:
-  TableEditor(void* context, void* object, int32_t flags, const char* typeName,
-              const FieldDescription* fields, int32_t count, const KeyFacts* facts, int32_t factCount)
-      : context_(context), object_(object), flags_(flags), typeName_(typeName), fields_(fields),
-        count_(count), facts_(facts), factCount_(factCount) {}
+  TableEditor(void* context, void* object, int32_t flags, const char* typeName, const FieldDescription* fields,
+              int32_t count, const KeyFacts* facts, int32_t factCount)
+      : context_(context),
+        object_(object),
+        flags_(flags),
+        typeName_(typeName),
+        fields_(fields),
+        count_(count),
+        facts_(facts),
+        factCount_(factCount) {}
   int32_t GetFieldCount() const override { return count_; }
   const FieldDescription* GetField(int32_t index) const override {
     return index >= 0 && index < count_ ? &fields_[index] : nullptr;

@@ -166,10 +166,9 @@ void XmlNode::SetFloat(const char* key, float value) {
   std::memcpy(&bits, &value, sizeof bits);
   const uint32_t payload = bits & kFloatMantissaBits;
   std::string_view text;
-  if ((bits & kFloatExponentBits) == kFloatExponentBits && payload != 0 &&
-      payload != kQuietNanPayload) {
-    const int n = std::snprintf(buffer, sizeof buffer, "%snan(0x%x)",
-                                (bits & 0x80000000u) != 0 ? "-" : "", static_cast<unsigned>(payload));
+  if ((bits & kFloatExponentBits) == kFloatExponentBits && payload != 0 && payload != kQuietNanPayload) {
+    const int n = std::snprintf(buffer, sizeof buffer, "%snan(0x%x)", (bits & 0x80000000u) != 0 ? "-" : "",
+                                static_cast<unsigned>(payload));
     text = std::string_view(buffer, static_cast<std::size_t>(n));
   } else {
     // Shortest text that reads back as the same float.
@@ -204,8 +203,8 @@ void XmlNode::GetInt(const char* key, int32_t* value) {
   WideString wide;
   std::string text;
   double parsed = 0.0;
-  if (value == nullptr || !ReadAttribute(key, &wide) || !NarrowNumberText(wide, &text) ||
-      !ParseNumber(text, &parsed) || std::isnan(parsed)) {
+  if (value == nullptr || !ReadAttribute(key, &wide) || !NarrowNumberText(wide, &text) || !ParseNumber(text, &parsed) ||
+      std::isnan(parsed)) {
     return;
   }
   *value = TruncateToInt32(parsed);

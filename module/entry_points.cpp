@@ -5,8 +5,7 @@
 
 namespace {
 
-int32_t Announce(std::span<const motes::RegisteredType> types, TypeRegistrar registrar,
-                 ObjectFactory factory) {
+int32_t Announce(std::span<const motes::RegisteredType> types, TypeRegistrar registrar, ObjectFactory factory) {
   if (registrar == nullptr) return MOTES_E_FAIL;
   // The registrar is the host's; whatever it throws stops here.
   return motes::Guarded(MOTES_E_FAIL, [&] {
@@ -15,8 +14,7 @@ int32_t Announce(std::span<const motes::RegisteredType> types, TypeRegistrar reg
   });
 }
 
-void* Create(std::span<const motes::RegisteredType> types, void* hostContext,
-             const char* typeName, void* owner) {
+void* Create(std::span<const motes::RegisteredType> types, void* hostContext, const char* typeName, void* owner) {
   if (hostContext == nullptr || typeName == nullptr || owner == nullptr) return nullptr;
   const motes::RegisteredType* type = motes::FindType(types, typeName);
   if (type == nullptr || type->construct == nullptr) return nullptr;

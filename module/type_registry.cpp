@@ -8,9 +8,9 @@
 #include "effects/spark_effect.h"
 #include "effects/sprite_particle_effect.h"
 #include "effects/trail_effect.h"
-#include "motes/emitter_shape.h"
 #include "model/guarded_effect.h"
 #include "model/guarded_shape.h"
+#include "motes/emitter_shape.h"
 #include "motes/keys.h"
 #include "shapes/circle_shape.h"
 #include "shapes/mask_shape.h"
@@ -26,9 +26,8 @@ namespace {
 // gives null; nothing escapes the module.
 template <class T, class Interface>
 void* Construct(void* hostContext, void* owner) {
-  return Guarded(static_cast<void*>(nullptr), [&] {
-    return static_cast<void*>(static_cast<Interface*>(new (std::nothrow) T(hostContext, owner)));
-  });
+  return Guarded(static_cast<void*>(nullptr),
+                 [&] { return static_cast<void*>(static_cast<Interface*>(new (std::nothrow) T(hostContext, owner))); });
 }
 template <class Shape>
 constexpr TypeConstructor kShape = &Construct<GuardedShape<Shape>, EmitterShape>;
@@ -36,11 +35,8 @@ template <class Effect>
 constexpr TypeConstructor kEffect = &Construct<GuardedEffect<Effect>, EffectObject>;
 
 constexpr RegisteredType kShapeTypes[] = {
-    {kPathShapeName, kShape<PathShape>},
-    {kPointShapeName, kShape<PointShape>},
-    {kRectShapeName, kShape<RectShape>},
-    {kMaskShapeName, kShape<MaskShape>},
-    {kCircleShapeName, kShape<CircleShape>},
+    {kPathShapeName, kShape<PathShape>}, {kPointShapeName, kShape<PointShape>},   {kRectShapeName, kShape<RectShape>},
+    {kMaskShapeName, kShape<MaskShape>}, {kCircleShapeName, kShape<CircleShape>},
 };
 
 constexpr RegisteredType kEffectTypes[] = {

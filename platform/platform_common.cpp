@@ -40,8 +40,7 @@ std::string WideToUtf8(WideStringView source) {
   out.reserve(source.size());
   for (std::size_t i = 0; i < source.size(); ++i) {
     uint32_t c = source[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < source.size() && source[i + 1] >= 0xDC00 &&
-        source[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < source.size() && source[i + 1] >= 0xDC00 && source[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint32_t>(source[i + 1]) - 0xDC00u);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {

@@ -10,12 +10,11 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
+#include <windows.h>
 
 #include "platform/platform_common.h"
 
@@ -48,12 +47,10 @@ std::string WideToAnsiText(const WideChar* source, int length) {
   // a look-alike (U+2215 DIVISION SLASH must not turn into a path separator).
   const DWORD flags = WC_NO_BEST_FIT_CHARS;
   const char replacement[] = "?";
-  const int needed =
-      WideCharToMultiByte(CP_ACP, flags, source, length, nullptr, 0, replacement, nullptr);
+  const int needed = WideCharToMultiByte(CP_ACP, flags, source, length, nullptr, 0, replacement, nullptr);
   if (needed <= 0) return out;
   out.resize(static_cast<std::size_t>(needed));
-  const int written = WideCharToMultiByte(CP_ACP, flags, source, length, out.data(), needed,
-                                          replacement, nullptr);
+  const int written = WideCharToMultiByte(CP_ACP, flags, source, length, out.data(), needed, replacement, nullptr);
   out.resize(static_cast<std::size_t>(written > 0 ? written : 0));
   return out;
 }
@@ -65,8 +62,7 @@ std::size_t AnsiCut(const std::string& text, std::size_t limit) {
   if (text.size() <= limit) return text.size();
   std::size_t at = 0;
   while (at < limit) {
-    const std::size_t step =
-        IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(text[at])) && at + 1 < text.size() ? 2 : 1;
+    const std::size_t step = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(text[at])) && at + 1 < text.size() ? 2 : 1;
     if (at + step > limit) break;
     at += step;
   }
@@ -86,8 +82,7 @@ std::size_t WideCut(const WideString& text, std::size_t limit) {
 
 int32_t AnsiToWide(const char* source, WideChar* target, int32_t size) {
   if (target == nullptr || size < 1) return 0;
-  const WideString wide =
-      source != nullptr ? AnsiToWideText(source, ClampLength(std::strlen(source))) : WideString();
+  const WideString wide = source != nullptr ? AnsiToWideText(source, ClampLength(std::strlen(source))) : WideString();
   const std::size_t n = WideCut(wide, static_cast<std::size_t>(size - 1));
   std::memcpy(target, wide.data(), n * sizeof(WideChar));
   target[n] = 0;
@@ -96,21 +91,16 @@ int32_t AnsiToWide(const char* source, WideChar* target, int32_t size) {
 
 int32_t WideToAnsi(const WideChar* source, char* target, int32_t size) {
   if (target == nullptr || size < 1) return 0;
-  const std::string ansi =
-      source != nullptr ? WideToAnsiText(source, ClampLength(WideLength(source))) : std::string();
+  const std::string ansi = source != nullptr ? WideToAnsiText(source, ClampLength(WideLength(source))) : std::string();
   const std::size_t n = AnsiCut(ansi, static_cast<std::size_t>(size - 1));
   std::memcpy(target, ansi.data(), n);
   target[n] = 0;
   return static_cast<int32_t>(n);
 }
 
-WideString AnsiToWide(std::string_view source) {
-  return AnsiToWideText(source.data(), ClampLength(source.size()));
-}
+WideString AnsiToWide(std::string_view source) { return AnsiToWideText(source.data(), ClampLength(source.size())); }
 
-std::string WideToAnsi(WideStringView source) {
-  return WideToAnsiText(source.data(), ClampLength(source.size()));
-}
+std::string WideToAnsi(WideStringView source) { return WideToAnsiText(source.data(), ClampLength(source.size())); }
 
 std::vector<WideString> FindFiles(WideStringView pattern) {
   const platform_detail::FindPattern split = platform_detail::SplitFindPattern(pattern);

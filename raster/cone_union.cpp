@@ -83,8 +83,8 @@ class ConeUnionSink : public CoverageSink {
       scratch_.firstCoverage_[at] = coverage;
     } else {
       const bool turned = first[0] * normal[0] + first[1] * normal[1] < kCornerCosine;
-      const bool parting = std::fabs(first[2] - inside) < kSameEdge &&
-                           std::abs(scratch_.firstCoverage_[at] - coverage) > 2;
+      const bool parting =
+          std::fabs(first[2] - inside) < kSameEdge && std::abs(scratch_.firstCoverage_[at] - coverage) > 2;
       if (turned || parting) scratch_.corner_[at] = ConeUnion::kCorner;
     }
     if (count < ConeUnion::kMaxParts) scratch_.parts_[at * ConeUnion::kMaxParts + count] = index_;
@@ -98,8 +98,8 @@ class ConeUnionSink : public CoverageSink {
   const uint8_t* second_;
 };
 
-bool ConeUnion::Prepare(const PieceSource& pieces, int32_t width, int32_t height, double feather,
-                        bool uniform, Mode mode) {
+bool ConeUnion::Prepare(const PieceSource& pieces, int32_t width, int32_t height, double feather, bool uniform,
+                        Mode mode) {
   ClearBand();
   feather_ = feather;
   uniform_ = uniform;

@@ -39,8 +39,7 @@ class ConeUnion {
 
   // Takes the pieces' bounds (grown by half the feather) within a frame of
   // width x height. False when memory ran out; Empty() when nothing shows.
-  bool Prepare(const PieceSource& pieces, int32_t width, int32_t height, double feather,
-               bool uniform, Mode mode);
+  bool Prepare(const PieceSource& pieces, int32_t width, int32_t height, double feather, bool uniform, Mode mode);
   bool Empty() const { return x1_ <= x0_ || y1_ <= y0_; }
   // The frame box the pieces cover, and the rows of a band.
   int32_t Left() const { return x0_; }
@@ -67,9 +66,7 @@ class ConeUnion {
   int32_t RowEnd(int32_t y) const { return rowEnd_[y - bandTop_]; }
   uint8_t* Alpha(int32_t y) { return alpha_.data() + Offset(y); }
   // kNearest: whether a piece reached the pixel.
-  bool Reached(int32_t y, int32_t column) const {
-    return partial_[Offset(y) + static_cast<std::size_t>(column)] != 0;
-  }
+  bool Reached(int32_t y, int32_t column) const { return partial_[Offset(y) + static_cast<std::size_t>(column)] != 0; }
   // kCoverage only. A pixel where pieces cover it in part with edges that
   // meet at an angle is a corner, whose coverage the largest of theirs
   // understates. CornerPair gives i for a corner of exactly two
@@ -83,9 +80,7 @@ class ConeUnion {
     return std::min(parts[0], parts[1]);
   }
   // A corner the strip's outline has mended.
-  void MarkMended(int32_t y, int32_t column) {
-    corner_[Offset(y) + static_cast<std::size_t>(column)] = kMended;
-  }
+  void MarkMended(int32_t y, int32_t column) { corner_[Offset(y) + static_cast<std::size_t>(column)] = kMended; }
   // Measures the union at every other corner of the band on kCornerRows
   // rows of the pixel, each row's chords of the pieces exact: within 2
   // levels. A corner shared by more than kMaxParts pieces takes every piece
@@ -100,8 +95,8 @@ class ConeUnion {
   friend class ConeUnionSink;
   // The piece a pixel lies deepest inside so far, and its colour there;
   // `reached` tells whether any piece came before.
-  void KeepDeepest(std::size_t at, bool reached, double inside, double along,
-                   const uint8_t first[4], const uint8_t second[4]) {
+  void KeepDeepest(std::size_t at, bool reached, double inside, double along, const uint8_t first[4],
+                   const uint8_t second[4]) {
     const float key = static_cast<float>(inside);
     if (!reached || key > inside_[at]) {
       inside_[at] = key;

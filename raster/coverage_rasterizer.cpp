@@ -12,7 +12,7 @@ namespace motes::raster {
 
 namespace {
 
-constexpr int32_t kGridShift = 8;       // grid steps per pixel, as a power of two
+constexpr int32_t kGridShift = 8;          // grid steps per pixel, as a power of two
 constexpr int32_t kOne = 1 << kGridShift;  // grid steps per pixel
 constexpr int32_t kGridMask = kOne - 1;
 
@@ -96,8 +96,8 @@ bool CoverageRasterizer::Reserve(int32_t width, int32_t rows, std::size_t edges)
   const std::size_t columns = static_cast<std::size_t>(width) + 1;
   const std::size_t budget = static_cast<std::size_t>(kCellBudget);
   const std::size_t cells = std::min<std::size_t>(rows * columns, budget + columns);
-  const std::size_t words = std::min<std::size_t>(rows * WordsFor(columns),
-                                                  budget / kWordCells + std::min<std::size_t>(rows, budget) + 1);
+  const std::size_t words =
+      std::min<std::size_t>(rows * WordsFor(columns), budget / kWordCells + std::min<std::size_t>(rows, budget) + 1);
   try {
     if (cells_.size() < cells) cells_.resize(cells);
     if (touched_.size() < words) touched_.resize(words);
@@ -209,9 +209,7 @@ void CoverageRasterizer::AddClippedEdge(double x0, double y0, double x1, double 
 
 void CoverageRasterizer::AddFixedEdge(double x0, double y0, double x1, double y1) {
   // Inside the clip now: at most 2^20 pixels, 2^28 grid steps.
-  auto grid = [](double v, double origin) {
-    return static_cast<int32_t>(std::floor((v - origin) * kOne + 0.5));
-  };
+  auto grid = [](double v, double origin) { return static_cast<int32_t>(std::floor((v - origin) * kOne + 0.5)); };
   Edge edge{grid(x0, left_), grid(y0, top_), grid(x1, left_), grid(y1, top_), 1};
   if (edge.y0 == edge.y1) return;
   if (edge.y0 > edge.y1) {
@@ -238,15 +236,13 @@ void CoverageRasterizer::AddToCell(int32_t row, int32_t cellX, int32_t cover, in
   cell.cover += static_cast<uint32_t>(cover);
   cell.area += static_cast<uint32_t>(area);
   // x >= 0: a cell of this row's span.
-  touched_[static_cast<std::size_t>(row - bandTop_) * rowWords_ + x / kWordCells] |= uint64_t{1}
-                                                                                     << (x % kWordCells);
+  touched_[static_cast<std::size_t>(row - bandTop_) * rowWords_ + x / kWordCells] |= uint64_t{1} << (x % kWordCells);
 }
 
 // One row's piece of an edge, from (xa, ya) to (xb, yb) with ya < yb
 // measured from the row's top (0 .. 256): a cover and an area for every
 // cell it passes, split where it crosses a cell's side.
-void CoverageRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, int32_t yb,
-                                 int32_t sign) {
+void CoverageRasterizer::WalkRow(int32_t row, int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t sign) {
   const int32_t cellA = CellOf(xa), cellB = CellOf(xb);
   if (cellA == cellB) {
     const int32_t dy = yb - ya;
@@ -370,8 +366,7 @@ bool CoverageRasterizer::Sweep(CoverageSink& sink) {
   rowCells_ = cellX1 - cellX0_ + 1;
   rowWords_ = static_cast<int32_t>(WordsFor(static_cast<std::size_t>(rowCells_)));
   const int32_t rows = rowLast - rowFirst + 1;
-  const int32_t bandRows =
-      static_cast<int32_t>(std::clamp<int64_t>(kCellBudget / rowCells_, 1, rows));
+  const int32_t bandRows = static_cast<int32_t>(std::clamp<int64_t>(kCellBudget / rowCells_, 1, rows));
   const bool banded = bandRows < rows;
   try {
     const std::size_t cellCount = static_cast<std::size_t>(bandRows) * rowCells_;

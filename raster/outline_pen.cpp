@@ -28,8 +28,7 @@ double StepAngle(double radius) {
 
 }  // namespace
 
-void OutlinePen::Arc(double cx, double cy, double radius, double fromX, double fromY,
-                     double span) {
+void OutlinePen::Arc(double cx, double cy, double radius, double fromX, double fromY, double span) {
   if (rasterizer_ == nullptr) return;
   if (!(radius > 0.0) || span == 0.0 || !std::isfinite(span)) {
     To(cx + std::max(0.0, radius) * fromX, cy + std::max(0.0, radius) * fromY);
@@ -40,8 +39,7 @@ void OutlinePen::Arc(double cx, double cy, double radius, double fromX, double f
       stepRadius_ = radius;
       stepAngle_ = StepAngle(radius * stretch_);
     }
-    const int32_t steps =
-        std::max<int32_t>(1, static_cast<int32_t>(std::ceil(std::fabs(span) / stepAngle_)));
+    const int32_t steps = std::max<int32_t>(1, static_cast<int32_t>(std::ceil(std::fabs(span) / stepAngle_)));
     const double step = span / steps;
     double halfSine, halfCosine;
     SinCos(step / 2.0, &halfSine, &halfCosine);
@@ -77,18 +75,17 @@ void OutlinePen::Arc(double cx, double cy, double radius, double fromX, double f
   // Depth first, the earlier half on top of the stack.
   Piece stack[kMaxDepth + 2];
   int32_t size = 0;
-  stack[size++] = {start, start + span, cx + radius * fromX, cy + radius * fromY,
-                   cx + radius * endCosine, cy + radius * endSine, 0};
+  stack[size++] = {
+      start, start + span, cx + radius * fromX, cy + radius * fromY, cx + radius * endCosine, cy + radius * endSine, 0};
   while (size > 0) {
     const Piece piece = stack[--size];
     double halfSine, halfCosine;
     SinCos((piece.to - piece.from) / 2.0, &halfSine, &halfCosine);
     const double sagitta = radius * (1.0 - halfCosine);
     const bool fine = sagitta * stretch_ <= kArcTolerance || piece.depth >= kMaxDepth;
-    const bool clear = std::max(piece.fromX, piece.toX) + sagitta < left ||
-                       std::min(piece.fromX, piece.toX) - sagitta > right ||
-                       std::max(piece.fromY, piece.toY) + sagitta < top ||
-                       std::min(piece.fromY, piece.toY) - sagitta > bottom;
+    const bool clear =
+        std::max(piece.fromX, piece.toX) + sagitta < left || std::min(piece.fromX, piece.toX) - sagitta > right ||
+        std::max(piece.fromY, piece.toY) + sagitta < top || std::min(piece.fromY, piece.toY) - sagitta > bottom;
     if (fine || clear) {
       To(piece.toX, piece.toY);
       continue;

@@ -22,10 +22,16 @@ class OutlinePen {
   // (> 0) the points and the clip are in display units (RoundCone) and
   // every y is multiplied by it on its way to the rasteriser; arcs are
   // flattened so that the tolerance holds in pixels.
-  OutlinePen(CoverageRasterizer* rasterizer, bool reversed, double left, double top, double right,
-             double bottom, double yScale = 1.0)
-      : rasterizer_(rasterizer), reversed_(reversed), left_(left), top_(top), right_(right),
-        bottom_(bottom), yScale_(yScale), stretch_(yScale > 1.0 ? yScale : 1.0) {}
+  OutlinePen(CoverageRasterizer* rasterizer, bool reversed, double left, double top, double right, double bottom,
+             double yScale = 1.0)
+      : rasterizer_(rasterizer),
+        reversed_(reversed),
+        left_(left),
+        top_(top),
+        right_(right),
+        bottom_(bottom),
+        yScale_(yScale),
+        stretch_(yScale > 1.0 ? yScale : 1.0) {}
 
   // Starts a new chain at (x, y) without an edge.
   void Jump(double x, double y) {

@@ -15,8 +15,8 @@ bool RoundCone::Set(double ax, double ay, double ra, double bx, double by, doubl
   by /= yScale_;
   ra = ra > 0.0 ? ra : 0.0;
   rb = rb > 0.0 ? rb : 0.0;
-  const bool finite = std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) &&
-                      std::isfinite(by) && std::isfinite(ra) && std::isfinite(rb);
+  const bool finite = std::isfinite(ax) && std::isfinite(ay) && std::isfinite(bx) && std::isfinite(by) &&
+                      std::isfinite(ra) && std::isfinite(rb);
   if (!finite || !(ra > 0.0 || rb > 0.0)) {
     ra_ = rb_ = 0.0;
     disc_ = true;
@@ -61,8 +61,7 @@ bool RoundCone::Set(double ax, double ay, double ra, double bx, double by, doubl
   return true;
 }
 
-void RoundCone::Bounds(double grow, double* left, double* top, double* right,
-                       double* bottom) const {
+void RoundCone::Bounds(double grow, double* left, double* top, double* right, double* bottom) const {
   const double ra = ra_ + grow;
   if (disc_) {
     *left = ax_ - ra;
@@ -212,8 +211,8 @@ bool RoundCone::Extent(double top, double bottom, double grow, double* left, dou
   return hi > lo;
 }
 
-void RoundCone::AddOutline(CoverageRasterizer& rasterizer, double grow, double left, double top,
-                           double right, double bottom) const {
+void RoundCone::AddOutline(CoverageRasterizer& rasterizer, double grow, double left, double top, double right,
+                           double bottom) const {
   const double ra = ra_ + grow;
   OutlinePen pen(&rasterizer, false, left, top / yScale_, right, bottom / yScale_, yScale_);
   if (disc_) {

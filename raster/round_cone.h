@@ -34,8 +34,8 @@ class RoundCone {
   // of `rasterizer`. Arcs far larger than the clip are flattened finely only
   // where they pass near the clip [left, right) x [top, bottom), so that the
   // work stays bounded for any radius.
-  void AddOutline(CoverageRasterizer& rasterizer, double grow, double left, double top,
-                  double right, double bottom) const;
+  void AddOutline(CoverageRasterizer& rasterizer, double grow, double left, double top, double right,
+                  double bottom) const;
 
   // Bounding box of the outline grown by `grow`.
   void Bounds(double grow, double* left, double* top, double* right, double* bottom) const;

@@ -21,11 +21,9 @@ namespace motes::raster {
 
 // `colour` is premultiplied blue, green, red, alpha (each colour byte at
 // most the alpha byte).
-using SolidSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* mask,
-                             const uint8_t colour[4]);
+using SolidSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* mask, const uint8_t colour[4]);
 // A premultiplied colour per pixel, 4 bytes each as above.
-using ShadedSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* mask,
-                              const uint8_t* colours);
+using ShadedSpanFn = void (*)(uint8_t* target, int32_t count, const uint8_t* mask, const uint8_t* colours);
 
 struct SpanKernelTable {
   SolidSpanFn solid[pixels::kOpCount];
@@ -46,7 +44,6 @@ void InstallSse2SpanKernels(SpanKernelTable& table);
 
 // Premultiplied bytes of a straight colour (blue, green, red, alpha order
 // out), scaled by a global alpha byte as Blit scales a sample.
-void PremultiplyColour(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
-                       uint8_t globalAlpha, uint8_t out[4]);
+void PremultiplyColour(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, uint8_t globalAlpha, uint8_t out[4]);
 
 }  // namespace motes::raster

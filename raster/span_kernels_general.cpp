@@ -7,8 +7,7 @@ namespace motes::raster {
 using pixels::Mul255;
 using pixels::Op;
 
-void PremultiplyColour(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
-                       uint8_t globalAlpha, uint8_t out[4]) {
+void PremultiplyColour(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, uint8_t globalAlpha, uint8_t out[4]) {
   const uint8_t straight[4] = {blue, green, red, alpha};
   uint32_t p[4];
   pixels::LoadPremultiplied(straight, p);

@@ -7,9 +7,8 @@
 #include "raster/span_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
-
 #include <cstring>
+#include <emmintrin.h>
 
 // As in model/pixel_kernels_sse2.cpp: the kernels are built for SSE2 by the
 // pragma, and the installer, built for the baseline, asks the processor
@@ -58,8 +57,8 @@ inline void CompositeOne(uint8_t* d, const uint8_t* colour, uint32_t m) {
 // Four pixels at `d` (16 bytes) with their four mask bytes `m4`; `colour`
 // is the solid colour, or the four pixels' colours.
 template <Op kOp, bool kShaded>
-inline void Group(uint8_t* d, uint32_t m4, const uint8_t* mask, const uint8_t* colour,
-                  __m128i solid16, uint32_t solidWord, bool storeOpaque) {
+inline void Group(uint8_t* d, uint32_t m4, const uint8_t* mask, const uint8_t* colour, __m128i solid16,
+                  uint32_t solidWord, bool storeOpaque) {
   constexpr bool kAdd = kOp == Op::kAdd || kOp == Op::kAddAlpha;
   constexpr bool kKeepsAlpha = kOp == Op::kOverAlpha || kOp == Op::kAddAlpha;
   const __m128i zero = _mm_setzero_si128();
@@ -112,8 +111,8 @@ void Span(uint8_t* target, int32_t count, const uint8_t* mask, const uint8_t* co
     std::memcpy(&m4, mask + i, 4);
     if (m4 == 0) continue;
     Group<kOp, kShaded>(target + static_cast<std::ptrdiff_t>(i) * 4, m4, mask + i,
-                        kShaded ? colour + static_cast<std::ptrdiff_t>(i) * 4 : colour, solid16,
-                        solidWord, storeOpaque);
+                        kShaded ? colour + static_cast<std::ptrdiff_t>(i) * 4 : colour, solid16, solidWord,
+                        storeOpaque);
   }
   if (i == count) return;
   // The last one to three pixels through a block of four whose other lanes
@@ -147,8 +146,7 @@ void Span(uint8_t* target, int32_t count, const uint8_t* mask, const uint8_t* co
   std::memcpy(&m4, masks, 4);
   if (m4 == 0) return;
   Group<kOp, kShaded>(reinterpret_cast<uint8_t*>(pixels), m4, masks,
-                      kShaded ? reinterpret_cast<const uint8_t*>(colours) : colour, solid16,
-                      solidWord, storeOpaque);
+                      kShaded ? reinterpret_cast<const uint8_t*>(colours) : colour, solid16, solidWord, storeOpaque);
   switch (rest) {
     case 3:
       std::memcpy(d + 8, &pixels[2], 4);

@@ -15,9 +15,9 @@ struct Segment {
   double ax, ay, ra, bx, by, rb;
   // One end's circle holds the other's: the sides shrink to a point.
   bool disc;
-  double ux, uy;                       // unit axis
+  double ux, uy;                        // unit axis
   double plusX, plusY, minusX, minusY;  // outward normals of the two sides
-  double tilt;                         // radians, towards the narrow end
+  double tilt;                          // radians, towards the narrow end
 
   // A side's start and end: the normal times each end's radius.
   double StartX(bool plus) const { return ax + ra * (plus ? plusX : minusX); }
@@ -125,9 +125,8 @@ class SideWalker {
 
 namespace {
 
-bool WalkStrip(CoverageRasterizer* rasterizer, const StripVertex* vertices, const int32_t* order,
-               int32_t count, double grow, double left, double top, double right, double bottom,
-               uint8_t* exactJoins, double yScale) {
+bool WalkStrip(CoverageRasterizer* rasterizer, const StripVertex* vertices, const int32_t* order, int32_t count,
+               double grow, double left, double top, double right, double bottom, uint8_t* exactJoins, double yScale) {
   if (count < 2) return true;
   if (!(yScale > 0.0) || !std::isfinite(yScale)) yScale = 1.0;
   top /= yScale;
@@ -167,14 +166,14 @@ bool WalkStrip(CoverageRasterizer* rasterizer, const StripVertex* vertices, cons
 
 }  // namespace
 
-bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices,
-                     const int32_t* order, int32_t count, double grow, double left, double top,
-                     double right, double bottom, uint8_t* exactJoins, double yScale) {
+bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices, const int32_t* order, int32_t count,
+                     double grow, double left, double top, double right, double bottom, uint8_t* exactJoins,
+                     double yScale) {
   return WalkStrip(&rasterizer, vertices, order, count, grow, left, top, right, bottom, exactJoins, yScale);
 }
 
-bool StripJoinsExact(const StripVertex* vertices, const int32_t* order, int32_t count, double grow,
-                     uint8_t* exactJoins, double yScale) {
+bool StripJoinsExact(const StripVertex* vertices, const int32_t* order, int32_t count, double grow, uint8_t* exactJoins,
+                     double yScale) {
   return WalkStrip(nullptr, vertices, order, count, grow, 0.0, 0.0, 0.0, 0.0, exactJoins, yScale);
 }
 

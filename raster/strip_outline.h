@@ -31,13 +31,13 @@ namespace motes::raster {
 // neighbours overlap. Positions and the clip are pixels; widths and `grow`
 // display units, the strip being round on a display whose pixels are
 // `yScale` times as wide as high (RoundCone).
-bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices,
-                     const int32_t* order, int32_t count, double grow, double left, double top,
-                     double right, double bottom, uint8_t* exactJoins = nullptr, double yScale = 1.0);
+bool AddStripOutline(CoverageRasterizer& rasterizer, const StripVertex* vertices, const int32_t* order, int32_t count,
+                     double grow, double left, double top, double right, double bottom, uint8_t* exactJoins = nullptr,
+                     double yScale = 1.0);
 
 // The exactness of every join (as AddStripOutline reports it) without
 // drawing: true when all are exact.
-bool StripJoinsExact(const StripVertex* vertices, const int32_t* order, int32_t count, double grow,
-                     uint8_t* exactJoins, double yScale = 1.0);
+bool StripJoinsExact(const StripVertex* vertices, const int32_t* order, int32_t count, double grow, uint8_t* exactJoins,
+                     double yScale = 1.0);
 
 }  // namespace motes::raster

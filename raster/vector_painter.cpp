@@ -55,8 +55,7 @@ class StripPieces : public PieceSource {
     const StripVertex& b = vertices_[kept_[index + 1]];
     Premultiplied(a.colour, alpha_, first);
     Premultiplied(b.colour, alpha_, second);
-    return cone->Set(a.position.x, a.position.y, a.width / 2.0, b.position.x, b.position.y,
-                     b.width / 2.0, aspect_);
+    return cone->Set(a.position.x, a.position.y, a.width / 2.0, b.position.x, b.position.y, b.width / 2.0, aspect_);
   }
 
  private:
@@ -68,8 +67,8 @@ class StripPieces : public PieceSource {
 
 class RayPieces : public PieceSource {
  public:
-  RayPieces(Point2 centre, int32_t rays, double length, double width, double angle,
-            const uint8_t centreColour[4], const uint8_t tipColour[4], double aspect)
+  RayPieces(Point2 centre, int32_t rays, double length, double width, double angle, const uint8_t centreColour[4],
+            const uint8_t tipColour[4], double aspect)
       : centre_(centre), rays_(rays), length_(length), width_(width), angle_(angle), aspect_(aspect) {
     std::memcpy(centreColour_, centreColour, 4);
     std::memcpy(tipColour_, tipColour, 4);
@@ -101,7 +100,9 @@ class PainterSinks {
   class Solid : public CoverageSink {
    public:
     Solid(VectorPainter& painter, const RasterTarget& target, const uint8_t colour[4])
-        : painter_(painter), target_(target), colour_(colour),
+        : painter_(painter),
+          target_(target),
+          colour_(colour),
           kernel_(ActiveSpanKernels().solid[OpIndex(target.blend)]) {}
     void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override {
       kernel_(RowAddress(target_, y) + static_cast<std::ptrdiff_t>(x) * 4, count, coverage, colour_);
@@ -118,10 +119,15 @@ class PainterSinks {
   // A cone with a colour ramp along it and/or a soft edge.
   class Cone : public CoverageSink {
    public:
-    Cone(VectorPainter& painter, const RasterTarget& target, const RoundCone& cone,
-         const uint8_t first[4], const uint8_t second[4], bool uniform, double feather)
-        : painter_(painter), target_(target), cone_(cone), first_(first), second_(second),
-          uniform_(uniform), feather_(feather),
+    Cone(VectorPainter& painter, const RasterTarget& target, const RoundCone& cone, const uint8_t first[4],
+         const uint8_t second[4], bool uniform, double feather)
+        : painter_(painter),
+          target_(target),
+          cone_(cone),
+          first_(first),
+          second_(second),
+          uniform_(uniform),
+          feather_(feather),
           solid_(ActiveSpanKernels().solid[OpIndex(target.blend)]),
           shaded_(ActiveSpanKernels().shaded[OpIndex(target.blend)]) {}
     void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override {
@@ -164,10 +170,17 @@ class PainterSinks {
   // A glow: the coverage of the halo's disc times the radial profile.
   class Glow : public CoverageSink {
    public:
-    Glow(VectorPainter& painter, const RasterTarget& target, Point2 centre, double core,
-         double halo, const float* table, const uint8_t colour[4])
-        : painter_(painter), target_(target), cx_(centre.x), cy_(centre.y), aspect_(PixelAspectOf(target)),
-          core_(core), scale_(kGlowSamples / (halo - core)), table_(table), colour_(colour),
+    Glow(VectorPainter& painter, const RasterTarget& target, Point2 centre, double core, double halo,
+         const float* table, const uint8_t colour[4])
+        : painter_(painter),
+          target_(target),
+          cx_(centre.x),
+          cy_(centre.y),
+          aspect_(PixelAspectOf(target)),
+          core_(core),
+          scale_(kGlowSamples / (halo - core)),
+          table_(table),
+          colour_(colour),
           solid_(ActiveSpanKernels().solid[OpIndex(target.blend)]) {}
     void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override {
       uint8_t* mask = painter_.mask_.data();
@@ -210,12 +223,19 @@ class PainterSinks {
   // other corners are measured.
   class UnionBands : public CoverageSink {
    public:
-    UnionBands(VectorPainter& painter, const RasterTarget& target, const PieceSource& pieces,
-               bool uniform, double soft, ConeUnion::Mode mode, const uint8_t* exactJoins,
-               int32_t joins)
-        : painter_(painter), scratch_(painter.union_), target_(target), pieces_(pieces),
-          uniform_(uniform), soft_(soft), mode_(mode), exactJoins_(exactJoins), joins_(joins),
-          next_(scratch_.Top()), solid_(ActiveSpanKernels().solid[OpIndex(target.blend)]),
+    UnionBands(VectorPainter& painter, const RasterTarget& target, const PieceSource& pieces, bool uniform, double soft,
+               ConeUnion::Mode mode, const uint8_t* exactJoins, int32_t joins)
+        : painter_(painter),
+          scratch_(painter.union_),
+          target_(target),
+          pieces_(pieces),
+          uniform_(uniform),
+          soft_(soft),
+          mode_(mode),
+          exactJoins_(exactJoins),
+          joins_(joins),
+          next_(scratch_.Top()),
+          solid_(ActiveSpanKernels().solid[OpIndex(target.blend)]),
           shaded_(ActiveSpanKernels().shaded[OpIndex(target.blend)]) {}
 
     void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override {
@@ -318,8 +338,7 @@ bool VectorPainter::ReserveRows(int32_t width) {
   return true;
 }
 
-bool VectorPainter::FillPolygon(const RasterTarget& target, const Point2* points, int32_t count,
-                                Rgba8 colour) {
+bool VectorPainter::FillPolygon(const RasterTarget& target, const Point2* points, int32_t count, Rgba8 colour) {
   if (!IsUsable(target) || points == nullptr || count < 3) return true;
   uint8_t premultiplied[4];
   Premultiplied(colour, target.alpha, premultiplied);
@@ -330,8 +349,8 @@ bool VectorPainter::FillPolygon(const RasterTarget& target, const Point2* points
   return rasterizer_.Sweep(sink);
 }
 
-bool VectorPainter::DrawCone(const RasterTarget& target, const RoundCone& cone,
-                             const uint8_t first[4], const uint8_t second[4], float feather) {
+bool VectorPainter::DrawCone(const RasterTarget& target, const RoundCone& cone, const uint8_t first[4],
+                             const uint8_t second[4], float feather) {
   const double soft = SoftEdgeOf(target, feather);
   if (first[3] == 0 && second[3] == 0) return true;
   double left, top, right, bottom;
@@ -349,8 +368,7 @@ bool VectorPainter::DrawCone(const RasterTarget& target, const RoundCone& cone,
   return rasterizer_.Sweep(sink);
 }
 
-bool VectorPainter::FillDisc(const RasterTarget& target, Point2 centre, float radius, Rgba8 colour,
-                             float feather) {
+bool VectorPainter::FillDisc(const RasterTarget& target, Point2 centre, float radius, Rgba8 colour, float feather) {
   if (!IsUsable(target)) return true;
   RoundCone cone;
   if (!cone.Set(centre.x, centre.y, radius, centre.x, centre.y, radius, PixelAspectOf(target))) return true;
@@ -359,9 +377,8 @@ bool VectorPainter::FillDisc(const RasterTarget& target, Point2 centre, float ra
   return DrawCone(target, cone, premultiplied, premultiplied, feather);
 }
 
-bool VectorPainter::DrawStreak(const RasterTarget& target, Point2 head, Point2 tail,
-                               float headWidth, float tailWidth, Rgba8 headColour,
-                               Rgba8 tailColour, float feather) {
+bool VectorPainter::DrawStreak(const RasterTarget& target, Point2 head, Point2 tail, float headWidth, float tailWidth,
+                               Rgba8 headColour, Rgba8 tailColour, float feather) {
   if (!IsUsable(target)) return true;
   RoundCone cone;
   if (!cone.Set(head.x, head.y, headWidth / 2.0, tail.x, tail.y, tailWidth / 2.0, PixelAspectOf(target))) {
@@ -373,8 +390,7 @@ bool VectorPainter::DrawStreak(const RasterTarget& target, Point2 head, Point2 t
   return DrawCone(target, cone, first, second, feather);
 }
 
-bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* vertices,
-                              int32_t count, float feather) {
+bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* vertices, int32_t count, float feather) {
   if (!IsUsable(target) || vertices == nullptr || count < 1) return true;
   for (int32_t i = 0; i < count; ++i) {
     if (!Finite(vertices[i].position) || !std::isfinite(vertices[i].width)) return true;
@@ -406,8 +422,7 @@ bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* ver
   if (kept_.size() == 1) {
     const StripVertex& v = vertices[kept_[0]];
     RoundCone cone;
-    if (!cone.Set(v.position.x, v.position.y, v.width / 2.0, v.position.x, v.position.y,
-                  v.width / 2.0, aspect)) {
+    if (!cone.Set(v.position.x, v.position.y, v.width / 2.0, v.position.x, v.position.y, v.width / 2.0, aspect)) {
       return true;
     }
     uint8_t colour[4];
@@ -433,8 +448,8 @@ bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* ver
     Premultiplied(vertices[0].colour, target.alpha, colour);
     if (colour[3] == 0) return true;
     rasterizer_.Reset(0, 0, target.width, target.height);
-    if (AddStripOutline(rasterizer_, vertices, kept_.data(), kept, 0.0, 0.0, 0.0, target.width,
-                        target.height, exactJoins_.data(), aspect)) {
+    if (AddStripOutline(rasterizer_, vertices, kept_.data(), kept, 0.0, 0.0, 0.0, target.width, target.height,
+                        exactJoins_.data(), aspect)) {
       PainterSinks::Solid sink(*this, target, colour);
       return rasterizer_.Sweep(sink);
     }
@@ -444,11 +459,10 @@ bool VectorPainter::DrawStrip(const RasterTarget& target, const StripVertex* ver
   return DrawUnion(target, pieces, uniform, soft, &outline);
 }
 
-bool VectorPainter::DrawRays(const RasterTarget& target, Point2 centre, int32_t rays, float length,
-                             float width, float angleDegrees, Rgba8 centreColour, Rgba8 tipColour,
-                             float feather) {
-  if (!IsUsable(target) || rays < 1 || !Finite(centre) || !std::isfinite(length) ||
-      !std::isfinite(width) || !std::isfinite(angleDegrees) || !(width > 0.0f)) {
+bool VectorPainter::DrawRays(const RasterTarget& target, Point2 centre, int32_t rays, float length, float width,
+                             float angleDegrees, Rgba8 centreColour, Rgba8 tipColour, float feather) {
+  if (!IsUsable(target) || rays < 1 || !Finite(centre) || !std::isfinite(length) || !std::isfinite(width) ||
+      !std::isfinite(angleDegrees) || !(width > 0.0f)) {
     return true;
   }
   rays = std::min(rays, kMaxRays);
@@ -467,8 +481,8 @@ bool VectorPainter::DrawRays(const RasterTarget& target, Point2 centre, int32_t 
   return DrawUnion(target, pieces, centreColour == tipColour, SoftEdgeOf(target, feather), nullptr);
 }
 
-bool VectorPainter::DrawUnion(const RasterTarget& target, const PieceSource& pieces, bool uniform,
-                              double soft, const StripShape* strip) {
+bool VectorPainter::DrawUnion(const RasterTarget& target, const PieceSource& pieces, bool uniform, double soft,
+                              const StripShape* strip) {
   // Rays take the largest soft alpha of any piece. A strip takes its
   // outline's coverage when every join is exact, else the largest coverage
   // of its pieces mended at their corners; and the colour and soft edge of
@@ -485,8 +499,8 @@ bool VectorPainter::DrawUnion(const RasterTarget& target, const PieceSource& pie
     // The outline once for the whole strip, swept top to bottom; the bands
     // of the pieces are filled and drawn as its rows reach them.
     rasterizer_.Reset(union_.Left(), union_.Top(), union_.Right(), union_.Bottom());
-    AddStripOutline(rasterizer_, strip->vertices, strip->order, strip->count, soft / 2.0,
-                    union_.Left(), union_.Top(), union_.Right(), union_.Bottom(), nullptr, PixelAspectOf(target));
+    AddStripOutline(rasterizer_, strip->vertices, strip->order, strip->count, soft / 2.0, union_.Left(), union_.Top(),
+                    union_.Right(), union_.Bottom(), nullptr, PixelAspectOf(target));
     if (!rasterizer_.Sweep(bands)) return false;
   }
   return bands.Finish();
@@ -506,10 +520,9 @@ const float* VectorPainter::GlowTable(double falloff) {
   return glowTable_.data();
 }
 
-bool VectorPainter::DrawGlow(const RasterTarget& target, Point2 centre, float coreRadius,
-                             float haloRadius, float falloff, Rgba8 colour) {
-  if (!IsUsable(target) || !Finite(centre) || !std::isfinite(coreRadius) ||
-      !std::isfinite(haloRadius)) {
+bool VectorPainter::DrawGlow(const RasterTarget& target, Point2 centre, float coreRadius, float haloRadius,
+                             float falloff, Rgba8 colour) {
+  if (!IsUsable(target) || !Finite(centre) || !std::isfinite(coreRadius) || !std::isfinite(haloRadius)) {
     return true;
   }
   const double core = std::max(0.0f, coreRadius);

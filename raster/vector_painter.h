@@ -55,15 +55,14 @@ class VectorPainter {
   bool FillPolygon(const RasterTarget& target, const Point2* points, int32_t count, Rgba8 colour);
 
   // A disc of `radius` pixels.
-  bool FillDisc(const RasterTarget& target, Point2 centre, float radius, Rgba8 colour,
-                float feather = 0.0f);
+  bool FillDisc(const RasterTarget& target, Point2 centre, float radius, Rgba8 colour, float feather = 0.0f);
 
   // A streak (a spark, a rain drop): a segment with round ends, `headWidth`
   // wide at the head tapering straight to `tailWidth` at the tail (a tail
   // width of 0 ends in a point), coloured from the head colour to the tail
   // colour along its length. A streak of no length is a disc.
-  bool DrawStreak(const RasterTarget& target, Point2 head, Point2 tail, float headWidth,
-                  float tailWidth, Rgba8 headColour, Rgba8 tailColour, float feather = 0.0f);
+  bool DrawStreak(const RasterTarget& target, Point2 head, Point2 tail, float headWidth, float tailWidth,
+                  Rgba8 headColour, Rgba8 tailColour, float feather = 0.0f);
 
   // A polyline stroked as one strip with round joins and round caps: the
   // union of a streak per segment (each tapering from its first vertex's
@@ -71,16 +70,15 @@ class VectorPainter {
   // outline where that is exact. The colour at a point is the one of the
   // part of the strip it lies deepest inside, interpolated along that
   // segment. Vertices closer than 1/256 pixel to the one before are merged.
-  bool DrawStrip(const RasterTarget& target, const StripVertex* vertices, int32_t count,
-                 float feather = 0.0f);
+  bool DrawStrip(const RasterTarget& target, const StripVertex* vertices, int32_t count, float feather = 0.0f);
 
   // A radial glow: full colour out to `coreRadius`, then falling to nothing
   // at `haloRadius` as (1 - x)^falloff, x going from 0 at the core's edge to
   // 1 at the halo's. A falloff of 0 or below (or not finite) is a flat disc
   // of the halo's size; a halo not beyond the core is a disc of the core's
   // size. Usually drawn with an additive blend code.
-  bool DrawGlow(const RasterTarget& target, Point2 centre, float coreRadius, float haloRadius,
-                float falloff, Rgba8 colour);
+  bool DrawGlow(const RasterTarget& target, Point2 centre, float coreRadius, float haloRadius, float falloff,
+                Rgba8 colour);
 
   // `rays` spikes (at most kMaxRays) from `centre`, each `length` pixels
   // long and `width` wide at the centre, tapering to a point, the first at
@@ -89,8 +87,8 @@ class VectorPainter {
   // (each pixel takes the largest alpha any ray gives it), so the crossing
   // at the centre is not drawn several times over.
   static constexpr int32_t kMaxRays = 256;
-  bool DrawRays(const RasterTarget& target, Point2 centre, int32_t rays, float length, float width,
-                float angleDegrees, Rgba8 centreColour, Rgba8 tipColour, float feather = 0.0f);
+  bool DrawRays(const RasterTarget& target, Point2 centre, int32_t rays, float length, float width, float angleDegrees,
+                Rgba8 centreColour, Rgba8 tipColour, float feather = 0.0f);
 
   // Pixels handed to compositing so far (the covered runs of every shape),
   // for pixel budgets and for checking benchmarks.
@@ -108,8 +106,8 @@ class VectorPainter {
     bool exact;  // every join an arc or a corner
   };
 
-  bool DrawCone(const RasterTarget& target, const RoundCone& cone, const uint8_t first[4],
-                const uint8_t second[4], float feather);
+  bool DrawCone(const RasterTarget& target, const RoundCone& cone, const uint8_t first[4], const uint8_t second[4],
+                float feather);
   // Pieces drawn as one shape through the union scratch; a strip also
   // passes its outline.
   bool DrawUnion(const RasterTarget& target, const PieceSource& pieces, bool uniform, double soft,

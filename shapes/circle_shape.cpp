@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "motes/keys.h"
 #include "model/numeric.h"
+#include "motes/keys.h"
 #include "shapes/angle_offsets.h"
 #include "shapes/shape_constants.h"
 #include "shapes/shape_tables.h"
@@ -17,20 +17,34 @@ using S = ShapeStorage;
 using R = ShapeRebuild;
 
 constexpr ShapeRow kPropertyRows[] = {
-    {.key = kRadius, .param = P::Radius, .storage = S::kFloat, .answered = true, .rebuild = R::kPoints,
+    {.key = kRadius,
+     .param = P::Radius,
+     .storage = S::kFloat,
+     .answered = true,
+     .rebuild = R::kPoints,
      .defaultValue = kDefaultRadius,
-     .about = Means("frame widths", "the ring's radius; the ring is round on screen")
-                   .Slider(0, 0.5)},
-    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .defaultValue = 0,
+     .about = Means("frame widths", "the ring's radius; the ring is round on screen").Slider(0, 0.5)},
+    {.key = kOrdered,
+     .param = P::Ordered,
+     .storage = S::kFlag,
+     .defaultValue = 0,
      .about = Means("", "kept and saved; it changes nothing for this shape")},
-    {.key = kOutline, .param = P::Outline, .storage = S::kFlag, .rebuild = R::kPointsWhenNonzero,
+    {.key = kOutline,
+     .param = P::Outline,
+     .storage = S::kFlag,
+     .rebuild = R::kPointsWhenNonzero,
      .defaultValue = 1,
-     .about = Means("", "1: births on the ring's points in turn, each moving straight outwards; 0: every birth at "
-                         "(x + radius, y + radius) in a random direction within the spread")},
-    {.key = kCount, .param = P::Count, .storage = S::kCounted, .answered = true, .rebuild = R::kPoints,
-     .defaultValue = 1, .maxCount = kMaxRingPoints,
-     .about = Means("points", "points on the ring")
-                   .Slider(1, 200)},
+     .about = Means("",
+                    "1: births on the ring's points in turn, each moving straight outwards; 0: every birth at "
+                    "(x + radius, y + radius) in a random direction within the spread")},
+    {.key = kCount,
+     .param = P::Count,
+     .storage = S::kCounted,
+     .answered = true,
+     .rebuild = R::kPoints,
+     .defaultValue = 1,
+     .maxCount = kMaxRingPoints,
+     .about = Means("points", "points on the ring").Slider(1, 200)},
     {.key = kCurrentX, .param = P::CurrentX, .storage = S::kDerived, .answered = true},
     {.key = kCurrentY, .param = P::CurrentY, .storage = S::kDerived, .answered = true},
 };
@@ -136,8 +150,7 @@ void CircleShape::DoFrameWork() {
   // The width is compared with the remembered height, and any frame of
   // non-zero height rebuilds: so the ring follows the animated centre and
   // count on every update of a real frame.
-  if (width != rememberedHeight_ || height != 0 || a != rememberedAspect_[0] ||
-      b != rememberedAspect_[1]) {
+  if (width != rememberedHeight_ || height != 0 || a != rememberedAspect_[0] || b != rememberedAspect_[1]) {
     Rebuild();
     rememberedHeight_ = height;
     rememberedAspect_[0] = a;

@@ -4,9 +4,9 @@
 #include <limits>
 #include <new>
 
-#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/xml_node.h"
+#include "motes/keys.h"
 #include "platform/platform.h"
 #include "shapes/shape_constants.h"
 #include "shapes/shape_tables.h"
@@ -19,21 +19,35 @@ using S = ShapeStorage;
 
 constexpr ShapeRow kPropertyRows[] = {
     // The size takes no setter on load and rebuilds nothing.
-    {.key = kWidth, .param = P::Width, .storage = S::kFloat, .answered = true, .defaultValue = kAnchorFactor,
+    {.key = kWidth,
+     .param = P::Width,
+     .storage = S::kFloat,
+     .answered = true,
+     .defaultValue = kAnchorFactor,
      .loadsIntoField = true,
-     .about = Means("frame widths", "width of the rectangle the mask image is stretched over, centred on the "
-                                     "position")
-                   .Slider(0, 1)},
-    {.key = kHeight, .param = P::Height, .storage = S::kFloat, .answered = true, .defaultValue = kAnchorFactor,
+     .about = Means("frame widths",
+                    "width of the rectangle the mask image is stretched over, centred on the "
+                    "position")
+                  .Slider(0, 1)},
+    {.key = kHeight,
+     .param = P::Height,
+     .storage = S::kFloat,
+     .answered = true,
+     .defaultValue = kAnchorFactor,
      .loadsIntoField = true,
-     .about = Means("frame heights", "height of the rectangle the mask image is stretched over, centred on the "
-                                      "position")
-                   .Slider(0, 1)},
+     .about = Means("frame heights",
+                    "height of the rectangle the mask image is stretched over, centred on the "
+                    "position")
+                  .Slider(0, 1)},
     // Loaded through the command, which loads the image for a new name.
-    {.key = kFileName, .param = P::FileName, .storage = S::kText, .answered = true,
+    {.key = kFileName,
+     .param = P::FileName,
+     .storage = S::kText,
+     .answered = true,
      .loadCommand = kSetFileName,
-     .about = Means("", "the mask image (PNG), relative to the media folder: particles are born only where its "
-                         "pixels are not black; without one every birth is at the frame's centre")},
+     .about = Means("",
+                    "the mask image (PNG), relative to the media folder: particles are born only where its "
+                    "pixels are not black; without one every birth is at the frame's centre")},
     {.key = kFileNameWide, .param = P::FileNameWide, .storage = S::kDerived, .answered = true},
     {.key = kCurrentX, .param = P::CurrentX, .storage = S::kDerived, .answered = true},
     {.key = kCurrentY, .param = P::CurrentY, .storage = S::kDerived, .answered = true},
@@ -80,8 +94,7 @@ void Advance(int32_t* count) {
 
 MaskShape::MaskShape(void* hostContext, void* owner) : TrackedShape(hostContext, owner, kTable) {}
 
-MaskShape::MaskShape(const MaskShape& other)
-    : TrackedShape(other), fileName_(other.fileName_), image_(nullptr) {}
+MaskShape::MaskShape(const MaskShape& other) : TrackedShape(other), fileName_(other.fileName_), image_(nullptr) {}
 
 MaskShape::~MaskShape() {
   if (image_ != nullptr) host_->ReleaseImage(image_);

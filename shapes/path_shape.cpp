@@ -4,9 +4,9 @@
 #include <cmath>
 #include <new>
 
-#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/xml_node.h"
+#include "motes/keys.h"
 #include "shapes/angle_offsets.h"
 #include "shapes/shape_constants.h"
 #include "shapes/shape_tables.h"
@@ -19,20 +19,27 @@ using S = ShapeStorage;
 
 // No rebuild: positions are computed from the points on every call.
 constexpr ShapeRow kPropertyRows[] = {
-    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .answered = true, .defaultValue = 0,
+    {.key = kOrdered,
+     .param = P::Ordered,
+     .storage = S::kFlag,
+     .answered = true,
+     .defaultValue = 0,
      .about = Means("", "1: births walk the path in order, count steps per segment; 0: at random places along it")},
-    {.key = kCount, .param = P::Count, .storage = S::kCounted, .answered = true,
+    {.key = kCount,
+     .param = P::Count,
+     .storage = S::kCounted,
+     .answered = true,
      .defaultValue = static_cast<float>(kDefaultPathSteps),
-     .about = Means("steps", "births per path segment in ordered mode")
-                   .Slider(1, 200)},
+     .about = Means("steps", "births per path segment in ordered mode").Slider(1, 200)},
 };
 constexpr const char* kDocumentOrder[] = {kOrdered, kCount};
 constexpr ShapeTrackRow kTracks[] = {kPositionTrackRow};
 
 // One saved element per point of the path.
 constexpr KeyFacts kPointFacts[] = {
-    ElementFactsOf(kPoint, "one point of the path, relative to the shape's position; the points in order make an "
-                           "open path",
+    ElementFactsOf(kPoint,
+                   "one point of the path, relative to the shape's position; the points in order make an "
+                   "open path",
                    "Path points"),
     FactsOf(kPointX, kPoint, FieldKind::kFloatField,
             Means("frame widths", "the point's place across, relative to the shape's position")),
@@ -52,15 +59,12 @@ constexpr ShapeTypeTable kTable{
 static_assert(ValidShapeTable(kTable));
 
 // p + (q - p) x f, per component.
-Point2 Between(Point2 p, Point2 q, float f) {
-  return Point2(p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f);
-}
+Point2 Between(Point2 p, Point2 q, float f) { return Point2(p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f); }
 
 }  // namespace
 
 PathShape::PathShape(void* hostContext, void* owner)
-    : TrackedShape(hostContext, owner, kTable),
-      points_{{kDefaultPathFirstX, 0.0f}, {kDefaultPathSecondX, 0.0f}} {}
+    : TrackedShape(hostContext, owner, kTable), points_{{kDefaultPathFirstX, 0.0f}, {kDefaultPathSecondX, 0.0f}} {}
 
 void PathShape::GetBirthPosition(int32_t index, float* x, float* y) {
   Point2 p = current_;
@@ -83,8 +87,8 @@ void PathShape::GetBirthPosition(int32_t index, float* x, float* y) {
     const float r = host_->RandomBelowOne();
     // Rounding (or a host handing out 1) must not pick a segment past the
     // last one.
-    const int64_t s = std::clamp<int64_t>(
-        TruncateToInt32(std::floor(static_cast<double>(r) * static_cast<double>(n - 1))), 0, n - 2);
+    const int64_t s =
+        std::clamp<int64_t>(TruncateToInt32(std::floor(static_cast<double>(r) * static_cast<double>(n - 1))), 0, n - 2);
     const float f = host_->Random();
     p += Between(points_[static_cast<std::size_t>(s)], points_[static_cast<std::size_t>(s + 1)], f);
   }

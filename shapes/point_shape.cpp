@@ -11,12 +11,18 @@ using P = ShapeParam;
 using S = ShapeStorage;
 
 constexpr ShapeRow kPropertyRows[] = {
-    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .answered = true, .defaultValue = 0,
+    {.key = kOrdered,
+     .param = P::Ordered,
+     .storage = S::kFlag,
+     .answered = true,
+     .defaultValue = 0,
      .about = Means("", "1: directions step through a fan of count directions; 0: random within the spread")},
-    {.key = kCount, .param = P::Count, .storage = S::kCounted, .answered = true,
+    {.key = kCount,
+     .param = P::Count,
+     .storage = S::kCounted,
+     .answered = true,
      .defaultValue = static_cast<float>(kDefaultPointCount),
-     .about = Means("directions", "directions in the ordered fan")
-                   .Slider(1, 200)},
+     .about = Means("directions", "directions in the ordered fan").Slider(1, 200)},
     {.key = kCurrentX, .param = P::CurrentX, .storage = S::kDerived, .answered = true},
     {.key = kCurrentY, .param = P::CurrentY, .storage = S::kDerived, .answered = true},
 };
@@ -40,8 +46,8 @@ PointShape::PointShape(void* hostContext, void* owner) : TrackedShape(hostContex
 void PointShape::GetBirthPosition(int32_t, float* x, float* y) { WritePoint(current_, x, y); }
 
 void PointShape::GetBirthDirection(int32_t index, float* dx, float* dy) {
-  Point2 direction = Integer(ShapeParam::Ordered) != 0 ? OrderedDirection(index, Integer(ShapeParam::Count))
-                                                       : RandomDirection();
+  Point2 direction =
+      Integer(ShapeParam::Ordered) != 0 ? OrderedDirection(index, Integer(ShapeParam::Count)) : RandomDirection();
   ScaleVertical(&direction);
   WritePoint(direction, dx, dy);
 }

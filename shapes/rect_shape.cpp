@@ -16,29 +16,47 @@ using R = ShapeRebuild;
 
 // Columns and rows are bounded so that the outline stays a small allocation.
 constexpr ShapeRow kPropertyRows[] = {
-    {.key = kWidth, .param = P::Width, .storage = S::kFloat, .answered = true, .rebuild = R::kPoints,
+    {.key = kWidth,
+     .param = P::Width,
+     .storage = S::kFloat,
+     .answered = true,
+     .rebuild = R::kPoints,
      .defaultValue = kAnchorFactor,
-     .about = Means("frame widths", "the rectangle's width, centred on the position")
-                   .Slider(0, 1)},
-    {.key = kHeight, .param = P::Height, .storage = S::kFloat, .answered = true, .rebuild = R::kPoints,
+     .about = Means("frame widths", "the rectangle's width, centred on the position").Slider(0, 1)},
+    {.key = kHeight,
+     .param = P::Height,
+     .storage = S::kFloat,
+     .answered = true,
+     .rebuild = R::kPoints,
      .defaultValue = kAnchorFactor,
-     .about = Means("frame heights", "the rectangle's height, centred on the position")
-                   .Slider(0, 1)},
+     .about = Means("frame heights", "the rectangle's height, centred on the position").Slider(0, 1)},
     // Stored, saved, loaded and cloned; the rectangle never consults it.
-    {.key = kOrdered, .param = P::Ordered, .storage = S::kFlag, .defaultValue = 0,
+    {.key = kOrdered,
+     .param = P::Ordered,
+     .storage = S::kFlag,
+     .defaultValue = 0,
      .about = Means("", "kept and saved; it changes nothing for this shape")},
     // Switching the outline off keeps the list; switching it on rebuilds it.
-    {.key = kOutline, .param = P::Outline, .storage = S::kFlag, .rebuild = R::kPointsWhenNonzero,
+    {.key = kOutline,
+     .param = P::Outline,
+     .storage = S::kFlag,
+     .rebuild = R::kPointsWhenNonzero,
      .defaultValue = 1,
      .about = Means("", "1: births in turn on points round the outline; 0: at random places inside the rectangle")},
-    {.key = kColumns, .param = P::Columns, .storage = S::kCounted, .rebuild = R::kPoints, .defaultValue = 1,
+    {.key = kColumns,
+     .param = P::Columns,
+     .storage = S::kCounted,
+     .rebuild = R::kPoints,
+     .defaultValue = 1,
      .maxCount = kMaxOutlineRun,
-     .about = Means("points", "outline points along the top and along the bottom edge")
-                   .Slider(1, 50)},
-    {.key = kRows, .param = P::Rows, .storage = S::kCounted, .rebuild = R::kPoints, .defaultValue = 1,
+     .about = Means("points", "outline points along the top and along the bottom edge").Slider(1, 50)},
+    {.key = kRows,
+     .param = P::Rows,
+     .storage = S::kCounted,
+     .rebuild = R::kPoints,
+     .defaultValue = 1,
      .maxCount = kMaxOutlineRun,
-     .about = Means("points", "outline points along the left and along the right edge")
-                   .Slider(1, 50)},
+     .about = Means("points", "outline points along the left and along the right edge").Slider(1, 50)},
 };
 // Builds the four corners and notifies the host once.
 constexpr const char* kConstructorOrder[] = {kOutline};
@@ -92,8 +110,7 @@ void RectShape::GetBirthPosition(int32_t index, float* x, float* y) {
     // The list is built by the constructor; only one that ran out of memory
     // leaves it empty, and such an object never reaches the host.
     p = outline_.empty() ? Origin()
-                         : outline_[static_cast<std::size_t>(
-                               WrapIndex(index, static_cast<int64_t>(outline_.size())))];
+                         : outline_[static_cast<std::size_t>(WrapIndex(index, static_cast<int64_t>(outline_.size())))];
   } else {
     const Point2 origin = Origin();
     const Point2 size = Size();

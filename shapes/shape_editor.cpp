@@ -51,8 +51,7 @@ ShapeEditor::ShapeEditor(void* context, TableShape* shape, int32_t flags)
   // Track rows carry the float count of one key record: six for the
   // position track, one for a scalar track.
   for (const ShapeTrackRow& track : table.tracks) {
-    const int32_t floats =
-        IsKey(track.key, kPositionTrack) ? PointTrack::kFieldCount : ScalarTrack::kFieldCount;
+    const int32_t floats = IsKey(track.key, kPositionTrack) ? PointTrack::kFieldCount : ScalarTrack::kFieldCount;
     fields_[n++] = {track.key, FieldKind::kTrackField, static_cast<float>(floats)};
     facts_[f++] = TrackFactsOf(track.key, track.about);
   }

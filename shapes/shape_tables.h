@@ -95,8 +95,9 @@ inline constexpr ShapeBaseRow kShapeBaseRows[] = {
     {kEmissionAngle, ShapeBase::kDefaultEmissionAngle,
      Means("degrees", "the direction particles start in: 0 up, 90 right, 180 down, clockwise").Slider(-180, 180)},
     {kSpreadAngle, ShapeBase::kDefaultSpreadAngle,
-     Means("degrees", "random directions spread up to this far to either side of the emission angle (an ordered "
-                      "PointShape fan steps from the emission angle over twice this angle, to one side)")
+     Means("degrees",
+           "random directions spread up to this far to either side of the emission angle (an ordered "
+           "PointShape fan steps from the emission angle over twice this angle, to one side)")
          .Slider(0, 180)},
 };
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "motes/keys.h"
 #include "model/numeric.h"
 #include "model/xml_node.h"
+#include "motes/keys.h"
 #include "platform/platform.h"
 #include "shapes/angle_offsets.h"
 #include "shapes/shape_editor.h"
@@ -224,9 +224,7 @@ void TableShape::LoadShapeElement(DomElement* node) {
   }
 }
 
-EditorCompanion* TableShape::CreateEditor(void* context) {
-  return new (std::nothrow) ShapeEditor(context, this, 0);
-}
+EditorCompanion* TableShape::CreateEditor(void* context) { return new (std::nothrow) ShapeEditor(context, this, 0); }
 
 // --- birth directions ---
 

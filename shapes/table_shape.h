@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 
-#include "motes/dom.h"
 #include "model/guarded_shape.h"
 #include "model/point2.h"
 #include "model/shape_base.h"
+#include "motes/dom.h"
 #include "shapes/shape_tables.h"
 
 namespace motes {

@@ -116,8 +116,7 @@ int32_t TrackedShape::GetKeyCount(const char* trackKey) {
   return 0;
 }
 
-int32_t TrackedShape::GetKeyByIndex(const char* trackKey, int32_t index, float* time,
-                                    float* output) {
+int32_t TrackedShape::GetKeyByIndex(const char* trackKey, int32_t index, float* time, float* output) {
   if (trackKey == nullptr || time == nullptr || output == nullptr) return 0;
   if (IsKey(trackKey, kPositionTrack)) {
     PointKey key;

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "motes/dom.h"
 #include "model/keyframe_track.h"
 #include "model/point2.h"
+#include "motes/dom.h"
 #include "shapes/shape_tables.h"
 #include "shapes/table_shape.h"
 

@@ -8,10 +8,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <motes/motes.h>
 #include <string>
 #include <vector>
-
-#include <motes/motes.h>
 
 #include "minimal_host.h"
 
@@ -114,8 +113,8 @@ int main() {
     hash = (hash ^ pixels[i]) * 16777619u;
     if (i % 4 == 0 && (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0) ++lit;
   }
-  std::printf("frame %" PRId32 ": %" PRId32 " particles, %" PRId64 " lit pixels, FNV-1a %08" PRIx32 "\n",
-              kFrames - 1, effect->GetLiveCount(), lit, hash);
+  std::printf("frame %" PRId32 ": %" PRId32 " particles, %" PRId64 " lit pixels, FNV-1a %08" PRIx32 "\n", kFrames - 1,
+              effect->GetLiveCount(), lit, hash);
 
   // Effects go before the shapes they are born from.
   effect->Destroy();

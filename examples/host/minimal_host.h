@@ -6,9 +6,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
-
 #include <motes/motes.h>
+#include <vector>
 
 class MinimalHost final : public motes::HostServices {
  public:

@@ -14,8 +14,7 @@ const DomReadLog::Element* DomReadLog::Element::FindChild(const std::string& chi
 DomReadLog::Element& DomReadLog::At(const std::vector<std::string>& path, bool repeated) {
   Element* e = &root_;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    auto it = std::find_if(e->children.begin(), e->children.end(),
-                           [&](const Element& c) { return c.name == path[i]; });
+    auto it = std::find_if(e->children.begin(), e->children.end(), [&](const Element& c) { return c.name == path[i]; });
     if (it == e->children.end()) {
       e->children.push_back(Element{path[i], false, {}, {}});
       it = std::prev(e->children.end());

@@ -91,8 +91,10 @@ void KeyDescriptions::Learn(std::string_view type, const EditorCompanion& compan
     for (const float v : f->example) rows->Sign(v);
     switch (f->role) {
       case KeyRole::kAttribute: {
-        KeyDescription row{rows->Keep(f->key),      name,     rows->Keep(f->element), rows->Keep(f->unit),
-                           rows->Keep(f->meaning),  f->low,   rows->Keep(f->belowLow), f->high,
+        KeyDescription row{rows->Keep(f->key),       name,
+                           rows->Keep(f->element),   rows->Keep(f->unit),
+                           rows->Keep(f->meaning),   f->low,
+                           rows->Keep(f->belowLow),  f->high,
                            rows->Keep(f->aboveHigh), rows->KeepOrNull(f->replacedBy)};
         row.forHost = f->forHost != 0;
         row.sliderLow = f->sliderLow;
@@ -102,8 +104,13 @@ void KeyDescriptions::Learn(std::string_view type, const EditorCompanion& compan
         break;
       }
       case KeyRole::kTrack: {
-        TrackDescription row{rows->Keep(f->key), name, f->time == TrackTime::kOverLife, rows->Keep(f->value),
-                             rows->Keep(f->meaning), std::min(std::max(f->exampleCount, 0), 6), {}};
+        TrackDescription row{rows->Keep(f->key),
+                             name,
+                             f->time == TrackTime::kOverLife,
+                             rows->Keep(f->value),
+                             rows->Keep(f->meaning),
+                             std::min(std::max(f->exampleCount, 0), 6),
+                             {}};
         for (int k = 0; k < row.exampleCount; ++k) row.example[k] = f->example[k];
         if (f->time == TrackTime::kAlong) row.along = rows->Keep(f->along);
         rows->tracks.push_back(row);
@@ -117,7 +124,8 @@ void KeyDescriptions::Learn(std::string_view type, const EditorCompanion& compan
   Store& store = TheStore();
   std::lock_guard<std::mutex> lock(store.mutex);
   // The same facts again (every catalog learns the module) keep the rows.
-  if (const auto it = store.byType.find(type); it != store.byType.end() && it->second->signature == rows->signature) return;
+  if (const auto it = store.byType.find(type); it != store.byType.end() && it->second->signature == rows->signature)
+    return;
   store.byType.insert_or_assign(std::string(type), rows.get());
   store.all.push_back(std::move(rows));
 }
@@ -209,7 +217,8 @@ bool KeyDescriptions::ServesType(const char* types, std::string_view type) {
   return false;
 }
 
-const KeyDescription* KeyDescriptions::Attribute(std::string_view type, std::string_view element, std::string_view key) {
+const KeyDescription* KeyDescriptions::Attribute(std::string_view type, std::string_view element,
+                                                 std::string_view key) {
   const TypeRows* rows = RowsOf(type);
   if (rows == nullptr) return nullptr;
   const bool anyElement = element.empty();

@@ -52,8 +52,9 @@ class Walk {
       if (n.type() != pugi::node_element) continue;
       if (std::strcmp(n.name(), kObjectElement) != 0) {
         if (scope_ == SceneChecker::Scope::kWholeScene) {
-          Add(n, "", "unexpected element " + Tag(n.name()) + " in <scene>; objects are <object>" +
-                         NearNames::Suggestion(n.name(), {kObjectElement}),
+          Add(n, "",
+              "unexpected element " + Tag(n.name()) + " in <scene>; objects are <object>" +
+                  NearNames::Suggestion(n.name(), {kObjectElement}),
               NearNames::Nearest(n.name(), {kObjectElement}));
         }
         continue;
@@ -97,12 +98,10 @@ class Walk {
     if (base < 0) return Place{0, 0, a.name()};
     return PlaceOfOffset(base + (a.name() - node.name()), a.name());
   }
-  void Add(const Place& place, const std::string& object, const std::string& message,
-           std::string suggestion = "") {
+  void Add(const Place& place, const std::string& object, const std::string& message, std::string suggestion = "") {
     findings_.push_back({path_, place.line, place.column, object, place.key, message, std::move(suggestion)});
   }
-  void Add(pugi::xml_node node, const std::string& object, const std::string& message,
-           std::string suggestion = "") {
+  void Add(pugi::xml_node node, const std::string& object, const std::string& message, std::string suggestion = "") {
     Add(At(node), object, message, std::move(suggestion));
   }
 
@@ -111,8 +110,8 @@ class Walk {
     for (const HostAttribute& a : KeyDescriptions::SceneAttributes()) known.emplace_back(a.name);
     for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute()) {
       if (std::find(known.begin(), known.end(), a.name()) == known.end()) {
-        Add(At(root, a), "", "unknown attribute " + Quote(a.name()) + " of <scene>" +
-                                 NearNames::Suggestion(a.name(), known),
+        Add(At(root, a), "",
+            "unknown attribute " + Quote(a.name()) + " of <scene>" + NearNames::Suggestion(a.name(), known),
             NearNames::Nearest(a.name(), known));
       }
     }
@@ -128,8 +127,8 @@ class Walk {
     if (whole) {
       for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         if (std::find(known.begin(), known.end(), a.name()) == known.end()) {
-          Add(At(node, a), label, "unknown attribute " + Quote(a.name()) + " of <object>" +
-                                      NearNames::Suggestion(a.name(), known),
+          Add(At(node, a), label,
+              "unknown attribute " + Quote(a.name()) + " of <object>" + NearNames::Suggestion(a.name(), known),
               NearNames::Nearest(a.name(), known));
         }
       }
@@ -138,8 +137,7 @@ class Walk {
     if (layout == nullptr) {
       if (whole && !type.empty()) {
         Add(At(node, node.attribute(kObjectTypeAttribute)), "",
-            "unknown type " + Quote(type) + NearNames::Suggestion(type, catalog_.Names()) +
-                " (motes types lists them)",
+            "unknown type " + Quote(type) + NearNames::Suggestion(type, catalog_.Names()) + " (motes types lists them)",
             NearNames::Nearest(type, catalog_.Names()));
       }
       return;
@@ -211,7 +209,8 @@ class Walk {
   void NoChildren(pugi::xml_node node, const std::string& label) {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
       if (c.type() == pugi::node_element) {
-        Add(c, label, "unknown element " + Tag(c.name()) + " inside " + Tag(node.name()) + "; it holds attributes only");
+        Add(c, label,
+            "unknown element " + Tag(c.name()) + " inside " + Tag(node.name()) + "; it holds attributes only");
       } else if ((c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) && !IsBlank(c.value())) {
         Add(c, label, "text inside " + Tag(node.name()) + " is ignored");
       }
@@ -274,16 +273,16 @@ class Walk {
     if (!std::isnan(row->low) && v < row->low) why = row->belowLow;
     if (!std::isnan(row->high) && v > row->high) why = row->aboveHigh;
     if (why != nullptr) {
-      Add(place, label, where + " " + Assignment(a) + ": " + why + " (useful: " +
-                           KeyDescriptions::RangeText(*row) + ")");
+      Add(place, label,
+          where + " " + Assignment(a) + ": " + why + " (useful: " + KeyDescriptions::RangeText(*row) + ")");
     }
     return true;
   }
 
   void Track(const TypeLayout& type, const ElementLayout& layout, pugi::xml_node node, const std::string& label) {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
-      Add(At(node, a), label, Tag(node.name()) + " has no attribute " + Quote(a.name()) +
-                                      "; its keys are <key> elements");
+      Add(At(node, a), label,
+          Tag(node.name()) + " has no attribute " + Quote(a.name()) + "; its keys are <key> elements");
     }
     const ElementLayout* keyLayout = nullptr;
     for (const ElementLayout& c : layout.children) {
@@ -306,7 +305,8 @@ class Walk {
         std::string near;
         if (keyLayout != nullptr) {
           near = NearNames::Nearest(k.name(), {keyLayout->name});
-          message += near.empty() ? "; its keys are " + Tag(keyLayout->name) + " elements" : "; did you mean " + Tag(near) + "?";
+          message += near.empty() ? "; its keys are " + Tag(keyLayout->name) + " elements"
+                                  : "; did you mean " + Tag(near) + "?";
         }
         Add(k, label, message, near);
         ++strangers;
@@ -329,8 +329,8 @@ class Walk {
       }
       const Place line = At(k);
       if (!hasTime && !layout.timeAttribute.empty() && !k.attribute(layout.timeAttribute.c_str())) {
-        Add(line, label, where + " without " + layout.timeAttribute +
-                             (layout.timeRequired ? ": the key is dropped" : ""));
+        Add(line, label,
+            where + " without " + layout.timeAttribute + (layout.timeRequired ? ": the key is dropped" : ""));
       }
       std::vector<std::string> missing;
       std::string readAs;
@@ -369,8 +369,7 @@ class Walk {
 // the render draws them): lost to a fade that never ends, a colour or
 // density without opacity, births off the frame, a light added to white.
 // An effect with a finding of its own already is not named again.
-void FindUnseenEffects(const Scene& scene, RenderHost& host, const std::string& path,
-                       std::vector<Finding>* findings) {
+void FindUnseenEffects(const Scene& scene, RenderHost& host, const std::string& path, std::vector<Finding>* findings) {
   const std::vector<EffectObject*>& effects = scene.Effects();
   if (effects.empty()) return;
   Renderer renderer(scene, host);
@@ -443,9 +442,8 @@ std::vector<Finding> SceneChecker::CheckText(const std::string& text, const std:
     Scene scene(module_, host);
     Diagnostic problem;
     if (!scene.LoadText(text, path, &problem)) {
-      const bool named = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
-        return problem.line > 0 && f.line == problem.line;
-      });
+      const bool named = std::any_of(findings.begin(), findings.end(),
+                                     [&](const Finding& f) { return problem.line > 0 && f.line == problem.line; });
       if (!named) {
         Finding loading;
         loading.file = problem.file;
@@ -457,7 +455,8 @@ std::vector<Finding> SceneChecker::CheckText(const std::string& text, const std:
       FindUnseenEffects(scene, host, path, &findings);
     }
   }
-  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::stable_sort(findings.begin(), findings.end(),
+                   [](const Finding& a, const Finding& b) { return a.line < b.line; });
   return findings;
 }
 

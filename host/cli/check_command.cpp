@@ -94,7 +94,8 @@ int CheckCommand::Run(const CommandContext& context, const std::vector<std::stri
     if (findings.empty()) {
       context.Write(name + ": no problems found\n");
     } else {
-      context.Write(name + ": " + std::to_string(findings.size()) + (findings.size() == 1 ? " problem\n" : " problems\n"));
+      context.Write(name + ": " + std::to_string(findings.size()) +
+                    (findings.size() == 1 ? " problem\n" : " problems\n"));
     }
   }
   if (json) context.Write(JsonOutput::Text(answer));

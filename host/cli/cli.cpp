@@ -31,8 +31,8 @@ int Help(const CommandContext& context, const std::string& command) {
   }
   const CommandSpec* c = CommandTable::Find(command);
   if (c == nullptr) {
-    return context.Usage("", "no help for unknown command '" + command + "'" +
-                                 NearNames::Suggestion(command, CommandTable::Names()));
+    return context.Usage(
+        "", "no help for unknown command '" + command + "'" + NearNames::Suggestion(command, CommandTable::Names()));
   }
   context.Write(c->help());
   if (command == "new") context.Write(NewCommand::TypeAndPresetList(context));

@@ -1,8 +1,7 @@
 #include "host/cli/command_line.h"
 
-#include <climits>
-
 #include <charconv>
+#include <climits>
 
 #include "host/check/near_names.h"
 

@@ -34,8 +34,7 @@ int CompletionCommand::Run(const CommandContext& context, const std::vector<std:
     context.Write(CompletionScript::Zsh());
   } else {
     return context.Usage("completion", "no completion for '" + shell + "'" +
-                                           NearNames::Suggestion(shell, CompletionScript::Shells()) +
-                                           " (bash or zsh)");
+                                           NearNames::Suggestion(shell, CompletionScript::Shells()) + " (bash or zsh)");
   }
   return CommandContext::kOk;
 }

@@ -43,14 +43,22 @@ std::vector<std::string> CommandNames() {
 
 const char* BashKind(ArgumentKind kind) {
   switch (kind) {
-    case ArgumentKind::kNone: return "none";
-    case ArgumentKind::kFile: return "file";
-    case ArgumentKind::kFolder: return "folder";
-    case ArgumentKind::kScene: return "scene";
-    case ArgumentKind::kType: return "type";
-    case ArgumentKind::kPreset: return "preset";
-    case ArgumentKind::kCommand: return "command";
-    case ArgumentKind::kShell: return "shell";
+    case ArgumentKind::kNone:
+      return "none";
+    case ArgumentKind::kFile:
+      return "file";
+    case ArgumentKind::kFolder:
+      return "folder";
+    case ArgumentKind::kScene:
+      return "scene";
+    case ArgumentKind::kType:
+      return "type";
+    case ArgumentKind::kPreset:
+      return "preset";
+    case ArgumentKind::kCommand:
+      return "command";
+    case ArgumentKind::kShell:
+      return "shell";
   }
   return "none";
 }
@@ -96,14 +104,22 @@ std::string ZshQuoted(const std::string& text) {
 
 const char* ZshAction(ArgumentKind kind) {
   switch (kind) {
-    case ArgumentKind::kNone: return " ";
-    case ArgumentKind::kFile: return "_files";
-    case ArgumentKind::kFolder: return "_files -/";
-    case ArgumentKind::kScene: return "_motes_scenes";
-    case ArgumentKind::kType: return "_motes_types";
-    case ArgumentKind::kPreset: return "_motes_presets";
-    case ArgumentKind::kCommand: return "_motes_commands";
-    case ArgumentKind::kShell: return "(bash zsh)";
+    case ArgumentKind::kNone:
+      return " ";
+    case ArgumentKind::kFile:
+      return "_files";
+    case ArgumentKind::kFolder:
+      return "_files -/";
+    case ArgumentKind::kScene:
+      return "_motes_scenes";
+    case ArgumentKind::kType:
+      return "_motes_types";
+    case ArgumentKind::kPreset:
+      return "_motes_presets";
+    case ArgumentKind::kCommand:
+      return "_motes_commands";
+    case ArgumentKind::kShell:
+      return "(bash zsh)";
   }
   return " ";
 }
@@ -221,8 +237,7 @@ std::string CompletionScript::Zsh() {
       "    '*::argument:->argument' && ret=0\n"
       "  [[ $state == argument ]] || return ret\n"
       "  case $words[1] in\n";
-  const auto addCase = [&text](const std::string& name, const std::vector<OptionSpec>& options,
-                               ArgumentKind operands) {
+  const auto addCase = [&text](const std::string& name, const std::vector<OptionSpec>& options, ArgumentKind operands) {
     const std::string specs = ZshSpecs(options, operands, "        ");
     text += "    " + name + ")\n";
     text += specs.empty() ? "      _message 'no arguments' ;;\n"

@@ -66,7 +66,8 @@ int DescribeCommand::Run(const CommandContext& context, const std::vector<std::s
   }
   const TypeLayout* layout = catalog.Find(names[0]);
   if (layout == nullptr) {
-    return context.Usage("describe", "unknown type '" + names[0] + "'" + NearNames::Suggestion(names[0], catalog.Names()) +
+    return context.Usage("describe", "unknown type '" + names[0] + "'" +
+                                         NearNames::Suggestion(names[0], catalog.Names()) +
                                          " (motes types lists them)");
   }
   if (!layout->built) return context.Usage("describe", "type '" + names[0] + "' is announced but not built");

@@ -53,15 +53,15 @@ Rgb WindowLight(int32_t i, uint32_t seed) {
 
 struct House {
   float left, right, wallTop, peak;  // pixels; the peak is the roof's height
-  float chimneyX;                     // 0: none
+  float chimneyX;                    // 0: none
   float chimneyTop;
 };
 // Standing on the street at y = 972 (0.9 of the frame).
 constexpr float kStreet = 972.0f;
 constexpr House kHouses[] = {
-    {-20, 170, 800, 80, 120, 700},    {185, 355, 840, 70, 0, 0},     {370, 610, 760, 110, 540, 640},
-    {625, 790, 820, 75, 0, 0},        {805, 1040, 780, 95, 0, 0},    {1055, 1215, 835, 70, 1160, 740},
-    {1230, 1420, 800, 85, 0, 0},      {1435, 1700, 720, 120, 1620, 585}, {1715, 1940, 790, 90, 1800, 670},
+    {-20, 170, 800, 80, 120, 700}, {185, 355, 840, 70, 0, 0},         {370, 610, 760, 110, 540, 640},
+    {625, 790, 820, 75, 0, 0},     {805, 1040, 780, 95, 0, 0},        {1055, 1215, 835, 70, 1160, 740},
+    {1230, 1420, 800, 85, 0, 0},   {1435, 1700, 720, 120, 1620, 585}, {1715, 1940, 790, 90, 1800, 670},
 };
 
 // Paints the town; lit windows also go into `windows` (when given).

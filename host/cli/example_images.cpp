@@ -84,10 +84,10 @@ bool ExampleImages::WriteAll(const std::string& folder, std::vector<std::string>
     const char* name;
     Bitmap (*draw)();
   } backdrops[] = {
-      {"night-town.png", &ExampleBackdrops::NightTown},   {"night-town-windows.png", &ExampleBackdrops::NightTownWindows},
-      {"harbour.png", &ExampleBackdrops::Harbour},         {"harbour-windows.png", &ExampleBackdrops::HarbourWindows},
-      {"workshop.png", &ExampleBackdrops::Workshop},       {"fountain-court.png", &ExampleBackdrops::FountainCourt},
-      {"velvet.png", &ExampleBackdrops::Velvet},           {"heart.png", &ExampleBackdrops::Heart},
+      {"night-town.png", &ExampleBackdrops::NightTown}, {"night-town-windows.png", &ExampleBackdrops::NightTownWindows},
+      {"harbour.png", &ExampleBackdrops::Harbour},      {"harbour-windows.png", &ExampleBackdrops::HarbourWindows},
+      {"workshop.png", &ExampleBackdrops::Workshop},    {"fountain-court.png", &ExampleBackdrops::FountainCourt},
+      {"velvet.png", &ExampleBackdrops::Velvet},        {"heart.png", &ExampleBackdrops::Heart},
       {"nebula.png", &ExampleBackdrops::Nebula},
   };
   for (const auto& b : backdrops) {

@@ -1,12 +1,11 @@
 #include "host/cli/farm_command.h"
 
+#include <climits>
 #include <unistd.h>
 
-#include <climits>
-
 #include "host/cli/command_line.h"
-#include "host/scene/scene.h"
 #include "host/farm/farm_job.h"
+#include "host/scene/scene.h"
 
 namespace motes::host {
 namespace {

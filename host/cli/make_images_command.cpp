@@ -1,9 +1,8 @@
 #include "host/cli/make_images_command.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 #include "host/cli/command_line.h"
 #include "host/cli/example_images.h"

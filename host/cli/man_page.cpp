@@ -48,9 +48,10 @@ std::string ManPage::Text() {
   for (const CommandSpec& c : CommandTable::All()) {
     page += ".SS " + Escape(c.name) + "\n.nf\n" + Escape(c.help()) + ".fi\n";
   }
-  page += ".SH SEE ALSO\n\\fBmotes describe \\-\\-markdown\\fR writes the whole scene format.\n"
-          "The installed documentation (share/doc/motes) holds it as scene-format.md,\n"
-          "and host-sdk.md: how a program of its own loads the module.\n";
+  page +=
+      ".SH SEE ALSO\n\\fBmotes describe \\-\\-markdown\\fR writes the whole scene format.\n"
+      "The installed documentation (share/doc/motes) holds it as scene-format.md,\n"
+      "and host-sdk.md: how a program of its own loads the module.\n";
   return page;
 }
 

@@ -80,7 +80,8 @@ int NewCommand::Run(const CommandContext& context, const std::vector<std::string
     return CommandContext::kOk;
   }
   if (line.Has("--size")) return context.Usage("new", "--size goes with --preset");
-  if (names.size() != 1) return context.Usage("new", names.empty() ? "which type? (motes types lists them)" : "one type only");
+  if (names.size() != 1)
+    return context.Usage("new", names.empty() ? "which type? (motes types lists them)" : "one type only");
   ModuleLoader module;
   if (!context.OpenModule(&module)) return CommandContext::kFailure;
   TypeCatalog catalog(module);

@@ -24,8 +24,8 @@ uint32_t Mix32(uint32_t h) {
 Rgb Mix(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
 float Hash01(int32_t i, int32_t j, uint32_t seed) {
-  const uint32_t h = Mix32(static_cast<uint32_t>(i) * 0x8da6b343U ^ static_cast<uint32_t>(j) * 0xd8163841U ^
-                           seed * 0xcb1ab31fU);
+  const uint32_t h =
+      Mix32(static_cast<uint32_t>(i) * 0x8da6b343U ^ static_cast<uint32_t>(j) * 0xd8163841U ^ seed * 0xcb1ab31fU);
   return static_cast<float>(h >> 8) / 16777216.0f;
 }
 
@@ -65,7 +65,8 @@ void PaintCanvas::Blend(int32_t x, int32_t y, Rgb c, float a) {
 void PaintCanvas::VerticalGradient(Rgb top, Rgb middle, float middleAt, Rgb bottom) {
   for (int32_t y = 0; y < height_; ++y) {
     const float t = height_ > 1 ? static_cast<float>(y) / static_cast<float>(height_ - 1) : 0.0f;
-    const Rgb c = t < middleAt ? Mix(top, middle, t / middleAt) : Mix(middle, bottom, (t - middleAt) / (1.0f - middleAt));
+    const Rgb c =
+        t < middleAt ? Mix(top, middle, t / middleAt) : Mix(middle, bottom, (t - middleAt) / (1.0f - middleAt));
     for (int32_t x = 0; x < width_; ++x) pixels_[Index(x, y)] = c;
   }
 }

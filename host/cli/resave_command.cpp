@@ -108,8 +108,8 @@ int ResaveCommand::Run(const CommandContext& context, const std::vector<std::str
         // the old one.
         OutputFile file;
         file.SetDurable(true);
-        const bool written = file.Open(outPath, &error, context.Out()) && file.Write(text, &error) &&
-                             file.Commit(&error);
+        const bool written =
+            file.Open(outPath, &error, context.Out()) && file.Write(text, &error) && file.Commit(&error);
         if (!file.Notice().empty()) context.Error(file.Notice());
         if (!written) {
           context.Error(outPath + ": " + error);

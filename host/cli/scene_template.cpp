@@ -19,8 +19,8 @@ constexpr int32_t kTemplateSpriteSide = 32;
 
 }  // namespace
 
-bool SceneTemplate::Write(const ModuleLoader& module, TypeCatalog& catalog, const std::string& type,
-                          std::string* text, std::string* error) {
+bool SceneTemplate::Write(const ModuleLoader& module, TypeCatalog& catalog, const std::string& type, std::string* text,
+                          std::string* error) {
   const TypeLayout* layout = catalog.Find(type);
   if (layout == nullptr) {
     *error = "unknown type '" + type + "'" + NearNames::Suggestion(type, catalog.Names()) + " (motes types lists them)";

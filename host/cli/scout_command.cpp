@@ -1,8 +1,8 @@
 #include "host/cli/scout_command.h"
 
 #include "host/cli/command_line.h"
-#include "host/scene/scene.h"
 #include "host/farm/scout_job.h"
+#include "host/scene/scene.h"
 
 namespace motes::host {
 
@@ -65,7 +65,8 @@ int ScoutCommand::Run(const CommandContext& context, const std::vector<std::stri
     }
     scout.hasSeed = true;
   }
-  if (line.Has("--checkpoint-every") && !CommandLine::ParseCount(line.Value("--checkpoint-every"), 1, SceneSettings::kMaxFrame, &scout.every)) {
+  if (line.Has("--checkpoint-every") &&
+      !CommandLine::ParseCount(line.Value("--checkpoint-every"), 1, SceneSettings::kMaxFrame, &scout.every)) {
     return context.Usage("scout", "--checkpoint-every needs a number from 1 to 99999");
   }
   if (line.Has("--max-image-memory") &&

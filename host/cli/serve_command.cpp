@@ -1,8 +1,7 @@
 #include "host/cli/serve_command.h"
 
-#include <malloc.h>
-
 #include <charconv>
+#include <malloc.h>
 
 #include "host/check/type_catalog.h"
 #include "host/cli/command_line.h"

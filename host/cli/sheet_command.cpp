@@ -89,8 +89,8 @@ int SheetCommand::Run(const CommandContext& context, const std::vector<std::stri
       seeker.Render(frame);
       if (host.FailedLoadCount() > 0) {
         const RenderHost::FailedLoad& failed = host.FailedLoads()[0];
-        context.Error(scenePath + ": frame " + std::to_string(frame) + ": image '" + failed.name + "': " +
-                      failed.reason);
+        context.Error(scenePath + ": frame " + std::to_string(frame) + ": image '" + failed.name +
+                      "': " + failed.reason);
         status = CommandContext::kFailure;
         break;
       }
@@ -98,8 +98,7 @@ int SheetCommand::Run(const CommandContext& context, const std::vector<std::stri
       if (sheet.Wants(frame)) sheet.Add(frame, image);
       if (still && frame == static_cast<int32_t>(stillFrame)) {
         Bitmap half;
-        image.Resample(half, std::max(image.GetWidth() / 2, 1), std::max(image.GetHeight() / 2, 1),
-                       kResampleArea);
+        image.Resample(half, std::max(image.GetWidth() / 2, 1), std::max(image.GetHeight() / 2, 1), kResampleArea);
         std::string notice;
         if (!PngIo::Write(stillFile, half, &error, &notice, PngIo::kDefaultCompression,
                           FrameMetadata::Plain(software))) {

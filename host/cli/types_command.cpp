@@ -56,7 +56,8 @@ int TypesCommand::Run(const CommandContext& context, const std::vector<std::stri
     }
   }
   if (line.Has("--json")) {
-    context.Write(JsonOutput::Text({{"module", context.ModulePath()}, {"version", module.Version()}, {"types", types}}));
+    context.Write(
+        JsonOutput::Text({{"module", context.ModulePath()}, {"version", module.Version()}, {"types", types}}));
   }
   return CommandContext::kOk;
 }

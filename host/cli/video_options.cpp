@@ -6,7 +6,7 @@ namespace motes::host {
 
 const std::vector<OptionSpec>& VideoOptions::Specs() {
   static const std::vector<OptionSpec> specs = {{"--video", nullptr, true, ArgumentKind::kFile},
-                                                 {"--video-quality", nullptr, true}};
+                                                {"--video-quality", nullptr, true}};
   return specs;
 }
 
@@ -40,8 +40,8 @@ bool VideoOptions::Read(const CommandLine& line, std::string* video, int32_t* qu
   }
   uint32_t value = 0;
   if (!CommandLine::ParseUnsigned(line.Value("--video-quality"), &value) || value > static_cast<uint32_t>(most)) {
-    *error = "--video-quality needs a number from " + std::to_string(least) + " to " + std::to_string(most) +
-             " for " + *video;
+    *error = "--video-quality needs a number from " + std::to_string(least) + " to " + std::to_string(most) + " for " +
+             *video;
     return false;
   }
   *quality = static_cast<int32_t>(value);

@@ -103,9 +103,8 @@ int FarmJob::Start(const ModuleLoader& module, const std::string& motesProgram, 
 
   if (options.dryRun) {
     std::string text;
-    const std::pair<std::string, std::string> scripts[] = {{"scout", plan.ScoutScript()},
-                                                           {"chunks", plan.ChunksScript()},
-                                                           {"assemble", plan.AssembleScript()}};
+    const std::pair<std::string, std::string> scripts[] = {
+        {"scout", plan.ScoutScript()}, {"chunks", plan.ChunksScript()}, {"assemble", plan.AssembleScript()}};
     for (const auto& [step, script] : scripts) text += "==> " + plan.ScriptPath(step) + " <==\n" + script + "\n";
     if (plan.engine == "slurm") {
       text += "==> submitted with <==\n";
@@ -220,8 +219,8 @@ int FarmJob::Resubmit(const std::string& output, const std::vector<int32_t>& chu
       return kBadInput;
     }
     const FarmStatus::State state = status.Chunks()[static_cast<std::size_t>(index)].state;
-    if (state == FarmStatus::State::kRunning || (state == FarmStatus::State::kWaiting &&
-                                                  !status.Chunks()[static_cast<std::size_t>(index)].job.empty())) {
+    if (state == FarmStatus::State::kRunning ||
+        (state == FarmStatus::State::kWaiting && !status.Chunks()[static_cast<std::size_t>(index)].job.empty())) {
       Error("chunk " + std::to_string(index) + " is " + FarmStatus::Name(state) + " already");
       return kFailure;
     }

@@ -1,9 +1,8 @@
 #include "host/farm/farm_jobs.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "host/io/input_file.h"
 

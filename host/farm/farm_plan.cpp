@@ -66,8 +66,16 @@ std::vector<FarmPlan::Chunk> FarmPlan::Chunks() const {
 }
 
 std::string FarmPlan::ScoutScript() const {
-  std::vector<std::string> words = {motes, "--module", module, "scout", scene, "--checkpoints", CheckpointFolder(),
-                                    "--frames", Frames(first, last), "--checkpoint-every",
+  std::vector<std::string> words = {motes,
+                                    "--module",
+                                    module,
+                                    "scout",
+                                    scene,
+                                    "--checkpoints",
+                                    CheckpointFolder(),
+                                    "--frames",
+                                    Frames(first, last),
+                                    "--checkpoint-every",
                                     std::to_string(checkpointEvery)};
   if (hasSeed) words.insert(words.end(), {"--seed", std::to_string(seed)});
   return BatchScript::Script({"motes farm: the scout, which writes the checkpoints the chunks start from"},
@@ -76,7 +84,8 @@ std::string FarmPlan::ScoutScript() const {
 
 std::string FarmPlan::ChunksScript() const {
   std::string body = "case \"${SLURM_ARRAY_TASK_ID:?}\" in\n";
-  for (const Chunk& c : Chunks()) body += "  " + std::to_string(c.index) + ") frames=" + Frames(c.first, c.last) + " ;;\n";
+  for (const Chunk& c : Chunks())
+    body += "  " + std::to_string(c.index) + ") frames=" + Frames(c.first, c.last) + " ;;\n";
   body += "  *) echo \"motes farm: no chunk ${SLURM_ARRAY_TASK_ID}\" >&2; exit 2 ;;\nesac\n";
   std::vector<std::string> words = {motes, "--module", module, "render", scene, "-o", output};
   std::string line = "exec " + BatchScript::Command(words) + " --frames \"$frames\" " +

@@ -1,10 +1,9 @@
 #include "host/farm/farm_status.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <sys/stat.h>
 
 #include "host/farm/farm_jobs.h"
 #include "host/farm/slurm_engine.h"
@@ -133,8 +132,8 @@ std::string FarmStatus::Report() const {
   int counts[4] = {0, 0, 0, 0};
   for (const ChunkState& s : chunks_) ++counts[static_cast<int>(s.state)];
   std::string text = "motes farm: " + plan_.output + ": " + std::to_string(chunks_.size()) + " chunks of frames " +
-                     std::to_string(plan_.first) + "-" + std::to_string(plan_.last) + " (" + plan_.engine + "): " +
-                     std::to_string(counts[0]) + " done, " + std::to_string(counts[1]) + " running, " +
+                     std::to_string(plan_.first) + "-" + std::to_string(plan_.last) + " (" + plan_.engine +
+                     "): " + std::to_string(counts[0]) + " done, " + std::to_string(counts[1]) + " running, " +
                      std::to_string(counts[2]) + " waiting, " + std::to_string(counts[3]) + " failed\n";
   for (const ChunkState& s : chunks_) {
     char line[160];

@@ -1,11 +1,9 @@
 #include "host/farm/local_engine.h"
 
+#include <algorithm>
+#include <map>
 #include <sys/types.h>
 #include <sys/wait.h>
-
-#include <algorithm>
-
-#include <map>
 
 #include "host/farm/farm_jobs.h"
 #include "host/io/child_process.h"
@@ -21,18 +19,18 @@ struct Step {
 pid_t Launch(const FarmPlan& plan, const Step& step, std::string* error) {
   std::string script = step.name == "chunk" ? "chunks" : step.name;
   const std::string log =
-      plan.LogFolder() + "/" + (step.name == "chunk" ? "chunk-" + std::to_string(step.index) + "-local" : step.name + "-local") +
-      ".log";
-  return ChildProcess::Start({"/bin/bash", plan.ScriptPath(script)},
-                             {{"SLURM_ARRAY_TASK_ID", std::to_string(step.index)},
-                              {"SLURM_CPUS_PER_TASK", std::to_string(plan.cpusPerTask)}},
-                             log, error);
+      plan.LogFolder() + "/" +
+      (step.name == "chunk" ? "chunk-" + std::to_string(step.index) + "-local" : step.name + "-local") + ".log";
+  return ChildProcess::Start(
+      {"/bin/bash", plan.ScriptPath(script)},
+      {{"SLURM_ARRAY_TASK_ID", std::to_string(step.index)}, {"SLURM_CPUS_PER_TASK", std::to_string(plan.cpusPerTask)}},
+      log, error);
 }
 
 void Record(const FarmPlan& plan, const Step& step, int status) {
   std::string ignored;
-  FarmJobs::Append(plan.JobsFile(), "ended " + step.name + " " + std::to_string(step.index) + " " + std::to_string(status),
-                   &ignored);
+  FarmJobs::Append(plan.JobsFile(),
+                   "ended " + step.name + " " + std::to_string(step.index) + " " + std::to_string(status), &ignored);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ class LocalEngine {
   // progress lines go to `out`. False (with what failed in `error`) when a
   // step failed; the steps after a failed scout still run (the chunks then
   // replay from the scene's start), the assembly only after every chunk.
-  static bool Run(const FarmPlan& plan, bool scout, const std::vector<int32_t>& chunks, int32_t atOnce,
-                  std::FILE* out, std::string* error);
+  static bool Run(const FarmPlan& plan, bool scout, const std::vector<int32_t>& chunks, int32_t atOnce, std::FILE* out,
+                  std::string* error);
 };
 
 }  // namespace motes::host

@@ -90,15 +90,15 @@ int ScoutJob::Run() {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
     char line[320];
     if (missing > last) {
-      summary = "motes: every checkpoint of frames " + std::to_string(first) + "-" + std::to_string(last) +
-                " is in " + options_.checkpoints + " already\n";
+      summary = "motes: every checkpoint of frames " + std::to_string(first) + "-" + std::to_string(last) + " is in " +
+                options_.checkpoints + " already\n";
     } else {
-    std::snprintf(line, sizeof line,
-                  "motes: scouted frames %" PRId32 "-%" PRId32 " in %.2f s: %" PRId64 " frames simulated from frame %" PRId32
-                  ", the layers below an edge map drawn in %" PRId64 " of them; %" PRId64
-                  " checkpoints written into %s (%.1f MB)\n",
-                  first, last, took.count(), int64_t{last} - began, began, renderer.ReplayFramesDrawn(), written,
-                  options_.checkpoints.c_str(), static_cast<double>(bytes) / 1e6);
+      std::snprintf(line, sizeof line,
+                    "motes: scouted frames %" PRId32 "-%" PRId32 " in %.2f s: %" PRId64
+                    " frames simulated from frame %" PRId32 ", the layers below an edge map drawn in %" PRId64
+                    " of them; %" PRId64 " checkpoints written into %s (%.1f MB)\n",
+                    first, last, took.count(), int64_t{last} - began, began, renderer.ReplayFramesDrawn(), written,
+                    options_.checkpoints.c_str(), static_cast<double>(bytes) / 1e6);
       summary = line;
     }
   }

@@ -8,10 +8,14 @@
 namespace motes::host {
 namespace {
 
-std::vector<std::string> Common(const FarmPlan& plan, const std::string& step, const std::string& log,
-                                int32_t cpus, const std::vector<std::string>& after) {
-  std::vector<std::string> args = {"sbatch", "--parsable", "--job-name=motes-" + step, "--chdir=" + plan.LogFolder(),
-                                   "--output=" + log, "--cpus-per-task=" + std::to_string(cpus)};
+std::vector<std::string> Common(const FarmPlan& plan, const std::string& step, const std::string& log, int32_t cpus,
+                                const std::vector<std::string>& after) {
+  std::vector<std::string> args = {"sbatch",
+                                   "--parsable",
+                                   "--job-name=motes-" + step,
+                                   "--chdir=" + plan.LogFolder(),
+                                   "--output=" + log,
+                                   "--cpus-per-task=" + std::to_string(cpus)};
   if (!plan.partition.empty()) args.push_back("--partition=" + plan.partition);
   if (!plan.timeLimit.empty()) args.push_back("--time=" + plan.timeLimit);
   if (!after.empty()) {

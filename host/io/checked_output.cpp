@@ -1,11 +1,10 @@
 #include "host/io/checked_output.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 

@@ -7,11 +7,10 @@
 // own cause ("no space left on device", "file too large", "broken pipe").
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <sys/types.h>
 
 namespace motes::host {
 

@@ -3,9 +3,8 @@
 // the environment, its standard output captured or sent to a file.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -15,9 +14,9 @@ class ChildProcess {
  public:
   struct Result {
     bool started = false;
-    int status = -1;      // the exit status, or 128 + the signal that ended it
-    std::string out;      // standard output, when captured
-    std::string error;    // why it could not be started
+    int status = -1;    // the exit status, or 128 + the signal that ended it
+    std::string out;    // standard output, when captured
+    std::string error;  // why it could not be started
   };
 
   // Runs `argv` (argv[0] looked up on PATH when it has no '/') to its end,

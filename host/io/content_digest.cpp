@@ -1,12 +1,11 @@
 #include "host/io/content_digest.h"
 
-#include <unistd.h>
-#include <xxhash.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <unistd.h>
 #include <vector>
+#include <xxhash.h>
 
 #include "host/io/errno_text.h"
 #include "host/io/input_file.h"

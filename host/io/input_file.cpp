@@ -1,10 +1,9 @@
 #include "host/io/input_file.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "host/io/errno_text.h"
 

@@ -5,11 +5,10 @@
 // identity (device and inode), which the decoded-image cache is keyed on.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
 
 namespace motes::host {
 

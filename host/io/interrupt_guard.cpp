@@ -1,11 +1,10 @@
 #include "host/io/interrupt_guard.h"
 
-#include <time.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <csignal>
 #include <cstring>
+#include <time.h>
+#include <unistd.h>
 
 namespace motes::host {
 namespace {

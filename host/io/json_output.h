@@ -3,9 +3,8 @@
 // need not be): such bytes come out as U+FFFD.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace motes::host {
 

@@ -1,10 +1,5 @@
 #include "host/io/output_file.h"
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -13,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "host/io/checked_output.h"
 #include "host/io/errno_text.h"
@@ -60,8 +59,7 @@ std::string LeftAlone(mode_t mode) {
 std::string OutputFile::TemporaryName(const std::string& targetName, pid_t writer, unsigned long long unique) {
   char digits[kUniqueDigits + 1];
   std::snprintf(digits, sizeof digits, "%016llx", unique);
-  return "." + targetName.substr(0, kNameBytesKept) + "." + std::to_string(writer) + "-" + digits +
-         kTemporarySuffix;
+  return "." + targetName.substr(0, kNameBytesKept) + "." + std::to_string(writer) + "-" + digits + kTemporarySuffix;
 }
 
 bool OutputFile::IsTemporaryName(const std::string& name, pid_t* writer) {

@@ -13,12 +13,11 @@
 //  - "-" means standard output.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 namespace motes::host {
 
@@ -61,8 +60,7 @@ class OutputFile {
   // it is still absent. Either way the file that lost is removed. False with
   // a reason, `refused` telling whether `keep` refused; on a file system
   // that cannot swap, `keep` is shown the target just before a plain rename.
-  bool CommitExchange(const std::function<bool(const std::string& replaced)>& keep, bool* refused,
-                      std::string* error);
+  bool CommitExchange(const std::function<bool(const std::string& replaced)>& keep, bool* refused, std::string* error);
   // Removes the temporary; the target is left as it was.
   void Abandon();
 

@@ -1,12 +1,5 @@
 #include "host/io/output_folder_lock.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -14,7 +7,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "host/io/errno_text.h"
 #include "host/io/interrupt_guard.h"
@@ -43,7 +42,8 @@ std::string ReadText(int fd) {
 }
 
 std::string Frames(int32_t first, int32_t last) {
-  return first == last ? "frame " + std::to_string(first) : "frames " + std::to_string(first) + "-" + std::to_string(last);
+  return first == last ? "frame " + std::to_string(first)
+                       : "frames " + std::to_string(first) + "-" + std::to_string(last);
 }
 
 // "claim FIRST LAST SUMMARY\nDESCRIPTION\n"; false when it is not that.
@@ -289,9 +289,8 @@ int OutputFolderLock::RemoveStaleTemporaries(const std::function<bool(const std:
     if (isFrame && isFrame(target, &frame)) {
       // Whichever machine the writer ran on: a frame is written only under
       // a claim.
-      stale = std::none_of(others.begin(), others.end(), [frame](const OtherRun& o) {
-        return frame >= o.claim.first && frame <= o.claim.last;
-      });
+      stale = std::none_of(others.begin(), others.end(),
+                           [frame](const OtherRun& o) { return frame >= o.claim.first && frame <= o.claim.last; });
     } else if (std::find(summaryNames.begin(), summaryNames.end(), target) != summaryNames.end()) {
       stale = std::none_of(others.begin(), others.end(), [](const OtherRun& o) { return o.claim.summary; });
     } else {

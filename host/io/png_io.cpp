@@ -1,15 +1,14 @@
 #include "host/io/png_io.h"
 
-#include <libdeflate.h>
-#include <png.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <libdeflate.h>
 #include <new>
+#include <png.h>
+#include <unistd.h>
 #include <vector>
 
 #include "host/io/errno_text.h"
@@ -77,8 +76,8 @@ class ChunkCheck {
       ++offset_;
       if (headerBytes_ < 8) continue;
       headerBytes_ = 0;
-      const uint64_t length = (uint64_t{header_[0]} << 24) | (uint64_t{header_[1]} << 16) |
-                              (uint64_t{header_[2]} << 8) | header_[3];
+      const uint64_t length =
+          (uint64_t{header_[0]} << 24) | (uint64_t{header_[1]} << 16) | (uint64_t{header_[2]} << 8) | header_[3];
       // Data and CRC follow the header.
       if (length > 0x7fffffffu || offset_ + length + 4 > total_) return Fail();
       next_ = offset_ + length + 4;
@@ -422,7 +421,8 @@ bool EncodeInto(const Bitmap& image, int compression, const PngMetadata& metadat
     return false;
   }
   std::vector<uint8_t> deflated(libdeflate_zlib_compress_bound(compressor, rows.size()));
-  const std::size_t size = libdeflate_zlib_compress(compressor, rows.data(), rows.size(), deflated.data(), deflated.size());
+  const std::size_t size =
+      libdeflate_zlib_compress(compressor, rows.data(), rows.size(), deflated.data(), deflated.size());
   if (size == 0) {
     *error = "cannot encode: compression failed";
     return false;
@@ -435,8 +435,8 @@ bool EncodeInto(const Bitmap& image, int compression, const PngMetadata& metadat
   uint8_t header[13];
   PutBe32(header, static_cast<uint32_t>(image.GetWidth()));
   PutBe32(header + 4, static_cast<uint32_t>(image.GetHeight()));
-  header[8] = 8;                 // bits per sample
-  header[9] = alpha ? 6 : 2;     // RGBA or RGB
+  header[8] = 8;                             // bits per sample
+  header[9] = alpha ? 6 : 2;                 // RGBA or RGB
   header[10] = header[11] = header[12] = 0;  // deflate, adaptive filters, not interlaced
   PutChunk(png, "IHDR", header, sizeof header);
   const uint8_t perceptual = 0;

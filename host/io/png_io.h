@@ -42,7 +42,6 @@ struct PngMetadata {
   const std::string* Text(const std::string& keyword) const;
 };
 
-
 class PngIo {
  public:
   // Larger images are refused before any pixel memory is taken.
@@ -91,9 +90,8 @@ class PngIo {
   // only when absent or a regular file, and only by the whole new file.
   // False with a reason; `notice` (when given) receives what OutputFile
   // notices (a symbolic link followed).
-  static bool Write(const std::string& path, const Bitmap& image, std::string* error,
-                    std::string* notice = nullptr, int compression = kDefaultCompression,
-                    const PngMetadata& metadata = PngMetadata());
+  static bool Write(const std::string& path, const Bitmap& image, std::string* error, std::string* notice = nullptr,
+                    int compression = kDefaultCompression, const PngMetadata& metadata = PngMetadata());
   // Writes bytes already encoded (by Encode) the same way.
   static bool WriteEncoded(const std::string& path, const std::vector<uint8_t>& png, std::string* error,
                            std::string* notice = nullptr);
@@ -103,8 +101,7 @@ class PngIo {
   static constexpr uint32_t kAspectTermLimit = 100000;
   static std::pair<uint32_t, uint32_t> AspectTerms(double value, uint32_t limit = kAspectTermLimit);
   // Encodes the image as PNG onto a stream.
-  static bool Encode(const Bitmap& image, std::FILE* stream, std::string* error,
-                     int compression = kDefaultCompression);
+  static bool Encode(const Bitmap& image, std::FILE* stream, std::string* error, int compression = kDefaultCompression);
 };
 
 }  // namespace motes::host

@@ -1,7 +1,5 @@
 #include "host/render/assemble_job.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -9,6 +7,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 #include "host/io/output_folder_lock.h"
 #include "host/render/earlier_frames.h"
@@ -35,8 +34,8 @@ int AssembleJob::FindFrames(const FramePattern& pattern, std::vector<int32_t>* f
       if (at == static_cast<int32_t>(frames->size()) || (*frames)[at] != f) missing.push_back(f);
     }
     if (!missing.empty()) {
-      Error(Folder() + ": frames " + EarlierFrames::Ranges(missing) + " of " + std::to_string(options_.first) +
-            "-" + std::to_string(options_.last) + " are missing (" + pattern.Name(missing.front()) + ")");
+      Error(Folder() + ": frames " + EarlierFrames::Ranges(missing) + " of " + std::to_string(options_.first) + "-" +
+            std::to_string(options_.last) + " are missing (" + pattern.Name(missing.front()) + ")");
       return kBadInput;
     }
     frames->clear();
@@ -52,8 +51,8 @@ int AssembleJob::FindFrames(const FramePattern& pattern, std::vector<int32_t>* f
     for (std::size_t i = 1; i < frames->size(); ++i) {
       for (int32_t f = (*frames)[i - 1] + 1; f < (*frames)[i]; ++f) gaps.push_back(f);
     }
-    Error(Folder() + ": frames " + EarlierFrames::Ranges(gaps) + " are missing between " +
-          std::to_string(first) + " and " + std::to_string(last) + " (--frames A-B assembles a part)");
+    Error(Folder() + ": frames " + EarlierFrames::Ranges(gaps) + " are missing between " + std::to_string(first) +
+          " and " + std::to_string(last) + " (--frames A-B assembles a part)");
     return kBadInput;
   }
   return kOk;
@@ -150,8 +149,8 @@ int AssembleJob::Run() {
         FrameMetadata meta;
         if (ReadFrame(pattern, f, &pixels, &meta, &out)) {
           if (pixels.GetWidth() != width || pixels.GetHeight() != height || meta.frameRate != reference.frameRate ||
-              meta.start != reference.start || meta.end != reference.end ||
-              meta.transparent != reference.transparent || meta.pixelAspect != reference.pixelAspect) {
+              meta.start != reference.start || meta.end != reference.end || meta.transparent != reference.transparent ||
+              meta.pixelAspect != reference.pixelAspect) {
             out.failed = out.foreign = true;
             out.problem = FileOf(pattern, f) + ": not of the same render as " + pattern.Name(first) +
                           " (its size, frame rate, scene frames, alpha or pixel aspect differ)";

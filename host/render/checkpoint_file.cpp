@@ -1,13 +1,12 @@
 #include "host/render/checkpoint_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <xxhash.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+#include <xxhash.h>
 
 #include "host/io/errno_text.h"
 #include "host/io/input_file.h"
@@ -101,8 +100,7 @@ CheckpointFile::Verdict ReadLayout(InputFile& file, Header* h, std::vector<uint6
   }
   const uint32_t format = Get32(head + 8);
   if (format != CheckpointFile::kFormat) {
-    *why = "is a checkpoint of format " + std::to_string(format) + ", not " +
-           std::to_string(CheckpointFile::kFormat);
+    *why = "is a checkpoint of format " + std::to_string(format) + ", not " + std::to_string(CheckpointFile::kFormat);
     return Verdict::kOtherBuild;
   }
   h->effects = Get32(head + 12);
@@ -111,10 +109,8 @@ CheckpointFile::Verdict ReadLayout(InputFile& file, Header* h, std::vector<uint6
   h->frame = static_cast<int32_t>(Get32(head + 48));
   h->seed = Get32(head + 52);
   h->position = Get64(head + 56);
-  if (h->effects > CheckpointFile::kMaxEffects ||
-      kHeaderBytes + 8 * uint64_t{h->effects} + kSumBytes > length) {
-    *why = "names " + std::to_string(h->effects) + " effects, more than its " + std::to_string(length) +
-           " bytes hold";
+  if (h->effects > CheckpointFile::kMaxEffects || kHeaderBytes + 8 * uint64_t{h->effects} + kSumBytes > length) {
+    *why = "names " + std::to_string(h->effects) + " effects, more than its " + std::to_string(length) + " bytes hold";
     return Verdict::kDamaged;
   }
   std::vector<unsigned char> table(8 * std::size_t{h->effects});
@@ -142,13 +138,13 @@ CheckpointFile::Verdict ReadLayout(InputFile& file, Header* h, std::vector<uint6
 
 CheckpointFile::Verdict Compare(const CheckpointIdentity& found, const CheckpointIdentity& wanted, std::string* why) {
   if (found.scene != wanted.scene) {
-    *why = "was made from another scene (content " + found.scene.Hex() + ", this scene's is " + wanted.scene.Hex() +
-           ")";
+    *why =
+        "was made from another scene (content " + found.scene.Hex() + ", this scene's is " + wanted.scene.Hex() + ")";
     return CheckpointFile::Verdict::kOtherScene;
   }
   if (found.build != wanted.build) {
-    *why = "was made by another build of motes (build " + found.build.Hex() + ", this one is " +
-           wanted.build.Hex() + ")";
+    *why =
+        "was made by another build of motes (build " + found.build.Hex() + ", this one is " + wanted.build.Hex() + ")";
     return CheckpointFile::Verdict::kOtherBuild;
   }
   return CheckpointFile::Verdict::kRestorable;

@@ -41,14 +41,17 @@ bool FrameMetadata::FromPng(const PngMetadata& png, FrameMetadata* out, std::str
   const std::string* rate = png.Text(kFrameRateKey);
   const std::string* range = png.Text(kSceneFramesKey);
   if (frame == nullptr || rate == nullptr || range == nullptr) {
-    *error = "not a frame motes wrote (no '" + std::string(frame == nullptr ? kFrameKey : rate == nullptr ? kFrameRateKey : kSceneFramesKey) +
+    *error = "not a frame motes wrote (no '" +
+             std::string(frame == nullptr  ? kFrameKey
+                         : rate == nullptr ? kFrameRateKey
+                                           : kSceneFramesKey) +
              "' text chunk)";
     return false;
   }
   const std::size_t dash = range->find('-');
   if (!ParseInt(*frame, &m.frame) || !ParseInt(*rate, &m.frameRate) || dash == std::string::npos ||
-      !ParseInt(range->substr(0, dash), &m.start) || !ParseInt(range->substr(dash + 1), &m.end) ||
-      m.frameRate < 1 || m.frameRate > SceneSettings::kMaxFrameRate || m.start < 0 || m.start > m.end ||
+      !ParseInt(range->substr(0, dash), &m.start) || !ParseInt(range->substr(dash + 1), &m.end) || m.frameRate < 1 ||
+      m.frameRate > SceneSettings::kMaxFrameRate || m.start < 0 || m.start > m.end ||
       m.end > SceneSettings::kMaxFrame || m.frame < m.start || m.frame > m.end) {
     *error = "its text chunks are damaged (frame '" + *frame + "', frame rate '" + *rate + "', scene frames '" +
              *range + "')";

@@ -23,7 +23,7 @@ namespace motes::host {
 struct EncodedFrame {
   int32_t frame = 0;
   bool failed = false;
-  std::string problem;        // when failed: the whole message
+  std::string problem;  // when failed: the whole message
   // When failed: the frame's file is not one of the render's (missing,
   // damaged, another render's), as opposed to an output that failed.
   bool foreign = false;

@@ -1,12 +1,11 @@
 #include "host/render/preview_writer.h"
 
-#include <webp/encode.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <webp/encode.h>
 
 #include "host/io/errno_text.h"
 #include "host/io/output_file.h"
@@ -90,8 +89,8 @@ bool PreviewWriter::Begin(const std::string& path, int32_t width, int32_t height
   if (!file->Open(path, error)) return false;
   if (notice != nullptr) *notice = file->Notice();
   // RIFF, VP8X (animation; canvas size), ANIM (background, loop forever).
-  uint8_t header[12 + 18 + 14] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'X', 10, 0, 0, 0,
-                                  kAnimationFlag};
+  uint8_t header[12 + 18 + 14] = {'R', 'I', 'F', 'F', 0,   0,  0, 0, 'W', 'E',           'B',
+                                  'P', 'V', 'P', '8', 'X', 10, 0, 0, 0,   kAnimationFlag};
   Put24(header + 24, static_cast<uint32_t>(width_ - 1));
   Put24(header + 27, static_cast<uint32_t>(height_ - 1));
   std::memcpy(header + 30, "ANIM", 4);
@@ -142,8 +141,7 @@ bool PreviewWriter::Append(const std::vector<uint8_t>& webp, int64_t durationMs,
 
 bool PreviewWriter::EncodeFrame(const Bitmap& frame, std::vector<uint8_t>* webp, std::string* error) const {
   webp->clear();
-  if (!begun_ || frame.GetBits() == nullptr || frame.GetWidth() != sourceWidth_ ||
-      frame.GetHeight() != sourceHeight_) {
+  if (!begun_ || frame.GetBits() == nullptr || frame.GetWidth() != sourceWidth_ || frame.GetHeight() != sourceHeight_) {
     *error = "preview: frame does not match the preview";
     return false;
   }

@@ -54,8 +54,8 @@ class PreviewWriter {
   bool EncodeFrame(const Bitmap& frame, std::vector<uint8_t>* webp, std::string* error) const;
   // One picture of width x height (scaled from the frame's size) with
   // WebP's `method` (0 fastest to 6 smallest) at the preview's quality.
-  static bool EncodePicture(const Bitmap& frame, int32_t width, int32_t height, int method,
-                            std::vector<uint8_t>* webp, std::string* error);
+  static bool EncodePicture(const Bitmap& frame, int32_t width, int32_t height, int method, std::vector<uint8_t>* webp,
+                            std::string* error);
   // Offers the next rendered frame; only the sampled ones are encoded.
   bool Add(const Bitmap& frame, std::string* error);
   // Offers the next frame encoded already: `webp` holds what EncodeFrame

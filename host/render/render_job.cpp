@@ -1,16 +1,15 @@
 #include "host/render/render_job.h"
 
-#include <sched.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sched.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 
 #include "host/io/checked_output.h"
 #include "host/io/errno_text.h"
@@ -30,7 +29,6 @@
 
 namespace motes::host {
 namespace {
-
 
 // How often the bars are redrawn while the next frame is awaited.
 constexpr std::chrono::milliseconds kPollInterval{50};
@@ -74,10 +72,10 @@ int RenderJob::SettleEarlierFrames(const FramePattern& pattern, int32_t first, i
   // other chunks) fill too.
   const std::vector<int32_t> left = EarlierFrames::Outside(earlier, first, last);
   if (!left.empty() && !options_.resume) {
-    Warn(options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" +
-          (left.size() == 1 ? "" : "s") + " of an earlier render that this one leaves as they are: " +
-          EarlierFrames::Ranges(left) + " (" + pattern.Name(left.front()) +
-          (left.size() > 1 ? " to " + pattern.Name(left.back()) : "") + "); --clean removes them first");
+    Warn(options_.outputFolder + " holds " + std::to_string(left.size()) + " frame" + (left.size() == 1 ? "" : "s") +
+         " of an earlier render that this one leaves as they are: " + EarlierFrames::Ranges(left) + " (" +
+         pattern.Name(left.front()) + (left.size() > 1 ? " to " + pattern.Name(left.back()) : "") +
+         "); --clean removes them first");
   }
   return kOk;
 }
@@ -149,8 +147,8 @@ int RenderJob::Run() {
       claim.first = first;
       claim.last = last;
       claim.summary = options_.sheet || options_.preview;
-      const std::string holder = "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath +
-                                 " -o " + options_.outputFolder + " --frames " + std::to_string(first) + "-" +
+      const std::string holder = "pid " + std::to_string(::getpid()) + ": motes render " + options_.scenePath + " -o " +
+                                 options_.outputFolder + " --frames " + std::to_string(first) + "-" +
                                  std::to_string(last);
       // Earlier frames are settled before any other run can register, so
       // --clean never removes what another run is writing.
@@ -309,8 +307,7 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
   // pictures are whole frames, taken in order, so with one the window
   // holds two blocks per worker and two more.
   // Frames for standard output wait here too, as whole files.
-  const int64_t span =
-      sequence.HasVideo() || output.toStandardOutput ? 2 * int64_t{workers} * plan.block + 2 : total;
+  const int64_t span = sequence.HasVideo() || output.toStandardOutput ? 2 * int64_t{workers} * plan.block + 2 : total;
   FrameWindow window(first, last, static_cast<int32_t>(std::min<int64_t>(span, INT32_MAX)));
   WorkerPool pool(window, std::move(plan), options_.scenePath);
   if (scouted) {
@@ -418,8 +415,8 @@ int RenderJob::RenderFrames(const Scene& scene, RenderHost& host, DecodedImageCa
     summary_.replaySeconds = replayTook.count();
   }
   if (options_.frames) {
-    summary_.AddOutput("frames", ToStandardOutput() ? std::string(OutputFile::kStandardOutput)
-                                                    : (folder / pattern.Text()).string());
+    summary_.AddOutput(
+        "frames", ToStandardOutput() ? std::string(OutputFile::kStandardOutput) : (folder / pattern.Text()).string());
   }
   if (pool.Written() > 0) {
     summary_.checkpointsWritten = pool.Written();

@@ -98,8 +98,7 @@ class RenderJob {
   // The cores this process may run on (at least 1, at most kMaxJobs).
   static int32_t DefaultJobs();
 
-  RenderJob(const ModuleLoader& module, RenderOptions options, std::FILE* out = stdout,
-            std::FILE* err = stderr)
+  RenderJob(const ModuleLoader& module, RenderOptions options, std::FILE* out = stdout, std::FILE* err = stderr)
       : module_(module), options_(std::move(options)), out_(out), err_(err) {}
 
   // Messages go to err, the summary to out; the result is the exit status.

@@ -30,8 +30,8 @@ std::string RenderSummary::Text() const {
   text += "\n";
   if (!startedFrom.empty()) text += "motes: started from checkpoint " + startedFrom + "\n";
   if (replayed > 0) {
-    std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId64 " replayed first in %.2f s\n",
-                  replayedFrom, replayedFrom + replayed - 1, replaySeconds);
+    std::snprintf(line, sizeof line, "motes: frames %" PRId32 "-%" PRId64 " replayed first in %.2f s\n", replayedFrom,
+                  replayedFrom + replayed - 1, replaySeconds);
     text += line;
   }
   // The frames are where the user asked for them; the other files are named.
@@ -54,14 +54,14 @@ std::string RenderSummary::FileLine(const Output& output) {
 std::string RenderSummary::Json() const {
   using Json = nlohmann::ordered_json;
   Json j;
-  j["frames"] = {{"first", first}, {"last", last}, {"count", Frames()}, {"rendered", Rendered()}, {"complete", complete}};
+  j["frames"] = {
+      {"first", first}, {"last", last}, {"count", Frames()}, {"rendered", Rendered()}, {"complete", complete}};
   j["seconds"] = seconds;
   j["fps"] = FramesPerSecond(Rendered(), seconds);
   j["startedFrom"] = JsonOutput::TextOrNull(startedFrom);
-  j["replayed"] = replayed > 0 ? Json({{"first", replayedFrom},
-                                       {"last", replayedFrom + replayed - 1},
-                                       {"seconds", replaySeconds}})
-                               : Json(nullptr);
+  j["replayed"] =
+      replayed > 0 ? Json({{"first", replayedFrom}, {"last", replayedFrom + replayed - 1}, {"seconds", replaySeconds}})
+                   : Json(nullptr);
   j["liveAtLast"] = liveAtLast ? Json(*liveAtLast) : Json(nullptr);
   j["checkpointsWritten"] = checkpointsWritten;
   j["warnings"] = warnings;

@@ -59,8 +59,7 @@ bool RenderWorker::StartFrom(const Checkpoint& checkpoint) {
 
 bool RenderWorker::SeekFrom(const Checkpoint* origin, int32_t frame, const Renderer::Progress& progress) {
   const bool goOn = seeker_->PositionKnown() && seeker_->Position() <= frame;
-  const bool closer = origin != nullptr && origin->frame <= frame &&
-                      (!goOn || seeker_->Position() < origin->frame);
+  const bool closer = origin != nullptr && origin->frame <= frame && (!goOn || seeker_->Position() < origin->frame);
   // A refused origin leaves the position unknown: the seek begins at the
   // scene's start.
   const bool restored = closer && StartFrom(*origin);

@@ -78,7 +78,9 @@ class RenderWorker {
   // when it began at the origin.
   bool SeekFrom(const Checkpoint* origin, int32_t frame, const Renderer::Progress& progress);
   // Whether the objects stand just before `frame`.
-  bool StandsAt(int32_t frame) const { return seeker_ != nullptr && seeker_->PositionKnown() && seeker_->Position() == frame; }
+  bool StandsAt(int32_t frame) const {
+    return seeker_ != nullptr && seeker_->PositionKnown() && seeker_->Position() == frame;
+  }
   // Renders the frame (replaying up to it from where the objects stand,
   // reporting to `seekProgress`), encodes it and writes its file. A frame
   // that cannot be made comes back failed with the message.

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "motes/keys.h"
 #include "model/numeric.h"
+#include "motes/keys.h"
 
 namespace motes::host {
 

@@ -6,8 +6,7 @@
 
 namespace motes::host {
 
-bool Scout::Walk(const Checkpoint* origin, int32_t until, const Wants& wants, const Take& take,
-                 const Spare& spare) {
+bool Scout::Walk(const Checkpoint* origin, int32_t until, const Wants& wants, const Take& take, const Spare& spare) {
   fromOrigin_ = origin != nullptr && origin->frame <= until && seeker_.Restore(*origin);
   if (!fromOrigin_) {
     // A refused origin leaves the objects partly restored: from the start.

@@ -31,8 +31,8 @@ bool Seeker::Capture(Checkpoint* c) const {
     // snapshot of the same effect rarely grows); only when it is too small
     // is the size asked and a larger one made.
     if (snapshot.bytes != nullptr && snapshot.capacity > 0) {
-      const int32_t written =
-          effects[i]->SaveState(snapshot.bytes.get(), static_cast<int32_t>(std::min<std::size_t>(snapshot.capacity, INT32_MAX)));
+      const int32_t written = effects[i]->SaveState(
+          snapshot.bytes.get(), static_cast<int32_t>(std::min<std::size_t>(snapshot.capacity, INT32_MAX)));
       if (written > 0) {
         snapshot.size = static_cast<std::size_t>(written);
         continue;

@@ -20,9 +20,9 @@ class Seeker {
  public:
   // What the seeks did, for tests, benchmarks and the live preview.
   struct Counts {
-    int64_t replayed = 0;   // frames replayed
-    int64_t restarts = 0;   // seeks that began at the scene's start
-    int64_t restored = 0;   // seeks that began at a checkpoint
+    int64_t replayed = 0;     // frames replayed
+    int64_t restarts = 0;     // seeks that began at the scene's start
+    int64_t restored = 0;     // seeks that began at a checkpoint
     int64_t checkpoints = 0;  // checkpoints made
   };
 

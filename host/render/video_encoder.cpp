@@ -7,18 +7,17 @@ extern "C" {
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <libdeflate.h>
 #include <libimagequant.h>
 #include <omp.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "host/io/errno_text.h"
@@ -83,9 +82,9 @@ SwsContext* Converter(int width, int height, AVPixelFormat to) {
   if (kept.context != nullptr && kept.width == width && kept.height == height && kept.to == to) return kept.context;
   sws_freeContext(kept.context);
   // Exact chroma (no dithering or fast paths that round differently).
-  kept.context = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, to,
-                                SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP | SWS_BITEXACT, nullptr, nullptr,
-                                nullptr);
+  kept.context =
+      sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, to,
+                     SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP | SWS_BITEXACT, nullptr, nullptr, nullptr);
   kept.width = width;
   kept.height = height;
   kept.to = to;
@@ -269,8 +268,8 @@ bool VideoEncoder::OpenFile(const std::string& path, const Settings& settings, s
   QualityRange(format_, &least, &most);
   if (settings.quality >= 0 && (most == 0 || settings.quality < least || settings.quality > most)) {
     *error = most == 0 ? std::string(info.extension) + " takes no quality setting"
-                       : "the quality of " + std::string(info.extension) + " is " + std::to_string(least) +
-                             " to " + std::to_string(most);
+                       : "the quality of " + std::string(info.extension) + " is " + std::to_string(least) + " to " +
+                             std::to_string(most);
     return false;
   }
   auto codec = std::make_unique<Codec>();
@@ -286,8 +285,8 @@ bool VideoEncoder::OpenFile(const std::string& path, const Settings& settings, s
   }
   constexpr int kIoBuffer = 1 << 16;
   auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
-  codec->io = buffer != nullptr ? avio_alloc_context(buffer, kIoBuffer, 1, codec.get(), nullptr, &WritePacket, &Seek)
-                                : nullptr;
+  codec->io =
+      buffer != nullptr ? avio_alloc_context(buffer, kIoBuffer, 1, codec.get(), nullptr, &WritePacket, &Seek) : nullptr;
   codec->packet = av_packet_alloc();
   codec->context = avcodec_alloc_context3(encoder);
   if (codec->io == nullptr || codec->packet == nullptr || codec->context == nullptr) {
@@ -533,8 +532,8 @@ bool VideoEncoder::WriteGifFrames(std::string* error) {
     return false;
   }
   std::unique_ptr<liq_result, void (*)(liq_result*)> kept(result, &liq_result_destroy);
-  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
-      libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(libdeflate_alloc_decompressor(),
+                                                                                        &libdeflate_free_decompressor);
   if (inflater == nullptr || ::lseek(codec.spool, 0, SEEK_SET) != 0) {
     *error = "cannot read the frames kept for the palette";
     return false;
@@ -571,7 +570,8 @@ bool VideoEncoder::WriteGifFrames(std::string* error) {
       *error = "out of memory for a frame";
       return false;
     }
-    for (std::size_t y = 0; y < height; ++y) rows[y] = frame->data[0] + y * static_cast<std::size_t>(frame->linesize[0]);
+    for (std::size_t y = 0; y < height; ++y)
+      rows[y] = frame->data[0] + y * static_cast<std::size_t>(frame->linesize[0]);
     const liq_error mapped = liq_write_remapped_image_rows(result, image, rows.data());
     liq_image_destroy(image);
     if (mapped != LIQ_OK) {

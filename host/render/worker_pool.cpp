@@ -143,7 +143,8 @@ void WorkerPool::Scouting() {
   const int32_t size = std::max(plan_.block, 1);
   const auto handsOver = [&](int32_t at) {
     const int64_t offset = int64_t{at} - plan_.first;
-    return offset >= 0 && at <= plan_.last && offset % size == 0 && handedOver_[static_cast<std::size_t>(offset / size)];
+    return offset >= 0 && at <= plan_.last && offset % size == 0 &&
+           handedOver_[static_cast<std::size_t>(offset / size)];
   };
   int32_t until = INT32_MIN;
   for (std::size_t b = blocks_.size(); b-- > 0;) {

@@ -1,10 +1,9 @@
 #include "host/scene/decoded_image_cache.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "host/io/png_io.h"
 #include "host/scene/resource_images.h"

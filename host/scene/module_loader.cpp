@@ -1,11 +1,10 @@
 #include "host/scene/module_loader.h"
 
+#include <climits>
 #include <dlfcn.h>
+#include <filesystem>
 #include <link.h>
 #include <unistd.h>
-
-#include <climits>
-#include <filesystem>
 
 #include "host/io/input_file.h"
 

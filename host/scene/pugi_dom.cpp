@@ -105,8 +105,7 @@ ParseResult Failure(const std::string& text, std::size_t offset, int line, const
   // Column of the offset within its line, 1-based.
   const std::size_t lineStart = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
   const std::size_t column = offset - (lineStart == std::string::npos ? 0 : lineStart + 1) + 1;
-  result.message = "line " + std::to_string(result.line) + ", column " + std::to_string(column) + ": " +
-                   description;
+  result.message = "line " + std::to_string(result.line) + ", column " + std::to_string(column) + ": " + description;
   return result;
 }
 
@@ -147,9 +146,8 @@ ParseResult XmlDocument::Parse(const std::string& text) {
   for (std::size_t at = text_.find('\n'); at != std::string::npos; at = text_.find('\n', at + 1)) {
     lineStarts_.push_back(at + 1);
   }
-  const pugi::xml_parse_result parsed =
-      document_.load_buffer(text_.data(), text_.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                            pugi::encoding_utf8);
+  const pugi::xml_parse_result parsed = document_.load_buffer(
+      text_.data(), text_.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
   ParseResult result;
   if (!parsed) {
     const auto offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(parsed.offset, 0));

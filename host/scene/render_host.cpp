@@ -1,13 +1,11 @@
 #include "host/scene/render_host.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <numeric>
 #include <new>
-
+#include <numeric>
+#include <unistd.h>
 
 namespace motes::host {
 namespace {
@@ -83,9 +81,7 @@ void RenderHost::GetFrameSize(int32_t* width, int32_t* height) {
   if (height) *height = frame_.GetHeight();
 }
 
-void RenderHost::SetPixelAspect(double aspect) {
-  pixelAspect_ = std::isfinite(aspect) && aspect > 0.0 ? aspect : 1.0;
-}
+void RenderHost::SetPixelAspect(double aspect) { pixelAspect_ = std::isfinite(aspect) && aspect > 0.0 ? aspect : 1.0; }
 
 void RenderHost::GetPixelAspect(int32_t* a, int32_t* b) {
   // The aspect as a reduced fraction over 10000 (objects only compare it).
@@ -114,8 +110,7 @@ float RenderHost::GetScaleFactor(int32_t index) {
   return static_cast<float>(static_cast<double>(width) / height * pixelAspect_);
 }
 
-bool RenderHost::ReadImage(const std::string& utf8Name, Bitmap* image, std::string* path,
-                           std::string* reason) {
+bool RenderHost::ReadImage(const std::string& utf8Name, Bitmap* image, std::string* path, std::string* reason) {
   image->Create(0, 0);
   *path = Resolve(utf8Name);
   if (utf8Name.empty()) {
@@ -210,8 +205,8 @@ void RenderHost::Release(Bitmap* image, Family family) {
 
 bool RenderHost::CheckBalance(std::string* message) const {
   if (live_.empty() && foreignReleases_ == 0) return true;
-  *message = "image balance: " + std::to_string(handedOut_) + " images handed out, " +
-             std::to_string(givenBack_) + " given back";
+  *message = "image balance: " + std::to_string(handedOut_) + " images handed out, " + std::to_string(givenBack_) +
+             " given back";
   if (!live_.empty()) *message += ", " + std::to_string(live_.size()) + " never given back";
   if (foreignReleases_ != 0) {
     *message += ", " + std::to_string(foreignReleases_) +

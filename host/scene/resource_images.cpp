@@ -62,10 +62,10 @@ float Star(float x, float y) {
 }
 
 float Flake(float x, float y) {
-  constexpr float kArm = 0.88f;       // arm length
-  constexpr float kBranchAt = 0.5f;   // where the side branches start
-  constexpr float kBranch = 0.3f;     // side branch length
-  constexpr float kHalfWidth = 0.06f; // half thickness of every stroke
+  constexpr float kArm = 0.88f;                // arm length
+  constexpr float kBranchAt = 0.5f;            // where the side branches start
+  constexpr float kBranch = 0.3f;              // side branch length
+  constexpr float kHalfWidth = 0.06f;          // half thickness of every stroke
   float d = std::sqrt(x * x + y * y) - 0.12f;  // a small hub
   for (int k = 0; k < 6; ++k) {
     const float a = static_cast<float>(k) * std::numbers::pi_v<float> / 3.0f;
@@ -131,8 +131,10 @@ bool ResourceImages::Make(const char* name, int32_t id, Bitmap* image) {
       float sum = 0.0f;
       for (int sy = 0; sy < n; ++sy) {
         for (int sx = 0; sx < n; ++sx) {
-          const float x = (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / static_cast<float>(n)) / half - 1.0f;
-          const float y = (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / static_cast<float>(n)) / half - 1.0f;
+          const float x =
+              (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / static_cast<float>(n)) / half - 1.0f;
+          const float y =
+              (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / static_cast<float>(n)) / half - 1.0f;
           sum += entry->coverage(x, y);
         }
       }

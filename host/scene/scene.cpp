@@ -4,9 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
-#include <system_error>
-
 #include <sys/stat.h>
+#include <system_error>
 
 #include "host/io/errno_text.h"
 #include "host/scene/scene_attributes.h"
@@ -163,8 +162,8 @@ bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnosti
     }
     const SceneAttribute* attribute = SceneAttributes::Find(name);
     if (attribute == nullptr) {
-      error->message = "unknown attribute " + Quote(name) + " of <scene> (known: " +
-                       SceneAttributes::SceneNames() + ")";
+      error->message =
+          "unknown attribute " + Quote(name) + " of <scene> (known: " + SceneAttributes::SceneNames() + ")";
       return false;
     }
     if (!attribute->read(value, &settings_)) {
@@ -175,8 +174,8 @@ bool Scene::ReadSettings(pugi::xml_node root, const std::string& path, Diagnosti
   // Without its own, track time follows the frame rate.
   if (seen.count("timeBase") == 0) settings_.timeBase = settings_.frameRate;
   if (settings_.end < settings_.start) {
-    error->message = "the scene ends (end=" + std::to_string(settings_.end) + ") before it starts (start=" +
-                     std::to_string(settings_.start) + ")";
+    error->message = "the scene ends (end=" + std::to_string(settings_.end) +
+                     ") before it starts (start=" + std::to_string(settings_.start) + ")";
     return false;
   }
   // The media folder is relative to the scene file's folder.
@@ -206,8 +205,8 @@ bool Scene::ConfigureHost(const std::string& path, int line, Diagnostic* error) 
   error->file = path;
   error->line = line;
   if (!host_.SetFrameSize(settings_.width, settings_.height)) {
-    error->message = "cannot make a frame of " + std::to_string(settings_.width) + " x " +
-                     std::to_string(settings_.height);
+    error->message =
+        "cannot make a frame of " + std::to_string(settings_.width) + " x " + std::to_string(settings_.height);
     return false;
   }
   host_.SetFrameRate(settings_.frameRate);
@@ -220,8 +219,7 @@ bool Scene::ConfigureHost(const std::string& path, int line, Diagnostic* error) 
   if (!settings_.backgroundImage.empty()) {
     std::string file, reason;
     if (!host_.ReadImage(settings_.backgroundImage, &backgroundImage_, &file, &reason)) {
-      error->message = "background image " + Quote(settings_.backgroundImage) + " (" + file +
-                       "): " + reason;
+      error->message = "background image " + Quote(settings_.backgroundImage) + " (" + file + "): " + reason;
       return false;
     }
   }
@@ -263,8 +261,8 @@ bool Scene::ReadObject(pugi::xml_node node, const std::string& path, Diagnostic*
   }
   for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
     if (SceneAttributes::FindObject(a.name()) == nullptr) {
-      error->message = "unknown attribute " + Quote(a.name()) + " of <object> (known: " +
-                       SceneAttributes::ObjectNames() + ")";
+      error->message =
+          "unknown attribute " + Quote(a.name()) + " of <object> (known: " + SceneAttributes::ObjectNames() + ")";
       return false;
     }
   }
@@ -346,8 +344,7 @@ bool Scene::AttachShapes(const std::string& path, Diagnostic* error) {
     const auto found = byName_.find(o.shapeName);
     const SceneObject* target = found == byName_.end() ? nullptr : &objects_[found->second];
     if (target == nullptr) {
-      error->message = "effect " + Quote(o.name) + ": no object named " + Quote(o.shapeName) +
-                       " for its shape";
+      error->message = "effect " + Quote(o.name) + ": no object named " + Quote(o.shapeName) + " for its shape";
       return false;
     }
     if (target->shape == nullptr) {

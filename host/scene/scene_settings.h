@@ -38,9 +38,7 @@ struct SceneSettings {
   // The mode the objects are told: a background with alpha below 255 asks
   // for the modes that composite alpha (1 and 3), so the frames stay
   // transparent where nothing is drawn.
-  int32_t EffectiveRenderMode() const {
-    return background[3] < 255 ? (renderMode | kRenderKeepAlphaBit) : renderMode;
-  }
+  int32_t EffectiveRenderMode() const { return background[3] < 255 ? (renderMode | kRenderKeepAlphaBit) : renderMode; }
   // Whether the frames keep an alpha channel (RGBA files, a video with alpha).
   bool TransparentFrames() const { return (EffectiveRenderMode() & kRenderKeepAlphaBit) != 0; }
 

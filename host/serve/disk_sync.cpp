@@ -1,12 +1,10 @@
 #include "host/serve/disk_sync.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
-
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include "host/io/input_file.h"

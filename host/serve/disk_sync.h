@@ -3,10 +3,9 @@
 // saved back to it.
 #pragma once
 
-#include <sys/types.h>
-
 #include <ctime>
 #include <string>
+#include <sys/types.h>
 
 #include "host/serve/live_state.h"
 

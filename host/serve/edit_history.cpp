@@ -7,12 +7,13 @@ namespace motes::host {
 
 EditHistory::Step EditHistory::Difference(const std::string& before, const std::string& after) {
   const std::size_t shorter = std::min(before.size(), after.size());
-  const std::size_t head =
-      static_cast<std::size_t>(std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(shorter),
-                                             after.begin()).first - before.begin());
+  const std::size_t head = static_cast<std::size_t>(
+      std::mismatch(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(shorter), after.begin()).first -
+      before.begin());
   const std::size_t tail = static_cast<std::size_t>(
       std::mismatch(before.rbegin(), before.rbegin() + static_cast<std::ptrdiff_t>(shorter - head), after.rbegin())
-          .first - before.rbegin());
+          .first -
+      before.rbegin());
   Step step;
   step.at = head;
   step.removed = before.substr(head, before.size() - head - tail);

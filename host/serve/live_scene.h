@@ -9,9 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "host/serve/disk_sync.h"
 #include "host/serve/live_state.h"
@@ -26,8 +25,7 @@ class LiveScene {
  public:
   // `imageBudget` bounds the decoded images of every copy of the scene
   // together (an undo builds its copy beside the live one).
-  LiveScene(const ModuleLoader& module, std::string path,
-            int64_t imageBudget = DecodedImageCache::kDefaultBudget)
+  LiveScene(const ModuleLoader& module, std::string path, int64_t imageBudget = DecodedImageCache::kDefaultBudget)
       : state_(module, std::move(path), imageBudget),
         views_(state_),
         edits_(state_),

@@ -3,9 +3,8 @@
 // files inside the folder are named or read, within bounds.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "host/serve/live_state.h"
 

@@ -2,10 +2,9 @@
 
 #include <cmath>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
-
-#include <pugixml.hpp>
 
 #include "host/scene/render_host.h"
 #include "host/scene/scene.h"
@@ -83,7 +82,8 @@ std::string TypeWord(const std::string& type) {
   std::string word = type;
   for (const char* suffix : {"Effect", "Shape"}) {
     const std::string s(suffix);
-    if (word.size() > s.size() && word.compare(word.size() - s.size(), s.size(), s) == 0) word.resize(word.size() - s.size());
+    if (word.size() > s.size() && word.compare(word.size() - s.size(), s.size(), s) == 0)
+      word.resize(word.size() - s.size());
   }
   if (!word.empty() && word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] - 'A' + 'a');
   return word;
@@ -224,7 +224,8 @@ bool ObjectEdits::Delete(const std::string& name, ApiError* error) {
   if (!d.Parse(state_.text, error) || !d.Find(name, &object, error)) return false;
   std::string users;
   for (pugi::xml_node n : d.root.children("object")) {
-    if (name == n.attribute("shape").value()) users += std::string(users.empty() ? "'" : ", '") + n.attribute("name").value() + "'";
+    if (name == n.attribute("shape").value())
+      users += std::string(users.empty() ? "'" : ", '") + n.attribute("name").value() + "'";
   }
   if (!users.empty()) {
     *error = {400, "'" + name + "' is the shape of " + users + ": delete those first"};
@@ -291,7 +292,8 @@ bool ObjectEdits::SetSprites(const std::string& name, const json& sprites, ApiEr
       std::string problem;
       if (fileAttributes.count(key) != 0) {
         problem = SceneFields::FileNameProblem(text);
-        if (problem.empty()) problem = SceneFields::OutsideMediaFolder(state_.live->Objects().Settings().mediaFolder, text);
+        if (problem.empty())
+          problem = SceneFields::OutsideMediaFolder(state_.live->Objects().Settings().mediaFolder, text);
       } else if (textAttributes.count(key) != 0) {
         if (text.size() > 64 || !SceneFields::FileNameProblem(text).empty()) problem = "a short name";
       } else if (numberAttributes.count(key) != 0) {
@@ -309,8 +311,7 @@ bool ObjectEdits::SetSprites(const std::string& name, const json& sprites, ApiEr
   return Replace(d.Text(), name + "/sprites", error);
 }
 
-bool ObjectEdits::SetPoints(const std::string& name, const json& points, ApiError* error,
-                            const std::string& gesture) {
+bool ObjectEdits::SetPoints(const std::string& name, const json& points, ApiError* error, const std::string& gesture) {
   const SceneObject* live = SceneFields::Find(state_.live->Objects(), name, error);
   if (live == nullptr) return false;
   if (live->shape == nullptr) {

@@ -70,7 +70,8 @@ std::string Gesture(const json& body) {
   const auto it = body.find("gesture");
   if (it == body.end()) return "";
   std::string text = it->is_string() ? it->get<std::string>() : it->is_number_integer() ? it->dump() : "";
-  if (text.size() > 32 || text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-") != std::string::npos) return "";
+  if (text.size() > 32 || text.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz-") != std::string::npos)
+    return "";
   return text;
 }
 
@@ -130,18 +131,28 @@ ApiAnswer PreviewApi::Get(const std::string& path, const Params& params) {
 }
 
 ApiAnswer PreviewApi::Post(const std::string& path, const std::string& contentType, const std::string& text) {
-  static const std::set<std::string> kRoutes = {
-      "/api/field",         "/api/track",       "/api/undo",          "/api/redo",        "/api/save",
-      "/api/object/add",    "/api/object/duplicate", "/api/object/rename", "/api/object/delete", "/api/object/move",
-      "/api/sprites",       "/api/points",      "/api/source",        "/api/keep"};
+  static const std::set<std::string> kRoutes = {"/api/field",
+                                                "/api/track",
+                                                "/api/undo",
+                                                "/api/redo",
+                                                "/api/save",
+                                                "/api/object/add",
+                                                "/api/object/duplicate",
+                                                "/api/object/rename",
+                                                "/api/object/delete",
+                                                "/api/object/move",
+                                                "/api/sprites",
+                                                "/api/points",
+                                                "/api/source",
+                                                "/api/keep"};
   if (kRoutes.count(path) == 0) return Refusal({404, "no such request: " + path});
   json body;
   ApiAnswer refusal;
   if (!ParseBody(contentType, text, &body, &refusal)) return refusal;
   if (path == "/api/field") return Field(body);
   if (path == "/api/track") return Track(body);
-  if (path.rfind("/api/object/", 0) == 0 || path == "/api/sprites" || path == "/api/points" ||
-      path == "/api/source" || path == "/api/keep") {
+  if (path.rfind("/api/object/", 0) == 0 || path == "/api/sprites" || path == "/api/points" || path == "/api/source" ||
+      path == "/api/keep") {
     return ObjectChange(path, body);
   }
   return Action(path, body);
@@ -159,8 +170,8 @@ ApiAnswer PreviewApi::ObjectChange(const std::string& path, const json& body) {
     const bool hasType = type != body.end() && type->is_string();
     const bool hasPreset = preset != body.end() && preset->is_string();
     if (hasType == hasPreset) return Refusal({400, "the request needs \"type\" or \"preset\" (text)"});
-    done = objects.Add(hasType ? type->get<std::string>() : "", hasPreset ? preset->get<std::string>() : "",
-                       &selected, &error);
+    done = objects.Add(hasType ? type->get<std::string>() : "", hasPreset ? preset->get<std::string>() : "", &selected,
+                       &error);
   } else if (path == "/api/source") {
     if (!Text(body, "text", &other, &refusal)) return refusal;
     done = objects.SetText(other, &error);
@@ -182,13 +193,15 @@ ApiAnswer PreviewApi::ObjectChange(const std::string& path, const json& body) {
       selected.clear();
     } else if (path == "/api/object/move") {
       const auto index = body.find("index");
-      if (index == body.end() || !index->is_number_integer()) return Refusal({400, "the request needs \"index\" (a whole number)"});
+      if (index == body.end() || !index->is_number_integer())
+        return Refusal({400, "the request needs \"index\" (a whole number)"});
       done = objects.Move(name, index->get<int64_t>(), &error);
     } else {
       const char* list = path == "/api/sprites" ? "sprites" : "points";
       const auto items = body.find(list);
       if (items == body.end()) return Refusal({400, std::string("the request needs \"") + list + "\""});
-      done = path == "/api/sprites" ? objects.SetSprites(name, *items, &error) : objects.SetPoints(name, *items, &error, Gesture(body));
+      done = path == "/api/sprites" ? objects.SetSprites(name, *items, &error)
+                                    : objects.SetPoints(name, *items, &error, Gesture(body));
     }
   }
   if (!done) return Refusal(error);

@@ -1,15 +1,13 @@
 #include "host/serve/preview_server.h"
 
-#include <microhttpd.h>
-
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <utility>
 
 #include "host/serve/page_assets.h"
@@ -35,8 +33,8 @@ namespace {
 using nlohmann::json;
 
 MHD_Result Send(MHD_Connection* connection, const ApiAnswer& answer) {
-  MHD_Response* response = MHD_create_response_from_buffer(answer.body.size(), const_cast<char*>(answer.body.data()),
-                                                           MHD_RESPMEM_MUST_COPY);
+  MHD_Response* response =
+      MHD_create_response_from_buffer(answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
   if (response == nullptr) return MHD_NO;
   MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
   for (const auto& [name, value] : answer.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
@@ -63,11 +61,10 @@ ApiAnswer Page(const std::string& path) {
   answer.body.assign(reinterpret_cast<const char*>(asset->data), asset->size);
   // The page runs only its own script and style and talks only to this
   // server.
-  answer.headers = {
-      {"Cache-Control", "no-cache"},
-      {"Content-Security-Policy",
-       "default-src 'self'; img-src 'self' blob: data:; object-src 'none'; frame-ancestors 'none'"},
-      {"X-Content-Type-Options", "nosniff"}};
+  answer.headers = {{"Cache-Control", "no-cache"},
+                    {"Content-Security-Policy",
+                     "default-src 'self'; img-src 'self' blob: data:; object-src 'none'; frame-ancestors 'none'"},
+                    {"X-Content-Type-Options", "nosniff"}};
   return answer;
 }
 
@@ -96,8 +93,8 @@ bool ParseAddress(const std::string& bind, sockaddr_storage* address, socklen_t*
 }  // namespace
 
 struct PreviewServer::Callbacks {
-  static MHD_Result Access(void* self, MHD_Connection* connection, const char* url, const char* method,
-                           const char*, const char* upload, std::size_t* uploadSize, void** state) {
+  static MHD_Result Access(void* self, MHD_Connection* connection, const char* url, const char* method, const char*,
+                           const char* upload, std::size_t* uploadSize, void** state) {
     auto* server = static_cast<PreviewServer*>(self);
     if (*state == nullptr) {
       auto* exchange = new Exchange();
@@ -158,7 +155,8 @@ bool PreviewServer::Bind(std::string* error) {
       ::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 128) != 0) {
     const int failure = errno;
     if (fd >= 0) ::close(fd);
-    *error = where + (failure == EADDRINUSE ? " (the port is taken)" : " (the port is taken, or the address is not this machine's)");
+    *error = where + (failure == EADDRINUSE ? " (the port is taken)"
+                                            : " (the port is taken, or the address is not this machine's)");
     return false;
   }
   socklen_t length = sizeof address;
@@ -183,16 +181,11 @@ bool PreviewServer::Run(std::string* error) {
   }
   sceneWorker_.Start();
   checkWorker_.Start();
-  daemon_ = MHD_start_daemon(
-      MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
-      &Callbacks::Access, this,
-      MHD_OPTION_LISTEN_SOCKET, socket_,
-      MHD_OPTION_CONNECTION_LIMIT, kMaxConnections,
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerClient,
-      MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, kHeaderMemory,
-      MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, this,
-      MHD_OPTION_END);
+  daemon_ = MHD_start_daemon(MHD_USE_AUTO_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr,
+                             &Callbacks::Access, this, MHD_OPTION_LISTEN_SOCKET, socket_, MHD_OPTION_CONNECTION_LIMIT,
+                             kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, kMaxConnectionsPerClient,
+                             MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+                             kHeaderMemory, MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, this, MHD_OPTION_END);
   if (daemon_ == nullptr) {
     if (error != nullptr) *error = "cannot start the server on port " + std::to_string(port_);
     sceneWorker_.Stop();
@@ -223,8 +216,7 @@ void PreviewServer::Stop() {
   stopped_.notify_all();
 }
 
-int PreviewServer::Access(MHD_Connection* connection, Exchange& exchange, const char* upload,
-                          std::size_t* uploadSize) {
+int PreviewServer::Access(MHD_Connection* connection, Exchange& exchange, const char* upload, std::size_t* uploadSize) {
   if (exchange.done) return Send(connection, exchange.answer);
   if (exchange.deferred) return MHD_YES;
   if (!exchange.started) {

@@ -87,8 +87,7 @@ class PreviewServer {
   int Access(MHD_Connection* connection, Exchange& exchange, const char* upload, std::size_t* uploadSize);
   int Dispatch(MHD_Connection* connection, Exchange& exchange);
   // Runs `work` on `worker`, the connection suspended until it answers.
-  int Defer(MHD_Connection* connection, Exchange& exchange, SceneWorker& worker,
-            std::function<ApiAnswer()> work);
+  int Defer(MHD_Connection* connection, Exchange& exchange, SceneWorker& worker, std::function<ApiAnswer()> work);
   // The summary and check subject as of the scene now (called holding
   // mutex_).
   void Refresh();

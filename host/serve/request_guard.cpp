@@ -1,7 +1,6 @@
 #include "host/serve/request_guard.h"
 
 #include <arpa/inet.h>
-
 #include <cctype>
 
 namespace motes::host {

@@ -184,8 +184,7 @@ bool SceneEdits::ApplyFields(const void* argument, ApiError* error) {
   return true;
 }
 
-bool SceneEdits::SetFields(const std::string& object, const json& values, ApiError* error,
-                           const std::string& gesture) {
+bool SceneEdits::SetFields(const std::string& object, const json& values, ApiError* error, const std::string& gesture) {
   const SceneObject* o = SceneFields::Find(state_.live->Objects(), object, error);
   if (o == nullptr) return false;
   if (!values.is_object() || values.empty() || values.size() > 16) {
@@ -253,8 +252,8 @@ bool SceneEdits::SetTrack(const std::string& object, const std::string& track, c
   const bool colour = floats == 4;
   TrackChange change{o, track, {}};
   for (const json& key : keys) {
-    if (!key.is_object() || !key.contains("t") || !key["t"].is_number() || !key.contains("v") ||
-        !key["v"].is_array() || key["v"].size() != static_cast<std::size_t>(floats)) {
+    if (!key.is_object() || !key.contains("t") || !key["t"].is_number() || !key.contains("v") || !key["v"].is_array() ||
+        key["v"].size() != static_cast<std::size_t>(floats)) {
       *error = {400, where + ": every key is {\"t\": time, \"v\": [" + std::to_string(floats) + " numbers]}"};
       return false;
     }
@@ -268,7 +267,8 @@ bool SceneEdits::SetTrack(const std::string& object, const std::string& track, c
     for (const json& v : key["v"]) {
       if (!v.is_number() || !std::isfinite(v.get<double>()) || std::fabs(v.get<double>()) > 3.4e38 ||
           (colour && (v.get<double>() < 0 || v.get<double>() > 255))) {
-        *error = {400, where + ": key value " + v.dump() + (colour ? " is not a colour byte 0 to 255" : " is not a number")};
+        *error = {400,
+                  where + ": key value " + v.dump() + (colour ? " is not a colour byte 0 to 255" : " is not a number")};
         return false;
       }
       values.push_back(static_cast<float>(v.get<double>()));

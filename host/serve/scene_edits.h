@@ -4,9 +4,8 @@
 // refused request changes nothing.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "host/serve/live_state.h"
 
@@ -42,8 +41,8 @@ class SceneEdits {
   // `what` names what it changes on `object` (changes of one `what` in a
   // row are one undo step); `edges` when it may change which effects read
   // edges.
-  bool Change(const SceneObject& object, const std::string& what, bool edges,
-              bool (*change)(const void*, ApiError*), const void* argument, ApiError* error);
+  bool Change(const SceneObject& object, const std::string& what, bool edges, bool (*change)(const void*, ApiError*),
+              const void* argument, ApiError* error);
 
   static bool ApplyField(const void* argument, ApiError* error);
   static bool ApplyFields(const void* argument, ApiError* error);

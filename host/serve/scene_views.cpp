@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "host/check/key_descriptions.h"
@@ -37,11 +37,20 @@ bool StillNamed(const std::string& text, const std::string& name) {
   for (const char c : name) {
     if (static_cast<unsigned char>(c) >= 0x80) return true;
     switch (c) {
-      case '&': value += "&amp;"; break;
-      case '<': value += "&lt;"; break;
-      case '>': value += "&gt;"; break;
-      case '"': value += "&quot;"; break;
-      default: value += c;
+      case '&':
+        value += "&amp;";
+        break;
+      case '<':
+        value += "&lt;";
+        break;
+      case '>':
+        value += "&gt;";
+        break;
+      case '"':
+        value += "&quot;";
+        break;
+      default:
+        value += c;
     }
   }
   value += '"';
@@ -238,14 +247,16 @@ bool SceneViews::DescribeObject(const std::string& name, json* view, ApiError* e
       if (e.role != ElementLayout::Role::kSettings) continue;
       const ElementDescription* row = KeyDescriptions::Element(object->type, e.name);
       groups.push_back({{"element", e.name},
-                        {"label", row != nullptr && row->label != nullptr ? std::string(row->label) : KeyDescriptions::Words(e.name)},
+                        {"label", row != nullptr && row->label != nullptr ? std::string(row->label)
+                                                                          : KeyDescriptions::Words(e.name)},
                         {"meaning", row != nullptr ? row->meaning : ""}});
     }
   }
   const bool takesSprites = layout != nullptr && layout->FindElement(kFileReference) != nullptr;
   const bool takesPoints = layout != nullptr && layout->FindElement(kPoint) != nullptr;
-  *view = {{"name", object->name}, {"type", object->type}, {"family", object->effect ? "effect" : "shape"},
-           {"fields", std::move(fields)}, {"groups", std::move(groups)}, {"version", state_.version}};
+  *view = {
+      {"name", object->name},        {"type", object->type},        {"family", object->effect ? "effect" : "shape"},
+      {"fields", std::move(fields)}, {"groups", std::move(groups)}, {"version", state_.version}};
   if (takesSprites) (*view)["sprites"] = std::move(sprites);
   if (takesPoints) (*view)["points"] = std::move(points);
   if (object->effect != nullptr) (*view)["shape"] = object->shapeName;

@@ -6,10 +6,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
+#include <string>
 
 #include "host/check/type_catalog.h"
 #include "host/serve/live_state.h"

@@ -49,7 +49,8 @@ SliderRange SliderRanges::For(std::string_view type, std::string_view key, Field
     if (!std::isnan(row->low)) range.min = std::max(range.min, row->low < 1e-20 && row->low > 0 ? 0.0 : row->low);
     if (!std::isnan(row->high)) range.max = std::min(range.max, row->high);
   }
-  const bool whole = kind == FieldKind::kIntegerField || kind == FieldKind::kCountField || kind == FieldKind::kByteField;
+  const bool whole =
+      kind == FieldKind::kIntegerField || kind == FieldKind::kCountField || kind == FieldKind::kByteField;
   if (kind == FieldKind::kByteField) {
     range.min = std::max(range.min, 0.0);
     range.max = std::min(range.max, 255.0);

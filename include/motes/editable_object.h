@@ -22,8 +22,7 @@ class EditableObject {
   virtual int32_t GetKeyAtTime(const char* trackKey, float time, float* output) = 0;
   virtual int32_t ClearKeys(const char* trackKey) = 0;
   virtual int32_t GetKeyCount(const char* trackKey) = 0;
-  virtual int32_t GetKeyByIndex(const char* trackKey, int32_t index, float* time,
-                                float* output) = 0;
+  virtual int32_t GetKeyByIndex(const char* trackKey, int32_t index, float* time, float* output) = 0;
   // 1 when 0 <= time <= 1 and the position track gave an offset.
   virtual int32_t EvaluatePositionTrack(float time, float* x, float* y) = 0;
 

@@ -54,8 +54,7 @@ class HostServices {
 
   // Frame buffer: pixel address (BGRA, 8 bits each), width, height, row
   // stride in bytes. Outputs stay as the caller set them when there is none.
-  virtual void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height,
-                              int32_t* stride) = 0;
+  virtual void GetFrameBuffer(uint8_t** bits, int32_t* width, int32_t* height, int32_t* stride) = 0;
   virtual void GetFrameSize(int32_t* width, int32_t* height) = 0;
   // kRenderPlain .. kRenderSmoothKeepAlpha (0..3).
   virtual int32_t GetRenderMode() = 0;

@@ -53,24 +53,24 @@
 
 // Replaces `virtual ~Interface() = default;` at its place in the interface;
 // leaves the access at public.
-#define MOTES_INTERFACE_DESTRUCTOR(Interface)                       \
-  virtual void* DeletingDestructor(unsigned int flags) = 0;         \
-                                                                    \
- protected:                                                         \
-  ~Interface() = default;                                           \
-                                                                    \
+#define MOTES_INTERFACE_DESTRUCTOR(Interface)               \
+  virtual void* DeletingDestructor(unsigned int flags) = 0; \
+                                                            \
+ protected:                                                 \
+  ~Interface() = default;                                   \
+                                                            \
  public:
 
 // In a class that implements such an interface and has its own virtual
 // destructor (GCC places that after the interface's slots).
-#define MOTES_DELETING_DESTRUCTOR(Class)                             \
-  void* DeletingDestructor(unsigned int flags) override {            \
-    if ((flags & 1u) != 0) {                                         \
-      delete this;                                                   \
-    } else {                                                         \
-      this->~Class();                                                \
-    }                                                                \
-    return this;                                                     \
+#define MOTES_DELETING_DESTRUCTOR(Class)                  \
+  void* DeletingDestructor(unsigned int flags) override { \
+    if ((flags & 1u) != 0) {                              \
+      delete this;                                        \
+    } else {                                              \
+      this->~Class();                                     \
+    }                                                     \
+    return this;                                          \
   }
 
 #else

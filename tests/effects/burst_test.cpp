@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <numeric>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "effects/burst_mark.h"
 #include "effects/particle.h"
@@ -157,7 +156,7 @@ TYPED_TEST(BurstTest, TheFanTurnsByBurstAngleFromTheParentsDirection) {
 
 TYPED_TEST(BurstTest, ABounceBurstEndsTheParentWhereItBouncedAndTheChildrenTakeItsBouncedVelocity) {
   auto& fx = *this->effect;
-  SetFloat(fx, kSpeed, 800.0f);  // 0.2 a step: over the floor in the first step
+  SetFloat(fx, kSpeed, 800.0f);    // 0.2 a step: over the floor in the first step
   SetFloat(fx, kGravity, 400.0f);  // 0.1 a step more every step
   SetFloat(fx, kLifetime, 100.0f);
   SetFloat(fx, kBurstLifetime, 100.0f);

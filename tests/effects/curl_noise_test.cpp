@@ -4,9 +4,8 @@
 #include "effects/curl_noise.h"
 
 #include <cmath>
-#include <limits>
-
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace motes::testing {
 namespace {

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 
-#include <gtest/gtest.h>
-
-#include "motes/attach_image_record.h"
 #include "model/table_editor.h"
+#include "motes/attach_image_record.h"
 #include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 

@@ -8,13 +8,12 @@
 // where the type has them, with every key that makes run state set where
 // the type reads it.
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "module/type_registry.h"
 #include "motes/keys.h"
@@ -33,7 +32,10 @@ struct ContractCase {
 };
 
 void PrintTo(const ContractCase& c, std::ostream* os) {
-  *os << c.type.name << (c.variant == Variant::kBare ? "" : c.variant == Variant::kSprite ? " with a sprite" : " bursting");
+  *os << c.type.name
+      << (c.variant == Variant::kBare     ? ""
+          : c.variant == Variant::kSprite ? " with a sprite"
+                                          : " bursting");
 }
 
 std::string CaseLabel(const ::testing::TestParamInfo<ContractCase>& info) {

@@ -6,16 +6,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "module/type_registry.h"
 #include "motes/editable_object.h"
 #include "motes/editor_companion.h"
 #include "motes/effect_object.h"
-#include "motes/keys.h"
 #include "motes/entry_points.h"
-#include "module/type_registry.h"
+#include "motes/keys.h"
 #include "tests/support/recording_host.h"
 
 namespace motes::testing {

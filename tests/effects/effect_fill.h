@@ -4,10 +4,9 @@
 // and the check that two effects hold the same values, sprites and keys.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "effects/particle_system_effect.h"
 #include "host/scene/pugi_dom.h"

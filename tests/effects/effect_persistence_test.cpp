@@ -1,10 +1,9 @@
 // Save and Load: what the types that draw sprites write and read beyond
 // what every type shares (tests/effects/effect_contract_test.cpp).
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "host/scene/pugi_dom.h"
 #include "motes/keys.h"
@@ -37,9 +36,7 @@ TEST_F(PersistenceTest, ParticleEffectRoundTripsEverything) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(names[i], ParticleEffect::TypeTable().properties[i].key);
   }
-  EXPECT_EQ(std::distance(doc.xml().children(kFileReference).begin(),
-                          doc.xml().children(kFileReference).end()),
-            3);
+  EXPECT_EQ(std::distance(doc.xml().children(kFileReference).begin(), doc.xml().children(kFileReference).end()), 3);
   // The burst's settings last, after everything a host reads by position,
   // in the order of their rows.
   const pugi::xml_node burst = doc.xml().last_child();

@@ -4,11 +4,10 @@
 // checked for every type in tests/effects/effect_contract_test.cpp.
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "motes/keys.h"
 #include "shapes/point_shape.h"

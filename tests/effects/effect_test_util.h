@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "effects/flare_effect.h"
 #include "effects/particle_effect.h"
@@ -69,8 +68,8 @@ class EffectTest : public ::testing::Test {
 // pixels for its frame as it is now (frame heights per frame width of a
 // square image), so that the vector-drawn looks are round in its pixels.
 inline void ShowSquarePixels(RecordingHost& host, float pixelAspect = 1.0f) {
-  host.scaleFactors[1] = static_cast<float>(host.Frame().GetWidth()) / static_cast<float>(host.Frame().GetHeight()) *
-                         pixelAspect;
+  host.scaleFactors[1] =
+      static_cast<float>(host.Frame().GetWidth()) / static_cast<float>(host.Frame().GetHeight()) * pixelAspect;
 }
 
 // Fills the host's frame with black above row `edgeRow` and white from it

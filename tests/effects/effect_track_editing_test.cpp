@@ -12,12 +12,10 @@ class TrackEditingTest : public EffectTest {};
 TEST_F(TrackEditingTest, EveryTrackKeyOfEachTypeTakesKeys) {
   auto particle = Make<ParticleEffect>();
   auto sprite = Make<SpriteParticleEffect>();
-  const char* shared[] = {kColorOverLife,     kSizeOverLife,       kSizeTrack,
-                          kSizeVariationTrack, kVelocityOverLife,  kSpeedVariationTrack,
-                          kGravityOverLife,   kSpinOverLife,       kRateTrack,
-                          kLimitTrack,        kLifetimeTrack,      kLifetimeVariationTrack};
-  const char* spriteOnly[] = {kAngleOverLife, kSwayOverLife, kSwayHalfPeriodOverLife,
-                              kSwayHalfPeriodVariationTrack};
+  const char* shared[] = {kColorOverLife,    kSizeOverLife,        kSizeTrack,       kSizeVariationTrack,
+                          kVelocityOverLife, kSpeedVariationTrack, kGravityOverLife, kSpinOverLife,
+                          kRateTrack,        kLimitTrack,          kLifetimeTrack,   kLifetimeVariationTrack};
+  const char* spriteOnly[] = {kAngleOverLife, kSwayOverLife, kSwayHalfPeriodOverLife, kSwayHalfPeriodVariationTrack};
   const float value[4] = {1.0f, 2.0f, 3.0f, 4.0f};
   for (EffectObject* e : {static_cast<EffectObject*>(particle.get()), static_cast<EffectObject*>(sprite.get())}) {
     EditableObject* edit = e->GetEditable();

@@ -6,10 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "effects/flare_particle.h"
 #include "motes/keys.h"
@@ -186,7 +185,8 @@ TEST_F(FlareEffectTest, FlickerTwinklesSmoothlyAtItsFrequency) {
     if (f >= 40) centre.push_back(Green(host.Frame(), 100, 100));
   }
   int32_t largestStep = 0;
-  for (std::size_t i = 1; i < centre.size(); ++i) largestStep = std::max(largestStep, std::abs(centre[i] - centre[i - 1]));
+  for (std::size_t i = 1; i < centre.size(); ++i)
+    largestStep = std::max(largestStep, std::abs(centre[i] - centre[i - 1]));
   const auto [darkest, brightest] = std::minmax_element(centre.begin(), centre.end());
   // Two levels a second at 25 frames a second: a frame eases at most 0.12
   // of the way from one level to the next.

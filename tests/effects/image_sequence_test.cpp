@@ -1,9 +1,8 @@
 #include "effects/image_sequence.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -19,8 +18,8 @@ using testing::RecordingHost;
 struct ImageSequenceTest : ::testing::Test {
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() /
-             ("motes_sequence_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             ("motes_sequence_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     host.mediaFolder = Utf8ToWide(folder.string() + "/");
@@ -43,8 +42,8 @@ TEST_F(ImageSequenceTest, LoadsMatchingFilesInNameOrder) {
   File("snow_0003.png", 3);
   File("snow_0001.png", 1);
   File("snow_0002.png", 2);
-  File("snow_0004.jpg", 4);   // other extension
-  File("rain_0001.png", 9);   // other base name
+  File("snow_0004.jpg", 4);  // other extension
+  File("rain_0001.png", 9);  // other base name
   ImageSequence sequence(&host);
   EXPECT_EQ(sequence.Load("snow_0001.png"), 1);
   EXPECT_EQ(sequence.Path(), "snow_0001.png");
@@ -103,13 +102,25 @@ TEST_F(ImageSequenceTest, FrameForAgeSpreadsTheCycleOverTheFrames) {
     int32_t age, cycle, width;
   };
   const Case cases[] = {
-      {0, 40, 1},  {9, 40, 1},  {10, 40, 2}, {19, 40, 2}, {39, 40, 4}, {40, 40, 1},
+      {0, 40, 1},
+      {9, 40, 1},
+      {10, 40, 2},
+      {19, 40, 2},
+      {39, 40, 4},
+      {40, 40, 1},
       // A cycle shorter than the sequence: one frame per step.
-      {0, 3, 1},   {1, 3, 2},   {5, 3, 2},
+      {0, 3, 1},
+      {1, 3, 2},
+      {5, 3, 2},
       // Negative ages (the division goes toward zero) and extreme values
       // stay inside the list.
-      {-1, 40, 1}, {-10, 40, 4}, {-19, 40, 4}, {-20, 40, 3}, {INT32_MIN, 4, 1},
-      {INT32_MAX, INT32_MAX, 1}, {INT32_MAX, 4, 4},
+      {-1, 40, 1},
+      {-10, 40, 4},
+      {-19, 40, 4},
+      {-20, 40, 3},
+      {INT32_MIN, 4, 1},
+      {INT32_MAX, INT32_MAX, 1},
+      {INT32_MAX, 4, 4},
   };
   for (const Case& c : cases) {
     const Bitmap* frame = sequence.FrameForAge(c.age, c.cycle);

@@ -1,13 +1,12 @@
 // What each record hands the sprite drawing: image choice, fade length,
 // the frame-size check of SpriteParticle, and the fallback dot.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <cstring>
-#include <vector>
-
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "effects/effect_constants.h"
 #include "effects/particle.h"

@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 
-#include <gtest/gtest.h>
-
-#include "motes/attach_image_record.h"
-#include "effects/particle.h"
 #include "effects/effect_constants.h"
+#include "effects/particle.h"
+#include "motes/attach_image_record.h"
 #include "motes/editor_companion.h"
 #include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
@@ -51,10 +50,10 @@ struct FloatCase {
 TEST_F(ParticleEffectTest, FloatPropertiesReadBackWithTheirPerFrameValues) {
   auto effect = Make<ParticleEffect>();
   const FloatCase cases[] = {
-      {kSize, Param::Size, false},           {kSizeVariation, Param::SizeVariation, false},
-      {kSpeed, Param::Speed, true},          {kSpeedVariation, Param::SpeedVariation, false},
-      {kSpin, Param::Spin, true},            {kSpinVariation, Param::SpinVariation, false},
-      {kGravity, Param::Gravity, true},      {kBounce, Param::Bounce, false},
+      {kSize, Param::Size, false},      {kSizeVariation, Param::SizeVariation, false},
+      {kSpeed, Param::Speed, true},     {kSpeedVariation, Param::SpeedVariation, false},
+      {kSpin, Param::Spin, true},       {kSpinVariation, Param::SpinVariation, false},
+      {kGravity, Param::Gravity, true}, {kBounce, Param::Bounce, false},
   };
   float written = 13.5f;
   for (const FloatCase& c : cases) {
@@ -118,8 +117,8 @@ TEST_F(ParticleEffectTest, ProtocolRefusesNullsUnknownKeysAndSpriteKeys) {
   EXPECT_FALSE(effect->SetProperty(kSize, nullptr));
   EXPECT_FALSE(effect->GetProperty(kSize, nullptr));
   EXPECT_FALSE(effect->SetProperty("noSuchKey", &v));
-  for (const char* key : {kSwayJitter, kSwayHalfPeriod, kRandomSpinDirection, kSequenceCycle,
-                          kSequencePath, kAttachImage}) {
+  for (const char* key :
+       {kSwayJitter, kSwayHalfPeriod, kRandomSpinDirection, kSequenceCycle, kSequencePath, kAttachImage}) {
     EXPECT_FALSE(effect->GetProperty(key, &v)) << key;
   }
   for (const char* key : {kSwayJitter, kSequenceCycle, kSequencePath}) {
@@ -178,8 +177,8 @@ struct ScheduleCase {
 };
 
 TEST_F(ParticleEffectTest, RateTrackSetsTheEmissionSchedule) {
-  for (const ScheduleCase& c : {ScheduleCase{10.0f, 1, 2}, ScheduleCase{25.0f, 1, 1},
-                                ScheduleCase{60.0f, 2, 1}, ScheduleCase{0.9f, 0, 0}}) {
+  for (const ScheduleCase& c :
+       {ScheduleCase{10.0f, 1, 2}, ScheduleCase{25.0f, 1, 1}, ScheduleCase{60.0f, 2, 1}, ScheduleCase{0.9f, 0, 0}}) {
     auto effect = Make<ParticleEffect>();
     effect->InsertKey(kRateTrack, 0.0f, &c.rate);
     effect->Update(0);
@@ -211,8 +210,8 @@ TEST_F(ParticleEffectTest, OverTimeTracksScaleTheCurrentValues) {
   const float half = 0.5f;
   SetFloat(*effect, kLifetime, 25.0f);
   SetFloat(*effect, kSize, 10.0f);
-  for (const char* key : {kLimitTrack, kLifetimeTrack, kLifetimeVariationTrack, kSizeTrack,
-                          kSizeVariationTrack, kSpeedVariationTrack}) {
+  for (const char* key :
+       {kLimitTrack, kLifetimeTrack, kLifetimeVariationTrack, kSizeTrack, kSizeVariationTrack, kSpeedVariationTrack}) {
     effect->InsertKey(key, 0.0f, &half);
   }
   EXPECT_EQ(GetFloat(*effect, kSize), 10.0f);

@@ -2,7 +2,6 @@
 #include "effects/particle_system_effect.h"
 
 #include <gtest/gtest.h>
-
 #include <limits>
 
 #include "motes/keys.h"
@@ -48,9 +47,10 @@ TEST_F(ParticleSystemEffectTest, ReadsFrameAtForeseesEveryEdgeMapRefresh) {
     bool analysis;
     int32_t from;
   } cases[] = {
-      {true, 1.0f, true, 0},   {true, 2.0f, true, 0},   {true, 0.0f, true, 0},
-      {true, std::numeric_limits<float>::quiet_NaN(), true, 0},
-      {true, 1.0f, true, -7},  {true, 1.0f, false, 0},  {false, 1.0f, true, 0},
+      {true, 1.0f, true, 0},  {true, 2.0f, true, 0},
+      {true, 0.0f, true, 0},  {true, std::numeric_limits<float>::quiet_NaN(), true, 0},
+      {true, 1.0f, true, -7}, {true, 1.0f, false, 0},
+      {false, 1.0f, true, 0},
   };
   for (const Case& c : cases) {
     ExpectReadsFrameAtMatchesUpdate<ParticleEffect>(c.flag, c.step, c.analysis, c.from);

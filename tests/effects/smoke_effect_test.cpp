@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
-
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "effects/smoke_flow.h"
 #include "effects/smoke_particle.h"
@@ -24,9 +23,8 @@ TEST(SmokeFadeTest, APuffAppearsWithinFiftyFramesHoweverLongItLives) {
     int32_t age, lifetime;
     float opacity;  // of a density of 0.5
   } cases[] = {
-      {5, 100, 0.25f},     {10, 100, 0.5f},   {65, 100, 0.25f},  {100, 100, 0.0f},
-      {25, 10000, 0.25f},  {50, 10000, 0.5f}, {2000, 10000, 0.5f}, {25, 1000, 0.25f},
-      {50, 500, 0.5f},     {25, 500, 0.25f},
+      {5, 100, 0.25f},   {10, 100, 0.5f},     {65, 100, 0.25f},  {100, 100, 0.0f}, {25, 10000, 0.25f},
+      {50, 10000, 0.5f}, {2000, 10000, 0.5f}, {25, 1000, 0.25f}, {50, 500, 0.5f},  {25, 500, 0.25f},
   };
   for (const auto& c : cases) {
     EXPECT_NEAR(SmokeFade(c.age, c.lifetime, 0.5f), c.opacity, 1e-5f) << c.age << " of " << c.lifetime;
@@ -76,8 +74,8 @@ TEST(SmokeFlowTest, TheEddiesTakeHoldAsAPuffAgesAndAreRoundOnAnyFrame) {
   const struct {
     int32_t age, lifetime;
     float share;
-  } cases[] = {{0, 100, 0.0f}, {5, 100, 0.2f}, {25, 100, 1.0f}, {90, 100, 1.0f}, {5, 20, 0.5f}, {10, 20, 1.0f},
-               {3, 0, 1.0f}};
+  } cases[] = {{0, 100, 0.0f}, {5, 100, 0.2f}, {25, 100, 1.0f}, {90, 100, 1.0f},
+               {5, 20, 0.5f},  {10, 20, 1.0f}, {3, 0, 1.0f}};
   for (const auto& c : cases) {
     Point2 position = at, velocity;
     flow.Step(position, velocity, c.age, c.lifetime);

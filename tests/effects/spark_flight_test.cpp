@@ -3,9 +3,8 @@
 #include "effects/spark_flight.h"
 
 #include <cmath>
-#include <limits>
-
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "imaging/edge_filter.h"
 #include "model/bitmap.h"
@@ -46,7 +45,10 @@ TEST(SparkFlightTest, OnePixelEdgesStopSparksAtFiftyPixelsAStep) {
       {"up into a ledge from below", &ledge, {0.5f, 0.95f}, {0.05f, -0.5f}, [](Point2 p) { return p.y >= 0.61f; }},
       {"into a wall", &wall, {0.3f, 0.5f}, {0.5f, 0.03f}, [](Point2 p) { return p.x < 0.60f; }},
       {"across a diagonal", &diagonal, {0.2f, 0.8f}, {0.5f, -0.5f}, [](Point2 p) { return p.y > p.x; }},
-      {"along a diagonal's corners", &diagonal, {0.105f, 0.095f}, {0.5f, 0.5f},
+      {"along a diagonal's corners",
+       &diagonal,
+       {0.105f, 0.095f},
+       {0.5f, 0.5f},
        [](Point2 p) { return std::floor(p.x * 100) != std::floor(p.y * 100); }},
   };
   for (const auto& c : cases) {
@@ -89,8 +91,7 @@ TEST(SparkFlightTest, AnEdgeTheFilterFindsHoldsUpToTheBorderOfTheFrame) {
       {"down in the first column", &ledge, {0.005f, 0.3f}, {0.0f, 0.2f}, [](Point2 p) { return p.y < 0.60f; }},
       {"down in the last column", &ledge, {0.995f, 0.3f}, {0.0f, 0.2f}, [](Point2 p) { return p.y < 0.60f; }},
       {"slanting into the last columns", &ledge, {0.95f, 0.3f}, {0.02f, 0.2f}, [](Point2 p) { return p.y < 0.60f; }},
-      {"along the bottom row into a wall", &wall, {0.2f, 0.995f}, {0.2f, 0.0f},
-       [](Point2 p) { return p.x < 0.49f; }},
+      {"along the bottom row into a wall", &wall, {0.2f, 0.995f}, {0.2f, 0.0f}, [](Point2 p) { return p.x < 0.49f; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "model/effect_base.h"
 #include "model/particle_base.h"
@@ -19,9 +18,7 @@ namespace motes::testing {
 namespace {
 
 // A soft white disc, the kind of image a sprite list holds.
-void AddDisc(RecordingHost& host, const char* name) {
-  host.AddImage(name, 16, 16, 0xffffffffu);
-}
+void AddDisc(RecordingHost& host, const char* name) { host.AddImage(name, 16, 16, 0xffffffffu); }
 
 // Fills an effect with `count` particles that stay where they are born and
 // live for the whole test, by simulating (not drawing) frames until all are

@@ -1,20 +1,20 @@
 // The per-frame cache of resampled sprites: what it keeps and its bounds,
 // that drawing through it gives the same bytes as resampling every particle,
 // and that the effects drop it whenever the images may have changed.
+#include "effects/sprite_cache.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "motes/attach_image_record.h"
-#include "effects/sprite_cache.h"
 #include "effects/sprite_drawing.h"
 #include "effects/sprite_particle.h"
+#include "motes/attach_image_record.h"
 #include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
 
@@ -202,8 +202,10 @@ TEST_F(CachedDrawingTest, TintsGoOntoACopyAndWhiteParticlesBlitTheKeptImage) {
     float angle;
   };
   const Step steps[] = {
-      {0.1f, {200, 40, 90, 180}, 0.0f}, {0.4f, {255, 255, 255, 255}, 0.0f},
-      {0.2f, {10, 255, 255, 255}, 30.0f}, {0.6f, {255, 255, 255, 255}, 30.0f},
+      {0.1f, {200, 40, 90, 180}, 0.0f},
+      {0.4f, {255, 255, 255, 255}, 0.0f},
+      {0.2f, {10, 255, 255, 255}, 30.0f},
+      {0.6f, {255, 255, 255, 255}, 30.0f},
   };
   for (const int32_t mode : {0, 1, 2, 3}) {
     host.renderMode = mode;
@@ -393,7 +395,8 @@ TEST_F(CacheLifetimeTest, EveryChangeOfTheImagesDropsTheKeptSprites) {
       {"add narrow", [&] { fx->AddImageNarrow("b.png", nullptr); }},
       {"add command", [&] { fx->DoCommand(kAddImage, const_cast<char*>("b.png")); }},
       {"remove", [&] { fx->RemoveImage(1); }},
-      {"attach", [&] {
+      {"attach",
+       [&] {
          uint8_t pixels[16] = {};
          AttachImageRecord record{1, pixels, 2, 2, 8};
          fx->SetProperty(kAttachImage, reinterpret_cast<const float*>(&record));
@@ -401,7 +404,8 @@ TEST_F(CacheLifetimeTest, EveryChangeOfTheImagesDropsTheKeptSprites) {
       {"load sequence", [&] { fx->LoadSequence("missing/frames"); }},
       {"frame size", [&] { fx->CheckFrameSize(120, 90); }},
       {"rewind", [&] { fx->Rewind(0); }},
-      {"caching off and on", [&] {
+      {"caching off and on",
+       [&] {
          fx->SetSpriteCaching(false);
          fx->SetSpriteCaching(true);
        }},

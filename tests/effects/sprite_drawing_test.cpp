@@ -1,10 +1,9 @@
 #include "effects/sprite_drawing.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <vector>
@@ -13,7 +12,6 @@
 #include "effects/sprite_cache.h"
 #include "model/bitmap_pixels.h"
 #include "model/sprite_blit.h"
-
 #include "tests/support/recording_host.h"
 
 namespace motes {
@@ -59,8 +57,7 @@ struct Expected {
   uint8_t alpha = 255;
 };
 
-std::vector<uint8_t> Reference(const Bitmap& frame, const Bitmap& source, const uint8_t color[4],
-                               const Expected& e) {
+std::vector<uint8_t> Reference(const Bitmap& frame, const Bitmap& source, const uint8_t color[4], const Expected& e) {
   Bitmap pixels;
   pixels.Create(frame.GetWidth(), frame.GetHeight());
   Bitmap target;
@@ -273,17 +270,29 @@ TEST(SpriteFadeAlpha, FadesInAndOutOverTheFadeLength) {
     int32_t alpha;
   };
   const Case cases[] = {
-      {20, 0, 5.0f, 256, 0},    {20, 2, 5.0f, 256, 102},   {20, 5, 5.0f, 256, 255},
-      {20, 10, 5.0f, 256, 255}, {20, 15, 5.0f, 256, 255},  {20, 17, 5.0f, 256, 153},
-      {20, 20, 5.0f, 256, 0},   {20, 10, 5.0f, 128, 127},  {20, 2, 5.0f, 128, 51},
-      {0, 0, 5.0f, 256, 255},   {-3, 0, 5.0f, 256, 255},   // no lifetime: no fade
+      {20, 0, 5.0f, 256, 0},
+      {20, 2, 5.0f, 256, 102},
+      {20, 5, 5.0f, 256, 255},
+      {20, 10, 5.0f, 256, 255},
+      {20, 15, 5.0f, 256, 255},
+      {20, 17, 5.0f, 256, 153},
+      {20, 20, 5.0f, 256, 0},
+      {20, 10, 5.0f, 128, 127},
+      {20, 2, 5.0f, 128, 51},
+      {0, 0, 5.0f, 256, 255},
+      {-3, 0, 5.0f, 256, 255},  // no lifetime: no fade
       // A fade longer than the threshold is held to the cap of 50 steps.
-      {1000, 25, 150.0f, 256, 127}, {1000, 25, 100.0f, 256, 63},
+      {1000, 25, 150.0f, 256, 127},
+      {1000, 25, 100.0f, 256, 63},
       // Opacities beyond opaque, below zero or huge never wrap the byte.
-      {20, 10, 5.0f, 512, 255}, {20, 2, 5.0f, 300, 119}, {20, 10, 5.0f, -256, 0},
+      {20, 10, 5.0f, 512, 255},
+      {20, 2, 5.0f, 300, 119},
+      {20, 10, 5.0f, -256, 0},
       {20, 10, 5.0f, std::numeric_limits<int32_t>::max(), 255},
       // Ages outside the life and degenerate fades stay inside 0..255.
-      {20, -4, 5.0f, 256, 0}, {20, 30, 5.0f, 256, 0}, {20, 20, 0.0f, 256, 255},
+      {20, -4, 5.0f, 256, 0},
+      {20, 30, 5.0f, 256, 0},
+      {20, 20, 0.0f, 256, 255},
       {20, 30, 0.0f, 256, 0},
       {20, 10, std::numeric_limits<float>::quiet_NaN(), 256, 255},
       {20, 10, -5.0f, 256, 255},
@@ -298,11 +307,10 @@ TEST(DarkenDarkPixels, DarkPixelsTakeTheColourAtFixedStrength) {
   Bitmap sprite;
   sprite.Create(5, 1);
   const uint8_t before[5][4] = {
-      {100, 100, 100, 1},  // dark: recoloured, alpha kept
-      {100, 100, 100, 0},  // transparent: left
-      {101, 0, 0, 255},    // one byte above the bound: left
-      {0, 0, 101, 255},
-      {0, 0, 0, 255},      // black: recoloured
+      {100, 100, 100, 1},                  // dark: recoloured, alpha kept
+      {100, 100, 100, 0},                  // transparent: left
+      {101, 0, 0, 255},                    // one byte above the bound: left
+      {0, 0, 101, 255},   {0, 0, 0, 255},  // black: recoloured
   };
   for (int32_t x = 0; x < 5; ++x) std::memcpy(sprite.PixelAddress(x, 0), before[x], 4);
   const uint8_t colour[4] = {200, 0, 10, 255};  // red, green, blue, alpha
@@ -344,9 +352,8 @@ TEST_F(SpriteDrawingTest, NonFinitePlacementDrawsNothing) {
   struct Case {
     float aspect, scale, angle, x;
   };
-  for (const Case c : {Case{inf, 1, 0, 0.25f}, Case{nan, 1, 0, 0.25f}, Case{1, inf, 0, 0.25f},
-                       Case{1, nan, 0, 0.25f}, Case{1, 1, nan, 0.25f}, Case{1, 1, inf, 0.25f},
-                       Case{1, 1, 0, nan}, Case{1, 1, 0, -inf}}) {
+  for (const Case c : {Case{inf, 1, 0, 0.25f}, Case{nan, 1, 0, 0.25f}, Case{1, inf, 0, 0.25f}, Case{1, nan, 0, 0.25f},
+                       Case{1, 1, nan, 0.25f}, Case{1, 1, inf, 0.25f}, Case{1, 1, 0, nan}, Case{1, 1, 0, -inf}}) {
     host.scaleFactors[1] = c.aspect;
     host.scaleFactors[0] = c.scale;
     drawing.angle = c.angle;
@@ -474,7 +481,8 @@ void PlainSequence(RecordingHost& host, const SpriteDrawing& d, Bitmap& frame) {
     w = std::max(1, static_cast<int32_t>(w * reduce));
     hh = std::max(1, static_cast<int32_t>(hh * reduce));
   }
-  const bool reduces = 2.0f * s < static_cast<float>(image.GetWidth()) || 2.0f * h < static_cast<float>(image.GetHeight());
+  const bool reduces =
+      2.0f * s < static_cast<float>(image.GetWidth()) || 2.0f * h < static_cast<float>(image.GetHeight());
   Bitmap sprite;
   ASSERT_TRUE(image.Resample(sprite, w, hh, host.quality == 3 && reduces ? kResampleArea : kResampleDefault));
   const uint8_t* c = d.color;
@@ -558,7 +566,10 @@ TEST(SpriteDrawingPlan, GivesTheBytesOfThePlainSequence) {
       SpriteDrawing d;
       d.image = &image;
       const int32_t sizeKind = pick(4);
-      d.size = sizeKind == 0 ? real(0.01f, 0.3f) : sizeKind == 1 ? real(0.3f, 2.0f) : sizeKind == 2 ? 2.5f : real(0.05f, 0.6f);
+      d.size = sizeKind == 0   ? real(0.01f, 0.3f)
+               : sizeKind == 1 ? real(0.3f, 2.0f)
+               : sizeKind == 2 ? 2.5f
+                               : real(0.05f, 0.6f);
       d.position = Point2(real(-1.0f, 1.5f), real(-1.0f, 1.5f));
       d.angle = pick(2) == 0 ? 0.0f : real(-360.0f, 360.0f);
       d.forceTransformed = pick(4) == 0;

@@ -1,7 +1,6 @@
 #include "effects/sprite_list.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -168,8 +167,8 @@ TEST_F(SpriteListTest, AttachedReferencesFollowTheAttachedPixels) {
 
 TEST_F(SpriteListTest, AttachedNumbersOutsideOneToTenAddNothing) {
   SpriteList list(&host, SpriteList::Flavor::kParticle);
-  for (const char* path : {"<attached 0>", "<attached 11>", "<attached -1>", "<attached ", "<attached",
-                           "<attached x3>", "<attached 99999999999999>", "attached:0", "attached:"}) {
+  for (const char* path : {"<attached 0>", "<attached 11>", "<attached -1>", "<attached ", "<attached", "<attached x3>",
+                           "<attached 99999999999999>", "attached:0", "attached:"}) {
     EXPECT_EQ(list.AddImage(W(path).c_str(), nullptr), 0) << path;
     EXPECT_EQ(list.AddImageNarrow(path, nullptr), 0) << path;
   }
@@ -230,8 +229,8 @@ TEST_F(SpriteListTest, ChooseBySeedWrapsAndHandlesNegativeSeeds) {
   list.AddImage(W("a.png").c_str(), nullptr);
   list.AddImage(W("b.png").c_str(), nullptr);
   list.AddImage(W("c.png").c_str(), nullptr);
-  const std::vector<std::pair<int32_t, int32_t>> cases = {
-      {0, 0}, {7, 1}, {32767, 1}, {-1, 2}, {-3, 0}, {INT32_MIN, 1}, {INT32_MAX, 1}};
+  const std::vector<std::pair<int32_t, int32_t>> cases = {{0, 0},  {7, 1},         {32767, 1},    {-1, 2},
+                                                          {-3, 0}, {INT32_MIN, 1}, {INT32_MAX, 1}};
   for (const auto& [seed, index] : cases) {
     EXPECT_EQ(list.ChooseBySeed(seed), &list.Entries()[static_cast<std::size_t>(index)]) << seed;
   }
@@ -293,8 +292,8 @@ TEST_F(SpriteListTest, FullPathsAndFileReferencesPutTheMediaFolderFirst) {
     written.emplace_back(n.attribute(kFilePath).value());
   }
   // Every entry, duplicates included, the folder before every form.
-  EXPECT_EQ(written, (std::vector<std::string>{"D:\\media\\sub\\a.png", "D:\\media\\a.png",
-                                               "D:\\media\\C:\\img\\a.png", "D:\\media\\a.png"}));
+  EXPECT_EQ(written, (std::vector<std::string>{"D:\\media\\sub\\a.png", "D:\\media\\a.png", "D:\\media\\C:\\img\\a.png",
+                                               "D:\\media\\a.png"}));
 }
 
 TEST_F(SpriteListTest, FileReferencesWithoutShapeWriteAnEmptyOwner) {
@@ -327,11 +326,11 @@ TEST_F(SpriteListTest, ReplaceFilesMatchesBareAndFolderQualifiedNames) {
   list.AddImage(W("D:\\media\\c.png").c_str(), nullptr);
   const int32_t loads = host.loadCount;
   const FileNamePair pairs[] = {
-      Pair(W("D:\\media\\a.png"), W("x.png")),    // folder-qualified old name, bare entry
-      Pair(W("x.png"), W("y.png")),                // renames the previous result again
-      Pair(W("b.png"), W("E:\\b2.png")),           // bare old name
-      Pair(W("c.png"), W("never.png")),            // entry has a folder: bare name does not match
-      Pair(W("second.png"), W("never.png")),       // second paths are never renamed
+      Pair(W("D:\\media\\a.png"), W("x.png")),  // folder-qualified old name, bare entry
+      Pair(W("x.png"), W("y.png")),             // renames the previous result again
+      Pair(W("b.png"), W("E:\\b2.png")),        // bare old name
+      Pair(W("c.png"), W("never.png")),         // entry has a folder: bare name does not match
+      Pair(W("second.png"), W("never.png")),    // second paths are never renamed
   };
   list.ReplaceFiles(pairs, 5);
   list.ReplaceFiles(nullptr, 5);

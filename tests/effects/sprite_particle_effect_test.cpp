@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <limits>
-
 #include <gtest/gtest.h>
+#include <limits>
 
 #include "effects/effect_constants.h"
 #include "effects/sprite_particle.h"

@@ -26,12 +26,12 @@ class SpriteParticleTest : public EffectTest {
 };
 
 TEST_F(SpriteParticleTest, SpawnWithoutVariationGivesTheExactParameters) {
-  for (const char* key : {kSizeVariation, kSpeedVariation, kSpinVariation, kLifetimeVariation,
-                          kSwayAmplitudeVariation, kSwayHalfPeriodVariation}) {
+  for (const char* key : {kSizeVariation, kSpeedVariation, kSpinVariation, kLifetimeVariation, kSwayAmplitudeVariation,
+                          kSwayHalfPeriodVariation}) {
     ASSERT_TRUE(SetFloat(*effect, key, 0.0f));
   }
-  SetFloat(*effect, kSpin, 20.0f);  // 5 per frame
-  SetFloat(*effect, kSpeed, 40.0f);  // 10 per frame
+  SetFloat(*effect, kSpin, 20.0f);        // 5 per frame
+  SetFloat(*effect, kSpeed, 40.0f);       // 10 per frame
   host.ScriptRandom({0.5f, 0.5f, 0.0f});  // side: 0 is not above the coin threshold
   SpriteParticle p(effect.get());
   p.Spawn(0, 0);
@@ -147,8 +147,8 @@ TEST_F(SpriteParticleTest, EdgePixelsStopTheParticle) {
 
 TEST_F(SpriteParticleTest, LifeTracksIncludeAngleSwingAndSway) {
   const float k0[] = {1.0f}, k1[] = {3.0f}, angle[] = {45.0f};
-  for (const char* key : {kSizeOverLife, kVelocityOverLife, kGravityOverLife, kSpinOverLife,
-                          kSwayHalfPeriodOverLife, kSwayOverLife}) {
+  for (const char* key :
+       {kSizeOverLife, kVelocityOverLife, kGravityOverLife, kSpinOverLife, kSwayHalfPeriodOverLife, kSwayOverLife}) {
     effect->InsertKey(key, 0.0f, k0);
     effect->InsertKey(key, 1.0f, k1);
   }

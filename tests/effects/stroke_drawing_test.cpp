@@ -4,10 +4,9 @@
 #include "effects/stroke_drawing.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "motes/keys.h"
 #include "tests/effects/effect_test_util.h"
@@ -122,8 +121,8 @@ TEST_F(StrokeDrawingTest, StrokesAreAsThickAcrossAsDown) {
     SetBits(*e, kFloor, 0);
     return std::unique_ptr<ParticleSystemEffect>(std::move(e));
   };
-  for (const auto& [look, make] :
-       {std::pair<const char*, decltype(+trail)>{"a trail", +trail}, std::pair<const char*, decltype(+trail)>{"a spark", +spark}}) {
+  for (const auto& [look, make] : {std::pair<const char*, decltype(+trail)>{"a trail", +trail},
+                                   std::pair<const char*, decltype(+trail)>{"a spark", +spark}}) {
     SCOPED_TRACE(look);
     for (const float aspect : {1.0f, 2.0f}) {
       SCOPED_TRACE(aspect);

@@ -4,9 +4,8 @@
 #include "effects/trail_curve.h"
 
 #include <cmath>
-#include <vector>
-
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace motes {
 namespace {

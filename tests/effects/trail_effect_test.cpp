@@ -4,10 +4,9 @@
 #include "effects/trail_effect.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "effects/trail_particle.h"
 #include "motes/keys.h"
@@ -42,8 +41,8 @@ TEST_F(TrailEffectTest, TrailLengthIsAWholeNumberFrom1To256AndSizesEachTrailsMem
   const struct {
     float written;
     int32_t stored;
-  } cases[] = {{20.9f, 20}, {0.0f, 1}, {-5.0f, 1}, {1.0f, 1}, {256.0f, 256}, {300.0f, 256},
-               {1e30f, 256}, {std::numeric_limits<float>::quiet_NaN(), 1}};
+  } cases[] = {{20.9f, 20},   {0.0f, 1},     {-5.0f, 1},   {1.0f, 1},
+               {256.0f, 256}, {300.0f, 256}, {1e30f, 256}, {std::numeric_limits<float>::quiet_NaN(), 1}};
   OneTrail();
   int32_t frame = 0;
   for (const auto& c : cases) {

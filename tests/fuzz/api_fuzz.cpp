@@ -7,18 +7,16 @@
 // when it is not a 200) with one of the statuses the API gives; after the
 // requests the scene's text must load again and render a frame, and the
 // file on the disk must be either the original or the text of a save.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "host/scene/module_loader.h"
 #include "host/scene/render_host.h"
@@ -99,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const char kind = input[start];
     const std::string body = input.substr(start + 1, end - start - 1);
     start = end + 1;
-    const char* path = kind == 't'   ? "/api/track"
-                       : kind == 'u' ? "/api/undo"
-                       : kind == 'r' ? "/api/redo"
+    const char* path = kind == 't'                  ? "/api/track"
+                       : kind == 'u'                ? "/api/undo"
+                       : kind == 'r'                ? "/api/redo"
                        : kind == 's' || kind == 'S' ? "/api/save"
                                                     : "/api/field";
     const std::string type = kind == 'x' ? "text/plain" : "application/json";

@@ -63,8 +63,10 @@ int main(int argc, char** argv) {
     lines.push_back(Entry("</scene>"));
     lines.push_back(Entry("<object"));
     lines.push_back(Entry("</object>"));
-    for (const host::SceneAttribute& a : host::SceneAttributes::Scene()) lines.push_back(Entry(std::string(a.name) + "=\""));
-    for (const host::ObjectAttribute& a : host::SceneAttributes::Object()) lines.push_back(Entry(std::string(a.name) + "=\""));
+    for (const host::SceneAttribute& a : host::SceneAttributes::Scene())
+      lines.push_back(Entry(std::string(a.name) + "=\""));
+    for (const host::ObjectAttribute& a : host::SceneAttributes::Object())
+      lines.push_back(Entry(std::string(a.name) + "=\""));
   }
   std::printf("# Learned from the module and the scene's attributes by fuzz_dictionary.\n");
   for (const std::string& line : lines) std::printf("%s\n", line.c_str());

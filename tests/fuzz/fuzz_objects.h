@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "motes/effect_object.h"
-#include "motes/keys.h"
-#include "motes/emitter_shape.h"
 #include "host/scene/module_loader.h"
+#include "motes/effect_object.h"
+#include "motes/emitter_shape.h"
+#include "motes/keys.h"
 #include "tests/support/recording_host.h"
 
 namespace motes::fuzz {

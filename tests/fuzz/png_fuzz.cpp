@@ -3,8 +3,6 @@
 // decoded image is encoded again with what was gathered (the texts
 // PngIo refuses dropped), written through PngIo::Write (atomic, nothing
 // left behind) and read back, and must keep every byte and every text.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "host/io/png_io.h"
@@ -33,7 +32,8 @@ const std::string& Folder() {
   static const std::string folder = [] {
     std::error_code ec;
     const std::filesystem::path shm("/dev/shm");
-    const std::filesystem::path base = std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
+    const std::filesystem::path base =
+        std::filesystem::is_directory(shm, ec) ? shm : std::filesystem::temp_directory_path();
     const std::filesystem::path mine = base / ("motes_png_fuzz_" + std::to_string(::getpid()));
     std::filesystem::create_directories(mine, ec);
     return mine.string();

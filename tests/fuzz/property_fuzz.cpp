@@ -23,27 +23,145 @@ namespace {
 using namespace motes;
 
 constexpr const char* kKeys[] = {
-    kPositionX, kPositionY, kEmissionAngle, kSpreadAngle, kCurrentX, kCurrentY, kCount, kOutline,
-    kOrdered, kRadius, kWidth, kHeight, kColumns, kRows, kPositionTrack, kCountTrack, kPoint,
-    kPointX, kPointY, kAddPoint, kSetPoint, kRemovePoint, kGetPoint, kFileName, kFileNameWide,
-    kSetFileName, kSetFileNameWide, kLifetime, kLifetimeVariation, kLimit, kParticleTag,
-    kParticlesPerEmission, kFramesBetweenEmissions, kPreroll, kSize, kSizeVariation, kSpeed,
-    kSpeedVariation, kSpin, kSpinVariation, kGravity, kBounce, kAdditive, kCentered,
-    kEdgeInteraction, kKernelOrientation, kAttachImage, kSwayHalfPeriod, kSwayHalfPeriodVariation,
-    kSwayAmplitude, kSwayAmplitudeVariation, kSwayJitter, kRandomSpinDirection, kSequenceCycle,
-    kSequencePath, kAddImage, kAddImageWide, kRemoveImage, kLoadSequence, kLoadSequenceWide,
-    kColorOverLife, kSizeOverLife, kVelocityOverLife, kGravityOverLife, kSpinOverLife,
-    kAngleOverLife, kSwayOverLife, kSwayHalfPeriodOverLife, kSizeTrack, kSizeVariationTrack,
-    kSpeedVariationTrack, kSwayHalfPeriodVariationTrack, kRateTrack, kLifetimeTrack,
-    kLifetimeVariationTrack, kLimitTrack, kShapeBase, kShapeElement, kEffectBase, kEffectElement,
-    kTrailWidth, kTrailLength, kSparkWidth, kTailWidth, kTailAlpha, kFeather, kDrag, kRestitution,
-    kFloor, kStretch, kMinLength, kSplitCount, kWidthOverTrail, kColorOverTrail, kColorOverStreak,
-    kGrowth, kTurbulence, kNoiseScale, kNoiseSpeed, kWindX, kWindY, kBuoyancy, kDensity, kCoreSize, kHaloSize,
-    kFalloff, kRays, kRayLength, kRayWidth, kRayAngle, kRaySpin, kFlicker, kLensGhosts, kGhostSpacing, kGhostSize,
-    kGhostGrowth, kGhostRed, kGhostGreen, kGhostBlue, kGhostAlpha, kBurstCount, kBurstOnDeath, kBurstOnBounce,
-    kBurstGenerations, kBurstSpread, kBurstAngle, kBurstSphere, kBurstSpeed, kBurstSpeedVariation, kBurstInherit,
-    kBurstLifetime, kBurstLifetimeVariation, kBurstSize, kBurstSizeVariation, kBurstGlow, kBurstFlash,
-    kBurstColorOverLife, kBurstSizeOverLife, kBurstVelocityOverLife,
+    kPositionX,
+    kPositionY,
+    kEmissionAngle,
+    kSpreadAngle,
+    kCurrentX,
+    kCurrentY,
+    kCount,
+    kOutline,
+    kOrdered,
+    kRadius,
+    kWidth,
+    kHeight,
+    kColumns,
+    kRows,
+    kPositionTrack,
+    kCountTrack,
+    kPoint,
+    kPointX,
+    kPointY,
+    kAddPoint,
+    kSetPoint,
+    kRemovePoint,
+    kGetPoint,
+    kFileName,
+    kFileNameWide,
+    kSetFileName,
+    kSetFileNameWide,
+    kLifetime,
+    kLifetimeVariation,
+    kLimit,
+    kParticleTag,
+    kParticlesPerEmission,
+    kFramesBetweenEmissions,
+    kPreroll,
+    kSize,
+    kSizeVariation,
+    kSpeed,
+    kSpeedVariation,
+    kSpin,
+    kSpinVariation,
+    kGravity,
+    kBounce,
+    kAdditive,
+    kCentered,
+    kEdgeInteraction,
+    kKernelOrientation,
+    kAttachImage,
+    kSwayHalfPeriod,
+    kSwayHalfPeriodVariation,
+    kSwayAmplitude,
+    kSwayAmplitudeVariation,
+    kSwayJitter,
+    kRandomSpinDirection,
+    kSequenceCycle,
+    kSequencePath,
+    kAddImage,
+    kAddImageWide,
+    kRemoveImage,
+    kLoadSequence,
+    kLoadSequenceWide,
+    kColorOverLife,
+    kSizeOverLife,
+    kVelocityOverLife,
+    kGravityOverLife,
+    kSpinOverLife,
+    kAngleOverLife,
+    kSwayOverLife,
+    kSwayHalfPeriodOverLife,
+    kSizeTrack,
+    kSizeVariationTrack,
+    kSpeedVariationTrack,
+    kSwayHalfPeriodVariationTrack,
+    kRateTrack,
+    kLifetimeTrack,
+    kLifetimeVariationTrack,
+    kLimitTrack,
+    kShapeBase,
+    kShapeElement,
+    kEffectBase,
+    kEffectElement,
+    kTrailWidth,
+    kTrailLength,
+    kSparkWidth,
+    kTailWidth,
+    kTailAlpha,
+    kFeather,
+    kDrag,
+    kRestitution,
+    kFloor,
+    kStretch,
+    kMinLength,
+    kSplitCount,
+    kWidthOverTrail,
+    kColorOverTrail,
+    kColorOverStreak,
+    kGrowth,
+    kTurbulence,
+    kNoiseScale,
+    kNoiseSpeed,
+    kWindX,
+    kWindY,
+    kBuoyancy,
+    kDensity,
+    kCoreSize,
+    kHaloSize,
+    kFalloff,
+    kRays,
+    kRayLength,
+    kRayWidth,
+    kRayAngle,
+    kRaySpin,
+    kFlicker,
+    kLensGhosts,
+    kGhostSpacing,
+    kGhostSize,
+    kGhostGrowth,
+    kGhostRed,
+    kGhostGreen,
+    kGhostBlue,
+    kGhostAlpha,
+    kBurstCount,
+    kBurstOnDeath,
+    kBurstOnBounce,
+    kBurstGenerations,
+    kBurstSpread,
+    kBurstAngle,
+    kBurstSphere,
+    kBurstSpeed,
+    kBurstSpeedVariation,
+    kBurstInherit,
+    kBurstLifetime,
+    kBurstLifetimeVariation,
+    kBurstSize,
+    kBurstSizeVariation,
+    kBurstGlow,
+    kBurstFlash,
+    kBurstColorOverLife,
+    kBurstSizeOverLife,
+    kBurstVelocityOverLife,
 };
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 
@@ -57,11 +175,26 @@ bool IsWideText(const std::string& key) {
 
 // Values that reach the edges of every conversion, besides raw bits.
 float SlotValue(fuzz::ByteReader& in) {
-  static const float kSpecial[] = {
-      0.0f, 1.0f, -1.0f, 0.5f, 2.0f, 3.0f, 10.0f, 100.0f, 1e4f, 1e6f, 1e9f, 3e9f, -1e9f, 1e30f,
-      std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-      std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(),
-      std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+  static const float kSpecial[] = {0.0f,
+                                   1.0f,
+                                   -1.0f,
+                                   0.5f,
+                                   2.0f,
+                                   3.0f,
+                                   10.0f,
+                                   100.0f,
+                                   1e4f,
+                                   1e6f,
+                                   1e9f,
+                                   3e9f,
+                                   -1e9f,
+                                   1e30f,
+                                   std::numeric_limits<float>::infinity(),
+                                   -std::numeric_limits<float>::infinity(),
+                                   std::numeric_limits<float>::quiet_NaN(),
+                                   std::numeric_limits<float>::denorm_min(),
+                                   std::numeric_limits<float>::max(),
+                                   -std::numeric_limits<float>::max()};
   const uint8_t mode = in.Byte();
   if (mode < 96) return kSpecial[mode % (sizeof kSpecial / sizeof kSpecial[0])];
   if (mode < 160) return static_cast<float>(static_cast<int8_t>(in.Byte()));
@@ -72,8 +205,8 @@ float SlotValue(fuzz::ByteReader& in) {
 }
 
 int32_t IntValue(fuzz::ByteReader& in) {
-  static const int32_t kSpecial[] = {25, 0, 1, -1, 30, 1000, 1000000, std::numeric_limits<int32_t>::max(),
-                                     std::numeric_limits<int32_t>::min()};
+  static const int32_t kSpecial[] = {
+      25, 0, 1, -1, 30, 1000, 1000000, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
   const uint8_t mode = in.Byte();
   if (mode < 200) return kSpecial[mode % (sizeof kSpecial / sizeof kSpecial[0])];
   return static_cast<int32_t>(in.Bits32());
@@ -122,8 +255,7 @@ class Driver {
 
   // One call on one object's two faces; `primary` is the object interface
   // when it is not null.
-  void Call(uint8_t op, const std::string& key, EditableObject* edit, EmitterShape* shape,
-            EffectObject* effect) {
+  void Call(uint8_t op, const std::string& key, EditableObject* edit, EmitterShape* shape, EffectObject* effect) {
     alignas(8) float slot[8] = {};
     for (int i = 0; i < 6; ++i) slot[i] = values_[i];
     switch (op % 10) {
@@ -210,8 +342,8 @@ class Driver {
     const int32_t width = in_.Byte() % 40;
     const int32_t height = in_.Byte() % 40;
     const int32_t stride = width * 4 + 4 * (in_.Byte() % 3);
-    std::vector<uint8_t>& pixels = buffers_.pixels.emplace_back(
-        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), in_.Byte());
+    std::vector<uint8_t>& pixels =
+        buffers_.pixels.emplace_back(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height), in_.Byte());
     attach_.bits = pixels.empty() ? nullptr : pixels.data();
     attach_.width = width;
     attach_.height = height;

@@ -8,8 +8,8 @@
 // image handed out must have been given back exactly once.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/render/renderer.h"

@@ -1,11 +1,10 @@
 // The examples and the render guarantees, through build/motes: every
 // example renders and is in the layout its objects save; renders are
 // reproducible, seeds matter, and seeking is exact.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "tests/host/host_test_support.h"
 
@@ -85,8 +84,8 @@ TEST(ExamplesTest, EveryExampleRendersAndIsInItsSavedLayout) {
         RunMotes({"render", kFullSize ? scene : ShrunkCopy(name, dir), "-o", dir / "out", "--frames", "0-2"});
     if (render.status == 2 && render.err.find("announced but not built") != std::string::npos) continue;
     EXPECT_EQ(render.status, 0) << render.err;
-    EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"frame_00000.png", "frame_00001.png",
-                                                                "frame_00002.png", "preview.webp", "sheet.png"}));
+    EXPECT_EQ(FilesIn(dir / "out"), (std::vector<std::string>{"frame_00000.png", "frame_00001.png", "frame_00002.png",
+                                                              "preview.webp", "sheet.png"}));
     // Resaved in a folder that sees the same media (relative to the scene).
     std::error_code ec;
     std::filesystem::create_directory_symlink(ExamplesDir() + "/media", dir.Path() / "media", ec);
@@ -120,8 +119,8 @@ TEST(ExamplesTest, EveryExampleIsDeterministicAndSeeksExactly) {
     TempFolder dir;
     const std::string scene = ShrunkCopy(name, dir);
     auto render = [&](const std::string& out, const std::string& frames, const char* jobs) {
-      return RunMotes({"render", scene, "-o", dir / out, "--frames", frames, "--jobs", jobs, "--no-sheet",
-                       "--no-preview"});
+      return RunMotes(
+          {"render", scene, "-o", dir / out, "--frames", frames, "--jobs", jobs, "--no-sheet", "--no-preview"});
     };
     const auto whole = render("whole", "0-" + std::to_string(kLast), "1");
     if (whole.status == 2 && whole.err.find("announced but not built") != std::string::npos) continue;

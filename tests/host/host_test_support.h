@@ -2,21 +2,20 @@
 // motes program run as a user runs it, and small file utilities.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <linux/capability.h>
+#include <sstream>
+#include <string>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cstring>
-#include <atomic>
-#include <functional>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include "host/io/png_io.h"
@@ -146,7 +145,8 @@ inline std::string PixelsOfFile(const std::string& path) {
   if (!PngIo::Read(path, &image, &why)) return {};
   std::string bytes = std::to_string(image.GetWidth()) + "x" + std::to_string(image.GetHeight()) + ":";
   for (int32_t y = 0; y < image.GetHeight(); ++y) {
-    bytes.append(reinterpret_cast<const char*>(image.PixelAddress(0, y)), static_cast<std::size_t>(image.GetWidth()) * 4);
+    bytes.append(reinterpret_cast<const char*>(image.PixelAddress(0, y)),
+                 static_cast<std::size_t>(image.GetWidth()) * 4);
   }
   return bytes;
 }
@@ -202,7 +202,8 @@ inline std::string AsUnprivileged(const std::function<std::string()>& check) {
   ::close(channel[1]);
   std::string text;
   char buffer[4096];
-  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(channel[0]);
   int status = 0;
   ::waitpid(child, &status, 0);

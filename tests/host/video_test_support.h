@@ -65,7 +65,7 @@ inline DecodedVideo DecodeVideo(const std::string& path) {
   // The codec's own (the bitstream, or pasp in QuickTime files); the
   // stream's may come from a display width rounded to whole pixels.
   out.sampleAspect = stream->codecpar->sample_aspect_ratio.num != 0 ? stream->codecpar->sample_aspect_ratio
-                                                                     : stream->sample_aspect_ratio;
+                                                                    : stream->sample_aspect_ratio;
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   SwsContext* converter = nullptr;
@@ -75,11 +75,11 @@ inline DecodedVideo DecodeVideo(const std::string& path) {
       out.pixelFormat = av_get_pix_fmt_name(from);
       if (out.frames.empty()) out.frameAspect = frame->sample_aspect_ratio;
       converter = sws_getCachedContext(converter, frame->width, frame->height, from, frame->width, frame->height,
-                                       AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
-                                       nullptr, nullptr, nullptr);
+                                       AV_PIX_FMT_BGRA, SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
+                                       nullptr, nullptr);
       if (from != AV_PIX_FMT_PAL8 && from != AV_PIX_FMT_BGRA && from != AV_PIX_FMT_RGBA) {
-        sws_setColorspaceDetails(converter, sws_getCoefficients(SWS_CS_ITU709), 0,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(converter, sws_getCoefficients(SWS_CS_ITU709), 0, sws_getCoefficients(SWS_CS_DEFAULT),
+                                 1, 0, 1 << 16, 1 << 16);
       }
       std::vector<uint8_t> bgra(static_cast<std::size_t>(frame->width) * frame->height * 4);
       uint8_t* planes[1] = {bgra.data()};

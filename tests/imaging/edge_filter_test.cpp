@@ -1,10 +1,9 @@
 #include "imaging/edge_filter.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,9 +15,7 @@ namespace {
 
 using Paint = std::function<uint32_t(int32_t x, int32_t y)>;
 
-uint32_t Grey(uint32_t level, uint32_t alpha = 255) {
-  return level | level << 8 | level << 16 | alpha << 24;
-}
+uint32_t Grey(uint32_t level, uint32_t alpha = 255) { return level | level << 8 | level << 16 | alpha << 24; }
 
 Bitmap MakeImage(int32_t width, int32_t height, const Paint& paint) {
   Bitmap image;
@@ -45,15 +42,14 @@ void ExpectMap(const Bitmap& image, const std::function<bool(int32_t, int32_t)>&
     for (int32_t x = 0; x < image.GetWidth(); ++x) {
       const uint32_t want = white(x, y) ? 0x00ffffffu : 0u;
       if (PixelAt(image, x, y) != want && ++failures <= 5) {
-        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << PixelAt(image, x, y)
-                      << ", want " << want;
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << PixelAt(image, x, y) << ", want "
+                      << want;
       }
     }
   }
 }
 
-void RunBothPaths(const Bitmap& source, int32_t orientation,
-                  const std::function<bool(int32_t, int32_t)>& white) {
+void RunBothPaths(const Bitmap& source, int32_t orientation, const std::function<bool(int32_t, int32_t)>& white) {
   for (int32_t simd : {0, 3}) {
     SCOPED_TRACE("simd level " + std::to_string(simd));
     Bitmap image;
@@ -88,29 +84,22 @@ TEST(EdgeFilterTest, StepAcrossRowsMarksTheBlockRowByBrightness) {
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bitmap source =
-        MakeImage(8, 8, [&](int32_t, int32_t y) { return y < 2 ? c.top : c.bottom; });
-    RunBothPaths(source, 0, [&](int32_t x, int32_t y) {
-      return c.white && (y == 2 || y == 3) && x >= 1 && x <= 4;
-    });
+    const Bitmap source = MakeImage(8, 8, [&](int32_t, int32_t y) { return y < 2 ? c.top : c.bottom; });
+    RunBothPaths(source, 0, [&](int32_t x, int32_t y) { return c.white && (y == 2 || y == 3) && x >= 1 && x <= 4; });
   }
 }
 
 TEST(EdgeFilterTest, HorizontalKernelSeesStepsAcrossColumnsOnly) {
-  const Bitmap rowStep =
-      MakeImage(8, 8, [](int32_t, int32_t y) { return y < 2 ? Grey(0) : Grey(255); });
+  const Bitmap rowStep = MakeImage(8, 8, [](int32_t, int32_t y) { return y < 2 ? Grey(0) : Grey(255); });
   RunBothPaths(rowStep, 1, [](int32_t, int32_t) { return false; });
 
   // Columns 0 and 1 black, the rest white: only the window at x = 1
   // (columns 0..3) straddles the step; every scanned block row sees it.
-  const Bitmap columnStep =
-      MakeImage(8, 10, [](int32_t x, int32_t) { return x < 2 ? Grey(0) : Grey(255); });
-  RunBothPaths(columnStep, 1,
-               [](int32_t x, int32_t y) { return y >= 2 && y <= 7 && (x == 1 || x == 2); });
+  const Bitmap columnStep = MakeImage(8, 10, [](int32_t x, int32_t) { return x < 2 ? Grey(0) : Grey(255); });
+  RunBothPaths(columnStep, 1, [](int32_t x, int32_t y) { return y >= 2 && y <= 7 && (x == 1 || x == 2); });
   RunBothPaths(columnStep, 0, [](int32_t, int32_t) { return false; });
   // Any nonzero orientation is the horizontal kernel.
-  RunBothPaths(columnStep, -7,
-               [](int32_t x, int32_t y) { return y >= 2 && y <= 7 && (x == 1 || x == 2); });
+  RunBothPaths(columnStep, -7, [](int32_t x, int32_t y) { return y >= 2 && y <= 7 && (x == 1 || x == 2); });
 }
 
 TEST(EdgeFilterTest, UniformPicturesGiveBlackMapsWithAlphaZero) {
@@ -132,13 +121,10 @@ TEST(EdgeFilterTest, RowsAboveTheStartRowStayBlack) {
   // Height 1000 starts at row 10. A step at row 4 is seen only by windows
   // above the start row; a step at row 12 is straddled by the window of the
   // block row y = 12 (rows 10..13).
-  const Bitmap early =
-      MakeImage(6, 1000, [](int32_t, int32_t y) { return y < 4 ? Grey(0) : Grey(255); });
+  const Bitmap early = MakeImage(6, 1000, [](int32_t, int32_t y) { return y < 4 ? Grey(0) : Grey(255); });
   RunBothPaths(early, 0, [](int32_t, int32_t) { return false; });
-  const Bitmap late =
-      MakeImage(6, 1000, [](int32_t, int32_t y) { return y < 12 ? Grey(0) : Grey(255); });
-  RunBothPaths(late, 0,
-               [](int32_t x, int32_t y) { return (y == 12 || y == 13) && (x == 1 || x == 2); });
+  const Bitmap late = MakeImage(6, 1000, [](int32_t, int32_t y) { return y < 12 ? Grey(0) : Grey(255); });
+  RunBothPaths(late, 0, [](int32_t x, int32_t y) { return (y == 12 || y == 13) && (x == 1 || x == 2); });
 }
 
 TEST(EdgeFilterTest, PicturesSmallerThanTheWindowBecomeBlack) {
@@ -148,14 +134,12 @@ TEST(EdgeFilterTest, PicturesSmallerThanTheWindowBecomeBlack) {
     int32_t width, height;
     bool hasBlock;
   };
-  for (const Size s : {Size{1, 1, false}, Size{4, 8, false}, Size{5, 5, false},
-                       Size{8, 5, false}, Size{5, 6, true}, Size{2, 30, false}}) {
+  for (const Size s : {Size{1, 1, false}, Size{4, 8, false}, Size{5, 5, false}, Size{8, 5, false}, Size{5, 6, true},
+                       Size{2, 30, false}}) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-    const Bitmap source = MakeImage(s.width, s.height,
-                                    [](int32_t, int32_t y) { return y < 2 ? Grey(0) : Grey(255); });
-    RunBothPaths(source, 0, [&](int32_t x, int32_t y) {
-      return s.hasBlock && (y == 2 || y == 3) && (x == 1 || x == 2);
-    });
+    const Bitmap source = MakeImage(s.width, s.height, [](int32_t, int32_t y) { return y < 2 ? Grey(0) : Grey(255); });
+    RunBothPaths(source, 0,
+                 [&](int32_t x, int32_t y) { return s.hasBlock && (y == 2 || y == 3) && (x == 1 || x == 2); });
   }
 }
 
@@ -202,8 +186,8 @@ TEST(EdgeFilterTest, RowsAreTakenAtTheImageStride) {
     EdgeFilterScalar(expected, orientation);
     for (int32_t simd : {0, 3}) {
       for (bool bottomUp : {false, true}) {
-        SCOPED_TRACE("orientation " + std::to_string(orientation) + " simd " +
-                     std::to_string(simd) + (bottomUp ? " bottom-up" : " padded"));
+        SCOPED_TRACE("orientation " + std::to_string(orientation) + " simd " + std::to_string(simd) +
+                     (bottomUp ? " bottom-up" : " padded"));
         const int32_t rowBytes = width * 4;
         const int32_t stride = rowBytes + 12;
         std::vector<uint8_t> storage(static_cast<std::size_t>(stride) * height, 0xab);
@@ -219,9 +203,7 @@ TEST(EdgeFilterTest, RowsAreTakenAtTheImageStride) {
         }
         EdgeFilter(attached, orientation, simd);
         for (int32_t y = 0; y < height; ++y) {
-          ASSERT_EQ(0, std::memcmp(attached.PixelAddress(0, y), expected.PixelAddress(0, y),
-                                   rowBytes))
-              << "row " << y;
+          ASSERT_EQ(0, std::memcmp(attached.PixelAddress(0, y), expected.PixelAddress(0, y), rowBytes)) << "row " << y;
         }
         for (int32_t slot = 0; slot < height; ++slot) {
           for (int32_t i = rowBytes; i < stride; ++i) {
@@ -262,8 +244,8 @@ TEST(EdgeFilterTest, VectorPathMatchesScalarPathByteForByte) {
   for (int32_t w = 1; w <= 26; ++w) {
     for (int32_t h = 1; h <= 9; ++h) sizes.emplace_back(w, h);
   }
-  for (auto s : {std::pair{33, 40}, std::pair{64, 17}, std::pair{67, 66}, std::pair{130, 3},
-                 std::pair{255, 201}, std::pair{8, 300}}) {
+  for (auto s : {std::pair{33, 40}, std::pair{64, 17}, std::pair{67, 66}, std::pair{130, 3}, std::pair{255, 201},
+                 std::pair{8, 300}}) {
     sizes.push_back(s);
   }
   int whiteBlocks = 0;
@@ -275,8 +257,7 @@ TEST(EdgeFilterTest, VectorPathMatchesScalarPathByteForByte) {
       vector.CopyFrom(source);
       EdgeFilterScalar(scalar, orientation);
       EdgeFilterVector(vector, orientation);
-      ASSERT_EQ(0, std::memcmp(scalar.GetBits(), vector.GetBits(),
-                               static_cast<std::size_t>(w) * 4 * h))
+      ASSERT_EQ(0, std::memcmp(scalar.GetBits(), vector.GetBits(), static_cast<std::size_t>(w) * 4 * h))
           << w << "x" << h << " orientation " << orientation;
       for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) whiteBlocks += PixelAt(scalar, x, y) != 0;

@@ -1,10 +1,9 @@
 #include "imaging/edge_map.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -24,16 +23,14 @@ void PaintRowStep(RecordingHost& host, int32_t width, int32_t height, int32_t st
   host.SetFrameSize(width, height);
   Bitmap& frame = host.Frame();
   for (int32_t y = 0; y < height; ++y) {
-    std::memset(frame.PixelAddress(0, y), y < stepRow ? 0 : 255,
-                static_cast<std::size_t>(width) * 4);
+    std::memset(frame.PixelAddress(0, y), y < stepRow ? 0 : 255, static_cast<std::size_t>(width) * 4);
   }
 }
 
 std::vector<uint8_t> Pixels(const Bitmap& image) {
   if (image.GetBits() == nullptr) return {};
   return std::vector<uint8_t>(image.GetBits(),
-                              image.GetBits() + static_cast<std::size_t>(image.GetStride()) *
-                                                    image.GetHeight());
+                              image.GetBits() + static_cast<std::size_t>(image.GetStride()) * image.GetHeight());
 }
 
 TEST(EdgeMapTest, RefreshFiltersACopyOfTheFrame) {
@@ -75,10 +72,9 @@ TEST(EdgeMapTest, LookupsOutsideTheFrameAreNoEdges) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const float justBelowOne = std::nextafter(1.0f, 0.0f);
-  for (auto [x, y] : {std::pair{-0.01f, 0.4f}, std::pair{1.0f, 0.4f}, std::pair{0.3f, -0.0001f},
-                      std::pair{0.3f, 1.0f}, std::pair{nan, 0.4f}, std::pair{0.3f, nan},
-                      std::pair{inf, 0.4f}, std::pair{0.3f, -inf}, std::pair{justBelowOne, 0.4f},
-                      std::pair{0.3f, justBelowOne}}) {
+  for (auto [x, y] : {std::pair{-0.01f, 0.4f}, std::pair{1.0f, 0.4f}, std::pair{0.3f, -0.0001f}, std::pair{0.3f, 1.0f},
+                      std::pair{nan, 0.4f}, std::pair{0.3f, nan}, std::pair{inf, 0.4f}, std::pair{0.3f, -inf},
+                      std::pair{justBelowOne, 0.4f}, std::pair{0.3f, justBelowOne}}) {
     EXPECT_FALSE(map.IsEdge(x, y)) << x << ", " << y;
   }
 }

@@ -1,11 +1,10 @@
 // Exact results of the Bitmap pixel operations on small hand-made images,
 // clipping, and inputs that must draw nothing (checked against guard bytes
 // around an attached target; run under the sanitizers as well).
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <vector>
@@ -161,8 +160,7 @@ TEST(BitmapResample, AreaAveragesTheCoveredPixels) {
       ASSERT_TRUE(flat.Resample(target, size[0], size[1], kResampleArea));
       for (int32_t y = 0; y < size[1]; ++y) {
         for (int32_t x = 0; x < size[0]; ++x) {
-          ASSERT_EQ(At(target, x, y), uniform)
-              << size[0] << "x" << size[1] << " at " << x << "," << y;
+          ASSERT_EQ(At(target, x, y), uniform) << size[0] << "x" << size[1] << " at " << x << "," << y;
         }
       }
     }
@@ -268,8 +266,8 @@ TEST(BitmapBlit, ClipsAtEveryEdge) {
           const int32_t sx = x - static_cast<int32_t>(c.left), sy = y - static_cast<int32_t>(c.top);
           const bool covered = sx >= 0 && sx < 3 && sy >= 0 && sy < 3;
           const uint8_t expected = covered ? static_cast<uint8_t>(1 + sx + 3 * sy) : 0;
-          EXPECT_EQ(At(target, x, y)[0], expected) << "smoothing " << smoothing << " at " << c.left
-                                                   << "," << c.top << " pixel " << x << "," << y;
+          EXPECT_EQ(At(target, x, y)[0], expected)
+              << "smoothing " << smoothing << " at " << c.left << "," << c.top << " pixel " << x << "," << y;
         }
       }
     }
@@ -343,8 +341,7 @@ TEST(BitmapBlit, DegenerateInputsDrawNothing) {
       for (int32_t y = 0; y < 5; ++y) {
         for (int32_t x = 0; x < 6; ++x) {
           EXPECT_EQ(At(target, x, y), (Pixel{0, 0, 0, 0}))
-              << "case " << c.a << " " << c.b << " " << c.w << " " << c.h << " at " << x << ","
-              << y;
+              << "case " << c.a << " " << c.b << " " << c.w << " " << c.h << " at " << x << "," << y;
         }
       }
     }
@@ -428,14 +425,12 @@ TEST(BitmapBlit, RandomExtremeInputsStayInsideEveryBuffer) {
                           std::numeric_limits<float>::quiet_NaN()};
   std::mt19937 rng(31337);
   auto pick = [&]() {
-    if (rng() % 3 == 0)
-      return static_cast<float>(static_cast<int32_t>(rng() % 10000) - 5000) / 100.0f;
+    if (rng() % 3 == 0) return static_cast<float>(static_cast<int32_t>(rng() % 10000) - 5000) / 100.0f;
     return values[rng() % (sizeof values / sizeof values[0])];
   };
   const int32_t blends[] = {0, 1, 7, 8, 3, -1, 255};
   for (int trial = 0; trial < 3000; ++trial) {
-    const int32_t sw = static_cast<int32_t>(1 + rng() % 9),
-                  sh = static_cast<int32_t>(1 + rng() % 9);
+    const int32_t sw = static_cast<int32_t>(1 + rng() % 9), sh = static_cast<int32_t>(1 + rng() % 9);
     std::vector<uint8_t> pixels(static_cast<std::size_t>(sw) * sh * 4);
     for (uint8_t& b : pixels) b = static_cast<uint8_t>(rng());
     Bitmap source;
@@ -445,8 +440,7 @@ TEST(BitmapBlit, RandomExtremeInputsStayInsideEveryBuffer) {
       source.Attach(pixels.data() + static_cast<std::size_t>(sw) * 4 * (sh - 1), sw, sh, -sw * 4);
     }
     source.SetSmoothing(rng() % 2 == 0);
-    GuardedTarget guarded(static_cast<int32_t>(1 + rng() % 12),
-                          static_cast<int32_t>(1 + rng() % 12),
+    GuardedTarget guarded(static_cast<int32_t>(1 + rng() % 12), static_cast<int32_t>(1 + rng() % 12),
                           {1, 2, 3, static_cast<uint8_t>(rng())});
     Bitmap& target = guarded.image();
     target.SetSmoothing(rng() % 2 == 0);
@@ -461,10 +455,10 @@ TEST(BitmapBlit, RandomExtremeInputsStayInsideEveryBuffer) {
     ASSERT_TRUE(guarded.GuardsIntact()) << "trial " << trial;
     Bitmap sized;
     const int32_t filters[] = {kResampleDefault, kResampleArea, 5};
-    if (source.Resample(sized, static_cast<int32_t>(1 + rng() % 40),
-                        static_cast<int32_t>(1 + rng() % 40), filters[rng() % 3])) {
-      sized.Tint(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
-                 static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()));
+    if (source.Resample(sized, static_cast<int32_t>(1 + rng() % 40), static_cast<int32_t>(1 + rng() % 40),
+                        filters[rng() % 3])) {
+      sized.Tint(static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                 static_cast<uint8_t>(rng()));
       target.Blit(sized, blend, a, b, w, h, alpha);
       ASSERT_TRUE(guarded.GuardsIntact()) << "trial " << trial;
     }

@@ -19,13 +19,12 @@
 //   there the two may pick neighbouring weights, worth up to 2 more levels.
 // - Our alpha-keeping codes store straight alpha (un-premultiplied and
 //   rounded), so the premultiplied value read back may differ by 1.
-#include <gtest/gtest.h>
-#include <pixman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
+#include <pixman.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,9 +68,7 @@ struct Matrix {
   double m[2][3];
 };
 
-pixman_fixed_t Fixed(double value) {
-  return static_cast<pixman_fixed_t>(std::llround(value * 65536.0));
-}
+pixman_fixed_t Fixed(double value) { return static_cast<pixman_fixed_t>(std::llround(value * 65536.0)); }
 
 struct Scene {
   int32_t sourceWidth = 0, sourceHeight = 0;
@@ -86,8 +83,7 @@ struct Scene {
 // and 1 the frame is x8r8g8b8 (colour taken as it is, alpha ignored).
 std::vector<uint32_t> PixmanResult(const Scene& scene, const Matrix& matrix, bool bilinear) {
   std::vector<uint32_t> source = Premultiplied(scene.source);
-  const bool keepAlpha =
-      scene.blend == kBlendNormalKeepAlpha || scene.blend == kBlendAdditiveKeepAlpha;
+  const bool keepAlpha = scene.blend == kBlendNormalKeepAlpha || scene.blend == kBlendAdditiveKeepAlpha;
   std::vector<uint32_t> frame(static_cast<std::size_t>(scene.width) * scene.height);
   if (keepAlpha) {
     frame = Premultiplied(scene.frame);
@@ -97,28 +93,26 @@ std::vector<uint32_t> PixmanResult(const Scene& scene, const Matrix& matrix, boo
       frame[i] = p[0] | p[1] << 8 | p[2] << 16 | 0xFFu << 24;
     }
   }
-  pixman_image_t* src = pixman_image_create_bits(
-      PIXMAN_a8r8g8b8, scene.sourceWidth, scene.sourceHeight, source.data(), scene.sourceWidth * 4);
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, scene.sourceWidth, scene.sourceHeight, source.data(),
+                                                 scene.sourceWidth * 4);
   pixman_transform_t transform;
   pixman_transform_init_identity(&transform);
   for (int r = 0; r < 2; ++r) {
     for (int c = 0; c < 3; ++c) transform.matrix[r][c] = Fixed(matrix.m[r][c]);
   }
   pixman_image_set_transform(src, &transform);
-  pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr,
-                          0);
+  pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
   pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-  pixman_image_t* dst =
-      pixman_image_create_bits(keepAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, scene.width,
-                               scene.height, frame.data(), scene.width * 4);
+  pixman_image_t* dst = pixman_image_create_bits(keepAlpha ? PIXMAN_a8r8g8b8 : PIXMAN_x8r8g8b8, scene.width,
+                                                 scene.height, frame.data(), scene.width * 4);
   pixman_image_t* mask = nullptr;
   if (scene.alpha != 255) {
     const pixman_color_t colour = {0, 0, 0, static_cast<uint16_t>(scene.alpha * 257)};
     mask = pixman_image_create_solid_fill(&colour);
   }
   const bool additive = scene.blend == kBlendAdditive || scene.blend == kBlendAdditiveKeepAlpha;
-  pixman_image_composite32(additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0,
-                           0, scene.width, scene.height);
+  pixman_image_composite32(additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, scene.width,
+                           scene.height);
   pixman_image_unref(src);
   pixman_image_unref(dst);
   if (mask != nullptr) pixman_image_unref(mask);
@@ -147,10 +141,9 @@ bool Ambiguous(const Matrix& matrix, int32_t x, int32_t y, double margin, bool b
 
 // Compares our result with pixman's; returns a description of the first
 // few differences beyond `tolerance` (empty when none).
-std::string Compare(const Scene& scene, const Bitmap& ours, const std::vector<uint32_t>& theirs,
-                    const Matrix& matrix, bool bilinear, int tolerance) {
-  const bool keepAlpha =
-      scene.blend == kBlendNormalKeepAlpha || scene.blend == kBlendAdditiveKeepAlpha;
+std::string Compare(const Scene& scene, const Bitmap& ours, const std::vector<uint32_t>& theirs, const Matrix& matrix,
+                    bool bilinear, int tolerance) {
+  const bool keepAlpha = scene.blend == kBlendNormalKeepAlpha || scene.blend == kBlendAdditiveKeepAlpha;
   std::ostringstream out;
   int reported = 0;
   for (int32_t y = 0; y < scene.height; ++y) {
@@ -177,8 +170,8 @@ std::string Compare(const Scene& scene, const Bitmap& ours, const std::vector<ui
       for (int c = 0; c < 4; ++c) {
         const int allowed = (c == 3 && !keepAlpha) ? 0 : tolerance + extra;
         if (std::abs(actual[c] - expected[c]) > allowed && reported < 5) {
-          out << " pixel " << x << "," << y << " channel " << c << ": ours " << actual[c]
-              << " pixman " << expected[c] << ";";
+          out << " pixel " << x << "," << y << " channel " << c << ": ours " << actual[c] << " pixman " << expected[c]
+              << ";";
           ++reported;
         }
       }
@@ -215,14 +208,11 @@ Bitmap SourceBitmap(Scene& scene) {
   return source;
 }
 
-constexpr int32_t kBlendCodes[] = {kBlendNormal, kBlendAdditive, kBlendNormalKeepAlpha,
-                                   kBlendAdditiveKeepAlpha};
+constexpr int32_t kBlendCodes[] = {kBlendNormal, kBlendAdditive, kBlendNormalKeepAlpha, kBlendAdditiveKeepAlpha};
 
 // A position in [-extent - 2, size + 2]: clipped at either edge as often as
 // inside.
-double RandomPosition(Rng& rng, double extent, int32_t size) {
-  return rng.Real(-extent - 2.0, size + 2.0);
-}
+double RandomPosition(Rng& rng, double extent, int32_t size) { return rng.Real(-extent - 2.0, size + 2.0); }
 
 struct BlitCase {
   double left, top, width, height;
@@ -248,8 +238,7 @@ void CheckBlit(Scene& scene, const BlitCase& c, bool smoothing, const std::strin
     matrix = {{{ku, 0, -x0 * ku}, {0, kv, -y0 * kv}}};
   }
   const std::vector<uint32_t> theirs = PixmanResult(scene, matrix, smoothing);
-  const std::string differences =
-      Compare(scene, target, theirs, matrix, smoothing, smoothing ? 2 : 1);
+  const std::string differences = Compare(scene, target, theirs, matrix, smoothing, smoothing ? 2 : 1);
   EXPECT_TRUE(differences.empty()) << label << ":" << differences;
 }
 
@@ -275,9 +264,9 @@ TEST(BitmapPixman, BlitAgreesForEveryBlendCodeAndSmoothing) {
         c.left = RandomPosition(rng, c.width, scene.width);
         c.top = RandomPosition(rng, c.height, scene.height);
         std::ostringstream label;
-        label << "smoothing " << smoothing << " blend " << blend << " trial " << trial << " rect "
-              << c.left << "," << c.top << " " << c.width << "x" << c.height << " source "
-              << scene.sourceWidth << "x" << scene.sourceHeight << " alpha " << int{scene.alpha};
+        label << "smoothing " << smoothing << " blend " << blend << " trial " << trial << " rect " << c.left << ","
+              << c.top << " " << c.width << "x" << c.height << " source " << scene.sourceWidth << "x"
+              << scene.sourceHeight << " alpha " << int{scene.alpha};
         CheckBlit(scene, c, smoothing, label.str());
       }
     }
@@ -304,8 +293,7 @@ TEST(BitmapPixman, BlitClippedAtEachEdge) {
         scene.frame = RandomPixels(rng, 12, 10, false);
         scene.blend = blend;
         std::ostringstream label;
-        label << "smoothing " << smoothing << " blend " << blend << " at " << c.left << ","
-              << c.top;
+        label << "smoothing " << smoothing << " blend " << blend << " at " << c.left << "," << c.top;
         CheckBlit(scene, c, smoothing, label.str());
       }
     }
@@ -316,8 +304,7 @@ struct TransformCase {
   double centreX, centreY, width, height, scale, angle;
 };
 
-void CheckTransformed(Scene& scene, const TransformCase& c, bool smoothing,
-                      const std::string& label) {
+void CheckTransformed(Scene& scene, const TransformCase& c, bool smoothing, const std::string& label) {
   std::vector<uint8_t> pixels;
   Bitmap target = Attached(scene, pixels, smoothing);
   Bitmap source = SourceBitmap(scene);
@@ -329,12 +316,10 @@ void CheckTransformed(Scene& scene, const TransformCase& c, bool smoothing,
   const double cs = std::cos(radians), sn = std::sin(radians);
   const double ku = scene.sourceWidth / (static_cast<double>(width) * scale);
   const double kv = scene.sourceHeight / (static_cast<double>(height) * scale);
-  const Matrix matrix = {
-      {{cs * ku, sn * ku, -(cs * cx + sn * cy) * ku + scene.sourceWidth / 2.0},
-       {-sn * kv, cs * kv, (sn * cx - cs * cy) * kv + scene.sourceHeight / 2.0}}};
+  const Matrix matrix = {{{cs * ku, sn * ku, -(cs * cx + sn * cy) * ku + scene.sourceWidth / 2.0},
+                          {-sn * kv, cs * kv, (sn * cx - cs * cy) * kv + scene.sourceHeight / 2.0}}};
   const std::vector<uint32_t> theirs = PixmanResult(scene, matrix, smoothing);
-  const std::string differences =
-      Compare(scene, target, theirs, matrix, smoothing, smoothing ? 2 : 1);
+  const std::string differences = Compare(scene, target, theirs, matrix, smoothing, smoothing ? 2 : 1);
   EXPECT_TRUE(differences.empty()) << label << ":" << differences;
 }
 
@@ -353,9 +338,8 @@ TEST(BitmapPixman, BlitTransformedAgreesForEveryBlendCodeAndSmoothing) {
         c.centreX = rng.Real(-reach, scene.width + reach);
         c.centreY = rng.Real(-reach, scene.height + reach);
         std::ostringstream label;
-        label << "smoothing " << smoothing << " blend " << blend << " trial " << trial << " centre "
-              << c.centreX << "," << c.centreY << " size " << c.width << "x" << c.height
-              << " scale " << c.scale << " angle " << c.angle;
+        label << "smoothing " << smoothing << " blend " << blend << " trial " << trial << " centre " << c.centreX << ","
+              << c.centreY << " size " << c.width << "x" << c.height << " scale " << c.scale << " angle " << c.angle;
         CheckTransformed(scene, c, smoothing, label.str());
       }
     }
@@ -363,9 +347,8 @@ TEST(BitmapPixman, BlitTransformedAgreesForEveryBlendCodeAndSmoothing) {
 }
 
 TEST(BitmapPixman, BlitTransformedClippedAtEachEdge) {
-  const TransformCase cases[] = {{0.5, 5, 9, 7, 1, 30},    {11.5, 5, 9, 7, 1, -60},
-                                 {6, 0.2, 9, 7, 1.3, 100}, {6, 9.7, 9, 7, 0.8, 200},
-                                 {-1, -1, 9, 7, 1, 45},    {13, 11, 9, 7, 1.5, 135}};
+  const TransformCase cases[] = {{0.5, 5, 9, 7, 1, 30},    {11.5, 5, 9, 7, 1, -60}, {6, 0.2, 9, 7, 1.3, 100},
+                                 {6, 9.7, 9, 7, 0.8, 200}, {-1, -1, 9, 7, 1, 45},   {13, 11, 9, 7, 1.5, 135}};
   for (bool smoothing : {false, true}) {
     for (int32_t blend : kBlendCodes) {
       Rng rng(91);
@@ -379,8 +362,7 @@ TEST(BitmapPixman, BlitTransformedClippedAtEachEdge) {
         scene.frame = RandomPixels(rng, 12, 10, false);
         scene.blend = blend;
         std::ostringstream label;
-        label << "smoothing " << smoothing << " blend " << blend << " centre " << c.centreX << ","
-              << c.centreY;
+        label << "smoothing " << smoothing << " blend " << blend << " centre " << c.centreX << "," << c.centreY;
         CheckTransformed(scene, c, smoothing, label.str());
       }
     }

@@ -2,9 +2,8 @@
 // have tests of their own.
 #include "model/bitmap.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -39,8 +38,8 @@ TEST(BitmapTest, CreateGivesZeroedPackedPixelsOrAnEmptyImage) {
   EXPECT_EQ(b.GetStride(), 12);
   for (int i = 0; i < 24; ++i) EXPECT_EQ(b.GetBits()[i], 0);
   EXPECT_EQ(b.PixelAddress(2, 1), b.GetBits() + 12 + 8);
-  for (const auto& [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{-1, 5},
-                            std::pair{1 << 30, 1}, std::pair{1 << 20, 1 << 20}}) {
+  for (const auto& [w, h] :
+       {std::pair{0, 5}, std::pair{5, 0}, std::pair{-1, 5}, std::pair{1 << 30, 1}, std::pair{1 << 20, 1 << 20}}) {
     EXPECT_FALSE(b.Create(w, h)) << w << " x " << h;
     EXPECT_EQ(b.GetBits(), nullptr);
     EXPECT_EQ(b.GetWidth(), 0);

@@ -6,20 +6,19 @@
 // exceptions cannot be caught by the Windows DLL, see boundary_guard.h).
 #include "model/boundary_guard.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "host/scene/pugi_dom.h"
+#include "module/type_registry.h"
 #include "motes/editable_object.h"
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"
-#include "motes/keys.h"
 #include "motes/entry_points.h"
-#include "module/type_registry.h"
+#include "motes/keys.h"
 #include "tests/support/recording_host.h"
 
 namespace motes::testing {

@@ -1,18 +1,17 @@
 #include "model/effect_base.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "host/scene/pugi_dom.h"
-#include "motes/keys.h"
 #include "model/particle_base.h"
 #include "model/record_kind_of.h"
 #include "model/shape_base.h"
+#include "motes/keys.h"
 #include "tests/support/recording_host.h"
 
 namespace motes {
@@ -133,13 +132,12 @@ TEST_F(EffectBaseTest, KeysNotifyOnceAndConvertTowardZero) {
     float written, read;
   };
   int expected = 0;
-  for (const Case c : {Case{kLifetime, 40.9f, 40}, Case{kLifetime, -3.5f, -3},
-                       Case{kLifetimeVariation, 12.5f, 12.5f}, Case{kLimit, 250.7f, 250},
-                       Case{kLimit, -4, 0}, Case{kParticleTag, 3.9f, 3},
-                       Case{kParticleTag, -2.5f, -2}, Case{kParticlesPerEmission, 4.2f, 4},
-                       Case{kParticlesPerEmission, -1, 0}, Case{kFramesBetweenEmissions, 3, 3},
-                       Case{kPreroll, 7.9f, 7}, Case{kPreroll, 1e9f, EffectBase::kMaxPreroll},
-                       Case{kPreroll, std::nanf(""), 0}, Case{kLimit, 1e30f, 2147483647.0f}}) {
+  for (const Case c :
+       {Case{kLifetime, 40.9f, 40}, Case{kLifetime, -3.5f, -3}, Case{kLifetimeVariation, 12.5f, 12.5f},
+        Case{kLimit, 250.7f, 250}, Case{kLimit, -4, 0}, Case{kParticleTag, 3.9f, 3}, Case{kParticleTag, -2.5f, -2},
+        Case{kParticlesPerEmission, 4.2f, 4}, Case{kParticlesPerEmission, -1, 0}, Case{kFramesBetweenEmissions, 3, 3},
+        Case{kPreroll, 7.9f, 7}, Case{kPreroll, 1e9f, EffectBase::kMaxPreroll}, Case{kPreroll, std::nanf(""), 0},
+        Case{kLimit, 1e30f, 2147483647.0f}}) {
     EXPECT_TRUE(effect_.Set(c.key, c.written)) << c.key;
     EXPECT_EQ(host_.modifiedCount, ++expected);
     EXPECT_EQ(effect_.Get(c.key), c.read) << c.key << " " << c.written;
@@ -375,7 +373,6 @@ TEST_F(EffectBaseTest, ACopyStartsEmptyWithTheSameValues) {
   EXPECT_EQ(effect_.GetLiveCount(), 2);
 }
 
-
 TEST_F(EffectBaseTest, SaveAndLoadUseTheEffectBaseElement) {
   effect_.Set(kLifetime, 77);
   effect_.Set(kLifetimeVariation, -0.1f);
@@ -514,8 +511,8 @@ TEST(ParticleBaseTest, DefaultDrawIsAWhiteDotInsideTheFrame) {
   EXPECT_EQ(host.Frame().PixelAddress(0, 0)[0], 0);
   EXPECT_EQ(host.Frame().PixelAddress(30, 10)[0], 0);
   // Edges, far away, not-a-number and no frame at all: clipped, no harm.
-  for (const Point2 p : {Point2(0, 0), Point2(1, 1), Point2(-1e30f, 1e30f),
-                         Point2(std::nanf(""), 0.5f), Point2(std::numeric_limits<float>::infinity(), 0)}) {
+  for (const Point2 p : {Point2(0, 0), Point2(1, 1), Point2(-1e30f, 1e30f), Point2(std::nanf(""), 0.5f),
+                         Point2(std::numeric_limits<float>::infinity(), 0)}) {
     record.position = p;
     record.ParticleBase::Draw();
   }

@@ -1,7 +1,6 @@
 #include "model/kernel_scope.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 #include "model/pixel_kernels.h"

@@ -1,10 +1,9 @@
 #include "model/keyframe_track.h"
 
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
@@ -37,10 +36,9 @@ class TrackDocument {
 // Values that must survive a document bit for bit: signed zeros, the
 // smallest and largest denormals and normals, infinities, NaNs with and
 // without payload.
-const std::vector<uint32_t> kSpecialBits = {
-    0x00000000, 0x80000000, 0x00000001, 0x80000001, 0x007FFFFF, 0x00800000, 0x7F7FFFFF,
-    0xFF7FFFFF, 0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00000, 0x7FC00001, 0x7F800001,
-    0xFFBFFFFF, 0x3F800000, 0x3DCCCCCD, 0x4B800001};
+const std::vector<uint32_t> kSpecialBits = {0x00000000, 0x80000000, 0x00000001, 0x80000001, 0x007FFFFF, 0x00800000,
+                                            0x7F7FFFFF, 0xFF7FFFFF, 0x7F800000, 0xFF800000, 0x7FC00000, 0xFFC00000,
+                                            0x7FC00001, 0x7F800001, 0xFFBFFFFF, 0x3F800000, 0x3DCCCCCD, 0x4B800001};
 
 // Mostly ordinary random bit patterns, a quarter of them special values.
 float RandomField(std::mt19937& rng) {
@@ -201,9 +199,8 @@ TEST(ScalarTrackTest, EvaluatesLinearlyAndHoldsTheEndValues) {
   struct Case {
     float time, expected;
   };
-  for (const Case c : {Case{-5.0f, 1.0f}, Case{0.0f, 1.0f}, Case{0.25f, 1.5f}, Case{1.0f, 3.0f},
-                       Case{1.5f, 1.0f}, Case{2.0f, -1.0f}, Case{9.0f, -1.0f},
-                       Case{std::numeric_limits<float>::infinity(), -1.0f},
+  for (const Case c : {Case{-5.0f, 1.0f}, Case{0.0f, 1.0f}, Case{0.25f, 1.5f}, Case{1.0f, 3.0f}, Case{1.5f, 1.0f},
+                       Case{2.0f, -1.0f}, Case{9.0f, -1.0f}, Case{std::numeric_limits<float>::infinity(), -1.0f},
                        Case{-std::numeric_limits<float>::infinity(), 1.0f}}) {
     value = 0;
     EXPECT_TRUE(track.Evaluate(c.time, &value));
@@ -257,9 +254,9 @@ TEST(PointTrackTest, EvaluatesHermiteThroughTheKeys) {
   track.Insert(2.0f, {3, 2, 0, 0, 0, 0});
   track.RecomputeTangents();
   // Through every key, end values outside.
-  for (const auto& [t, ex, ey] : {std::tuple{-1.0f, 0.0f, 0.0f}, std::tuple{0.0f, 0.0f, 0.0f},
-                                  std::tuple{1.0f, 1.0f, 2.0f}, std::tuple{2.0f, 3.0f, 2.0f},
-                                  std::tuple{5.0f, 3.0f, 2.0f}}) {
+  for (const auto& [t, ex, ey] :
+       {std::tuple{-1.0f, 0.0f, 0.0f}, std::tuple{0.0f, 0.0f, 0.0f}, std::tuple{1.0f, 1.0f, 2.0f},
+        std::tuple{2.0f, 3.0f, 2.0f}, std::tuple{5.0f, 3.0f, 2.0f}}) {
     ASSERT_TRUE(track.Evaluate(t, &x, &y));
     EXPECT_FLOAT_EQ(x, ex) << t;
     EXPECT_FLOAT_EQ(y, ey) << t;
@@ -292,9 +289,8 @@ std::vector<std::pair<float, float>> ExpectedTangents(const std::vector<std::pai
   }
   t[0] = {static_cast<float>(e * ((double(p[1].first) - p[0].first) - t[1].first)),
           static_cast<float>(e * ((double(p[1].second) - p[0].second) - t[1].second))};
-  t[n - 1] = {
-      static_cast<float>(e * ((double(p[n - 1].first) - p[n - 2].first) - t[n - 2].first)),
-      static_cast<float>(e * ((double(p[n - 1].second) - p[n - 2].second) - t[n - 2].second))};
+  t[n - 1] = {static_cast<float>(e * ((double(p[n - 1].first) - p[n - 2].first) - t[n - 2].first)),
+              static_cast<float>(e * ((double(p[n - 1].second) - p[n - 2].second) - t[n - 2].second))};
   return t;
 }
 
@@ -307,8 +303,7 @@ TEST(PointTrackTest, TangentRuleForZeroToFiveKeys) {
     std::vector<std::pair<float, float>> points;
     // Inserted out of time order; positions in time order.
     for (int k = n - 1; k >= 0; --k) {
-      track.Insert(static_cast<float>(k) * 0.2f,
-                   {coordinate(rng), coordinate(rng), 9.0f, -9.0f, 0.5f, 0.75f});
+      track.Insert(static_cast<float>(k) * 0.2f, {coordinate(rng), coordinate(rng), 9.0f, -9.0f, 0.5f, 0.75f});
     }
     for (const PointKey& key : track.Values()) points.emplace_back(key.x, key.y);
     track.RecomputeTangents();

@@ -1,8 +1,7 @@
 #include "model/numeric.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace motes {
@@ -16,12 +15,11 @@ TEST(NumericTest, TruncationGoesTowardZeroAndSaturates) {
     double value;
     int32_t truncated, count;
   };
-  for (const Case c : {Case{0.0, 0, 1}, Case{-0.0, 0, 1}, Case{0.99, 0, 1}, Case{-0.99, 0, 1},
-                       Case{2.9, 2, 2}, Case{-2.9, -2, 1}, Case{2147483646.9, 2147483646, 2147483646},
-                       Case{2147483647.0, kMax, kMax}, Case{2147483648.0, kMax, kMax},
-                       Case{-2147483648.0, kMin, 1}, Case{-2147483649.0, kMin, 1},
-                       Case{1e300, kMax, kMax}, Case{-1e300, kMin, 1}, Case{inf, kMax, kMax},
-                       Case{-inf, kMin, 1}, Case{std::nan(""), 0, 1}}) {
+  for (const Case c :
+       {Case{0.0, 0, 1}, Case{-0.0, 0, 1}, Case{0.99, 0, 1}, Case{-0.99, 0, 1}, Case{2.9, 2, 2}, Case{-2.9, -2, 1},
+        Case{2147483646.9, 2147483646, 2147483646}, Case{2147483647.0, kMax, kMax}, Case{2147483648.0, kMax, kMax},
+        Case{-2147483648.0, kMin, 1}, Case{-2147483649.0, kMin, 1}, Case{1e300, kMax, kMax}, Case{-1e300, kMin, 1},
+        Case{inf, kMax, kMax}, Case{-inf, kMin, 1}, Case{std::nan(""), 0, 1}}) {
     EXPECT_EQ(TruncateToInt32(c.value), c.truncated) << c.value;
     EXPECT_EQ(CountFromFloat(c.value), c.count) << c.value;
   }

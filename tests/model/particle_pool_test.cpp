@@ -1,9 +1,8 @@
 #include "model/particle_pool.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -115,8 +114,7 @@ TEST_F(ParticlePoolTest, TheOldestEndWithoutMovingAndBirthsWrapAroundTheBlock) {
   const std::vector<int32_t> before = Ids();
   ASSERT_EQ(before.size(), capacity);
   // Records on both sides of the block's end go; the order holds.
-  pool.Sweep<CountedRecord>([](CountedRecord&) {},
-                            [](const CountedRecord& p) { return p.id == 7 || p.id == 9; });
+  pool.Sweep<CountedRecord>([](CountedRecord&) {}, [](const CountedRecord& p) { return p.id == 7 || p.id == 9; });
   std::vector<int32_t> expected;
   for (const int32_t id : before) {
     if (id != 7 && id != 9) expected.push_back(id);

@@ -6,11 +6,10 @@
 // change of rounding is noticed.
 #include "model/pixel_kernels.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "model/bitmap.h"
@@ -39,8 +38,7 @@ struct Image {
       buffer[i + 3] = opaque ? 255 : rng.Alpha();
     }
     if (layout == 2) {
-      bitmap.Attach(buffer.data() + static_cast<std::size_t>(rowBytes) * (height - 1), width,
-                    height, -rowBytes);
+      bitmap.Attach(buffer.data() + static_cast<std::size_t>(rowBytes) * (height - 1), width, height, -rowBytes);
     } else {
       bitmap.Attach(buffer.data(), width, height, rowBytes);
     }
@@ -70,8 +68,7 @@ struct Call {
   uint8_t alpha;
 };
 
-Call RandomCall(Rng& rng, int32_t sourceWidth, int32_t sourceHeight, int32_t frameWidth,
-                int32_t frameHeight) {
+Call RandomCall(Rng& rng, int32_t sourceWidth, int32_t sourceHeight, int32_t frameWidth, int32_t frameHeight) {
   static constexpr int32_t kBlends[] = {0, 1, 7, 8, 3};  // 3: unknown, drawn as 0
   Call call{};
   call.transformed = rng.Int(0, 1) == 1;
@@ -93,9 +90,7 @@ Call RandomCall(Rng& rng, int32_t sourceWidth, int32_t sourceHeight, int32_t fra
     call.b = rng.RealF(-10.0f, static_cast<float>(frameHeight) + 10.0f);
     call.scale = rng.Int(0, 2) == 0 ? 1.0f : rng.RealF(-2.0f, 3.0f);
     const int32_t turn = rng.Int(0, 3);
-    call.angle = turn == 0   ? 0.0f
-                 : turn == 1 ? 90.0f * static_cast<float>(rng.Int(-4, 4))
-                             : rng.RealF(-400.0f, 400.0f);
+    call.angle = turn == 0 ? 0.0f : turn == 1 ? 90.0f * static_cast<float>(rng.Int(-4, 4)) : rng.RealF(-400.0f, 400.0f);
   } else {
     const bool whole = rng.Int(0, 1) == 0;
     call.a = whole ? static_cast<float>(rng.Int(-sourceWidth, frameWidth))
@@ -108,8 +103,7 @@ Call RandomCall(Rng& rng, int32_t sourceWidth, int32_t sourceHeight, int32_t fra
 
 void Apply(Bitmap& target, const Bitmap& source, const Call& call) {
   if (call.transformed) {
-    target.BlitTransformed(source, call.blend, call.a, call.b, call.w, call.h, call.scale,
-                           call.angle, call.alpha);
+    target.BlitTransformed(source, call.blend, call.a, call.b, call.w, call.h, call.scale, call.angle, call.alpha);
   } else {
     target.Blit(source, call.blend, call.a, call.b, call.w, call.h, call.alpha);
   }
@@ -143,11 +137,10 @@ TEST(PixelKernels, FastKernelsGiveTheGeneralResults) {
       const pixels::KernelScope scope(set);
       Apply(frame.bitmap, source.bitmap, call);
       if (frame.buffer != generalBytes && differing++ < 5) {
-        ADD_FAILURE() << "set " << static_cast<int>(set) << " trial " << trial << " transformed "
-                      << call.transformed << " blend " << call.blend << " smoothing " << smoothing
-                      << " at " << call.a << "," << call.b << " size " << call.w << "x" << call.h
-                      << " scale " << call.scale << " angle " << call.angle << " alpha "
-                      << int{call.alpha};
+        ADD_FAILURE() << "set " << static_cast<int>(set) << " trial " << trial << " transformed " << call.transformed
+                      << " blend " << call.blend << " smoothing " << smoothing << " at " << call.a << "," << call.b
+                      << " size " << call.w << "x" << call.h << " scale " << call.scale << " angle " << call.angle
+                      << " alpha " << int{call.alpha};
       }
     }
     checksum = Fnv(checksum, generalBytes);
@@ -199,10 +192,9 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
     }
     const std::vector<uint8_t> expected = frame.buffer;
 
-    const SpriteBlit plan = call.transformed
-                                ? SpriteBlit::Transformed(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h,
-                                                          call.scale, call.angle)
-                                : SpriteBlit::Plain(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h);
+    const SpriteBlit plan = call.transformed ? SpriteBlit::Transformed(frame.bitmap, sw, sh, call.a, call.b, call.w,
+                                                                       call.h, call.scale, call.angle)
+                                             : SpriteBlit::Plain(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h);
     const SpriteBlit::Window window = plan.SourceWindow();
     Bitmap part;
     if (plan.Draws()) {
@@ -224,9 +216,9 @@ TEST(PixelKernels, TintedAndWindowedBlitsGiveTheBytesOfATintedCopy) {
         }
         if (frame.buffer != expected && differing++ < 5) {
           ADD_FAILURE() << "set " << static_cast<int>(set) << " windowed " << windowed << " trial " << trial
-                        << " transformed " << call.transformed << " blend " << call.blend << " at " << call.a
-                        << "," << call.b << " size " << call.w << "x" << call.h << " scale " << call.scale
-                        << " angle " << call.angle;
+                        << " transformed " << call.transformed << " blend " << call.blend << " at " << call.a << ","
+                        << call.b << " size " << call.w << "x" << call.h << " scale " << call.scale << " angle "
+                        << call.angle;
         }
       }
     }
@@ -293,12 +285,12 @@ TEST(PixelKernels, ScaledSamplesGiveOneSetOfBytesAndTheTintedPicture) {
     pixels::PixelTint tint;
     for (uint8_t& f : tint.factors) f = rng.Int(0, 3) == 0 ? 255 : rng.Byte();
     pixels::PixelTint scale;
-    for (int c = 0; c < 3; ++c) scale.factors[c] = static_cast<uint8_t>(pixels::Mul255(tint.factors[c], tint.factors[3]));
+    for (int c = 0; c < 3; ++c)
+      scale.factors[c] = static_cast<uint8_t>(pixels::Mul255(tint.factors[c], tint.factors[3]));
     scale.factors[3] = tint.factors[3];
-    const SpriteBlit plan = call.transformed
-                                ? SpriteBlit::Transformed(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h,
-                                                          call.scale, call.angle)
-                                : SpriteBlit::Plain(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h);
+    const SpriteBlit plan = call.transformed ? SpriteBlit::Transformed(frame.bitmap, sw, sh, call.a, call.b, call.w,
+                                                                       call.h, call.scale, call.angle)
+                                             : SpriteBlit::Plain(frame.bitmap, sw, sh, call.a, call.b, call.w, call.h);
     Bitmap form;
     ASSERT_TRUE(form.Create(sw + 2, sh + 2));
     ASSERT_TRUE(PremultiplyWindow(source.bitmap, 0, 0, {0, 0, sw, sh}, pixels::PixelTint{}, form, 1));
@@ -319,8 +311,8 @@ TEST(PixelKernels, ScaledSamplesGiveOneSetOfBytesAndTheTintedPicture) {
         }
         if (frame.buffer != expected && differing++ < 5) {
           ADD_FAILURE() << "set " << static_cast<int>(set) << " from the form " << fromForm << " trial " << trial
-                        << " transformed " << call.transformed << " blend " << call.blend << " size " << call.w
-                        << "x" << call.h << " angle " << call.angle;
+                        << " transformed " << call.transformed << " blend " << call.blend << " size " << call.w << "x"
+                        << call.h << " angle " << call.angle;
         }
       }
     }
@@ -378,8 +370,8 @@ TEST(PixelKernels, FastPremultiplyMatchesTheGeneralOneForEveryByteAndFactor) {
             const bool same = std::equal(fast.begin(), fast.begin() + end, general.begin()) &&
                               std::all_of(fast.begin() + end, fast.end(), [](uint8_t b) { return b == 0xA5; });
             if (!same && differing++ < 5) {
-              ADD_FAILURE() << "set " << static_cast<int>(set) << " count " << count << " bound " << bound
-                            << " factor " << factor << " alpha " << int{alpha};
+              ADD_FAILURE() << "set " << static_cast<int>(set) << " count " << count << " bound " << bound << " factor "
+                            << factor << " alpha " << int{alpha};
             }
           }
         }
@@ -405,8 +397,7 @@ TEST(PixelKernels, FastTintGivesTheGeneralResult) {
       std::copy(original.begin(), original.end(), image.buffer.begin());
       const pixels::KernelScope scope(set);
       image.bitmap.Tint(red, green, blue, alpha);
-      EXPECT_EQ(image.buffer, generalBytes)
-          << "set " << static_cast<int>(set) << " trial " << trial;
+      EXPECT_EQ(image.buffer, generalBytes) << "set " << static_cast<int>(set) << " trial " << trial;
     }
   }
 }
@@ -432,8 +423,7 @@ TEST(PixelKernels, FastResampleGivesTheGeneralResult) {
       EXPECT_EQ(std::vector<uint8_t>(fast.GetBits(), fast.GetBits() + bytes),
                 std::vector<uint8_t>(general.GetBits(), general.GetBits() + bytes))
           << "set " << static_cast<int>(set) << " trial " << trial << " filter " << filter << " "
-          << image.bitmap.GetWidth() << "x" << image.bitmap.GetHeight() << " to " << width << "x"
-          << height;
+          << image.bitmap.GetWidth() << "x" << image.bitmap.GetHeight() << " to " << width << "x" << height;
     }
   }
 }

@@ -3,11 +3,10 @@
 // stand in for them, exact where the shapes and blits rely on it.
 #include "model/portable_math.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace motes {

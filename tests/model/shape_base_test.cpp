@@ -1,15 +1,14 @@
 #include "model/shape_base.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
 #include <string>
 
 #include "host/scene/pugi_dom.h"
-#include "motes/keys.h"
 #include "model/xml_node.h"
+#include "motes/keys.h"
 #include "tests/support/recording_host.h"
 
 namespace motes {
@@ -40,8 +39,8 @@ TEST_F(ShapeBaseTest, BaseKeysNotifyOncePerAcceptedWrite) {
     float value;
   };
   int expected = 0;
-  for (const Case c : {Case{kPositionX, 0.25f}, Case{kPositionY, -3.5f},
-                       Case{kEmissionAngle, 270.0f}, Case{kSpreadAngle, 12.5f}}) {
+  for (const Case c :
+       {Case{kPositionX, 0.25f}, Case{kPositionY, -3.5f}, Case{kEmissionAngle, 270.0f}, Case{kSpreadAngle, 12.5f}}) {
     EXPECT_TRUE(shape_.SetProperty(c.key, &c.value)) << c.key;
     EXPECT_EQ(host_.modifiedCount, ++expected) << c.key;
     float read = 0;
@@ -130,9 +129,9 @@ TEST(DirectionFromAngleTest, ClockwiseFromUpWithYDown) {
     float angle, offset, x, y;
   };
   const float quarter = static_cast<float>(std::numbers::pi / 2);
-  for (const Case c : {Case{0, 0, 0, -1}, Case{90, 0, 1, 0}, Case{180, 0, 0, 1},
-                       Case{270, 0, -1, 0}, Case{-90, 0, -1, 0}, Case{450, 0, 1, 0},
-                       Case{0, quarter, 1, 0}, Case{90, -quarter, 0, -1}, Case{45, 0, 0.70710678f, -0.70710678f}}) {
+  for (const Case c : {Case{0, 0, 0, -1}, Case{90, 0, 1, 0}, Case{180, 0, 0, 1}, Case{270, 0, -1, 0},
+                       Case{-90, 0, -1, 0}, Case{450, 0, 1, 0}, Case{0, quarter, 1, 0}, Case{90, -quarter, 0, -1},
+                       Case{45, 0, 0.70710678f, -0.70710678f}}) {
     Point2 d(5, 5);
     ShapeBase::DirectionFromAngle(c.angle, c.offset, &d);
     EXPECT_NEAR(d.x, c.x, 1e-6) << c.angle << " + " << c.offset;

@@ -1,12 +1,11 @@
 #include "model/xml_node.h"
 
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <random>
 #include <string>
@@ -31,9 +30,7 @@ class XmlNodeTest : public ::testing::Test {
     xml_.Select(root_.get());
   }
   // The attribute's text as the document holds it.
-  std::string Raw(const char* name) {
-    return doc_.Document().document_element().attribute(name).value();
-  }
+  std::string Raw(const char* name) { return doc_.Document().document_element().attribute(name).value(); }
   void SetRaw(const char* name, const char* text) {
     pugi::xml_node e = doc_.Document().document_element();
     pugi::xml_attribute a = e.attribute(name);
@@ -76,8 +73,8 @@ TEST_F(XmlNodeTest, IntegersReadBackExactlyAlsoAsFloats) {
 }
 
 TEST_F(XmlNodeTest, MissingOrNonNumericAttributesLeaveTheOutputUnchanged) {
-  for (const char* text : {"", " ", "abc", "1.5x", "x1", "1 2", "0x10", "--1", "+-1", "1e", "e5",
-                           ".", "1,5", "\xC2\xBD", "nan-"}) {
+  for (const char* text :
+       {"", " ", "abc", "1.5x", "x1", "1 2", "0x10", "--1", "+-1", "1e", "e5", ".", "1,5", "\xC2\xBD", "nan-"}) {
     SetRaw("bad", text);
     float f = 42.0f;
     int32_t i = 42;
@@ -113,8 +110,8 @@ TEST_F(XmlNodeTest, HandWrittenNumbersAreTolerated) {
     int32_t expectedInt;
   };
   const float inf = std::numeric_limits<float>::infinity();
-  for (const Case c : {Case{" 2.5 ", 2.5f, 2}, Case{"+3", 3.0f, 3}, Case{"-7.9", -7.9f, -7},
-                       Case{"1e3", 1000.0f, 1000}, Case{"inf", inf, INT32_MAX},
+  for (const Case c : {Case{" 2.5 ", 2.5f, 2}, Case{"+3", 3.0f, 3}, Case{"-7.9", -7.9f, -7}, Case{"1e3", 1000.0f, 1000},
+                       Case{"inf", inf, INT32_MAX},
                        // A NaN is no integer: GetInt leaves its output (1).
                        Case{"-infinity", -inf, INT32_MIN}, Case{"nan", NAN, 1}, Case{"-nan(0x1)", NAN, 1},
                        Case{"3e9", 3e9f, INT32_MAX}}) {
@@ -141,17 +138,13 @@ TEST_F(XmlNodeTest, OutOfRangeNumbersSaturateToInfinityOrZero) {
   };
   for (const Case c : {
            Case{"3.40282357e38", Bits(inf), INT32_MAX},  // past FLT_MAX + half a step
-           Case{"3.4028235e38", Bits(FLT_MAX), INT32_MAX},
-           Case{"1e39", Bits(inf), INT32_MAX},
-           Case{"-1e39", Bits(-inf), INT32_MIN},
-           Case{"1e400", Bits(inf), INT32_MAX},  // past the double range too
+           Case{"3.4028235e38", Bits(FLT_MAX), INT32_MAX}, Case{"1e39", Bits(inf), INT32_MAX},
+           Case{"-1e39", Bits(-inf), INT32_MIN}, Case{"1e400", Bits(inf), INT32_MAX},  // past the double range too
            Case{"-123456789e999999999999", Bits(-inf), INT32_MIN},
            Case{"1e-46", Bits(0.0f), 0},  // below half the smallest denormal
-           Case{"-1e-46", Bits(-0.0f), 0},
-           Case{"0.000000000000000000000000000000000000000000000000001", Bits(0.0f), 0},
-           Case{"-1e-400", Bits(-0.0f), 0},
-           Case{"1e-45", 1u, 0},  // the smallest denormal
-           Case{"8e-46", 1u, 0},  // rounds up to it
+           Case{"-1e-46", Bits(-0.0f), 0}, Case{"0.000000000000000000000000000000000000000000000000001", Bits(0.0f), 0},
+           Case{"-1e-400", Bits(-0.0f), 0}, Case{"1e-45", 1u, 0},  // the smallest denormal
+           Case{"8e-46", 1u, 0},                                   // rounds up to it
        }) {
     SetRaw("n", c.text);
     float f = 42.0f;

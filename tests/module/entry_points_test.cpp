@@ -1,17 +1,17 @@
 // The module as the host sees it: build/libmotes.so opened with dlopen and
 // reached only through its five exported entry points.
-#include <dlfcn.h>
-#include <gtest/gtest.h>
+#include "motes/entry_points.h"
 
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"
-#include "motes/entry_points.h"
 #include "platform/platform.h"
 #include "tests/support/recording_host.h"
 
@@ -63,8 +63,7 @@ class ModuleTest : public ::testing::Test {
   std::vector<Registration> calls_;
 };
 
-const std::vector<std::string> kShapeNames = {"PathShape", "PointShape", "RectShape", "MaskShape",
-                                              "CircleShape"};
+const std::vector<std::string> kShapeNames = {"PathShape", "PointShape", "RectShape", "MaskShape", "CircleShape"};
 
 TEST_F(ModuleTest, VersionIs1000OnEveryCall) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(version_(), 1000);
@@ -139,8 +138,7 @@ TEST_F(ModuleTest, TheFurtherEffectTypesAnswerInTheirPlaces) {
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE(further[i]);
     EXPECT_EQ(calls_[places[i]].name, further[i]);
-    auto* effect =
-        static_cast<motes::EffectObject*>(createEffect_(&host, further[i], motes::testing::TestOwner()));
+    auto* effect = static_cast<motes::EffectObject*>(createEffect_(&host, further[i], motes::testing::TestOwner()));
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(motes::WideToUtf8(effect->GetTypeName()), further[i]);
     effect->Destroy();
@@ -208,15 +206,15 @@ TEST(ModuleExportsTest, LibraryNeedsTheStandardLibrariesOnly) {
   }
   ASSERT_FALSE(needed.empty());
   // The C and C++ runtimes, and the sanitizer runtimes in a sanitizer build.
-  const std::set<std::string> allowed = {"libstdc++.so.6", "libm.so.6",     "libgcc_s.so.1",
-                                         "libc.so.6",      "libasan.so.8",  "libubsan.so.1"};
+  const std::set<std::string> allowed = {"libstdc++.so.6", "libm.so.6",    "libgcc_s.so.1",
+                                         "libc.so.6",      "libasan.so.8", "libubsan.so.1"};
   for (const std::string& library : needed) EXPECT_EQ(allowed.count(library), 1u) << library;
 }
 
 TEST(ModuleExportsTest, LibraryExportsExactlyTheFiveEntryPoints) {
   const std::set<std::string> symbols = DefinedDynamicSymbols(kModulePath);
-  const std::set<std::string> expected = {"CreateEffect", "CreateShape", "EnumerateEffectTypes",
-                                          "EnumerateShapeTypes", "GetPluginVersion"};
+  const std::set<std::string> expected = {"CreateEffect", "CreateShape", "EnumerateEffectTypes", "EnumerateShapeTypes",
+                                          "GetPluginVersion"};
   EXPECT_EQ(symbols, expected);
 }
 

@@ -6,9 +6,8 @@
 // statics), the platform's code page tables; object handles come from one
 // atomic counter. The ThreadSanitizer build (make test-thread) runs this
 // test to catch any access that is not so.
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,8 +86,7 @@ TEST(IndependentObjectsTest, ScenesOnSeveralThreadsAtOnceGiveTheirBytesOfOneAtAT
   ASSERT_TRUE(module.Open(MOTES_BUILD_DIR "/libmotes.so")) << module.Error();
   // Between them every shape type and both particle effects, sprites, a
   // sequence, a mask, edge interaction and a preroll.
-  const std::vector<std::string> scenes = {"fountain.xml", "snow.xml", "ring.xml",
-                                           "path.xml",     "mask.xml", "edges.xml"};
+  const std::vector<std::string> scenes = {"fountain.xml", "snow.xml", "ring.xml", "path.xml", "mask.xml", "edges.xml"};
   std::vector<Outcome> alone;
   for (const std::string& name : scenes) {
     alone.push_back(RunScene(module, kExamples + name));

@@ -1,7 +1,6 @@
 #include "module/type_registry.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -17,9 +16,8 @@ std::vector<std::string> Names(std::span<const RegisteredType> types) {
 }
 
 TEST(TypeRegistryTest, FamiliesInRegistrationOrder) {
-  EXPECT_EQ(Names(ShapeTypes()), (std::vector<std::string>{kPathShapeName, kPointShapeName,
-                                                            kRectShapeName, kMaskShapeName,
-                                                            kCircleShapeName}));
+  EXPECT_EQ(Names(ShapeTypes()), (std::vector<std::string>{kPathShapeName, kPointShapeName, kRectShapeName,
+                                                           kMaskShapeName, kCircleShapeName}));
   const std::vector<std::string> effects = Names(EffectTypes());
   ASSERT_EQ(effects.size(), 6u);
   EXPECT_EQ(effects[0], kSpriteParticleEffectName);

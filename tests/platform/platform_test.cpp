@@ -1,12 +1,11 @@
 #include "platform/platform.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace motes {
@@ -14,10 +13,10 @@ namespace {
 
 // Windows-1252 0x80..0x9F as the code page defines them; 0 for the five
 // bytes it leaves undefined.
-constexpr char16_t kCp1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kCp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char16_t ExpectedWide(int byte) {
   if (byte >= 0x80 && byte <= 0x9F && kCp1252[byte - 0x80] != 0) return kCp1252[byte - 0x80];
@@ -165,8 +164,8 @@ class FindFilesTest : public ::testing::Test {
     char pattern[] = "/tmp/motes-findfiles-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
-    for (const char* name : {"spark_002.png", "spark_001.png", "spark_010.png", "spark_1.PNG",
-                             "spark_x.jpg", "smoke_001.png", "sp[ark]_1.png", "\xC3\xA9t\xC3\xA9_1.png"}) {
+    for (const char* name : {"spark_002.png", "spark_001.png", "spark_010.png", "spark_1.PNG", "spark_x.jpg",
+                             "smoke_001.png", "sp[ark]_1.png", "\xC3\xA9t\xC3\xA9_1.png"}) {
       std::ofstream(folder_ + "/" + name) << "x";
       created_.push_back(folder_ + "/" + name);
     }
@@ -219,9 +218,7 @@ TEST_F(FindFilesTest, APatternWithoutFolderSearchesTheCurrentFolder) {
 
 TEST(MessageBoxTest, GoesToTheInstalledHandler) {
   static std::string seen;
-  SetMessageBoxHandler([](const char* text, const char* caption) {
-    seen = std::string(caption) + "|" + text;
-  });
+  SetMessageBoxHandler([](const char* text, const char* caption) { seen = std::string(caption) + "|" + text; });
   ShowMessageBox("cannot load", "motes");
   EXPECT_EQ(seen, "motes|cannot load");
   ShowMessageBox(nullptr, nullptr);

@@ -4,12 +4,11 @@
 // not its own, draw exactly what it draws otherwise; nothing is thrown.
 // And a painter that has drawn a population once draws it again without
 // allocating at all.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <new>
 #include <vector>
 
@@ -70,7 +69,8 @@ std::vector<StripVertex> Walk(Rng& rng, int32_t count, double step, double turn,
   std::vector<StripVertex> strip;
   double x = 300, y = 300, a = 0;
   for (int32_t k = 0; k < count; ++k) {
-    strip.push_back({{static_cast<float>(x), static_cast<float>(y)}, 6.0f,
+    strip.push_back({{static_cast<float>(x), static_cast<float>(y)},
+                     6.0f,
                      shaded ? Rgba8{rng.Byte(), rng.Byte(), rng.Byte(), 255} : kColour});
     a += rng.Real(-turn, turn);
     x += step * std::cos(a);
@@ -89,14 +89,24 @@ TEST(VectorPainterMemory, ADrawThatRunsOutOfMemoryDrawsNothing) {
   auto big = Walk(rng, 8, 120, 0.5, true);
   for (StripVertex& v : big) v.width = 90;
   const std::vector<std::pair<const char*, std::function<bool(VectorPainter&, const RasterTarget&)>>> draws = {
-      {"polygon", [&](VectorPainter& p, const RasterTarget& t) { return p.FillPolygon(t, polygon.data(), 200000, kColour); }},
-      {"streak", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStreak(t, {40, 50}, {300, 320}, 9, 2, kColour, Rgba8{}, 3); }},
+      {"polygon",
+       [&](VectorPainter& p, const RasterTarget& t) { return p.FillPolygon(t, polygon.data(), 200000, kColour); }},
+      {"streak",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawStreak(t, {40, 50}, {300, 320}, 9, 2, kColour, Rgba8{}, 3);
+       }},
       {"strip, one colour", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStrip(t, smooth.data(), 40); }},
       {"strip, shaded", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStrip(t, shaded.data(), 40, 2); }},
       {"strip, curled", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStrip(t, curled.data(), 60); }},
       {"strip, in bands", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStrip(t, big.data(), 8, 4); }},
-      {"glow", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawGlow(t, {300, 300}, 20, 200, 1.5f, kColour); }},
-      {"rays", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawRays(t, {300, 300}, 7, 250, 12, 10, kColour, Rgba8{}, 2); }},
+      {"glow",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawGlow(t, {300, 300}, 20, 200, 1.5f, kColour);
+       }},
+      {"rays",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawRays(t, {300, 300}, 7, 250, 12, 10, kColour, Rgba8{}, 2);
+       }},
   };
   TestFrame original(600, 600);
   original.Randomise(rng, true);

@@ -4,11 +4,10 @@
 // an edge by up to 1/512 pixel: within 2 levels of 255.
 #include "raster/coverage_rasterizer.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -61,7 +60,10 @@ double ExactCoverage(const std::vector<DPoint>& polygon, int32_t x, int32_t y) {
 class Capture : public CoverageSink {
  public:
   Capture(int32_t left, int32_t top, int32_t width, int32_t height)
-      : left_(left), top_(top), width_(width), height_(height),
+      : left_(left),
+        top_(top),
+        width_(width),
+        height_(height),
         coverage_(static_cast<std::size_t>(width) * height, 0),
         seen_(static_cast<std::size_t>(width) * height, 0) {}
   void Row(int32_t y, int32_t x, int32_t count, const uint8_t* coverage) override {
@@ -112,8 +114,8 @@ std::vector<Point2> RandomConvex(Rng& rng, double cx, double cy, double rx, doub
   return points;
 }
 
-void ExpectExact(const Capture& capture, const std::vector<Point2>& polygon, int32_t left,
-                 int32_t top, int32_t width, int32_t height, double tolerance = 2.0) {
+void ExpectExact(const Capture& capture, const std::vector<Point2>& polygon, int32_t left, int32_t top, int32_t width,
+                 int32_t height, double tolerance = 2.0) {
   const auto exact = ToDouble(polygon);
   for (int32_t y = top; y < top + height; ++y) {
     for (int32_t x = left; x < left + width; ++x) {
@@ -129,8 +131,8 @@ TEST(CoverageRasterizer, ConvexPolygonsCoverTheirExactArea) {
     // Clips at an offset; polygons from sub-pixel to larger than the clip,
     // partly outside it on any side.
     const int32_t left = rng.Int(-20, 20), top = rng.Int(-20, 20), width = 40, height = 30;
-    const auto polygon = RandomConvex(rng, left + rng.Real(-10, 50), top + rng.Real(-10, 40),
-                                      rng.Real(0.3, 40), rng.Real(0.3, 40));
+    const auto polygon =
+        RandomConvex(rng, left + rng.Real(-10, 50), top + rng.Real(-10, 40), rng.Real(0.3, 40), rng.Real(0.3, 40));
     rasterizer.Reset(left, top, left + width, top + height);
     rasterizer.AddPolygon(polygon.data(), static_cast<int32_t>(polygon.size()));
     Capture capture(left, top, width, height);
@@ -206,9 +208,9 @@ TEST(CoverageRasterizer, NonFiniteOrDegenerateShapesDrawNothing) {
       {{1, 1}, {10, 1}, {inf, 10}},
       {{1, 1}, {10, 1}, {10, -inf}},
       {{1, 1}, {5, 5}, {9, 9}, {13, 13}},  // collinear
-      {{4, 4}, {4, 4}, {4, 4}},             // one point
-      {{1, 1}, {9, 3}},                     // a line
-      {{1, 1}, {9, 3}, {1, 1}, {9, 3}},     // a line walked twice
+      {{4, 4}, {4, 4}, {4, 4}},            // one point
+      {{1, 1}, {9, 3}},                    // a line
+      {{1, 1}, {9, 3}, {1, 1}, {9, 3}},    // a line walked twice
   };
   CoverageRasterizer rasterizer;
   for (const auto& shape : shapes) {
@@ -280,8 +282,7 @@ TEST(CoverageRasterizer, ReuseLeavesNoTrace) {
   for (int32_t trial = 0; trial < 40; ++trial) {
     const bool big = trial % 7 == 0;
     const int32_t width = big ? 900 : 50, height = big ? 400 : 40;
-    auto polygon = RandomConvex(rng, rng.Real(0, width), rng.Real(0, height), rng.Real(1, width),
-                                rng.Real(1, height));
+    auto polygon = RandomConvex(rng, rng.Real(0, width), rng.Real(0, height), rng.Real(1, width), rng.Real(1, height));
     if (trial % 5 == 4) polygon[1].x = std::numeric_limits<float>::quiet_NaN();
     Capture reused(0, 0, width, height), fresh(0, 0, width, height);
     shared.Reset(0, 0, width, height);

@@ -3,9 +3,8 @@
 // at their special values.
 #include "raster/raster_math.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace motes::raster {

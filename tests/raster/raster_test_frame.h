@@ -3,9 +3,8 @@
 // write outside the frame is seen.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "raster/raster_target.h"
@@ -22,7 +21,9 @@ class TestFrame {
 
   // `pad` extra bytes per row; bottom-up rows (negative stride) when asked.
   TestFrame(int32_t width, int32_t height, int32_t pad = 0, bool bottomUp = false)
-      : width_(width), height_(height), rowBytes_(width * 4 + pad),
+      : width_(width),
+        height_(height),
+        rowBytes_(width * 4 + pad),
         buffer_(static_cast<std::size_t>(rowBytes_) * height + 2 * kGuard, kGuardByte),
         bottomUp_(bottomUp) {
     for (int32_t y = 0; y < height; ++y) {
@@ -74,9 +75,7 @@ class TestFrame {
     return buffer_.data() + kGuard + static_cast<std::size_t>(stored) * rowBytes_;
   }
   uint8_t* Pixel(int32_t x, int32_t y) { return Row(y) + static_cast<std::size_t>(x) * 4; }
-  const uint8_t* Pixel(int32_t x, int32_t y) const {
-    return const_cast<TestFrame*>(this)->Pixel(x, y);
-  }
+  const uint8_t* Pixel(int32_t x, int32_t y) const { return const_cast<TestFrame*>(this)->Pixel(x, y); }
 
   // Guards and row padding untouched.
   void ExpectGuardsIntact() const {

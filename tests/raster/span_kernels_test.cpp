@@ -5,9 +5,8 @@
 // the sprites' rules).
 #include "raster/span_kernels.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "model/bitmap.h"

@@ -23,13 +23,12 @@
 // streak is the union (winding fill) of discs placed every 0.05 pixel along
 // it with the radius interpolated, which is the same convex hull to within
 // 1/1000 pixel.
-#include <cairo.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,10 +48,8 @@ constexpr int32_t kScale = 8;
 
 // Coverage per pixel, 0..1, of what `draw` fills or strokes (in frame
 // pixel coordinates).
-std::vector<double> CairoCoverage(int32_t width, int32_t height,
-                                  const std::function<void(cairo_t*)>& draw) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_A8, width * kScale, height * kScale);
+std::vector<double> CairoCoverage(int32_t width, int32_t height, const std::function<void(cairo_t*)>& draw) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width * kScale, height * kScale);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, kScale, kScale);
   cairo_set_tolerance(cr, 0.01);
@@ -95,8 +92,7 @@ void DiscTrail(cairo_t* cr, double ax, double ay, double ra, double bx, double b
 // The pixel our compositing rules give for a premultiplied colour at
 // coverage c, in doubles (0..255), premultiplied when the op composites
 // alpha.
-void ExpectedPixel(const uint8_t before[4], const uint8_t colour[4], double c, pixels::Op op,
-                   double out[4]) {
+void ExpectedPixel(const uint8_t before[4], const uint8_t colour[4], double c, pixels::Op op, double out[4]) {
   double s[4], d[4];
   for (int k = 0; k < 4; ++k) {
     s[k] = colour[k] / 255.0 * c;
@@ -132,9 +128,8 @@ struct Comparison {
 
 // Our frame `after` against the oracle, drawing premultiplied `colour`
 // with `blend` over `before`.
-Comparison Compare(const TestFrame& before, const TestFrame& after,
-                   const std::vector<double>& coverage, const uint8_t colour[4], int32_t blend,
-                   const std::vector<Point2>& leaveOut = {}) {
+Comparison Compare(const TestFrame& before, const TestFrame& after, const std::vector<double>& coverage,
+                   const uint8_t colour[4], int32_t blend, const std::vector<Point2>& leaveOut = {}) {
   constexpr double kTolerance = 3.0;
   Comparison result;
   const pixels::Op op = pixels::OpFromBlendCode(blend);
@@ -156,10 +151,18 @@ Comparison Compare(const TestFrame& before, const TestFrame& after,
         const uint32_t s[4] = {colour[0], colour[1], colour[2], colour[3]};
         if (s[3] != 0) {
           switch (op) {
-            case pixels::Op::kOver: pixels::CompositePixel<pixels::Op::kOver>(exact, s); break;
-            case pixels::Op::kAdd: pixels::CompositePixel<pixels::Op::kAdd>(exact, s); break;
-            case pixels::Op::kOverAlpha: pixels::CompositePixel<pixels::Op::kOverAlpha>(exact, s); break;
-            case pixels::Op::kAddAlpha: pixels::CompositePixel<pixels::Op::kAddAlpha>(exact, s); break;
+            case pixels::Op::kOver:
+              pixels::CompositePixel<pixels::Op::kOver>(exact, s);
+              break;
+            case pixels::Op::kAdd:
+              pixels::CompositePixel<pixels::Op::kAdd>(exact, s);
+              break;
+            case pixels::Op::kOverAlpha:
+              pixels::CompositePixel<pixels::Op::kOverAlpha>(exact, s);
+              break;
+            case pixels::Op::kAddAlpha:
+              pixels::CompositePixel<pixels::Op::kAddAlpha>(exact, s);
+              break;
           }
         }
         for (int k = 0; k < 4; ++k) bad = bad || exact[k] != a[k];
@@ -174,16 +177,14 @@ Comparison Compare(const TestFrame& before, const TestFrame& after,
           if (std::fabs(got - want[k]) > kTolerance) bad = true;
         }
         if (bad) {
-          note << "coverage " << c << " want " << want[0] << "," << want[1] << "," << want[2] << ","
-               << want[3];
+          note << "coverage " << c << " want " << want[0] << "," << want[1] << "," << want[2] << "," << want[3];
         }
       }
       if (bad) {
         if (++result.failureCount <= 8) {
-          result.failures += "(" + std::to_string(x) + "," + std::to_string(y) + ") got " +
-                             std::to_string(a[0]) + "," + std::to_string(a[1]) + "," +
-                             std::to_string(a[2]) + "," + std::to_string(a[3]) + " " + note.str() +
-                             "\n";
+          result.failures += "(" + std::to_string(x) + "," + std::to_string(y) + ") got " + std::to_string(a[0]) + "," +
+                             std::to_string(a[1]) + "," + std::to_string(a[2]) + "," + std::to_string(a[3]) + " " +
+                             note.str() + "\n";
         }
       }
     }
@@ -199,7 +200,8 @@ struct Scene {
   RasterTarget target;
   int32_t blend;
   Scene(Rng& rng, int32_t width, int32_t height, int32_t trial)
-      : before(width, height, 8 * (trial % 2), trial % 3 == 2), after(width, height, 8 * (trial % 2), trial % 3 == 2),
+      : before(width, height, 8 * (trial % 2), trial % 3 == 2),
+        after(width, height, 8 * (trial % 2), trial % 3 == 2),
         blend(kBlends[trial % 4]) {
     const bool opaque = blend == 0 || blend == 1 || trial % 8 < 4;
     before.Randomise(rng, opaque);
@@ -211,9 +213,7 @@ struct Scene {
   }
 };
 
-Rgba8 RandomColour(Rng& rng) {
-  return {rng.Byte(), rng.Byte(), rng.Byte(), static_cast<uint8_t>(rng.Alpha() | 1)};
-}
+Rgba8 RandomColour(Rng& rng) { return {rng.Byte(), rng.Byte(), rng.Byte(), static_cast<uint8_t>(rng.Alpha() | 1)}; }
 
 void Premultiplied(Rgba8 c, uint8_t alpha, uint8_t out[4]) {
   PremultiplyColour(c.red, c.green, c.blue, c.alpha, alpha, out);
@@ -254,8 +254,7 @@ double SegmentDistance(Point2 a, Point2 b, Point2 c, Point2 d) {
     const double t = ((c.x - a.x) * (b.y - a.y) - (c.y - a.y) * (b.x - a.x)) / den;
     if (s >= 0 && s <= 1 && t >= 0 && t <= 1) return 0.0;
   }
-  return std::min({pointToSegment(a, c, d), pointToSegment(b, c, d), pointToSegment(c, a, b),
-                   pointToSegment(d, a, b)});
+  return std::min({pointToSegment(a, c, d), pointToSegment(b, c, d), pointToSegment(c, a, b), pointToSegment(d, a, b)});
 }
 
 // Cuts a strip of `width` short before its first segment that comes near
@@ -263,8 +262,8 @@ double SegmentDistance(Point2 a, Point2 b, Point2 c, Point2 d) {
 void CutBeforeCrossing(std::vector<StripVertex>& strip, double width) {
   for (std::size_t j = 2; j + 1 < strip.size(); ++j) {
     for (std::size_t i = 0; i + 1 < j; ++i) {
-      if (SegmentDistance(strip[i].position, strip[i + 1].position, strip[j].position,
-                          strip[j + 1].position) < width + 2.0) {
+      if (SegmentDistance(strip[i].position, strip[i + 1].position, strip[j].position, strip[j + 1].position) <
+          width + 2.0) {
         strip.resize(j + 1);
         return;
       }
@@ -309,8 +308,8 @@ TEST(VectorPainterCairo, PolygonsConvexConcaveSelfCrossingAndClipped) {
     });
     uint8_t premultiplied[4];
     Premultiplied(colour, scene.target.alpha, premultiplied);
-    const Comparison result = Compare(scene.before, scene.after, coverage, premultiplied,
-                                      scene.blend, kind == 3 ? Crossings(points) : std::vector<Point2>{});
+    const Comparison result = Compare(scene.before, scene.after, coverage, premultiplied, scene.blend,
+                                      kind == 3 ? Crossings(points) : std::vector<Point2>{});
     EXPECT_EQ(result.failureCount, 0) << "trial " << trial << " blend " << scene.blend << "\n" << result.failures;
     edges += result.edgePixels;
     inside += result.insidePixels;
@@ -327,8 +326,8 @@ TEST(VectorPainterCairo, DiscsFromSubPixelToLargerThanTheFrame) {
     const double cx = rng.Real(-5, kSize + 5), cy = rng.Real(-5, kSize + 5);
     const double r = trial % 10 == 0 ? rng.Real(0.2, 1.0) : trial % 10 == 1 ? rng.Real(40, 90) : rng.Real(1, 25);
     const Rgba8 colour = RandomColour(rng);
-    ASSERT_TRUE(painter.FillDisc(scene.target, {static_cast<float>(cx), static_cast<float>(cy)},
-                                 static_cast<float>(r), colour));
+    ASSERT_TRUE(painter.FillDisc(scene.target, {static_cast<float>(cx), static_cast<float>(cy)}, static_cast<float>(r),
+                                 colour));
     scene.after.ExpectGuardsIntact();
     const auto coverage = CairoCoverage(kSize, kSize, [&](cairo_t* cr) {
       cairo_arc(cr, static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(r), 0, 2 * M_PI);
@@ -371,8 +370,7 @@ TEST(VectorPainterCairo, StreaksEvenAndTapered) {
     uint8_t premultiplied[4];
     Premultiplied(colour, scene.target.alpha, premultiplied);
     const Comparison result = Compare(scene.before, scene.after, coverage, premultiplied, scene.blend);
-    EXPECT_EQ(result.failureCount, 0) << "trial " << trial << " widths " << wa << " " << wb << "\n"
-                                      << result.failures;
+    EXPECT_EQ(result.failureCount, 0) << "trial " << trial << " widths " << wa << " " << wb << "\n" << result.failures;
   }
 }
 
@@ -380,8 +378,8 @@ TEST(VectorPainterCairo, StreaksEvenAndTapered) {
 std::vector<double> DiscTrailCoverage(int32_t width, int32_t height, const std::vector<StripVertex>& strip) {
   return CairoCoverage(width, height, [&](cairo_t* cr) {
     for (std::size_t k = 0; k + 1 < strip.size(); ++k) {
-      DiscTrail(cr, strip[k].position.x, strip[k].position.y, strip[k].width / 2.0,
-                strip[k + 1].position.x, strip[k + 1].position.y, strip[k + 1].width / 2.0);
+      DiscTrail(cr, strip[k].position.x, strip[k].position.y, strip[k].width / 2.0, strip[k + 1].position.x,
+                strip[k + 1].position.y, strip[k + 1].width / 2.0);
     }
     cairo_fill(cr);
   });
@@ -389,8 +387,8 @@ std::vector<double> DiscTrailCoverage(int32_t width, int32_t height, const std::
 
 // Draws a strip of one colour into the scene and compares it with cairo's
 // union of its disc trails.
-void ExpectStripAsDiscTrails(VectorPainter& painter, Scene& scene, const std::vector<StripVertex>& strip,
-                             Rgba8 colour, int32_t trial) {
+void ExpectStripAsDiscTrails(VectorPainter& painter, Scene& scene, const std::vector<StripVertex>& strip, Rgba8 colour,
+                             int32_t trial) {
   ASSERT_TRUE(painter.DrawStrip(scene.target, strip.data(), static_cast<int32_t>(strip.size())));
   scene.after.ExpectGuardsIntact();
   const auto coverage = DiscTrailCoverage(kSize, kSize, strip);
@@ -404,9 +402,8 @@ void ExpectStripAsDiscTrails(VectorPainter& painter, Scene& scene, const std::ve
 // `minStep`..`maxStep` pixels. With `corners`, every segment is long enough
 // for the inner sides of the joins at both its ends to meet on it (half the
 // width times tan(turn / 2) from each end).
-std::vector<StripVertex> RandomWalk(Rng& rng, int32_t count, double maxTurn, double minStep,
-                                    double maxStep, double width, Rgba8 colour,
-                                    bool corners = false) {
+std::vector<StripVertex> RandomWalk(Rng& rng, int32_t count, double maxTurn, double minStep, double maxStep,
+                                    double width, Rgba8 colour, bool corners = false) {
   std::vector<StripVertex> strip;
   std::vector<double> turns(static_cast<std::size_t>(count) + 1, 0.0);
   for (double& t : turns) t = rng.Real(-maxTurn, maxTurn);
@@ -479,8 +476,8 @@ TEST(VectorPainterCairo, ShapesOnPixelsNotShownSquareAreRoundOnTheDisplay) {
         ASSERT_TRUE(painter.FillDisc(scene.target, a, static_cast<float>(width), colour));
         break;
       case 1:
-        ASSERT_TRUE(painter.DrawStreak(scene.target, a, b, static_cast<float>(width), static_cast<float>(width),
-                                       colour, colour));
+        ASSERT_TRUE(painter.DrawStreak(scene.target, a, b, static_cast<float>(width), static_cast<float>(width), colour,
+                                       colour));
         break;
       default:
         ASSERT_TRUE(painter.DrawStrip(scene.target, pixels.data(), static_cast<int32_t>(pixels.size())));
@@ -536,8 +533,8 @@ TEST(VectorPainterCairo, TrailsOfShortSegments) {
     CutBeforeCrossing(strip, width);
     // The width changes by at most a fifth of each step.
     for (std::size_t k = 1; k < strip.size(); ++k) {
-      const double step = std::hypot(strip[k].position.x - strip[k - 1].position.x,
-                                     strip[k].position.y - strip[k - 1].position.y);
+      const double step =
+          std::hypot(strip[k].position.x - strip[k - 1].position.x, strip[k].position.y - strip[k - 1].position.y);
       const double swell = 0.2 * step * std::sin(0.3 * static_cast<double>(k));
       strip[k].width = static_cast<float>(std::max(1.0, strip[k - 1].width + 2.0 * swell));
     }
@@ -553,13 +550,18 @@ TEST(VectorPainterCairo, TrailsOfShortSegments) {
 TEST(VectorPainterCairo, LargeStripsAreDrawnInSeamlessBands) {
   constexpr int32_t kLarge = 640;
   for (const double turn : {0.4, 2.4, -1.0}) {
-    std::vector<StripVertex> strip = {{{40, 60}, 70, Rgba8{}}, {{600, 110}, 70, Rgba8{}},
-                                      {{static_cast<float>(600 - 500 * std::cos(turn)), static_cast<float>(110 + 500 * std::sin(turn))}, 70, Rgba8{}},
-                                      {{320, 600}, 70, Rgba8{}}};
+    std::vector<StripVertex> strip = {
+        {{40, 60}, 70, Rgba8{}},
+        {{600, 110}, 70, Rgba8{}},
+        {{static_cast<float>(600 - 500 * std::cos(turn)), static_cast<float>(110 + 500 * std::sin(turn))}, 70, Rgba8{}},
+        {{320, 600}, 70, Rgba8{}}};
     if (turn < 0) {
       // A hook of segments shorter than the width: joins that pivot.
-      strip = {{{40, 60}, 70, Rgba8{}}, {{560, 300}, 70, Rgba8{}}, {{580, 270}, 70, Rgba8{}},
-               {{548, 282}, 70, Rgba8{}}, {{100, 580}, 70, Rgba8{}}};
+      strip = {{{40, 60}, 70, Rgba8{}},
+               {{560, 300}, 70, Rgba8{}},
+               {{580, 270}, 70, Rgba8{}},
+               {{548, 282}, 70, Rgba8{}},
+               {{100, 580}, 70, Rgba8{}}};
     }
     strip.back().colour.alpha = 254;
     TestFrame frame(kLarge, kLarge);

@@ -4,11 +4,10 @@
 // wrong, stays inside the frame and leaves the painter clean.
 #include "raster/vector_painter.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <vector>
 
@@ -61,7 +60,8 @@ TEST(VectorPainter, ColourRampsFollowTheShape) {
   for (const double bendY : {16.0 + 24.0, 16.0 + 0.5}) {
     // bendY 40: a right-angle turn; 16.5: a third vertex back over the
     // second segment (a curl, pivoting joins).
-    std::vector<StripVertex> bent = {{{8, 16}, 12, head}, {{32, 16}, 12, middle},
+    std::vector<StripVertex> bent = {{{8, 16}, 12, head},
+                                     {{32, 16}, 12, middle},
                                      {{bendY > 20 ? 32.0f : 20.0f, static_cast<float>(bendY)}, 12, tail}};
     TestFrame frame(64, 48);
     frame.Fill(0, 0, 0, 255);
@@ -127,10 +127,8 @@ TEST(VectorPainter, GlowFollowsItsFalloff) {
   }
   // No falloff: a flat disc of the halo's size; a halo within the core: a
   // disc of the core's size.
-  for (const auto& [core, halo, falloff, radius] :
-       std::vector<std::tuple<float, float, float, float>>{{6, 30, 0, 30}, {6, 30, -2, 30},
-                                                            {6, 30, std::numeric_limits<float>::quiet_NaN(), 30},
-                                                            {20, 12, 2, 20}}) {
+  for (const auto& [core, halo, falloff, radius] : std::vector<std::tuple<float, float, float, float>>{
+           {6, 30, 0, 30}, {6, 30, -2, 30}, {6, 30, std::numeric_limits<float>::quiet_NaN(), 30}, {20, 12, 2, 20}}) {
     TestFrame glow(64, 64), disc(64, 64);
     ASSERT_TRUE(painter.DrawGlow(glow.Target(), {32, 32}, core, halo, falloff, kWhite));
     ASSERT_TRUE(painter.FillDisc(disc.Target(), {32, 32}, radius, kWhite));
@@ -158,7 +156,8 @@ TEST(VectorPainter, RaysAreSymmetric) {
   // The crossing is drawn once: the centre is one ray's colour, not several
   // added together.
   TestFrame dim(64, 64);
-  ASSERT_TRUE(painter.DrawRays(dim.Target(kBlendAdditive), {32, 32}, 6, 28, 5, 0, Rgba8{255, 255, 255, 60}, Rgba8{255, 255, 255, 60}));
+  ASSERT_TRUE(painter.DrawRays(dim.Target(kBlendAdditive), {32, 32}, 6, 28, 5, 0, Rgba8{255, 255, 255, 60},
+                               Rgba8{255, 255, 255, 60}));
   EXPECT_EQ(dim.Pixel(32, 32)[0], 60);
 }
 
@@ -172,24 +171,64 @@ TEST(VectorPainter, DegenerateInputDrawsNothing) {
   const StripVertex zeroStrip[] = {{{2, 2}, 0, kWhite}, {{10, 10}, -3, kWhite}, {{20, 4}, 0, kWhite}};
   std::vector<std::pair<const char*, std::function<bool(VectorPainter&, const RasterTarget&)>>> calls = {
       {"polygon with a NaN", [&](VectorPainter& p, const RasterTarget& t) { return p.FillPolygon(t, bad, 3, kWhite); }},
-      {"polygon of two points", [&](VectorPainter& p, const RasterTarget& t) { return p.FillPolygon(t, triangle, 2, kWhite); }},
+      {"polygon of two points",
+       [&](VectorPainter& p, const RasterTarget& t) { return p.FillPolygon(t, triangle, 2, kWhite); }},
       {"null polygon", [&](VectorPainter& p, const RasterTarget& t) { return p.FillPolygon(t, nullptr, 3, kWhite); }},
-      {"transparent polygon", [&](VectorPainter& p, const RasterTarget& t) { return p.FillPolygon(t, triangle, 3, Rgba8{255, 255, 255, 0}); }},
-      {"disc of radius 0", [&](VectorPainter& p, const RasterTarget& t) { return p.FillDisc(t, {10, 10}, 0, kWhite); }},
-      {"disc of radius -5", [&](VectorPainter& p, const RasterTarget& t) { return p.FillDisc(t, {10, 10}, -5, kWhite); }},
-      {"disc of NaN radius", [&](VectorPainter& p, const RasterTarget& t) { return p.FillDisc(t, {10, 10}, nan, kWhite); }},
-      {"disc at infinity", [&](VectorPainter& p, const RasterTarget& t) { return p.FillDisc(t, {inf, 10}, 3, kWhite); }},
-      {"streak of width 0", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStreak(t, {2, 2}, {20, 20}, 0, 0, kWhite, kWhite); }},
-      {"streak to NaN", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStreak(t, {2, 2}, {nan, 20}, 3, 3, kWhite, kWhite); }},
-      {"streak of infinite width", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStreak(t, {2, 2}, {20, 20}, inf, 3, kWhite, kWhite); }},
+      {"transparent polygon",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.FillPolygon(t, triangle, 3, Rgba8{255, 255, 255, 0});
+       }},
+      {"disc of radius 0",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.FillDisc(t, {10, 10}, 0, kWhite);
+       }},
+      {"disc of radius -5",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.FillDisc(t, {10, 10}, -5, kWhite);
+       }},
+      {"disc of NaN radius",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.FillDisc(t, {10, 10}, nan, kWhite);
+       }},
+      {"disc at infinity",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.FillDisc(t, {inf, 10}, 3, kWhite);
+       }},
+      {"streak of width 0",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawStreak(t, {2, 2}, {20, 20}, 0, 0, kWhite, kWhite);
+       }},
+      {"streak to NaN",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawStreak(t, {2, 2}, {nan, 20}, 3, 3, kWhite, kWhite);
+       }},
+      {"streak of infinite width",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawStreak(t, {2, 2}, {20, 20}, inf, 3, kWhite, kWhite);
+       }},
       {"strip with a NaN width", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStrip(t, nanStrip, 3); }},
       {"strip of no width", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStrip(t, zeroStrip, 3); }},
       {"strip of no vertices", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawStrip(t, nanStrip, 0); }},
-      {"glow of NaN halo", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawGlow(t, {10, 10}, 2, nan, 2, kWhite); }},
-      {"glow of no size", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawGlow(t, {10, 10}, -1, -4, 2, kWhite); }},
-      {"no rays", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawRays(t, {10, 10}, 0, 8, 2, 0, kWhite, kWhite); }},
-      {"rays at a NaN angle", [&](VectorPainter& p, const RasterTarget& t) { return p.DrawRays(t, {10, 10}, 5, 8, 2, nan, kWhite, kWhite); }},
-      {"off the frame", [&](VectorPainter& p, const RasterTarget& t) { return p.FillDisc(t, {-50, 10}, 20, kWhite); }},
+      {"glow of NaN halo",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawGlow(t, {10, 10}, 2, nan, 2, kWhite);
+       }},
+      {"glow of no size",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawGlow(t, {10, 10}, -1, -4, 2, kWhite);
+       }},
+      {"no rays",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawRays(t, {10, 10}, 0, 8, 2, 0, kWhite, kWhite);
+       }},
+      {"rays at a NaN angle",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.DrawRays(t, {10, 10}, 5, 8, 2, nan, kWhite, kWhite);
+       }},
+      {"off the frame",
+       [&](VectorPainter& p, const RasterTarget& t) {
+         return p.FillDisc(t, {-50, 10}, 20, kWhite);
+       }},
   };
   Rng rng(41);
   VectorPainter painter;
@@ -349,7 +388,8 @@ TEST(VectorPainter, ReuseLeavesNoTrace) {
     std::vector<StripVertex> strip;
     double x = rng.Real(0, size), y = rng.Real(0, size);
     for (int32_t k = 0; k < rng.Int(2, 30); ++k) {
-      strip.push_back({{static_cast<float>(x), static_cast<float>(y)}, static_cast<float>(rng.Real(0.5, big ? 80 : 8)),
+      strip.push_back({{static_cast<float>(x), static_cast<float>(y)},
+                       static_cast<float>(rng.Real(0.5, big ? 80 : 8)),
                        Rgba8{rng.Byte(), rng.Byte(), rng.Byte(), rng.Alpha()}});
       x += rng.Real(-size / 4.0, size / 4.0);
       y += rng.Real(-size / 4.0, size / 4.0);
@@ -359,11 +399,16 @@ TEST(VectorPainter, ReuseLeavesNoTrace) {
     auto draw = [&](VectorPainter& painter, TestFrame& frame) {
       const auto target = frame.Target(blend, static_cast<uint8_t>(trial % 4 == 0 ? 200 : 255));
       switch (trial % 5) {
-        case 0: return painter.DrawStrip(target, strip.data(), static_cast<int32_t>(strip.size()), feather);
-        case 1: return painter.DrawStreak(target, strip[0].position, strip.back().position, strip[0].width,
-                                          strip.back().width, strip[0].colour, strip.back().colour, feather);
-        case 2: return painter.DrawGlow(target, strip[0].position, strip[0].width, strip[0].width * 4, 1.5f, strip[0].colour);
-        case 3: return painter.DrawRays(target, strip[0].position, trial % 7 + 1, strip[0].width * 3, 3, 17, strip[0].colour, strip.back().colour, feather);
+        case 0:
+          return painter.DrawStrip(target, strip.data(), static_cast<int32_t>(strip.size()), feather);
+        case 1:
+          return painter.DrawStreak(target, strip[0].position, strip.back().position, strip[0].width,
+                                    strip.back().width, strip[0].colour, strip.back().colour, feather);
+        case 2:
+          return painter.DrawGlow(target, strip[0].position, strip[0].width, strip[0].width * 4, 1.5f, strip[0].colour);
+        case 3:
+          return painter.DrawRays(target, strip[0].position, trial % 7 + 1, strip[0].width * 3, 3, 17, strip[0].colour,
+                                  strip.back().colour, feather);
         default: {
           std::vector<Point2> points;
           for (const StripVertex& v : strip) points.push_back(v.position);

@@ -1,11 +1,10 @@
 #include "shapes/circle_shape.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "motes/keys.h"
 #include "shapes/shape_constants.h"
@@ -127,8 +126,8 @@ TEST(CircleShapeTest, CountTrackScalesTheRingButNotTheReportedCount) {
     float factor;
     int32_t count;
   };
-  for (const Case& c : {Case{0.0f, 1}, Case{-1.0f, 1}, Case{1e9f, kMaxRingPoints},
-                        Case{std::numeric_limits<float>::quiet_NaN(), 1}}) {
+  for (const Case& c :
+       {Case{0.0f, 1}, Case{-1.0f, 1}, Case{1e9f, kMaxRingPoints}, Case{std::numeric_limits<float>::quiet_NaN(), 1}}) {
     shape->ClearKeys(kCountTrack);
     shape->InsertKey(kCountTrack, 0.0f, &c.factor);
     shape->Update(0);
@@ -186,14 +185,12 @@ TEST(CircleShapeTest, UpdateRebuildsTheRingByTheFrameRule) {
     bool rebuilds;
   };
   const Step steps[] = {
-      {720, 480, 1, 1, true},   // any non-zero height rebuilds
-      {720, 480, 1, 1, true},
-      {0, 0, 1, 1, true},       // width 0 differs from the remembered 480
-      {0, 0, 1, 1, false},      // width equals the remembered height 0
-      {0, 0, 2, 1, true},       // aspect a changed
-      {0, 0, 2, 1, false},
-      {0, 0, 2, 3, true},       // aspect b changed
-      {5, 0, 2, 3, true},       // width 5 differs from the remembered 0
+      {720, 480, 1, 1, true},                      // any non-zero height rebuilds
+      {720, 480, 1, 1, true}, {0, 0, 1, 1, true},  // width 0 differs from the remembered 480
+      {0, 0, 1, 1, false},                         // width equals the remembered height 0
+      {0, 0, 2, 1, true},                          // aspect a changed
+      {0, 0, 2, 1, false},    {0, 0, 2, 3, true},  // aspect b changed
+      {5, 0, 2, 3, true},                          // width 5 differs from the remembered 0
   };
   FrameHost host;
   auto shape = Make<CircleShape>(host);

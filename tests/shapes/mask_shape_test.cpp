@@ -1,11 +1,10 @@
 #include "shapes/mask_shape.h"
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "model/bitmap.h"
 #include "motes/keys.h"
@@ -35,9 +34,7 @@ Bitmap Image(int32_t width, int32_t height, std::vector<std::pair<int32_t, int32
   return b;
 }
 
-int32_t SetName(MaskShape& shape, const char* name) {
-  return shape.DoCommand(kSetFileName, const_cast<char*>(name));
-}
+int32_t SetName(MaskShape& shape, const char* name) { return shape.DoCommand(kSetFileName, const_cast<char*>(name)); }
 
 std::string NarrowName(MaskShape& shape) {
   char buffer[kPathBufferSize];
@@ -283,10 +280,8 @@ TEST(MaskShapeTest, FullPathsResolveBareNamesAgainstTheMediaFolder) {
     const char16_t* full;
   };
   const Case cases[] = {
-      {"mask.png", u"D:\\media\\mask.png"},
-      {"sub\\mask.png", u"sub\\mask.png"},
-      {"C:mask.png", u"C:mask.png"},
-      {"\\\\server\\share\\mask.png", u"\\\\server\\share\\mask.png"},
+      {"mask.png", u"D:\\media\\mask.png"}, {"sub\\mask.png", u"sub\\mask.png"},
+      {"C:mask.png", u"C:mask.png"},        {"\\\\server\\share\\mask.png", u"\\\\server\\share\\mask.png"},
       {"/abs/mask.png", u"/abs/mask.png"},
   };
   for (const Case& c : cases) {
@@ -323,7 +318,7 @@ TEST(MaskShapeTest, ReplaceFilesRenamesWithoutReloadingOrNotifying) {
   const int32_t notified = host.modifiedCount;
 
   const FileNamePair pairs[] = {
-      Pair(u"D:\\media\\other.png", u"X:\\no.png"),       // no match
+      Pair(u"D:\\media\\other.png", u"X:\\no.png"),        // no match
       Pair(u"D:\\media\\mask.png", u"E:\\new\\mask.png"),  // the full path matches
       Pair(u"E:\\new\\mask.png", u"E:\\newer\\mask.png"),  // matches what the pair before set
   };

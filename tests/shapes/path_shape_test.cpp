@@ -1,11 +1,10 @@
 #include "shapes/path_shape.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "motes/keys.h"
 #include "shapes/shape_constants.h"
@@ -103,8 +102,10 @@ TEST(PathShapeTest, RandomBirthsPickASegmentThenAPlaceOnIt) {
     float place;    // Random
     Point2 offset;
   };
-  const Case cases[] = {{0.0f, 0.0f, {0, 0}},     {0.49f, 0.5f, {0.5f, 0}},
-                        {0.5f, 0.25f, {1, 0.25f}}, {0.99f, 1.0f, {1, 1}},
+  const Case cases[] = {{0.0f, 0.0f, {0, 0}},
+                        {0.49f, 0.5f, {0.5f, 0}},
+                        {0.5f, 0.25f, {1, 0.25f}},
+                        {0.99f, 1.0f, {1, 1}},
                         {1.0f, 0.5f, {1, 0.5f}}};  // a source handing out 1 stays on the last segment
   for (const Case& k : cases) {
     host.ScriptRandom({k.segment, k.place});
@@ -159,9 +160,9 @@ TEST(PathShapeTest, PointCommandsAndTheirIndexChecks) {
     int32_t index;
     int32_t result;
   };
-  for (const Case& k : {Case{kSetPoint, -1, 1}, Case{kSetPoint, 2, 1}, Case{kRemovePoint, -1, 1},
-                        Case{kRemovePoint, 2, 1}, Case{kGetPoint, 2, 0}, Case{kGetPoint, -1, 0},
-                        Case{"unknownCommand", 0, 0}}) {
+  for (const Case& k :
+       {Case{kSetPoint, -1, 1}, Case{kSetPoint, 2, 1}, Case{kRemovePoint, -1, 1}, Case{kRemovePoint, 2, 1},
+        Case{kGetPoint, 2, 0}, Case{kGetPoint, -1, 0}, Case{"unknownCommand", 0, 0}}) {
     PathPointRecord r = IndexRecord(k.index, 9, 9);
     EXPECT_EQ(shape->DoCommand(k.command, &r), k.result) << k.command << " " << k.index;
     EXPECT_EQ(r.f1, 9.0f);

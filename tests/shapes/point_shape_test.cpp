@@ -1,10 +1,9 @@
 #include "shapes/point_shape.h"
 
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
-
-#include <gtest/gtest.h>
 
 #include "motes/keys.h"
 #include "shapes/shape_constants.h"
@@ -61,8 +60,8 @@ TEST(PointShapeTest, CountConversionTruncatesClampsAndSaturates) {
     float stored;
   };
   const Case cases[] = {
-      {0.7f, 1.0f},   {12.9f, 12.0f}, {-3.0f, 1.0f},
-      {5.9f, 5.0f},   {0.0f, 1.0f},   {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+      {0.7f, 1.0f},           {12.9f, 12.0f}, {-3.0f, 1.0f},
+      {5.9f, 5.0f},           {0.0f, 1.0f},   {std::numeric_limits<float>::quiet_NaN(), 1.0f},
       {1e30f, 2147483648.0f},  // saturated at the int32 maximum
       {-1e30f, 1.0f},
   };

@@ -1,10 +1,9 @@
 #include "shapes/rect_shape.h"
 
+#include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "motes/keys.h"
 #include "shapes/shape_constants.h"
@@ -51,10 +50,8 @@ TEST(RectShapeTest, OutlineWalksColumnsAndRowsInOrderAndParticlesWrap) {
   const float w = 0.6f, h = 0.4f;
   const float x0 = 0.5f - 0.5f * w, y0 = 0.5f - 0.5f * h;
   const std::vector<Point2> expected = {
-      {x0, y0},         {x0, y0 + h / 2},         {x0, y0 + h},
-      {x0 + w / 3, y0 + h}, {x0 + 2 * w / 3, y0 + h}, {x0 + w, y0 + h},
-      {x0 + w, y0 + h / 2}, {x0 + w, y0},             {x0 + 2 * w / 3, y0},
-      {x0 + w / 3, y0}};
+      {x0, y0},         {x0, y0 + h / 2},     {x0, y0 + h}, {x0 + w / 3, y0 + h}, {x0 + 2 * w / 3, y0 + h},
+      {x0 + w, y0 + h}, {x0 + w, y0 + h / 2}, {x0 + w, y0}, {x0 + 2 * w / 3, y0}, {x0 + w / 3, y0}};
   ExpectPoints(shape->OutlinePoints(), expected);
   EXPECT_EQ(Birth(*shape, 10), shape->OutlinePoints()[0]);
   EXPECT_EQ(Birth(*shape, 13), shape->OutlinePoints()[3]);

@@ -3,18 +3,17 @@
 // operations, update without a time base, tangents, clone and documents.
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "model/table_editor.h"
 #include "model/keyframe_track.h"
-#include "motes/keys.h"
 #include "model/shape_base.h"
+#include "model/table_editor.h"
+#include "motes/keys.h"
 #include "shapes/tracked_shape.h"
 #include "tests/shapes/shape_test_support.h"
 
@@ -28,15 +27,13 @@ struct ShapeType {
 
 // In registration order.
 const ShapeType kTypes[] = {
-    {kPathShapeName, true},  {kPointShapeName, true},  {kRectShapeName, false},
-    {kMaskShapeName, true},  {kCircleShapeName, true},
+    {kPathShapeName, true}, {kPointShapeName, true},  {kRectShapeName, false},
+    {kMaskShapeName, true}, {kCircleShapeName, true},
 };
 
 void PrintTo(const ShapeType& type, std::ostream* os) { *os << type.name; }
 
-std::string TypeLabel(const ::testing::TestParamInfo<ShapeType>& param) {
-  return param.param.name;
-}
+std::string TypeLabel(const ::testing::TestParamInfo<ShapeType>& param) { return param.param.name; }
 
 class ShapeContractTest : public ::testing::TestWithParam<ShapeType> {
  protected:
@@ -247,10 +244,10 @@ TEST(ShapeDocumentLayoutTest, EveryTypeResavesItsFullDocumentByteForByte) {
        "  <point pointX=\"0\" pointY=\"-0.2\" />\n"
        "  <point pointX=\"0.3\" pointY=\"0.15\" />\n"},
       {kPointShapeName, "  <shapeElement ordered=\"1\" count=\"4\" />\n"},
-      {kRectShapeName, "  <shapeElement width=\"0.3\" height=\"0.2\" outline=\"0\" ordered=\"1\" columns=\"3\" rows=\"2\" />\n"},
+      {kRectShapeName,
+       "  <shapeElement width=\"0.3\" height=\"0.2\" outline=\"0\" ordered=\"1\" columns=\"3\" rows=\"2\" />\n"},
       {kMaskShapeName, "  <shapeElement width=\"0.6\" height=\"0.4\" fileName=\"mask.png\" />\n"},
-      {kCircleShapeName,
-       "  <shapeElement radius=\"0.2\" outline=\"0\" ordered=\"1\" count=\"48\" />\n"},
+      {kCircleShapeName, "  <shapeElement radius=\"0.2\" outline=\"0\" ordered=\"1\" count=\"48\" />\n"},
   };
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.type);
@@ -272,8 +269,7 @@ TEST(ShapeDocumentLayoutTest, EveryTypeResavesItsFullDocumentByteForByte) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllShapes, ShapeContractTest, ::testing::ValuesIn(kTypes),
-                         TypeLabel);
+INSTANTIATE_TEST_SUITE_P(AllShapes, ShapeContractTest, ::testing::ValuesIn(kTypes), TypeLabel);
 
 // --- track operations of the shapes with a position track ---
 
@@ -312,8 +308,7 @@ TEST_P(PositionTrackTest, KeysAreAddressedInTimeOrderWithBoundsChecked) {
     bool nullTime;
     bool nullOutput;
   };
-  for (const Bad& bad : {Bad{-1, false, false}, Bad{2, false, false}, Bad{0, true, false},
-                         Bad{0, false, true}}) {
+  for (const Bad& bad : {Bad{-1, false, false}, Bad{2, false, false}, Bad{0, true, false}, Bad{0, false, true}}) {
     EXPECT_EQ(editable_->GetKeyByIndex(kPositionTrack, bad.index, bad.nullTime ? nullptr : &time,
                                        bad.nullOutput ? nullptr : record),
               0)
@@ -346,8 +341,7 @@ TEST_P(PositionTrackTest, EvaluationWindowIncludesBothEnds) {
     float time;
     int32_t result;
   };
-  for (const Case& c : {Case{-0.001f, 0}, Case{0.0f, 1}, Case{1.0f, 1}, Case{1.001f, 0},
-                        Case{std::nanf(""), 0}}) {
+  for (const Case& c : {Case{-0.001f, 0}, Case{0.0f, 1}, Case{1.0f, 1}, Case{1.001f, 0}, Case{std::nanf(""), 0}}) {
     x = y = 7;
     EXPECT_EQ(editable_->EvaluatePositionTrack(c.time, &x, &y), c.result) << c.time;
     if (c.result == 1) {
@@ -425,8 +419,7 @@ std::vector<ShapeType> TrackedTypes() {
   return types;
 }
 
-INSTANTIATE_TEST_SUITE_P(TrackedShapes, PositionTrackTest, ::testing::ValuesIn(TrackedTypes()),
-                         TypeLabel);
+INSTANTIATE_TEST_SUITE_P(TrackedShapes, PositionTrackTest, ::testing::ValuesIn(TrackedTypes()), TypeLabel);
 
 }  // namespace
 }  // namespace motes::testing

@@ -3,20 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <memory>
 #include <new>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <pugixml.hpp>
-
 #include "host/scene/pugi_dom.h"
+#include "model/numeric.h"
+#include "module/type_registry.h"
 #include "motes/dom.h"
 #include "motes/editable_object.h"
 #include "motes/emitter_shape.h"
-#include "model/numeric.h"
-#include "module/type_registry.h"
 #include "tests/support/recording_host.h"
 
 namespace motes::testing {
@@ -42,8 +41,7 @@ using Owned = std::unique_ptr<T, TypedDeleter<T>>;
 inline ShapePtr MakeShape(RecordingHost& host, const char* typeName) {
   const RegisteredType* type = FindType(ShapeTypes(), typeName);
   if (type == nullptr || type->construct == nullptr) return nullptr;
-  return ShapePtr(static_cast<EmitterShape*>(
-      type->construct(static_cast<HostServices*>(&host), TestOwner())));
+  return ShapePtr(static_cast<EmitterShape*>(type->construct(static_cast<HostServices*>(&host), TestOwner())));
 }
 
 template <class T>
@@ -81,9 +79,7 @@ inline float BitsSlot(int32_t bits) {
   return slot;
 }
 
-inline bool Set(EmitterShape& shape, const char* key, float value) {
-  return shape.SetProperty(key, &value);
-}
+inline bool Set(EmitterShape& shape, const char* key, float value) { return shape.SetProperty(key, &value); }
 inline bool SetBits(EmitterShape& shape, const char* key, int32_t bits) {
   const float slot = BitsSlot(bits);
   return shape.SetProperty(key, &slot);
@@ -152,8 +148,7 @@ inline std::vector<float> BirthRun(EmitterShape& shape, int32_t frames, int32_t 
 }
 
 // A position-track key value record: x, y, tangents, aux pair.
-inline std::vector<float> PointKeyValue(float x, float y, float tx = 0, float ty = 0,
-                                        float ax = 0, float ay = 0) {
+inline std::vector<float> PointKeyValue(float x, float y, float tx = 0, float ty = 0, float ax = 0, float ay = 0) {
   return {x, y, tx, ty, ax, ay};
 }
 

@@ -4,8 +4,7 @@
 
 namespace motes::testing {
 
-FixedEmitterShape::FixedEmitterShape(void* hostContext)
-    : ShapeBase(hostContext, "FixedEmitterShape", TestOwner()) {}
+FixedEmitterShape::FixedEmitterShape(void* hostContext) : ShapeBase(hostContext, "FixedEmitterShape", TestOwner()) {}
 
 void FixedEmitterShape::GetBirthPosition(int32_t index, float* x, float* y) {
   ++positionCalls;

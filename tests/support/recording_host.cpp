@@ -80,9 +80,7 @@ void RecordingHost::GetPixelAspect(int32_t* a, int32_t* b) {
   if (b) *b = pixelAspect[1];
 }
 
-float RecordingHost::GetScaleFactor(int32_t index) {
-  return index >= 0 && index < 3 ? scaleFactors[index] : 1.0f;
-}
+float RecordingHost::GetScaleFactor(int32_t index) { return index >= 0 && index < 3 ? scaleFactors[index] : 1.0f; }
 
 void RecordingHost::AddImage(const std::string& name, const Bitmap& image) { images_[name] = image; }
 

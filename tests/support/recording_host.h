@@ -62,9 +62,9 @@ class RecordingHost : public HostServices {
   int32_t loadCount = 0;     // successful loads of every kind
   int32_t releaseCount = 0;  // releases of non-null images
   int32_t failedLoadCount = 0;
-  std::vector<std::string> loadLog;     // names asked for, in order ("resource:NAME:ID" for resources)
-  std::vector<int32_t> hostFlags;       // SetHostFlag arguments
-  std::vector<int32_t> featureRequests; // RequestHostFeature arguments
+  std::vector<std::string> loadLog;      // names asked for, in order ("resource:NAME:ID" for resources)
+  std::vector<int32_t> hostFlags;        // SetHostFlag arguments
+  std::vector<int32_t> featureRequests;  // RequestHostFeature arguments
   // Images handed out and not given back yet.
   int32_t Outstanding() const { return static_cast<int32_t>(live_.size()); }
   // True when an image was given back that was never handed out, or twice.

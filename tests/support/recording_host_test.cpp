@@ -1,8 +1,7 @@
 #include "tests/support/recording_host.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace motes::testing {
@@ -56,8 +55,7 @@ TEST(RecordingHostTest, ImagesAreFreshCopiesCountedUntilGivenBack) {
   EXPECT_EQ(host.LoadImageResource("none", 3), nullptr);
   EXPECT_EQ(host.loadCount, 2);
   EXPECT_EQ(host.failedLoadCount, 2);
-  EXPECT_EQ(host.loadLog, (std::vector<std::string>{"spark.png", "spark.png", "missing.png",
-                                                    "resource:none:3"}));
+  EXPECT_EQ(host.loadLog, (std::vector<std::string>{"spark.png", "spark.png", "missing.png", "resource:none:3"}));
   EXPECT_EQ(host.Outstanding(), 2);
   host.ReleaseImageWide(a);
   host.ReleaseImageWide(nullptr);

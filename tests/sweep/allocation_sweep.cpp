@@ -10,29 +10,28 @@
 //     before the run) and give every host image back exactly once.
 // Allocations the host makes for itself (the recording host, the document)
 // never fail: a real host's own memory is not the module's to exhaust.
-#include <gtest/gtest.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <new>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "motes/attach_image_record.h"
 #include "host/scene/pugi_dom.h"
+#include "module/type_registry.h"
+#include "motes/attach_image_record.h"
 #include "motes/dom.h"
 #include "motes/editable_object.h"
 #include "motes/editor_companion.h"
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"
-#include "motes/keys.h"
 #include "motes/entry_points.h"
-#include "module/type_registry.h"
+#include "motes/keys.h"
 #include "tests/sweep/allocation_control.h"
 #include "tests/sweep/scoped_element.h"
 #include "tests/sweep/sweep_host.h"
@@ -511,8 +510,7 @@ std::vector<Operation> Operations() {
        },
        [](World& w) {
          const int32_t liveBefore = w.effect->GetLiveCount();
-         const int32_t restored =
-             w.effect->RestoreState(w.snapshot.data(), static_cast<int32_t>(w.snapshot.size()));
+         const int32_t restored = w.effect->RestoreState(w.snapshot.data(), static_cast<int32_t>(w.snapshot.size()));
          const int32_t live = w.effect->GetLiveCount();
          return Answer(restored == 1 && live == w.savedLive, restored == 0 && live == liveBefore);
        }},

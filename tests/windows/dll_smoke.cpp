@@ -5,19 +5,18 @@
 // The host calls the objects' deleting destructor the way a program built
 // with Microsoft's compiler does: the table slot after GetTypeName, thiscall,
 // with flags 1.
-#include <windows.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <windows.h>
 
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"
+#include "motes/entry_points.h"
 #include "motes/host_services.h"
 #include "motes/keys.h"
-#include "motes/entry_points.h"
 #include "platform/platform.h"
 
 // The host's own view of a shape's or effect's first six slots, as its
@@ -112,9 +111,7 @@ std::vector<std::string> gTypes;
 void Collect(const char* name, ObjectFactory) { gTypes.push_back(name); }
 
 // What an MSVC-built host does for `delete object`: slot 5 with flags 1.
-void DeleteAsMsvcHost(void* object) {
-  static_cast<MsvcObjectView*>(object)->ScalarDeletingDestructor(1u);
-}
+void DeleteAsMsvcHost(void* object) { static_cast<MsvcObjectView*>(object)->ScalarDeletingDestructor(1u); }
 
 // An entry point by name, as the host finds it.
 template <class Function>
@@ -127,10 +124,8 @@ void CheckPlatform() {
   // The code page of the process: Wine's default for an English locale is
   // 1252; the checks hold for any single-byte code page with 'é'.
   WideChar wide[8];
-  Check(motes::AnsiToWide("abc", wide, 8) == 3 && wide[3] == 0 && wide[0] == L'a',
-        "AnsiToWide converts");
-  Check(motes::AnsiToWide("abcdef", wide, 4) == 3 && wide[3] == 0 && wide[2] == L'c',
-        "AnsiToWide cuts at size - 1");
+  Check(motes::AnsiToWide("abc", wide, 8) == 3 && wide[3] == 0 && wide[0] == L'a', "AnsiToWide converts");
+  Check(motes::AnsiToWide("abcdef", wide, 4) == 3 && wide[3] == 0 && wide[2] == L'c', "AnsiToWide cuts at size - 1");
   Check(motes::AnsiToWide(nullptr, wide, 8) == 0 && wide[0] == 0, "AnsiToWide of null is empty");
   char narrow[8];
   const WideChar han[] = {0x4E2D, L'x', 0};
@@ -143,8 +138,7 @@ void CheckPlatform() {
   const WideChar longText[] = L"abcdefghij";
   Check(motes::WideToAnsi(longText, narrow, 8) == 7 && narrow[7] == 0, "WideToAnsi cuts");
   Check(motes::WideToAnsi(std::wstring(L"\u00e9")) == "\xE9", "WideToAnsi of e-acute in 1252");
-  Check(motes::AnsiToWide(std::string_view("\x80")) == std::wstring(L"\u20ac"),
-        "AnsiToWide of the euro byte in 1252");
+  Check(motes::AnsiToWide(std::string_view("\x80")) == std::wstring(L"\u20ac"), "AnsiToWide of the euro byte in 1252");
   Check(motes::Utf8ToWide("\xC3\xA9t\xC3\xA9") == std::wstring(L"\u00e9t\u00e9"), "UTF-8");
   const motes::PathParts parts = motes::SplitPath(L"C:\\media\\spark_001.png");
   Check(parts.drive == L"C:" && parts.directory == L"\\media\\" && parts.name == L"spark_001" &&
@@ -157,11 +151,11 @@ void CheckPlatform() {
   GetTempPathW(MAX_PATH, temp);
   std::wstring folder = std::wstring(temp) + L"motes-smoke";
   CreateDirectoryW(folder.c_str(), nullptr);
-  const wchar_t* names[] = {L"spark_002.png", L"spark_001.png", L"Spark_003.png",
-                            L"spark_x.PNG", L"\u00e9t\u00e9_1.png"};
+  const wchar_t* names[] = {L"spark_002.png", L"spark_001.png", L"Spark_003.png", L"spark_x.PNG",
+                            L"\u00e9t\u00e9_1.png"};
   for (const wchar_t* name : names) {
-    const HANDLE file = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW((folder + L"\\" + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
   CreateDirectoryW((folder + L"\\spark_dir.png").c_str(), nullptr);
@@ -182,17 +176,12 @@ void CheckModule(const char* path) {
   const HMODULE dll = LoadLibraryA(path);
   Check(dll != nullptr, "LoadLibrary motes.dll");
   if (dll == nullptr) return;
-  auto enumerateShapes =
-      Entry<int32_t (*)(TypeRegistrar)>(dll, "EnumerateShapeTypes");
-  auto enumerateEffects =
-      Entry<int32_t (*)(TypeRegistrar)>(dll, "EnumerateEffectTypes");
+  auto enumerateShapes = Entry<int32_t (*)(TypeRegistrar)>(dll, "EnumerateShapeTypes");
+  auto enumerateEffects = Entry<int32_t (*)(TypeRegistrar)>(dll, "EnumerateEffectTypes");
   auto version = Entry<int32_t (*)()>(dll, "GetPluginVersion");
-  auto createShape =
-      Entry<void* (*)(void*, const char*, void*)>(dll, "CreateShape");
-  auto createEffect =
-      Entry<void* (*)(void*, const char*, void*)>(dll, "CreateEffect");
-  Check(enumerateShapes && enumerateEffects && version && createShape && createEffect,
-        "the five entry points");
+  auto createShape = Entry<void* (*)(void*, const char*, void*)>(dll, "CreateShape");
+  auto createEffect = Entry<void* (*)(void*, const char*, void*)>(dll, "CreateEffect");
+  Check(enumerateShapes && enumerateEffects && version && createShape && createEffect, "the five entry points");
   if (!(enumerateShapes && enumerateEffects && version && createShape && createEffect)) return;
   Check(version() == MOTES_PLUGIN_VERSION, "GetPluginVersion");
   Check(enumerateShapes(nullptr) == MOTES_E_FAIL, "a null registrar fails");

@@ -4,10 +4,9 @@
 // documented). A new type of the module fails here until it has its rows.
 #include "host/check/key_descriptions.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sstream>
@@ -120,9 +119,11 @@ TEST(KeyDescriptionsTest, NoRowSpeaksOfAKeyItsTypeHasNot) {
         const std::string t = text;
         for (const std::string& k : named) {
           for (std::size_t at = t.find(k); at != std::string::npos; at = t.find(k, at + 1)) {
-            const bool whole = (at == 0 || !std::isalnum(static_cast<unsigned char>(t[at - 1]))) &&
-                               (at + k.size() == t.size() || !std::isalnum(static_cast<unsigned char>(t[at + k.size()])));
-            if (whole && keys.count(k) == 0) ADD_FAILURE() << "the row of " << key << " for " << type << " speaks of " << k;
+            const bool whole =
+                (at == 0 || !std::isalnum(static_cast<unsigned char>(t[at - 1]))) &&
+                (at + k.size() == t.size() || !std::isalnum(static_cast<unsigned char>(t[at + k.size()])));
+            if (whole && keys.count(k) == 0)
+              ADD_FAILURE() << "the row of " << key << " for " << type << " speaks of " << k;
           }
         }
       }

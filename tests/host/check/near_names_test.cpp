@@ -6,10 +6,10 @@ namespace motes::host {
 namespace {
 
 TEST(NearNamesTest, SuggestsOnlyLikelySlips) {
-  const std::vector<std::string> known = {"speed", "size", "spin", "colorOverLife", "effectElement", "render",
-                                          "--frames", "t"};
+  const std::vector<std::string> known = {"speed",         "size",   "spin",     "colorOverLife",
+                                          "effectElement", "render", "--frames", "t"};
   const std::pair<const char*, const char*> cases[] = {
-      {"sped", "speed"},                // a letter left out
+      {"sped", "speed"},                    // a letter left out
       {"colourOverLife", "colorOverLife"},  // British spelling
       {"effectElment", "effectElement"},
       {"rendr", "render"},

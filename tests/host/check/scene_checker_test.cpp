@@ -106,8 +106,8 @@ TEST_F(SceneCheckerTest, AnEffectWhoseParticlesAreNeverSeenIsNamed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = std::string("<scene width=\"64\" height=\"48\" end=\"9\" background=\"") +
-                             c.background + "\">\n  <object type=\"PointShape\" name=\"p\">" + c.shape +
+    const std::string text = std::string("<scene width=\"64\" height=\"48\" end=\"9\" background=\"") + c.background +
+                             "\">\n  <object type=\"PointShape\" name=\"p\">" + c.shape +
                              "</object>\n  <object type=\"" + c.type + "\" name=\"o\" shape=\"p\">" + c.effect +
                              "</object>\n</scene>\n";
     const std::vector<Finding> findings = checker.CheckText(text, dir / "s.xml", SceneChecker::Scope::kWholeScene);
@@ -165,9 +165,10 @@ TEST_F(SceneCheckerTest, TheWholeSceneIncludesWhatLoadingFinds) {
   ModuleLoader faulty;
   ASSERT_TRUE(faulty.Open(testing::BuildDir() + "/libmotes_faulty_module.so")) << faulty.Error();
   TypeCatalog faultyCatalog{faulty};
-  const std::vector<Finding> unbuilt = SceneChecker(faulty, faultyCatalog)
-                                           .CheckText("<scene>\n  <object type=\"UnbuiltEffect\" name=\"b\"/>\n</scene>\n",
-                                                      dir / "s.xml", SceneChecker::Scope::kWholeScene);
+  const std::vector<Finding> unbuilt =
+      SceneChecker(faulty, faultyCatalog)
+          .CheckText("<scene>\n  <object type=\"UnbuiltEffect\" name=\"b\"/>\n</scene>\n", dir / "s.xml",
+                     SceneChecker::Scope::kWholeScene);
   ASSERT_EQ(unbuilt.size(), 1u);
   EXPECT_NE(unbuilt[0].Format().find(":2: type 'UnbuiltEffect' is announced but not built"), std::string::npos)
       << unbuilt[0].Format();
@@ -176,8 +177,8 @@ TEST_F(SceneCheckerTest, TheWholeSceneIncludesWhatLoadingFinds) {
   ASSERT_EQ(missing.size(), 1u);
   EXPECT_NE(missing[0].Format().find(":3: object 'o': image 'gone.png'"), std::string::npos) << missing[0].Format();
   // Render checks only the objects' content: loading reports the rest.
-  EXPECT_TRUE(Check("ParticleEffect", "<fileReference imagePath=\"gone.png\"/>", SceneChecker::Scope::kObjectContent)
-                  .empty());
+  EXPECT_TRUE(
+      Check("ParticleEffect", "<fileReference imagePath=\"gone.png\"/>", SceneChecker::Scope::kObjectContent).empty());
 }
 
 TEST_F(SceneCheckerTest, TheExamplesAreClean) {

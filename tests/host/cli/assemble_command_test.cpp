@@ -1,9 +1,8 @@
 // motes assemble: the sheet and preview of frames already in a folder have
 // the bytes a render of the same frames writes, however the frames got
 // there; frames that are missing, foreign or of another render are refused.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "host/io/png_io.h"
 #include "host/render/frame_metadata.h"
@@ -109,8 +108,13 @@ TEST(AssembleCommandTest, MissingForeignOrMixedFramesAreRefusedAndNothingIsWritt
     std::string expect;
     std::string unsaid = {};  // what the message must not name
   } cases[] = {
-      {"a gap", [](const fs::path& d) { fs::remove(d / "frame_00004.png"); }, {}, "frames 4 are missing between 0 and 9"},
-      {"a range not all there", [](const fs::path& d) { fs::remove(d / "frame_00004.png"); }, {"--frames", "3-6"},
+      {"a gap",
+       [](const fs::path& d) { fs::remove(d / "frame_00004.png"); },
+       {},
+       "frames 4 are missing between 0 and 9"},
+      {"a range not all there",
+       [](const fs::path& d) { fs::remove(d / "frame_00004.png"); },
+       {"--frames", "3-6"},
        "frames 4 of 3-6 are missing"},
       // Threads decode frames in any order; the first bad one in frame
       // order is the one told.
@@ -119,15 +123,29 @@ TEST(AssembleCommandTest, MissingForeignOrMixedFramesAreRefusedAndNothingIsWritt
          ASSERT_TRUE(testing::WriteLitImage(d / "frame_00007.png", 8, 8));
          ASSERT_TRUE(testing::WriteLitImage(d / "frame_00002.png", 8, 8));
        },
-       {"-j", "4"}, "frame_00002.png: not a frame motes wrote", "frame_00007"},
+       {"-j", "4"},
+       "frame_00002.png: not a frame motes wrote",
+       "frame_00007"},
       {"another render's frame",
-       [&](const fs::path& d) { fs::copy_file(dir / "b/frame_00003.png", d / "frame_00003.png", fs::copy_options::overwrite_existing); },
-       {}, "frame_00003.png: not of the same render"},
+       [&](const fs::path& d) {
+         fs::copy_file(dir / "b/frame_00003.png", d / "frame_00003.png", fs::copy_options::overwrite_existing);
+       },
+       {},
+       "frame_00003.png: not of the same render"},
       {"a frame under another's name",
-       [&](const fs::path& d) { fs::copy_file(d / "frame_00001.png", d / "frame_00005.png", fs::copy_options::overwrite_existing); },
-       {}, "frame_00005.png: holds frame 1, not 5"},
+       [&](const fs::path& d) {
+         fs::copy_file(d / "frame_00001.png", d / "frame_00005.png", fs::copy_options::overwrite_existing);
+       },
+       {},
+       "frame_00005.png: holds frame 1, not 5"},
       {"no threads", [](const fs::path&) {}, {"--jobs", "0"}, "--jobs needs a number from 1 to 256"},
-      {"no frames", [](const fs::path& d) { fs::remove_all(d); fs::create_directories(d); }, {}, "no frames named like"},
+      {"no frames",
+       [](const fs::path& d) {
+         fs::remove_all(d);
+         fs::create_directories(d);
+       },
+       {},
+       "no frames named like"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,7 +1,6 @@
 // motes check and the check that motes render runs first, as a user meets
 // them.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "tests/host/host_test_support.h"
@@ -65,15 +64,18 @@ TEST_F(CheckCommandTest, JsonGivesEachFindingsPlaceKeyAndSuggestion) {
   EXPECT_EQ(typos["file"], dir / "typos.xml");
   EXPECT_EQ(typos["problems"], 2);
   EXPECT_EQ(typos["findings"][0],
-            nlohmann::json({{"file", dir / "typos.xml"}, {"line", 4}, {"column", 20},
-                            {"object", "ParticleEffect 'sparks'"}, {"key", "sped"},
+            nlohmann::json({{"file", dir / "typos.xml"},
+                            {"line", 4},
+                            {"column", 20},
+                            {"object", "ParticleEffect 'sparks'"},
+                            {"key", "sped"},
                             {"message", "<effectElement> has no attribute 'sped'; did you mean 'speed'?"},
                             {"suggestion", "speed"}}));
   EXPECT_EQ(typos["findings"][1]["column"], 6);
   EXPECT_EQ(typos["findings"][1]["key"], "colourOverLife");
   EXPECT_EQ(typos["findings"][1]["suggestion"], "colorOverLife");
-  EXPECT_EQ(answer["scenes"][1], nlohmann::json({{"file", dir / "clean.xml"}, {"problems", 0},
-                                                  {"findings", nlohmann::json::array()}}));
+  EXPECT_EQ(answer["scenes"][1],
+            nlohmann::json({{"file", dir / "clean.xml"}, {"problems", 0}, {"findings", nlohmann::json::array()}}));
   // A scene that does not load names no key and suggests nothing.
   WriteFile(dir / "broken.xml", "<scene width=\"32\"");
   const auto broken = nlohmann::json::parse(RunMotes({"check", "--json", dir / "broken.xml"}).out);

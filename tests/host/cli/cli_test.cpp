@@ -1,11 +1,9 @@
 // The motes program as a user runs it: command lines, exit statuses,
 // messages, and what is (and is not) left in the output folder.
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "host/io/output_folder_lock.h"
 #include "tests/host/host_test_support.h"
@@ -56,10 +54,11 @@ TEST(CliTest, TypesListsTheAnnouncedTypesInOrderAndMarksTheUnbuilt) {
   const auto faulty = RunMotes({"types", "--module", testing::BuildDir() + "/libmotes_faulty_module.so"});
   EXPECT_EQ(faulty.out, "shape LeakyShape\nshape TwiceShape\neffect UnbuiltEffect  (announced but not built)\n");
   const auto json = RunMotes({"types", "--json", "--module", testing::BuildDir() + "/libmotes_faulty_module.so"});
-  EXPECT_EQ(json.out, "{\"module\":\"" + testing::BuildDir() + "/libmotes_faulty_module.so\",\"version\":1000,"
-                      "\"types\":[{\"family\":\"shape\",\"name\":\"LeakyShape\",\"built\":true},"
-                      "{\"family\":\"shape\",\"name\":\"TwiceShape\",\"built\":true},"
-                      "{\"family\":\"effect\",\"name\":\"UnbuiltEffect\",\"built\":false}]}\n");
+  EXPECT_EQ(json.out, "{\"module\":\"" + testing::BuildDir() +
+                          "/libmotes_faulty_module.so\",\"version\":1000,"
+                          "\"types\":[{\"family\":\"shape\",\"name\":\"LeakyShape\",\"built\":true},"
+                          "{\"family\":\"shape\",\"name\":\"TwiceShape\",\"built\":true},"
+                          "{\"family\":\"effect\",\"name\":\"UnbuiltEffect\",\"built\":false}]}\n");
 }
 
 // What describe prints is learned from the module; the host adds units,
@@ -68,9 +67,8 @@ TEST(CliTest, DescribeShowsEveryElementWithKindDefaultUnitRangeAndMeaning) {
   const auto circle = RunMotes({"describe", "CircleShape"});
   EXPECT_EQ(circle.status, 0) << circle.err;
   EXPECT_TRUE(circle.out.rfind("shape CircleShape\n", 0) == 0) << circle.out;
-  for (const char* part : {"<shapeBase>", "<shapeElement>", "  radius", "frame widths", "count",
-                           "useful: 1 or more", "positionTrack", "countTrack", "over time (seconds)",
-                           "key t x y tx ty ax ay"}) {
+  for (const char* part : {"<shapeBase>", "<shapeElement>", "  radius", "frame widths", "count", "useful: 1 or more",
+                           "positionTrack", "countTrack", "over time (seconds)", "key t x y tx ty ax ay"}) {
     EXPECT_TRUE(Contains(circle.out, part)) << part << "\n" << circle.out;
   }
   const auto path = RunMotes({"describe", "PathShape"});
@@ -90,7 +88,8 @@ TEST(CliTest, DescribeShowsEveryElementWithKindDefaultUnitRangeAndMeaning) {
     EXPECT_FALSE(Contains(RunMotes({"describe", "MaskShape"}).out, "read only"));
   }
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"describe"}, {"describe", "NoSuchType"},
+           {"describe"},
+           {"describe", "NoSuchType"},
            {"--module", testing::BuildDir() + "/libmotes_faulty_module.so", "describe", "UnbuiltEffect"},
            {"describe", "A", "B"},
            {"describe", "--markdown", "PathShape"}}) {
@@ -329,8 +328,8 @@ TEST(CliTest, MakeImagesWritesTheCommittedMedia) {
 }
 
 TEST(CliTest, NewPrintsASceneThatRendersAndResavesUnchanged) {
-  for (const char* type : {"PathShape", "PointShape", "RectShape", "MaskShape", "CircleShape",
-                           "SpriteParticleEffect", "ParticleEffect"}) {
+  for (const char* type :
+       {"PathShape", "PointShape", "RectShape", "MaskShape", "CircleShape", "SpriteParticleEffect", "ParticleEffect"}) {
     if (!TypeBuilt(type)) continue;
     SCOPED_TRACE(type);
     TempFolder dir;

@@ -20,8 +20,8 @@ std::string Offers(const TempFolder& folder, const std::vector<std::string>& wor
   WriteFile(folder / "motes.bash", CompletionScript::Bash());
   std::string array;
   for (const std::string& w : words) array += " " + ShellQuote(w);
-  const std::string script = "source motes.bash\nCOMP_WORDS=(" + array + ")\nCOMP_CWORD=" +
-                             std::to_string(words.size() - 1) +
+  const std::string script = "source motes.bash\nCOMP_WORDS=(" + array +
+                             ")\nCOMP_CWORD=" + std::to_string(words.size() - 1) +
                              "\n_motes 2>/dev/null\nprintf '%s\\n' \"${COMPREPLY[@]}\" | sort\n";
   WriteFile(folder / "run.sh", script);
   const std::string command = "cd " + ShellQuote(folder.Path().string()) + " && bash run.sh > offers";

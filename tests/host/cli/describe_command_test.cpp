@@ -1,7 +1,6 @@
 // docs/scene-format.md is what `motes describe --markdown` writes, so the
 // document cannot drift from the module and the host's descriptions.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "tests/host/host_test_support.h"

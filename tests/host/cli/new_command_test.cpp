@@ -1,8 +1,7 @@
 // motes new: templates that show the format, presets that look like
 // something; both render, check clean and are in their saved layout.
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "host/cli/presets.h"
@@ -25,9 +24,10 @@ TEST(NewCommandTest, ATemplateHasASpriteAndAKeyOfEachKindOfTrack) {
   if (!TypeBuilt("ParticleEffect")) GTEST_SKIP() << "not built yet";
   const auto effect = RunMotes({"new", "ParticleEffect"});
   ASSERT_EQ(effect.status, 0) << effect.err;
-  for (const char* part : {"<fileReference", "resourceName=\"dot\"",
-                           "<colorOverLife>\n      <key t=\"0\" r=\"255\" g=\"255\" b=\"255\" a=\"255\" />",
-                           "<sizeOverLife>\n      <key t=\"0\" v=\"1\" />", "<sizeTrack>\n      <key t=\"0\" v=\"1\" />"}) {
+  for (const char* part :
+       {"<fileReference", "resourceName=\"dot\"",
+        "<colorOverLife>\n      <key t=\"0\" r=\"255\" g=\"255\" b=\"255\" a=\"255\" />",
+        "<sizeOverLife>\n      <key t=\"0\" v=\"1\" />", "<sizeTrack>\n      <key t=\"0\" v=\"1\" />"}) {
     EXPECT_TRUE(Contains(effect.out, part)) << part << "\n" << effect.out;
   }
   EXPECT_FALSE(Contains(effect.out, "<velocityOverLife>")) << "one key of each kind, not one per track";
@@ -38,8 +38,8 @@ TEST(NewCommandTest, ATemplateHasASpriteAndAKeyOfEachKindOfTrack) {
 }
 
 TEST(NewCommandTest, TemplatesLookLikeTheDefaultsAndRenderAsTheyAre) {
-  for (const char* type : {"PathShape", "PointShape", "RectShape", "MaskShape", "CircleShape",
-                           "SpriteParticleEffect", "TrailEffect", "ParticleEffect", "SparkEffect"}) {
+  for (const char* type : {"PathShape", "PointShape", "RectShape", "MaskShape", "CircleShape", "SpriteParticleEffect",
+                           "TrailEffect", "ParticleEffect", "SparkEffect"}) {
     if (!TypeBuilt(type)) continue;
     SCOPED_TRACE(type);
     TempFolder dir;
@@ -64,7 +64,8 @@ TEST(NewCommandTest, TemplatesLookLikeTheDefaultsAndRenderAsTheyAre) {
                   .status,
               0);
   }
-  EXPECT_EQ(testing::PixelsOfFile(dir / "template/frame_00040.png"), testing::PixelsOfFile(dir / "plain/frame_00040.png"));
+  EXPECT_EQ(testing::PixelsOfFile(dir / "template/frame_00040.png"),
+            testing::PixelsOfFile(dir / "plain/frame_00040.png"));
 }
 
 // The templates of the stroke-drawn types as they come: 13 frames, none of
@@ -75,8 +76,8 @@ TEST(NewCommandTest, TrailAndSparkTemplatesRenderFramesThatMove) {
     SCOPED_TRACE(type);
     TempFolder dir;
     WriteFile(dir / "new.xml", RunMotes({"new", type}).out);
-    const auto render = RunMotes({"render", dir / "new.xml", "-o", dir / "out", "--frames", "0-12", "--no-sheet",
-                                  "--no-preview"});
+    const auto render =
+        RunMotes({"render", dir / "new.xml", "-o", dir / "out", "--frames", "0-12", "--no-sheet", "--no-preview"});
     ASSERT_EQ(render.status, 0) << render.err;
     std::vector<uint8_t> before;
     for (int32_t frame = 0; frame <= 12; ++frame) {
@@ -128,7 +129,6 @@ TEST(NewCommandTest, EveryPresetChecksCleanAndRenders) {
   EXPECT_EQ(RunMotes({"new", "--preset"}).status, 2);
   EXPECT_EQ(RunMotes({"new", "PointShape", "--preset", "snow"}).status, 2);
 }
-
 
 // Presets are 1920 x 1080; --size gives the same document with another
 // frame (everything in it is a share of the frame), and refuses sizes no

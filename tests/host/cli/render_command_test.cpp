@@ -2,10 +2,8 @@
 // earlier render left there named in a warning or removed with --clean, and
 // the video beside the frames; and what scripts read and pipe: the JSON
 // summary, a scene on standard input, frames on standard output.
-#include <gtest/gtest.h>
-
 #include <filesystem>
-
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "host/io/png_io.h"
@@ -48,7 +46,8 @@ TEST_F(RenderCommandTest, EarlierFramesAreNamedOrCleanedAway) {
   WriteFile(dir / "out/notes.txt", "mine");
   const auto shorter = Render({"--frames", "2-4"});
   ASSERT_EQ(shorter.status, 0) << shorter.err;
-  EXPECT_TRUE(Contains(shorter.err, "warning: " + dir / "out" + " holds 7 frames of an earlier render that this "
+  EXPECT_TRUE(Contains(shorter.err, "warning: " + dir / "out" +
+                                        " holds 7 frames of an earlier render that this "
                                         "one leaves as they are: 0-1, 5-9 (frame_00000.png to frame_00009.png); "
                                         "--clean removes them first"))
       << shorter.err;
@@ -68,9 +67,10 @@ TEST_F(RenderCommandTest, EarlierFramesAreNamedOrCleanedAway) {
 TEST_F(RenderCommandTest, JsonSummaryNamesFramesWarningsAndOutputs) {
   std::filesystem::create_directories(dir.Path() / "out");
   WriteFile(dir / "out/frame_00009.png", "left by an earlier render");
-  WriteFile(dir / "typo.xml", "<scene width=\"8\" height=\"8\" end=\"9\">\n"
-                              "  <object type=\"PointShape\" name=\"p\"><shapeBase positonX=\"0.5\"/></object>\n"
-                              "</scene>\n");
+  WriteFile(dir / "typo.xml",
+            "<scene width=\"8\" height=\"8\" end=\"9\">\n"
+            "  <object type=\"PointShape\" name=\"p\"><shapeBase positonX=\"0.5\"/></object>\n"
+            "</scene>\n");
   const auto r = RunMotes({"render", dir / "typo.xml", "-o", dir / "out", "--frames", "3-5", "--json"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto summary = nlohmann::json::parse(r.out);
@@ -85,10 +85,12 @@ TEST_F(RenderCommandTest, JsonSummaryNamesFramesWarningsAndOutputs) {
   ASSERT_EQ(summary["warnings"].size(), 2u) << summary["warnings"];
   EXPECT_TRUE(Contains(summary["warnings"][0], "has no attribute 'positonX'; did you mean 'positionX'?"));
   EXPECT_TRUE(Contains(summary["warnings"][1], "holds 1 frame of an earlier render"));
-  EXPECT_EQ(summary["outputs"], nlohmann::json::parse("[{\"kind\": \"frames\", \"path\": \"" + dir / "out" +
-                                                      "/frame_%05d.png\"}, {\"kind\": \"sheet\", \"path\": \"" +
-                                                      dir / "out" + "/sheet.png\"}, {\"kind\": \"preview\", "
-                                                      "\"path\": \"" + dir / "out" + "/preview.webp\"}]"));
+  EXPECT_EQ(summary["outputs"],
+            nlohmann::json::parse("[{\"kind\": \"frames\", \"path\": \"" + dir / "out" +
+                                  "/frame_%05d.png\"}, {\"kind\": \"sheet\", \"path\": \"" + dir / "out" +
+                                  "/sheet.png\"}, {\"kind\": \"preview\", "
+                                  "\"path\": \"" +
+                                  dir / "out" + "/preview.webp\"}]"));
   EXPECT_TRUE(Contains(r.err, "motes: warning: ")) << "warnings still reach the user: " << r.err;
   // Quiet: nothing on standard output, the warnings still on stderr.
   const auto quiet = RunMotes({"render", dir / "typo.xml", "-o", dir / "out", "--frames", "3-5", "-q"});
@@ -110,12 +112,13 @@ TEST_F(RenderCommandTest, ProgressAndQuietOverrideTheTerminalGuess) {
 TEST_F(RenderCommandTest, DashReadsTheSceneFromStandardInputWithMediaFromTheWorkingFolder) {
   std::filesystem::create_directories(dir.Path() / "work/pictures");
   ASSERT_TRUE(testing::WriteLitImage(dir / "work/pictures/sky.png", 8, 8));
-  const std::string scene = "<scene width=\"8\" height=\"8\" end=\"1\" media=\"pictures\" "
-                            "backgroundImage=\"sky.png\"/>";
+  const std::string scene =
+      "<scene width=\"8\" height=\"8\" end=\"1\" media=\"pictures\" "
+      "backgroundImage=\"sky.png\"/>";
   const auto r = RunMotesWithInput({"render", "-", "-o", "out"}, scene, dir / "work");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(FilesIn(dir.Path() / "work/out"), (std::vector<std::string>{"frame_00000.png", "frame_00001.png",
-                                                                         "preview.webp", "sheet.png"}));
+  EXPECT_EQ(FilesIn(dir.Path() / "work/out"),
+            (std::vector<std::string>{"frame_00000.png", "frame_00001.png", "preview.webp", "sheet.png"}));
   const auto elsewhere = RunMotesWithInput({"render", "-", "-o", "out"}, scene, dir.Path().string());
   EXPECT_EQ(elsewhere.status, 2);
   EXPECT_TRUE(Contains(elsewhere.err, "motes: <stdin>:1: ")) << elsewhere.err;
@@ -123,7 +126,8 @@ TEST_F(RenderCommandTest, DashReadsTheSceneFromStandardInputWithMediaFromTheWork
 
 // -o - streams the frames, one PNG after another, and makes no folder "-".
 TEST_F(RenderCommandTest, DashAsTheOutputStreamsTheFramesToStandardOutput) {
-  const auto r = RunMotesWithInput({"render", dir / "plain.xml", "-o", "-", "--frames", "2-4"}, "", dir.Path().string());
+  const auto r =
+      RunMotesWithInput({"render", dir / "plain.xml", "-o", "-", "--frames", "2-4"}, "", dir.Path().string());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "-"));
   EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"plain.xml"}));
@@ -182,12 +186,15 @@ TEST(RenderVideoTest, WhatCannotBeWrittenFailsClearlyAndLeavesNoPartOfIt) {
     std::string expect;
   } cases[] = {
       {{"render", scene, "-o", dir / "out", "--video", dir / "v.avi"}, 2, "the name must end in .mp4 (H.264)"},
-      {{"render", scene, "-o", dir / "out", "--video", dir / "v.mp4", "--video-quality", "52"}, 2,
+      {{"render", scene, "-o", dir / "out", "--video", dir / "v.mp4", "--video-quality", "52"},
+       2,
        "--video-quality needs a number from 0 to 51"},
-      {{"render", scene, "-o", dir / "out", "--video", dir / "v.mov", "--video-quality", "5"}, 2,
+      {{"render", scene, "-o", dir / "out", "--video", dir / "v.mov", "--video-quality", "5"},
+       2,
        "takes no quality setting"},
       {{"render", scene, "-o", dir / "out", "--video-quality", "5"}, 2, "--video-quality needs --video"},
-      {{"render", scene, "-o", dir / "out", "--video", dir / "no/such/folder/v.mp4"}, 1,
+      {{"render", scene, "-o", dir / "out", "--video", dir / "no/such/folder/v.mp4"},
+       1,
        dir / "no/such/folder/v.mp4: cannot create"},
       {{"render", dir / "odd.xml", "-o", dir / "out", "--video", dir / "v.mp4"}, 1, "needs an even width and height"},
   };

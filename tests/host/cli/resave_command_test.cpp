@@ -55,8 +55,7 @@ TEST(ResaveCommandTest, DashReadsTheSceneFromStandardInput) {
   TempFolder dir;
   std::filesystem::create_directories(dir.Path() / "p/media");
   ASSERT_TRUE(testing::WriteLitImage(dir / "p/media/sky.png", 8, 8));
-  const std::string scene =
-      "<scene width=\"8\" height=\"8\" end=\"0\" media=\"media\" backgroundImage=\"sky.png\"/>";
+  const std::string scene = "<scene width=\"8\" height=\"8\" end=\"0\" media=\"media\" backgroundImage=\"sky.png\"/>";
   const auto out = RunMotesWithInput({"resave", "-", "-"}, scene, dir / "p");
   ASSERT_EQ(out.status, 0) << out.err;
   EXPECT_TRUE(Contains(out.out, "media=\"media\"")) << out.out;

@@ -1,9 +1,8 @@
 // motes sheet: the contact sheet a render writes, made from its frames
 // alone, and a still at half size; and the pictures under docs/ are what
 // scripts/render-sheets.sh makes from today's examples and presets.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 #include "tests/host/host_test_support.h"
 
@@ -35,13 +34,13 @@ TEST(SheetCommandTest, TheSheetIsTheRendersAndTheStillIsItsFrameAtHalfSize) {
   WriteFile(dir / "scene.xml", kScene);
   const auto render = RunMotes({"render", dir / "scene.xml", "-o", dir / "render", "--no-preview"});
   ASSERT_EQ(render.status, 0) << render.err;
-  const auto sheet =
-      RunMotes({"sheet", dir / "scene.xml", "-o", dir / "sheet.png", "--still", "30", "--still-output", dir / "still.png"});
+  const auto sheet = RunMotes(
+      {"sheet", dir / "scene.xml", "-o", dir / "sheet.png", "--still", "30", "--still-output", dir / "still.png"});
   ASSERT_EQ(sheet.status, 0) << sheet.err;
   EXPECT_EQ(PixelsOfFile(dir / "sheet.png"), PixelsOfFile(dir / "render/sheet.png"));
   // The still: frame 30 averaged over 2 x 2 pixels.
-  const auto half = RunMotes({"render", dir / "scene.xml", "-o", dir / "frame", "--frames", "30", "--no-preview",
-                              "--no-sheet"});
+  const auto half =
+      RunMotes({"render", dir / "scene.xml", "-o", dir / "frame", "--frames", "30", "--no-preview", "--no-sheet"});
   ASSERT_EQ(half.status, 0) << half.err;
   Bitmap frame, still;
   std::string why;
@@ -53,7 +52,8 @@ TEST(SheetCommandTest, TheSheetIsTheRendersAndTheStillIsItsFrameAtHalfSize) {
   ASSERT_TRUE(frame.Resample(expected, 80, 45, kResampleArea));
   for (int32_t y = 0; y < 45; ++y) {
     for (int32_t x = 0; x < 80; ++x) {
-      for (int c = 0; c < 4; ++c) ASSERT_EQ(still.PixelAddress(x, y)[c], expected.PixelAddress(x, y)[c]) << x << "," << y;
+      for (int c = 0; c < 4; ++c)
+        ASSERT_EQ(still.PixelAddress(x, y)[c], expected.PixelAddress(x, y)[c]) << x << "," << y;
     }
   }
 }
@@ -68,9 +68,11 @@ TEST(SheetCommandTest, MistakesAreNamedAndWriteNothing) {
   } cases[] = {
       {{"sheet", dir / "scene.xml"}, 2, "-o SHEET.png"},
       {{"sheet", dir / "scene.xml", "-o", dir / "a.png", "--still", "3"}, 2, "go together"},
-      {{"sheet", dir / "scene.xml", "-o", dir / "a.png", "--still", "x", "--still-output", dir / "b.png"}, 2,
+      {{"sheet", dir / "scene.xml", "-o", dir / "a.png", "--still", "x", "--still-output", dir / "b.png"},
+       2,
        "frame number"},
-      {{"sheet", dir / "scene.xml", "-o", dir / "a.png", "--still", "41", "--still-output", dir / "b.png"}, 2,
+      {{"sheet", dir / "scene.xml", "-o", dir / "a.png", "--still", "41", "--still-output", dir / "b.png"},
+       2,
        "not within the scene's frames 0-40"},
       {{"sheet", dir / "missing.xml", "-o", dir / "a.png"}, 2, "missing.xml"},
   };

@@ -3,9 +3,8 @@
 // by the status and resubmitted alone.
 #include "host/farm/farm_job.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "tests/host/host_test_support.h"
 
@@ -27,8 +26,8 @@ TEST(FarmJobTest, AFarmOfProcessesWritesTheFilesOfOneRenderAndResubmitsAFailedCh
   // Chunk 2 (frames 30-44) cannot write frame 37. One CPU each, so each
   // chunk writes its frames in order and stops there.
   fs::create_directories(out + "/frame_00037.png");
-  const auto farm = RunMotes({"farm", scene, "-o", out, "--frames", "0-59", "--chunk", "15", "--engine", "local",
-                              "--cpus-per-task", "1"});
+  const auto farm = RunMotes(
+      {"farm", scene, "-o", out, "--frames", "0-59", "--chunk", "15", "--engine", "local", "--cpus-per-task", "1"});
   EXPECT_EQ(farm.status, 1) << farm.err;
   EXPECT_TRUE(Contains(farm.out, "motes farm: chunk 2 failed")) << farm.out;
   EXPECT_TRUE(Contains(farm.err, "1 chunk failed")) << farm.err;
@@ -65,8 +64,8 @@ TEST(FarmJobTest, AFarmOfProcessesWritesTheFilesOfOneRenderAndResubmitsAFailedCh
 
 TEST(FarmJobTest, ADryRunPrintsTheScriptsAndWritesNothing) {
   TempFolder dir;
-  const auto r = RunMotes({"farm", testing::ScenesDir() + "/edges.xml", "-o", dir / "out", "--chunk", "50",
-                           "--dry-run", "--partition", "p1", "--sbatch-arg=--mem=1G"});
+  const auto r = RunMotes({"farm", testing::ScenesDir() + "/edges.xml", "-o", dir / "out", "--chunk", "50", "--dry-run",
+                           "--partition", "p1", "--sbatch-arg=--mem=1G"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Contains(r.out, "  2) frames=100-149 ;;")) << r.out;
   EXPECT_TRUE(Contains(r.out, "'--array=0-2'")) << r.out;

@@ -67,7 +67,8 @@ TEST(FarmPlanTest, EveryPathReachesTheProgramAsOneArgument) {
   ASSERT_EQ(::chmod(plan.motes.c_str(), 0755), 0);
   const auto run = [&](const std::string& script, const std::string& task) {
     WriteFile(dir / "step.sh", script);
-    return ChildProcess::Run({"/bin/bash", dir / "step.sh"}, {{"SLURM_ARRAY_TASK_ID", task}, {"SLURM_CPUS_PER_TASK", "3"}});
+    return ChildProcess::Run({"/bin/bash", dir / "step.sh"},
+                             {{"SLURM_ARRAY_TASK_ID", task}, {"SLURM_CPUS_PER_TASK", "3"}});
   };
   const std::string output = dir.Path().string() + "/out put\\n$HOME;*";
   const std::string checkpoints = output + "/.motes-farm/checkpoints";
@@ -81,8 +82,8 @@ TEST(FarmPlanTest, EveryPathReachesTheProgramAsOneArgument) {
   EXPECT_EQ(scout.out, "--module\n" + plan.module + "\nscout\n" + plan.scene + "\n--checkpoints\n" + checkpoints +
                            "\n--frames\n15-79\n--checkpoint-every\n30\n--seed\n4\n");
   const ChildProcess::Result assemble = run(plan.AssembleScript(), "0");
-  EXPECT_EQ(assemble.out, "--module\n" + plan.module + "\nassemble\n" + output + "\n--frames\n15-79\n--video\n" +
-                              plan.video + "\n");
+  EXPECT_EQ(assemble.out,
+            "--module\n" + plan.module + "\nassemble\n" + output + "\n--frames\n15-79\n--video\n" + plan.video + "\n");
   // The sbatch lines: the job's own options, then the user's, then the script.
   const std::vector<std::string> args = SlurmEngine::ChunksArgs(plan, {0, 1, 2, 5}, {"12"});
   EXPECT_EQ(args.front(), "sbatch");

@@ -27,12 +27,13 @@ TEST(ScoutJobTest, ItsCheckpointsStartRendersThatMatchOneRender) {
   EXPECT_TRUE(Contains(scout.out, "4 checkpoints written")) << scout.out;
   EXPECT_TRUE(Contains(scout.out, "the layers below an edge map drawn in ")) << scout.out;
   EXPECT_EQ(FilesIn(ck), (std::vector<std::string>{"checkpoint_00005.motes", "checkpoint_00020.motes",
-                                                    "checkpoint_00040.motes", "checkpoint_00060.motes"}));
+                                                   "checkpoint_00040.motes", "checkpoint_00060.motes"}));
   const auto again = RunMotes({"scout", scene, "--checkpoints", ck, "--frames", "5-60", "--checkpoint-every", "20"});
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_TRUE(Contains(again.out, "every checkpoint of frames 5-60 is in " + ck + " already")) << again.out;
 
-  const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "40-44", "--no-preview", "--no-sheet"});
+  const auto whole =
+      RunMotes({"render", scene, "-o", dir / "whole", "--frames", "40-44", "--no-preview", "--no-sheet"});
   ASSERT_EQ(whole.status, 0) << whole.err;
   const auto chunk = RunMotes({"render", scene, "-o", dir / "chunk", "--frames", "40-44", "--checkpoints", ck,
                                "--checkpoint-every", "20", "--no-preview", "--no-sheet"});

@@ -1,5 +1,6 @@
 #include "host/io/output_file.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -7,8 +8,6 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "tests/host/host_test_support.h"
 

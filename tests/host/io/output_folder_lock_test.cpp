@@ -1,11 +1,10 @@
 #include "host/io/output_folder_lock.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 
 #include "host/io/output_file.h"
 #include "tests/host/host_test_support.h"
@@ -32,8 +31,7 @@ TEST(OutputFolderLockTest, ASecondHolderIsRefusedAndToldWhoHoldsIt) {
   std::string why;
   ASSERT_TRUE(first.Acquire(dir.Path().string(), "pid 1: motes render a.xml -o out", &why)) << why;
   EXPECT_FALSE(second.Acquire(dir.Path().string(), "pid 2: motes render b.xml -o out", &why));
-  EXPECT_NE(why.find("another run is writing into this folder (pid 1: motes render a.xml -o out)"),
-            std::string::npos)
+  EXPECT_NE(why.find("another run is writing into this folder (pid 1: motes render a.xml -o out)"), std::string::npos)
       << why;
   EXPECT_FALSE(second.Held());
   first.Release();

@@ -1,8 +1,7 @@
 #include "host/io/png_io.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "tests/host/host_test_support.h"
 
@@ -134,8 +133,8 @@ TEST(PngIoTest, FilesSayTheyAreSrgbAndCarryTheirAspectAndTexts) {
   ASSERT_TRUE(PngIo::Write(dir / "a.png", image, &why, nullptr, PngIo::kDefaultCompression, metadata)) << why;
   const std::string file = testing::ReadFile(dir / "a.png");
   const std::vector<uint8_t> png(file.begin(), file.end());
-  EXPECT_EQ(ChunkTypes(png), (std::vector<std::string>{"IHDR", "sRGB", "gAMA", "cHRM", "pHYs", "tEXt", "tEXt",
-                                                       "iTXt", "IDAT", "IEND"}));
+  EXPECT_EQ(ChunkTypes(png),
+            (std::vector<std::string>{"IHDR", "sRGB", "gAMA", "cHRM", "pHYs", "tEXt", "tEXt", "iTXt", "IDAT", "IEND"}));
   Bitmap back;
   PngMetadata read;
   ASSERT_TRUE(PngIo::Read(dir / "a.png", &back, &why, &read)) << why;

@@ -3,9 +3,8 @@
 // reason, never restored.
 #include "host/render/checkpoint_file.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "host/render/checkpoint_folder.h"
 #include "tests/host/host_test_support.h"

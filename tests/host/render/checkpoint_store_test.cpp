@@ -1,7 +1,6 @@
 #include "host/render/checkpoint_store.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace motes::host {

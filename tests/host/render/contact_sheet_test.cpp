@@ -6,8 +6,7 @@ namespace motes::host {
 namespace {
 
 TEST(ContactSheetTest, PicksEvenlySpacedFramesIncludingBothEnds) {
-  EXPECT_EQ(ContactSheet(0, 99, 72, 48).Frames(),
-            (std::vector<int32_t>{0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 99}));
+  EXPECT_EQ(ContactSheet(0, 99, 72, 48).Frames(), (std::vector<int32_t>{0, 9, 18, 27, 36, 45, 54, 63, 72, 81, 90, 99}));
   EXPECT_EQ(ContactSheet(10, 12, 72, 48).Frames(), (std::vector<int32_t>{10, 11, 12}));
   EXPECT_EQ(ContactSheet(30, 30, 72, 48).Frames(), (std::vector<int32_t>{30}));
   EXPECT_TRUE(ContactSheet(5, 4, 72, 48).Frames().empty());

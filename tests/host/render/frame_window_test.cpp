@@ -1,8 +1,7 @@
 #include "host/render/frame_window.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace motes::host {

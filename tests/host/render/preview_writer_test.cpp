@@ -78,7 +78,8 @@ TEST(PreviewWriterTest, DecodesAsALoopingAnimationAtTheFrameRate) {
   ASSERT_EQ(frames.size(), 3u);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i].endMs, 40 * static_cast<int>(i + 1)) << "each frame shows for 1/25 s";
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(frames[i].centre[c], colours[i][c], 12) << "frame " << i << " channel " << c;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(frames[i].centre[c], colours[i][c], 12) << "frame " << i << " channel " << c;
   }
 }
 
@@ -99,7 +100,8 @@ TEST(PreviewWriterTest, ALongRenderIsSampledEvenlyAndStillPlaysInRealTime) {
     ASSERT_EQ(preview.Samples(i), wanted) << i;
     if (wanted) taken.push_back(i);
     // Neighbours differ, so the encoder merges none of them.
-    if (wanted || i == 0) frame = Solid(40, 4000, static_cast<uint8_t>(i / 400), static_cast<uint8_t>(taken.size() % 2 * 200), 0);
+    if (wanted || i == 0)
+      frame = Solid(40, 4000, static_cast<uint8_t>(i / 400), static_cast<uint8_t>(taken.size() % 2 * 200), 0);
     ASSERT_TRUE(preview.Add(frame, &why)) << why;
   }
   EXPECT_EQ(preview.EncodedFrames(), PreviewWriter::kMaxFrames);

@@ -3,14 +3,13 @@
 // by links and special files; and inputs that are not regular files.
 #include "host/render/render_job.h"
 
-#include <gtest/gtest.h>
+#include <chrono>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <map>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-
-#include <chrono>
-#include <map>
 
 #include "host/io/output_file.h"
 #include "host/io/output_folder_lock.h"
@@ -104,13 +103,15 @@ TEST(RenderJobTest, ChunksOfDisjointFramesShareAFolderAndOverlapsAreRefused) {
   };
   const std::vector<Case> cases = {
       {{"--frames", "0-9", "--no-sheet", "--no-preview"}, 0, nullptr},
-      {{"--frames", "990-1000", "--no-sheet", "--no-preview"}, 1,
+      {{"--frames", "990-1000", "--no-sheet", "--no-preview"},
+       1,
        "another run is writing frames 1000-99999 into this folder (pid "},
       // Its sheet and preview would describe frames 0-9 only, beside the
       // other run's: they are the folder's, so it may write them alone...
       {{"--frames", "0-9", "--no-sheet"}, 0, nullptr},
       // ...but not remove the other run's frames.
-      {{"--frames", "0-9", "--no-sheet", "--no-preview", "--clean"}, 1,
+      {{"--frames", "0-9", "--no-sheet", "--no-preview", "--clean"},
+       1,
        "--clean would remove the frames of other runs writing into this folder (pid "},
   };
   for (const Case& c : cases) {
@@ -128,8 +129,8 @@ TEST(RenderJobTest, ChunksOfDisjointFramesShareAFolderAndOverlapsAreRefused) {
   EXPECT_TRUE(fs::exists(out + "/preview.webp"));
   Stop(running);
   // Alone again: --clean removes every earlier frame.
-  const auto clean = RunMotes({"render", dir / "long.xml", "-o", out, "--frames", "0-1", "--clean", "--no-preview",
-                               "--no-sheet"});
+  const auto clean =
+      RunMotes({"render", dir / "long.xml", "-o", out, "--frames", "0-1", "--clean", "--no-preview", "--no-sheet"});
   EXPECT_EQ(clean.status, 0) << clean.err;
   std::vector<std::string> frames;
   for (const std::string& f : FilesIn(out)) {
@@ -233,10 +234,10 @@ TEST(RenderJobTest, MessagesNameTheRealCauseAndNamesAsWritten) {
   // Permission bits hold for an unprivileged user only.
   const std::string errors = testing::AsUnprivileged([&] {
     std::string all;
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"render", dir / "locked/scene.xml", "-o", dir / "out"},
-             {"render", dir / "media.xml", "-o", dir / "out"},
-             {"render", dir / "plain.xml", "-o", dir / "locked/out"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"render", dir / "locked/scene.xml", "-o", dir / "out"},
+                                               {"render", dir / "media.xml", "-o", dir / "out"},
+                                               {"render", dir / "plain.xml", "-o", dir / "locked/out"}}) {
       const auto r = RunMotes(args);
       all += std::to_string(r.status) + " " + r.err;
     }
@@ -258,8 +259,9 @@ TEST(RenderJobTest, MessagesNameTheRealCauseAndNamesAsWritten) {
   const auto mask = RunMotes({"render", dir / "mask.xml", "-o", dir / "out"});
   EXPECT_EQ(mask.status, 2);
   EXPECT_TRUE(Contains(mask.err, "object 'm': image '\xe6\x97\xa5\xe6\x9c\xac.png' (")) << mask.err;
-  EXPECT_TRUE(Contains(mask.err, "MaskShape keeps file names in Windows-1252, which cannot hold every character of "
-                                 "this one, so it looked for '??.png'"))
+  EXPECT_TRUE(Contains(mask.err,
+                       "MaskShape keeps file names in Windows-1252, which cannot hold every character of "
+                       "this one, so it looked for '??.png'"))
       << mask.err;
 }
 
@@ -291,8 +293,8 @@ TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender)
   const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-44", "--no-preview"});
   ASSERT_EQ(whole.status, 0) << whole.err;
   const std::string ck = dir / "ck";
-  const std::vector<std::string> every = {"--checkpoints", ck, "--checkpoint-every", "10", "--no-preview",
-                                          "--no-sheet"};
+  const std::vector<std::string> every = {"--checkpoints", ck,          "--checkpoint-every", "10",
+                                          "--no-preview",  "--no-sheet"};
   const auto append = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -301,7 +303,8 @@ TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender)
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_TRUE(Contains(first.out, "3 checkpoints written")) << first.out;
   // The second chunk starts from the one at 20 and replays 20-24 only.
-  const auto second = RunMotes(append({"render", scene, "-o", dir / "chunks", "--frames", "25-44", "--jobs", "3"}, every));
+  const auto second =
+      RunMotes(append({"render", scene, "-o", dir / "chunks", "--frames", "25-44", "--jobs", "3"}, every));
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_TRUE(Contains(second.out, "started from checkpoint " + ck + "/checkpoint_00020.motes")) << second.out;
   EXPECT_TRUE(Contains(second.out, "frames 20-24 replayed first")) << second.out;
@@ -313,7 +316,8 @@ TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender)
   WriteFile(ck + "/checkpoint_00020.motes", ReadFile(ck + "/checkpoint_00020.motes").substr(0, 1000));
   const auto damaged = RunMotes(append({"render", scene, "-o", dir / "again", "--frames", "25-44"}, every));
   ASSERT_EQ(damaged.status, 0) << damaged.err;
-  EXPECT_TRUE(Contains(damaged.err, "warning: checkpoint " + ck + "/checkpoint_00020.motes is cut short")) << damaged.err;
+  EXPECT_TRUE(Contains(damaged.err, "warning: checkpoint " + ck + "/checkpoint_00020.motes is cut short"))
+      << damaged.err;
   EXPECT_TRUE(Contains(damaged.out, "started from checkpoint " + ck + "/checkpoint_00010.motes")) << damaged.out;
   std::map<std::string, std::string> later = expected;
   later.erase(later.begin(), later.find("frame_00025.png"));
@@ -322,7 +326,8 @@ TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender)
   text.replace(text.find("seed=\"7\""), 8, "seed=\"8\"");
   WriteFile(dir / "edited.xml", text);
   fs::copy(testing::ExamplesDir() + "/media", dir / "media", fs::copy_options::recursive);
-  const auto edited = RunMotes(append({"render", dir / "edited.xml", "-o", dir / "edited", "--frames", "25-26"}, every));
+  const auto edited =
+      RunMotes(append({"render", dir / "edited.xml", "-o", dir / "edited", "--frames", "25-26"}, every));
   ASSERT_EQ(edited.status, 0) << edited.err;
   EXPECT_TRUE(Contains(edited.err, "checkpoint_00020.motes was made from another scene")) << edited.err;
   EXPECT_TRUE(Contains(edited.err, "replaying from the scene's start (frame 0) instead")) << edited.err;
@@ -332,7 +337,8 @@ TEST(RenderJobTest, ChunksStartingFromCheckpointsOnDiskGiveTheFramesOfOneRender)
 TEST(RenderJobTest, AResumedRenderRendersOnlyTheFramesNotOnDisk) {
   TempFolder dir;
   const std::string scene = testing::ScenesDir() + "/fountain.xml";
-  const auto whole = RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-29", "--video", dir / "whole/v.mp4"});
+  const auto whole =
+      RunMotes({"render", scene, "-o", dir / "whole", "--frames", "0-29", "--video", dir / "whole/v.mp4"});
   ASSERT_EQ(whole.status, 0) << whole.err;
   // A render cut off: some frames there, one only as a killed writer's
   // temporary, and the frames the others left marked so that a render

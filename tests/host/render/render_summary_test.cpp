@@ -1,7 +1,6 @@
 #include "host/render/render_summary.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 namespace motes::host {

@@ -1,8 +1,7 @@
 #include "host/render/renderer.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "host/io/png_io.h"
 #include "tests/host/host_test_support.h"
@@ -44,10 +43,11 @@ TEST_F(RendererTest, OnlyEffectsBeforeAnEdgeReaderDrawWhileReplaying) {
 TEST_F(RendererTest, EveryFrameStartsFromTheBackgroundAndParticlesDrawOverIt) {
   Scene scene(module, host);
   Diagnostic problem;
-  ASSERT_TRUE(scene.LoadText("<scene width=\"40\" height=\"30\" background=\"#0a141e\">\n"
-                             "  <object type=\"PointShape\" name=\"p\"/>\n"
-                             "  <object type=\"ParticleEffect\" name=\"e\" shape=\"p\"/>\n</scene>\n",
-                             dir / "s.xml", &problem))
+  ASSERT_TRUE(
+      scene.LoadText("<scene width=\"40\" height=\"30\" background=\"#0a141e\">\n"
+                     "  <object type=\"PointShape\" name=\"p\"/>\n"
+                     "  <object type=\"ParticleEffect\" name=\"e\" shape=\"p\"/>\n</scene>\n",
+                     dir / "s.xml", &problem))
       << problem.Format();
   Renderer renderer(scene, host);
   ASSERT_TRUE(renderer.Prepare());
@@ -76,16 +76,17 @@ TEST_F(RendererTest, AnEffectThatLeavesSpritesOutIsNamedInAWarning) {
   Scene scene(module, host);
   Diagnostic problem;
   const std::string media = testing::ExamplesDir() + "/media";
-  ASSERT_TRUE(scene.LoadText(
-      "<scene width=\"32\" height=\"24\" end=\"21\" media=\"" + media + "\">\n"
-      "  <object type=\"PointShape\" name=\"p\"/>\n"
-      "  <object type=\"SpriteParticleEffect\" name=\"quiet\" shape=\"p\">\n"
-      "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n"
-      "  <object type=\"SpriteParticleEffect\" name=\"storm\" shape=\"p\">\n"
-      "    <effectBase lifetime=\"1000\" limit=\"400000\" particlesPerEmission=\"16384\"/>\n"
-      "    <effectElement size=\"1500\" sizeVariation=\"0\" speed=\"0\" centered=\"1\"/>\n"
-      "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n</scene>\n",
-      dir / "s.xml", &problem))
+  ASSERT_TRUE(
+      scene.LoadText("<scene width=\"32\" height=\"24\" end=\"21\" media=\"" + media +
+                         "\">\n"
+                         "  <object type=\"PointShape\" name=\"p\"/>\n"
+                         "  <object type=\"SpriteParticleEffect\" name=\"quiet\" shape=\"p\">\n"
+                         "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n"
+                         "  <object type=\"SpriteParticleEffect\" name=\"storm\" shape=\"p\">\n"
+                         "    <effectBase lifetime=\"1000\" limit=\"400000\" particlesPerEmission=\"16384\"/>\n"
+                         "    <effectElement size=\"1500\" sizeVariation=\"0\" speed=\"0\" centered=\"1\"/>\n"
+                         "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n</scene>\n",
+                     dir / "s.xml", &problem))
       << problem.Format();
   Renderer renderer(scene, host);
   ASSERT_TRUE(renderer.Prepare());
@@ -97,8 +98,7 @@ TEST_F(RendererTest, AnEffectThatLeavesSpritesOutIsNamedInAWarning) {
   renderer.Render(21);
   const std::vector<std::string> warnings = renderer.CutWarnings("s.xml");
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("s.xml: warning: effect 'storm': 2 frames (first 20)"), std::string::npos)
-      << warnings[0];
+  EXPECT_NE(warnings[0].find("s.xml: warning: effect 'storm': 2 frames (first 20)"), std::string::npos) << warnings[0];
 }
 
 // A spark effect with a preroll over a bar drawn by the effect before it:
@@ -178,8 +178,9 @@ TEST_F(RendererTest, ACutPrerollAndRefusedBirthsAreNamedInWarnings) {
   const std::vector<std::string> warnings = renderer.CutWarnings("s.xml");
   ASSERT_EQ(warnings.size(), 2u) << (warnings.empty() ? "" : warnings[0]);
   // 16384 births a frame: the steps of 44 frames pass 2^24.
-  EXPECT_EQ(warnings[0], "s.xml: warning: effect 'flood': its preroll ran 44 of the 70 frames asked for: the rest "
-                         "would pass the effect's preroll work bound");
+  EXPECT_EQ(warnings[0],
+            "s.xml: warning: effect 'flood': its preroll ran 44 of the 70 frames asked for: the rest "
+            "would pass the effect's preroll work bound");
   // 64 MiB of 2,056-byte rings: 32,640 trails, full in the second frame.
   EXPECT_NE(warnings[1].find("s.xml: warning: effect 'comets': 2 frames (first 1) could not make all their "
                              "births, up to 16384 refused a frame"),
@@ -231,8 +232,9 @@ Rendered RenderBothWays(ModuleLoader& module, const std::string& text, const std
 
 TEST_F(RendererTest, ASeekDrawsOnlyInTheFramesAnEdgeMapReadsAndGivesTheSameBytes) {
   ASSERT_TRUE(testing::WriteLitImage(dir / "sky.png", 8, 8, 4));
-  const std::string head = "<scene width=\"48\" height=\"48\" end=\"99\" backgroundImage=\"sky.png\">\n"
-                           "  <object type=\"PointShape\" name=\"p\"/>\n";
+  const std::string head =
+      "<scene width=\"48\" height=\"48\" end=\"99\" backgroundImage=\"sky.png\">\n"
+      "  <object type=\"PointShape\" name=\"p\"/>\n";
   struct Case {
     const char* name;
     std::string objects;

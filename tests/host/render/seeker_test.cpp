@@ -1,8 +1,7 @@
 #include "host/render/seeker.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -13,8 +12,8 @@
 namespace motes::host {
 namespace {
 
-using testing::ScenesDir;
 using testing::FilesIn;
+using testing::ScenesDir;
 
 std::vector<uint8_t> FrameBytes(RenderHost& host) {
   const Bitmap& f = host.Frame();
@@ -58,8 +57,9 @@ TEST_F(SeekerTest, EveryExampleSeeksThroughCheckpointsToTheSameBytes) {
     CheckpointStore store(start, 7);
     Seeker seeker(scene, host, renderer, &store);
     const int32_t span = end - start;
-    const std::vector<int32_t> order = {start + span * 3 / 4, start + span / 4, start + span / 4 + 1, end,
-                                        start,               start + 8,        start + span / 2,     start + 3};
+    const std::vector<int32_t> order = {
+        start + span * 3 / 4, start + span / 4, start + span / 4 + 1, end, start, start + 8,
+        start + span / 2,     start + 3};
     for (const int32_t f : order) {
       seeker.Render(f);
       ASSERT_TRUE(FrameBytes(host) == frames[static_cast<std::size_t>(f - start)]) << "frame " << f;
@@ -78,10 +78,11 @@ TEST_F(SeekerTest, WithoutCheckpointsASeekBackBeginsAtTheStart) {
   RenderHost host;
   Scene scene(module, host);
   Diagnostic problem;
-  ASSERT_TRUE(scene.LoadText("<scene width=\"48\" height=\"32\" end=\"30\">\n"
-                             "  <object type=\"PointShape\" name=\"p\"/>\n"
-                             "  <object type=\"ParticleEffect\" name=\"e\" shape=\"p\"/>\n</scene>\n",
-                             testing::BuildDir() + "/s.xml", &problem))
+  ASSERT_TRUE(
+      scene.LoadText("<scene width=\"48\" height=\"32\" end=\"30\">\n"
+                     "  <object type=\"PointShape\" name=\"p\"/>\n"
+                     "  <object type=\"ParticleEffect\" name=\"e\" shape=\"p\"/>\n</scene>\n",
+                     testing::BuildDir() + "/s.xml", &problem))
       << problem.Format();
   Renderer renderer(scene, host);
   ASSERT_TRUE(renderer.Prepare());

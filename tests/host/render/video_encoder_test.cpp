@@ -5,12 +5,11 @@
 // finish leaves nothing under the target's name.
 #include "host/render/video_encoder.h"
 
+#include <cmath>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-
-#include <cmath>
-#include <filesystem>
 
 #include "tests/host/host_test_support.h"
 #include "tests/host/video_test_support.h"

@@ -4,9 +4,8 @@
 // one worker would have ended it.
 #include "host/render/worker_pool.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <map>
 
 #include "host/render/render_job.h"
@@ -109,7 +108,8 @@ TEST_F(WorkerPoolTest, EveryNumberOfJobsWritesTheSameBytes) {
       ASSERT_EQ(many.status, 0) << many.err;
       EXPECT_EQ(many.err, one.err);
       ASSERT_EQ(many.files.size(), one.files.size());
-      for (const auto& [file, bytes] : one.files) EXPECT_TRUE(many.files.at(file) == bytes) << file << ", jobs " << jobs;
+      for (const auto& [file, bytes] : one.files)
+        EXPECT_TRUE(many.files.at(file) == bytes) << file << ", jobs " << jobs;
       fs::remove_all(folder);
     }
     fs::remove_all(dir / "one");
@@ -211,12 +211,13 @@ TEST_F(WorkerPoolTest, FramesCutAtTheirBudgetAreCountedOverAllWorkers) {
   // two workers render one frame each.
   const std::string media = testing::ExamplesDir() + "/media";
   WriteFile(dir / "storm.xml",
-            "<scene width=\"32\" height=\"24\" end=\"21\" media=\"" + media + "\">\n"
-            "  <object type=\"PointShape\" name=\"p\"/>\n"
-            "  <object type=\"SpriteParticleEffect\" name=\"storm\" shape=\"p\">\n"
-            "    <effectBase lifetime=\"1000\" limit=\"400000\" particlesPerEmission=\"16384\"/>\n"
-            "    <effectElement size=\"1500\" sizeVariation=\"0\" speed=\"0\" centered=\"1\"/>\n"
-            "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n</scene>\n");
+            "<scene width=\"32\" height=\"24\" end=\"21\" media=\"" + media +
+                "\">\n"
+                "  <object type=\"PointShape\" name=\"p\"/>\n"
+                "  <object type=\"SpriteParticleEffect\" name=\"storm\" shape=\"p\">\n"
+                "    <effectBase lifetime=\"1000\" limit=\"400000\" particlesPerEmission=\"16384\"/>\n"
+                "    <effectElement size=\"1500\" sizeVariation=\"0\" speed=\"0\" centered=\"1\"/>\n"
+                "    <fileReference imagePath=\"flake.png\" secondImagePath=\"\"/>\n  </object>\n</scene>\n");
   const Rendered r = Render(module, dir / "storm.xml", dir / "out", 2, 20, 21);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string warning = "warning: effect 'storm': 2 frames (first 20)";
@@ -229,7 +230,8 @@ TEST(WorkerPoolFaultyTest, ALostImageIsToldOnceHoweverManyWorkersLoseIt) {
   ModuleLoader faulty;
   ASSERT_TRUE(faulty.Open(testing::BuildDir() + "/libmotes_faulty_module.so")) << faulty.Error();
   TempFolder dir;
-  WriteFile(dir / "leaky.xml", "<scene width=\"8\" height=\"8\" end=\"5\">\n  <object type=\"LeakyShape\" name=\"a\"/>\n</scene>\n");
+  WriteFile(dir / "leaky.xml",
+            "<scene width=\"8\" height=\"8\" end=\"5\">\n  <object type=\"LeakyShape\" name=\"a\"/>\n</scene>\n");
   const Rendered r = Render(faulty, dir / "leaky.xml", dir / "out", 4, 0, 5);
   EXPECT_EQ(r.status, RenderJob::kRenderFailure);
   const std::size_t at = r.err.find("image balance: 1 images handed out");

@@ -1,11 +1,10 @@
 #include "host/scene/module_loader.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace motes::host {
@@ -25,8 +24,7 @@ TEST(ModuleLoaderTest, CollectsBothFamiliesInOrder) {
     EXPECT_NE(types[i].factory, nullptr);
     if (i < 5) shapes.push_back(types[i].name);
   }
-  EXPECT_EQ(shapes, (std::vector<std::string>{"PathShape", "PointShape", "RectShape", "MaskShape",
-                                              "CircleShape"}));
+  EXPECT_EQ(shapes, (std::vector<std::string>{"PathShape", "PointShape", "RectShape", "MaskShape", "CircleShape"}));
   EXPECT_EQ(types[5].name, "SpriteParticleEffect");
   EXPECT_EQ(types[7].name, "ParticleEffect");
   ASSERT_NE(module.FindType("CircleShape"), nullptr);

@@ -1,7 +1,6 @@
 #include "host/scene/pugi_dom.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 
@@ -17,12 +16,10 @@ TEST(XmlDocumentTest, ParseErrorsNameLineAndColumn) {
     int line;
     const char* where;
   };
-  for (const Case& c : {Case{"<a>\n  <b>\n</a>", 3, "line 3, column 3"},
-                        Case{"<a x=\"1\" x=\"2\"/>", 1, "line 1, column "},
-                        Case{"\n<a", 2, "line 2, column "},
-                        Case{"", 1, "line 1, column 1:"},
-                        Case{"\n", 2, "line 2, column 1:"},
-                        Case{"<a/>\n<b/>", 2, "line 2, column "}}) {
+  for (const Case& c :
+       {Case{"<a>\n  <b>\n</a>", 3, "line 3, column 3"}, Case{"<a x=\"1\" x=\"2\"/>", 1, "line 1, column "},
+        Case{"\n<a", 2, "line 2, column "}, Case{"", 1, "line 1, column 1:"}, Case{"\n", 2, "line 2, column 1:"},
+        Case{"<a/>\n<b/>", 2, "line 2, column "}}) {
     XmlDocument doc;
     const ParseResult r = doc.Parse(c.text);
     EXPECT_FALSE(r.ok) << c.text;
@@ -54,9 +51,15 @@ TEST(XmlDocumentTest, DamagedDocumentsNeverCrash) {
     for (int e = 0; e < edits && !damaged.empty(); ++e) {
       const std::size_t at = rng() % damaged.size();
       switch (rng() % 3) {
-        case 0: damaged.erase(at, 1 + rng() % 8); break;
-        case 1: damaged.insert(at, 1, junk[rng() % junk.size()]); break;
-        default: damaged[at] = junk[rng() % junk.size()]; break;
+        case 0:
+          damaged.erase(at, 1 + rng() % 8);
+          break;
+        case 1:
+          damaged.insert(at, 1, junk[rng() % junk.size()]);
+          break;
+        default:
+          damaged[at] = junk[rng() % junk.size()];
+          break;
       }
     }
     XmlDocument doc;

@@ -1,10 +1,9 @@
 #include "host/scene/render_host.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <gtest/gtest.h>
 
 #include "host/io/png_io.h"
 #include "host/render/renderer.h"
@@ -102,7 +101,8 @@ TEST_F(RenderHostTest, AnImageThatWouldPassTheBudgetIsRefusedUntilRoomIsFreed) {
   EXPECT_EQ(host.LoadImage("b.png"), nullptr);
   ASSERT_EQ(host.FailedLoadCount(), 1u);
   EXPECT_EQ(host.FailedLoads()[0].path, dir / "b.png");
-  EXPECT_NE(host.FailedLoads()[0].reason.find("its 40 KiB of decoded pixels would pass the image memory budget of 64 KiB (40 KiB already held by 1 other image"),
+  EXPECT_NE(host.FailedLoads()[0].reason.find("its 40 KiB of decoded pixels would pass the image memory budget of 64 "
+                                              "KiB (40 KiB already held by 1 other image"),
             std::string::npos)
       << host.FailedLoads()[0].reason;
   // Once nothing holds a, its pixels make room for b.
@@ -210,7 +210,6 @@ TEST_F(RenderHostTest, ResetRandomReplaysTheSeededStream) {
   EXPECT_EQ(host.RandomBelowOne(), b);
 }
 
-
 // Pictures keep their shapes on frames that are not square: the lit box of
 // a square sprite is square, a ring of particles is round, and a pixel
 // aspect stretches both the way the display squeezes them back.
@@ -240,7 +239,9 @@ class PictureTest : public ::testing::Test {
     return copy;
   }
   // The box of the pixels that differ from a black background.
-  motes::testing::LitBox Lit(const std::string& text, int32_t frame) { return motes::testing::LitBoxOf(Render(text, frame)); }
+  motes::testing::LitBox Lit(const std::string& text, int32_t frame) {
+    return motes::testing::LitBoxOf(Render(text, frame));
+  }
   TempFolder dir;
   ModuleLoader module;
 };
@@ -250,11 +251,12 @@ TEST_F(PictureTest, ASquareSpriteStaysSquareOnAWideFrame) {
     for (const double aspect : {1.0, 2.0}) {
       SCOPED_TRACE(::testing::Message() << effect << ", pixel aspect " << aspect);
       const std::string text =
-          "<scene width=\"960\" height=\"640\" end=\"30\" media=\".\" pixelAspect=\"" +
-          std::to_string(aspect) +
+          "<scene width=\"960\" height=\"640\" end=\"30\" media=\".\" pixelAspect=\"" + std::to_string(aspect) +
           "\">\n"
           "  <object type=\"PointShape\" name=\"p\"><shapeBase positionX=\"0.5\" positionY=\"0.5\"/></object>\n"
-          "  <object type=\"" + effect + "\" name=\"e\" shape=\"p\">\n"
+          "  <object type=\"" +
+          effect +
+          "\" name=\"e\" shape=\"p\">\n"
           "    <effectBase lifetime=\"1000\" lifetimeVariation=\"0\" limit=\"1\"/>\n"
           "    <effectElement size=\"100\" sizeVariation=\"0\" speed=\"0\" spin=\"0\" swayAmplitude=\"0\""
           " centered=\"1\"/>\n"
@@ -288,7 +290,6 @@ TEST_F(PictureTest, ARingOfParticlesIsRound) {
     EXPECT_NEAR(box.height, box.width, 2);
   }
 }
-
 
 // A background with alpha below 255 renders with alpha composited, so the
 // frame composites over any colour like a render on that colour.

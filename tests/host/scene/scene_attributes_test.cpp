@@ -1,7 +1,6 @@
 #include "host/scene/scene_attributes.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace motes::host {

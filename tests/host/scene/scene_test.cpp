@@ -133,8 +133,9 @@ TEST_F(SceneTest, BadObjectReferences) {
 
 TEST_F(SceneTest, AMaskImageThatFailsToLoadIsAnError) {
   if (!TypeBuilt("MaskShape")) GTEST_SKIP() << "MaskShape not built yet";
-  EXPECT_FALSE(Load("<scene>\n<object type=\"MaskShape\" name=\"m\">\n"
-                    "<shapeElement width=\"0.5\" height=\"0.5\" fileName=\"nothing.png\"/>\n</object>\n</scene>"));
+  EXPECT_FALSE(
+      Load("<scene>\n<object type=\"MaskShape\" name=\"m\">\n"
+           "<shapeElement width=\"0.5\" height=\"0.5\" fileName=\"nothing.png\"/>\n</object>\n</scene>"));
   EXPECT_EQ(problem.line, 2) << problem.Format();
   EXPECT_NE(problem.message.find("image 'nothing.png'"), std::string::npos) << problem.Format();
   EXPECT_NE(problem.message.find(dir / "nothing.png"), std::string::npos) << problem.Format();
@@ -184,7 +185,8 @@ TEST_F(SceneTest, ObjectsAreCreatedLoadedAndLinked) {
   ASSERT_TRUE(Load(R"(<scene>
   <object type="ParticleEffect" name="sparks" shape="emitter"/>
   <object type="PointShape" name="emitter"/>
-</scene>)")) << problem.Format();
+</scene>)"))
+      << problem.Format();
   ASSERT_EQ(scene->Objects().size(), 2u);
   ASSERT_EQ(scene->Shapes().size(), 1u);
   ASSERT_EQ(scene->Effects().size(), 1u);

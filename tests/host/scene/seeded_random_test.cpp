@@ -1,7 +1,6 @@
 #include "host/scene/seeded_random.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace motes::host {

@@ -1,7 +1,6 @@
 #include "host/serve/edit_history.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

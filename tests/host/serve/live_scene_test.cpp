@@ -1,14 +1,12 @@
 #include "host/serve/live_scene.h"
 
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "host/io/output_file.h"
 #include "tests/host/serve/serve_test_support.h"
@@ -111,8 +109,10 @@ TEST_F(LiveSceneTest, AnEditKeepsTheCheckpointsOfWhatItCannotChange) {
   const std::size_t first = text.find("<object");
   const std::string objects = text.substr(first, text.rfind("</scene>") - first);
   std::string second = objects;
-  for (const auto& [from, to] : {std::pair{"name=\"nozzle\"", "name=\"jet\""}, {"shape=\"nozzle\"", "shape=\"jet\""},
-                                 {"name=\"water\"", "name=\"spray\""}, {"positionX=\"0.5\"", "positionX=\"0.25\""}}) {
+  for (const auto& [from, to] : {std::pair{"name=\"nozzle\"", "name=\"jet\""},
+                                 {"shape=\"nozzle\"", "shape=\"jet\""},
+                                 {"name=\"water\"", "name=\"spray\""},
+                                 {"positionX=\"0.5\"", "positionX=\"0.25\""}}) {
     second.replace(second.find(from), std::strlen(from), to);
   }
   text.insert(text.rfind("</scene>"), second);
@@ -130,7 +130,9 @@ TEST_F(LiveSceneTest, AnEditKeepsTheCheckpointsOfWhatItCannotChange) {
     double value;
     bool keeps;
   };
-  const Edit edits[] = {{"water", "gravity", 3, true}, {"spray", "size", 30, true}, {"jet", "emissionAngle", 20, true},
+  const Edit edits[] = {{"water", "gravity", 3, true},
+                        {"spray", "size", 30, true},
+                        {"jet", "emissionAngle", 20, true},
                         {"water", "particlesPerEmission", 9, false}};
   for (const Edit& e : edits) {
     const int64_t kept = live.EditsKept();

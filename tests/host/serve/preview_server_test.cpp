@@ -2,18 +2,16 @@
 // server over a copy of an example scene.
 #include "host/serve/preview_server.h"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <httplib.h>
-
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
 #include "host/check/scene_checker.h"
 #include "tests/host/serve/serve_test_support.h"
@@ -143,7 +141,8 @@ class PreviewServerTest : public ::testing::Test {
 };
 
 TEST_F(PreviewServerTest, EveryRouteAnswers) {
-  for (const auto& [page, type] : {std::pair{"/", "text/html"}, {"/app.js", "text/javascript"}, {"/style.css", "text/css"}}) {
+  for (const auto& [page, type] :
+       {std::pair{"/", "text/html"}, {"/app.js", "text/javascript"}, {"/style.css", "text/css"}}) {
     auto result = Client()->Get(page);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200) << page;
@@ -162,8 +161,8 @@ TEST_F(PreviewServerTest, EveryRouteAnswers) {
   EXPECT_EQ(summary["end"], 99);
   EXPECT_EQ(summary["dirty"], false);
   ASSERT_EQ(summary["objects"].size(), 2u);
-  EXPECT_EQ(summary["objects"][1], json({{"name", "water"}, {"type", "ParticleEffect"}, {"family", "effect"},
-                                         {"shape", "nozzle"}}));
+  EXPECT_EQ(summary["objects"][1],
+            json({{"name", "water"}, {"type", "ParticleEffect"}, {"family", "effect"}, {"shape", "nozzle"}}));
 
   // Fields of every kind, with the values the file holds and slider ranges.
   const json water = Get("/api/object?name=water");
@@ -181,7 +180,8 @@ TEST_F(PreviewServerTest, EveryRouteAnswers) {
   EXPECT_EQ(Get("/api/check")["findings"], json::array());
 
   // Frame 50 is what motes render --frames 50 writes.
-  const auto rendered = testing::RunMotes({"render", path, "-o", dir / "out", "--frames", "50", "--no-sheet", "--no-preview"});
+  const auto rendered =
+      testing::RunMotes({"render", path, "-o", dir / "out", "--frames", "50", "--no-sheet", "--no-preview"});
   ASSERT_EQ(rendered.status, 0) << rendered.err;
   const std::string fifty = Frame(50);
   Bitmap written;
@@ -198,7 +198,8 @@ TEST_F(PreviewServerTest, EveryRouteAnswers) {
   EXPECT_EQ(Field(Get("/api/object?name=water"), "gravity")["value"], -2);
   Post("/api/field", {{"object", "water"}, {"key", "additive"}, {"value", false}});
   EXPECT_EQ(Field(Get("/api/object?name=water"), "additive")["value"], 0);
-  const json keys = json::parse(R"([{"t":0,"v":[255,128,0,255]},{"t":0.5,"v":[255,255,255,128]},{"t":1,"v":[0,0,0,0]}])");
+  const json keys =
+      json::parse(R"([{"t":0,"v":[255,128,0,255]},{"t":0.5,"v":[255,255,255,128]},{"t":1,"v":[0,0,0,0]}])");
   Post("/api/track", {{"object", "water"}, {"track", "colorOverLife"}, {"keys", keys}});
   EXPECT_EQ(Field(Get("/api/object?name=water"), "colorOverLife")["keys"].size(), 3u);
   const json undone = Post("/api/undo", json::object());
@@ -253,8 +254,7 @@ TEST_F(PreviewServerTest, BadInputAnswers400AndChangesNothing) {
       {"/api/field", R"({"object":)", "not a JSON object"},
       {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":1.5,"v":[1,2,3,4]}]})",
        "not within 0 to 1 of the life"},
-      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":0.5,"v":[1,2,3]}]})",
-       "every key is"},
+      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":0.5,"v":[1,2,3]}]})", "every key is"},
       {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":0.5,"v":[1,2,3,256]}]})",
        "not a colour byte"},
       {"/api/track", R"({"object":"water","track":"colorOverLife","keys":{}})", "an array"},
@@ -304,8 +304,8 @@ TEST_F(PreviewServerTest, HostileRequestsAreRefusedAndTheServerStaysUp) {
        "nests deeper"},
       {"/api/field", R"({"object":"water","key":"gravity","value":)" + nested("{\"a\":", "}", 100000) + "}", 400,
        "nests deeper"},
-      {"/api/track", R"({"object":"water","track":"colorOverLife","keys":[{"t":)" + nested("[", "]", 200000) +
-                         R"(,"v":[1,2,3,4]}]})",
+      {"/api/track",
+       R"({"object":"water","track":"colorOverLife","keys":[{"t":)" + nested("[", "]", 200000) + R"(,"v":[1,2,3,4]}]})",
        400, "nests deeper"},
   };
   // Undo, redo and save, as a form of another site would post them.
@@ -539,7 +539,8 @@ TEST_F(PreviewServerTest, TwoClientsAtOnce) {
       EXPECT_TRUE(object && object->status == 200);
       // Set and set back: the scene ends as it began, through many versions.
       const double size = i % 2 == 0 ? 24 : 16;
-      auto edit = client->Post("/api/field", json({{"object", "water"}, {"key", "size"}, {"value", size}}).dump(), kJson);
+      auto edit =
+          client->Post("/api/field", json({{"object", "water"}, {"key", "size"}, {"value", size}}).dump(), kJson);
       if (edit && edit->status == 200) ++edits;
     }
   }

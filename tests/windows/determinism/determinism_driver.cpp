@@ -140,8 +140,7 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
   DriverHost host(scene.host, mediaFolder.c_str());
   int owner = 0;
   auto* shape = static_cast<motes::EmitterShape*>(module.createShape(&host, scene.shapeType, &owner));
-  auto* effect =
-      static_cast<motes::EffectObject*>(module.createEffect(&host, scene.effectType, &owner));
+  auto* effect = static_cast<motes::EffectObject*>(module.createEffect(&host, scene.effectType, &owner));
   if (shape == nullptr || effect == nullptr) {
     Fail(name + ": the module made no " + (shape ? scene.effectType : scene.shapeType));
     if (shape) shape->Destroy();
@@ -249,8 +248,7 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
   Hash savedHash;
   savedHash.Add(text.data(), text.size());
   auto* shape2 = static_cast<motes::EmitterShape*>(module.createShape(&host, scene.shapeType, &owner));
-  auto* effect2 =
-      static_cast<motes::EffectObject*>(module.createEffect(&host, scene.effectType, &owner));
+  auto* effect2 = static_cast<motes::EffectObject*>(module.createEffect(&host, scene.effectType, &owner));
   std::string reloaded;
   if (shape2 != nullptr && effect2 != nullptr) {
     motes::DomElement* shapeNode = saved.FindChild("shape");
@@ -278,8 +276,8 @@ void RunScene(ModuleLibrary& module, const Scene& scene, const WideText& mediaFo
     Fail(name + ": document references not given back exactly once");
   }
   if (host.LiveImages() != 0 || host.BadReleases() != 0) {
-    Fail(name + ": " + std::to_string(host.LiveImages()) + " images kept, " +
-         std::to_string(host.BadReleases()) + " bad releases");
+    Fail(name + ": " + std::to_string(host.LiveImages()) + " images kept, " + std::to_string(host.BadReleases()) +
+         " bad releases");
   }
 }
 
@@ -360,7 +358,8 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] != "--x87-precision") continue;
     precision = i + 1 < args.size() ? std::atoi(args[i + 1].c_str()) : 0;
-    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, args.size())));
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, args.size())));
     if (precision != 24 && precision != 53 && precision != 64) {
       std::fprintf(stderr, "determinism_driver: --x87-precision takes 24, 53 or 64\n");
       return 2;
@@ -420,8 +419,7 @@ int main(int argc, char** argv) {
   if (precision != 0 && ReadX87Control(&after) && after != control) {
     Fail("the module changed the host's x87 control word");
   }
-  std::printf("%d scenes, %d frames each, %d failures\n", static_cast<int>(scenes.size()), kFrames,
-              gFailures);
+  std::printf("%d scenes, %d frames each, %d failures\n", static_cast<int>(scenes.size()), kFrames, gFailures);
   std::fflush(stdout);
   return gFailures == 0 ? 0 : 1;
 }

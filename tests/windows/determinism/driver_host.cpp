@@ -101,8 +101,7 @@ motes::Bitmap* DriverHost::Make(const std::string& name, Family family) {
       p[3] = static_cast<uint8_t>(alpha);
     }
   }
-  image.record = std::make_unique<motes::BitmapData>(
-      motes::BitmapData{image.pixels.data(), w, h, w * 4, 0u});
+  image.record = std::make_unique<motes::BitmapData>(motes::BitmapData{image.pixels.data(), w, h, w * 4, 0u});
   // A host's image is its bare record: that is all the module may read.
   auto* handed = reinterpret_cast<motes::Bitmap*>(image.record.get());
   images_.emplace(handed, std::move(image));
@@ -115,12 +114,8 @@ motes::Bitmap* DriverHost::LoadImageResource(const char* name, int32_t id) {
 motes::Bitmap* DriverHost::LoadImageNarrow(const char* fileName) {
   return Make(fileName ? fileName : "", Family::kWide);
 }
-motes::Bitmap* DriverHost::LoadImageWide(const WideChar* fileName) {
-  return Make(Narrow(fileName), Family::kWide);
-}
-motes::Bitmap* DriverHost::LoadImage(const char* fileName) {
-  return Make(fileName ? fileName : "", Family::kNarrow);
-}
+motes::Bitmap* DriverHost::LoadImageWide(const WideChar* fileName) { return Make(Narrow(fileName), Family::kWide); }
+motes::Bitmap* DriverHost::LoadImage(const char* fileName) { return Make(fileName ? fileName : "", Family::kNarrow); }
 
 void DriverHost::Release(motes::Bitmap* image, Family family) {
   if (image == nullptr) return;
@@ -142,10 +137,8 @@ void DriverHost::PaintBackdrop() {
       int32_t b = 12 + y * 8 / h, g = 8, r = 8 + x * 16 / w;
       if (setup_.backdrop == Backdrop::kLedges) {
         const bool floor = y * 100 >= h * 85;
-        const bool leftLedge = y * 100 >= h * 55 && y * 100 < h * 60 && x * 100 >= w * 10 &&
-                               x * 100 < w * 45;
-        const bool rightLedge = y * 100 >= h * 40 && y * 100 < h * 45 && x * 100 >= w * 60 &&
-                                x * 100 < w * 90;
+        const bool leftLedge = y * 100 >= h * 55 && y * 100 < h * 60 && x * 100 >= w * 10 && x * 100 < w * 45;
+        const bool rightLedge = y * 100 >= h * 40 && y * 100 < h * 45 && x * 100 >= w * 60 && x * 100 < w * 90;
         if (floor || leftLedge || rightLedge) {
           const int32_t grain = (x * 7 + y * 3) & 15;
           b = 170 + grain;

@@ -20,8 +20,7 @@ class MemoryElement;
 
 class MemoryElementList final : public motes::DomElementList {
  public:
-  explicit MemoryElementList(std::vector<MemoryElement*> elements)
-      : elements_(std::move(elements)) {}
+  explicit MemoryElementList(std::vector<MemoryElement*> elements) : elements_(std::move(elements)) {}
   virtual ~MemoryElementList() = default;
   MOTES_DELETING_DESTRUCTOR(MemoryElementList)
 

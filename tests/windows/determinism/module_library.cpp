@@ -55,8 +55,7 @@ bool ModuleLibrary::Open(const std::string& path, std::string* reason) {
   Assign(&getPluginVersion, Find("GetPluginVersion"));
   Assign(&createShape, Find("CreateShape"));
   Assign(&createEffect, Find("CreateEffect"));
-  if (!enumerateShapeTypes || !enumerateEffectTypes || !getPluginVersion || !createShape ||
-      !createEffect) {
+  if (!enumerateShapeTypes || !enumerateEffectTypes || !getPluginVersion || !createShape || !createEffect) {
     *reason = "an entry point is missing";
     return false;
   }

@@ -23,8 +23,7 @@ class Checker {
   // A thiscall operation of an object, through the member pointer's slot.
   template <class C, class R, class... P, class... A>
   R Member(const char* name, C* object, R (C::*method)(P...), A... args) {
-    return Invoke<R, P...>(name, stack_call::CodeAddress(method), object, true,
-                           static_cast<P>(args)...);
+    return Invoke<R, P...>(name, stack_call::CodeAddress(method), object, true, static_cast<P>(args)...);
   }
   template <class C, class R, class... P, class... A>
   R Member(const char* name, const C* object, R (C::*method)(P...) const, A... args) {
@@ -34,8 +33,7 @@ class Checker {
   // A plain C function (cdecl: the caller pops).
   template <class R, class... P, class... A>
   R Function(const char* name, R (*function)(P...), A... args) {
-    return Invoke<R, P...>(name, reinterpret_cast<void*>(function), nullptr, false,
-                           static_cast<P>(args)...);
+    return Invoke<R, P...>(name, reinterpret_cast<void*>(function), nullptr, false, static_cast<P>(args)...);
   }
   // Slot `slot` of an object's table, called directly (the deleting
   // destructor, which has no member pointer): thiscall of (flags).
@@ -52,8 +50,8 @@ class Checker {
   R Invoke(const char* name, void* code, void* self, bool calleePops, P... args) {
     const uint32_t slots[sizeof...(P) + 1] = {stack_call::ToSlot(args)..., 0};
     StackCheck check{this, name, {}};
-    return stack_call::Call<R>(&check.report, code, self, slots,
-                               static_cast<int32_t>(sizeof...(P)), misalign_, calleePops);
+    return stack_call::Call<R>(&check.report, code, self, slots, static_cast<int32_t>(sizeof...(P)), misalign_,
+                               calleePops);
   }
   void CheckStack(const char* name, int32_t espDelta);
 

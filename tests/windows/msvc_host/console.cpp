@@ -6,8 +6,7 @@
 
 void Console::Text(const char* text) {
   Win32Dword written = 0;
-  WriteFile(GetStdHandle(kWin32StdOutput), text, static_cast<Win32Dword>(std::strlen(text)),
-            &written, nullptr);
+  WriteFile(GetStdHandle(kWin32StdOutput), text, static_cast<Win32Dword>(std::strlen(text)), &written, nullptr);
 }
 
 void Console::Number(int64_t value) {

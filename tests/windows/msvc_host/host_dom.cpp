@@ -4,12 +4,10 @@
 
 namespace {
 
-const char* const kSlotNames[] = {"DomElement::AddRef",      "DomElement::Release",
-                                  "DomElement::AppendChild", "DomElement::FindChild",
-                                  "DomElement::FindChildren", "DomElement::SetAttribute",
-                                  "DomElement::GetAttribute", "DomElementList::AddRef",
-                                  "DomElementList::Release", "DomElementList::GetLength",
-                                  "DomElementList::NextNode"};
+const char* const kSlotNames[] = {"DomElement::AddRef",        "DomElement::Release",      "DomElement::AppendChild",
+                                  "DomElement::FindChild",     "DomElement::FindChildren", "DomElement::SetAttribute",
+                                  "DomElement::GetAttribute",  "DomElementList::AddRef",   "DomElementList::Release",
+                                  "DomElementList::GetLength", "DomElementList::NextNode"};
 static_assert(sizeof kSlotNames / sizeof kSlotNames[0] == HostDocument::kSlotCount);
 
 void CopyName(char* target, const char* source, int32_t size) {

@@ -71,8 +71,18 @@ class HostElementList final : public motes::DomElementList {
 class HostDocument {
  public:
   enum Slot : int32_t {
-    kElementAddRef, kElementRelease, kAppendChild, kFindChild, kFindChildren, kSetAttribute,
-    kGetAttribute, kListAddRef, kListRelease, kGetLength, kNextNode, kSlotCount
+    kElementAddRef,
+    kElementRelease,
+    kAppendChild,
+    kFindChild,
+    kFindChildren,
+    kSetAttribute,
+    kGetAttribute,
+    kListAddRef,
+    kListRelease,
+    kGetLength,
+    kNextNode,
+    kSlotCount
   };
   static const char* SlotName(int32_t slot);
 

@@ -16,9 +16,9 @@
 #include "motes/editor_companion.h"
 #include "motes/effect_object.h"
 #include "motes/emitter_shape.h"
+#include "motes/entry_points.h"
 #include "motes/file_exchange.h"
 #include "motes/keys.h"
-#include "motes/entry_points.h"
 #include "tests/windows/msvc_host/checker.h"
 #include "tests/windows/msvc_host/console.h"
 #include "tests/windows/msvc_host/host_dom.h"
@@ -148,50 +148,43 @@ bool ReadsEdges(const char* type) {
 void Scenario::EntryPoints(TestHost* host) {
   c_.Check(c_.Function("GetPluginVersion", module_.getPluginVersion) == MOTES_PLUGIN_VERSION,
            "GetPluginVersion gives 1000");
-  c_.Check(c_.Function("EnumerateShapeTypes(null)", module_.enumerateShapeTypes,
-                       static_cast<TypeRegistrar>(nullptr)) == MOTES_E_FAIL,
+  c_.Check(c_.Function("EnumerateShapeTypes(null)", module_.enumerateShapeTypes, static_cast<TypeRegistrar>(nullptr)) ==
+               MOTES_E_FAIL,
            "a null registrar gives E_FAIL");
   gRegistrations.count = 0;
-  c_.Check(c_.Function("EnumerateShapeTypes", module_.enumerateShapeTypes, &Register) == 0 &&
-               gRegistrations.count == 5,
+  c_.Check(c_.Function("EnumerateShapeTypes", module_.enumerateShapeTypes, &Register) == 0 && gRegistrations.count == 5,
            "five shape types");
   gRegistrations.count = 0;
-  c_.Check(c_.Function("EnumerateEffectTypes", module_.enumerateEffectTypes, &Register) == 0 &&
-               gRegistrations.count == 6,
-           "six effect types");
-  c_.Check(c_.Function("CreateShape(null host)", module_.createShape, nullptr,
+  c_.Check(
+      c_.Function("EnumerateEffectTypes", module_.enumerateEffectTypes, &Register) == 0 && gRegistrations.count == 6,
+      "six effect types");
+  c_.Check(
+      c_.Function("CreateShape(null host)", module_.createShape, nullptr, motes::kCircleShapeName, &owner_) == nullptr,
+      "CreateShape without a host gives null");
+  c_.Check(c_.Function("CreateEffect(shape name)", module_.createEffect, static_cast<motes::HostServices*>(host),
                        motes::kCircleShapeName, &owner_) == nullptr,
-           "CreateShape without a host gives null");
-  c_.Check(c_.Function("CreateEffect(shape name)", module_.createEffect,
-                       static_cast<motes::HostServices*>(host), motes::kCircleShapeName,
-                       &owner_) == nullptr,
            "CreateEffect of a shape name gives null");
 }
 
-void Scenario::Editing(EditableObject* editable, const char* track, int32_t floats,
-                       bool positionTrack) {
+void Scenario::Editing(EditableObject* editable, const char* track, int32_t floats, bool positionTrack) {
   const float first[6] = {0.1f, 0.2f, 0.0f, 0.0f, 0.5f, -0.5f};
   const float second[6] = {0.3f, 0.4f, 0.0f, 0.0f, 0.0f, 0.0f};
-  c_.Check(c_.Member("InsertKey", editable, &EditableObject::InsertKey, track, 0.0f, first) == 1,
-           "InsertKey", track);
-  c_.Check(c_.Member("InsertKey", editable, &EditableObject::InsertKey, track, 1.0f, second) == 1,
-           "InsertKey", track);
+  c_.Check(c_.Member("InsertKey", editable, &EditableObject::InsertKey, track, 0.0f, first) == 1, "InsertKey", track);
+  c_.Check(c_.Member("InsertKey", editable, &EditableObject::InsertKey, track, 1.0f, second) == 1, "InsertKey", track);
   c_.Check(c_.Member("GetKeyCount", editable, &EditableObject::GetKeyCount, track) == 2,
            "GetKeyCount after two inserts", track);
   float time = -1.0f;
   float out[6] = {};
-  c_.Check(c_.Member("GetKeyByIndex", editable, &EditableObject::GetKeyByIndex, track, 1, &time,
-                     out) == 1 &&
+  c_.Check(c_.Member("GetKeyByIndex", editable, &EditableObject::GetKeyByIndex, track, 1, &time, out) == 1 &&
                time == 1.0f && Near(out[0], second[0]),
            "GetKeyByIndex gives the later key", track);
   float atTime[6] = {};
-  c_.Check(c_.Member("GetKeyAtTime", editable, &EditableObject::GetKeyAtTime, track, 0.0f,
-                     atTime) == 1 &&
+  c_.Check(c_.Member("GetKeyAtTime", editable, &EditableObject::GetKeyAtTime, track, 0.0f, atTime) == 1 &&
                Near(atTime[0], first[0]) && (floats < 6 || Near(atTime[4], first[4])),
            "GetKeyAtTime gives the key with its record", track);
   float x = -9.0f, y = -9.0f;
-  const int32_t evaluated = c_.Member("EvaluatePositionTrack", editable,
-                                      &EditableObject::EvaluatePositionTrack, 0.5f, &x, &y);
+  const int32_t evaluated =
+      c_.Member("EvaluatePositionTrack", editable, &EditableObject::EvaluatePositionTrack, 0.5f, &x, &y);
   c_.Check(positionTrack ? evaluated == 1 && Finite(x) && Finite(y) : evaluated == 0,
            "EvaluatePositionTrack answers for position tracks only", track);
   c_.Check(c_.Member("RemoveKeyAt", editable, &EditableObject::RemoveKeyAt, track, 0) == 1 &&
@@ -210,10 +203,8 @@ void Scenario::Companion(EditorCompanion* editor, const char* type) {
   if (!c_.Check(editor != nullptr, "CreateEditor gives a companion", type)) return;
   const int32_t fields = c_.Member("GetFieldCount", editor, &EditorCompanion::GetFieldCount);
   c_.Check(fields > 0 && fields < 200, "GetFieldCount", type);
-  const motes::FieldDescription* field =
-      c_.Member("GetField", editor, &EditorCompanion::GetField, 0);
-  c_.Check(field != nullptr && field->key != nullptr && field->key[0] != 0,
-           "GetField(0) describes a key", type);
+  const motes::FieldDescription* field = c_.Member("GetField", editor, &EditorCompanion::GetField, 0);
+  c_.Check(field != nullptr && field->key != nullptr && field->key[0] != 0, "GetField(0) describes a key", type);
   c_.Check(c_.Member("GetField", editor, &EditorCompanion::GetField, fields) == nullptr,
            "GetField past the end gives null", type);
   const char* name = c_.Member("GetTypeName", editor, &EditorCompanion::GetTypeName);
@@ -248,14 +239,13 @@ bool Scenario::SavesAndLoads(void* original, void* copy, bool isShape, const cha
 
 void Scenario::ShapeFiles(EmitterShape* shape, TestHost* host, bool isMask) {
   int32_t count = 0;
-  c_.Member("EmitterShape::ListFiles", shape, &EmitterShape::ListFiles,
-            static_cast<motes::FileEntry*>(nullptr), &count);
+  c_.Member("EmitterShape::ListFiles", shape, &EmitterShape::ListFiles, static_cast<motes::FileEntry*>(nullptr),
+            &count);
   c_.Check(count == (isMask ? 1 : 0), "ListFiles counts the shape's files");
   auto* entries = new motes::FileEntry[2];
   int32_t filled = 0;
   c_.Member("EmitterShape::ListFiles", shape, &EmitterShape::ListFiles, entries, &filled);
-  c_.Check(filled == count && (!isMask || WideIs(entries[0], "mask.png")),
-           "ListFiles names the mask file");
+  c_.Check(filled == count && (!isMask || WideIs(entries[0], "mask.png")), "ListFiles names the mask file");
   filled = 0;
   c_.Member("EmitterShape::ListFullPaths", shape, &EmitterShape::ListFullPaths, entries, &filled);
   c_.Check(filled == count && (!isMask || WideIs(entries[0], "media\\mask.png")),
@@ -267,11 +257,9 @@ void Scenario::ShapeFiles(EmitterShape* shape, TestHost* host, bool isMask) {
             static_cast<const motes::FileNamePair*>(pair), 1);
   filled = 0;
   c_.Member("EmitterShape::ListFiles", shape, &EmitterShape::ListFiles, entries, &filled);
-  c_.Check(!isMask || (filled == 1 && WideIs(entries[0], "other.png")),
-           "ReplaceFiles relinks the mask file");
+  c_.Check(!isMask || (filled == 1 && WideIs(entries[0], "other.png")), "ReplaceFiles relinks the mask file");
   HostDocument document(&c_);
-  const bool wrote = c_.Member("EmitterShape::WriteFileReferences", shape,
-                               &EmitterShape::WriteFileReferences,
+  const bool wrote = c_.Member("EmitterShape::WriteFileReferences", shape, &EmitterShape::WriteFileReferences,
                                static_cast<motes::DomElement*>(document.Root()));
   c_.Check(wrote && document.Root()->ChildCount() == (isMask ? 1 : 0),
            "WriteFileReferences writes the mask's reference only");
@@ -282,40 +270,36 @@ void Scenario::ShapeFiles(EmitterShape* shape, TestHost* host, bool isMask) {
 }
 
 void Scenario::Shape(TestHost* host, const char* type) {
-  auto* shape = static_cast<EmitterShape*>(c_.Function(
-      "CreateShape", module_.createShape, static_cast<motes::HostServices*>(host), type, &owner_));
+  auto* shape = static_cast<EmitterShape*>(
+      c_.Function("CreateShape", module_.createShape, static_cast<motes::HostServices*>(host), type, &owner_));
   if (!c_.Check(shape != nullptr, "CreateShape", type)) return;
   const bool isMask = std::strcmp(type, motes::kMaskShapeName) == 0;
   c_.Check(WideIs(c_.Member("EmitterShape::GetTypeName", shape, &EmitterShape::GetTypeName), type),
            "EmitterShape::GetTypeName", type);
 
   const float x = 0.25f;
-  c_.Check(c_.Member("EmitterShape::SetProperty", shape, &EmitterShape::SetProperty,
-                     motes::kPositionX, &x),
+  c_.Check(c_.Member("EmitterShape::SetProperty", shape, &EmitterShape::SetProperty, motes::kPositionX, &x),
            "SetProperty positionX", type);
   float read = 0.0f;
-  c_.Check(c_.Member("EmitterShape::GetProperty", shape, &EmitterShape::GetProperty,
-                     motes::kPositionX, &read) &&
-               read == x,
-           "GetProperty gives back positionX", type);
-  c_.Check(!c_.Member("EmitterShape::SetProperty", shape, &EmitterShape::SetProperty,
-                      "noSuchKey", &x),
+  c_.Check(
+      c_.Member("EmitterShape::GetProperty", shape, &EmitterShape::GetProperty, motes::kPositionX, &read) && read == x,
+      "GetProperty gives back positionX", type);
+  c_.Check(!c_.Member("EmitterShape::SetProperty", shape, &EmitterShape::SetProperty, "noSuchKey", &x),
            "SetProperty of an unknown key is false", type);
   float record[3] = {0.1f, 0.2f, 0.0f};
   if (std::strcmp(type, motes::kPathShapeName) == 0) {
-    c_.Check(c_.Member("EmitterShape::DoCommand", shape, &EmitterShape::DoCommand,
-                       motes::kAddPoint, static_cast<void*>(record)) == 1,
+    c_.Check(c_.Member("EmitterShape::DoCommand", shape, &EmitterShape::DoCommand, motes::kAddPoint,
+                       static_cast<void*>(record)) == 1,
              "DoCommand addPoint");
   } else if (isMask) {
     const int32_t loads = host->Calls(TestHost::kLoadImage);
-    c_.Check(c_.Member("EmitterShape::DoCommand", shape, &EmitterShape::DoCommand,
-                       motes::kSetFileName, const_cast<char*>("mask.png")) == 1 &&
-                 host->Calls(TestHost::kLoadImage) == loads + 1 &&
-                 std::strcmp(host->LastLoadName(), "mask.png") == 0,
+    c_.Check(c_.Member("EmitterShape::DoCommand", shape, &EmitterShape::DoCommand, motes::kSetFileName,
+                       const_cast<char*>("mask.png")) == 1 &&
+                 host->Calls(TestHost::kLoadImage) == loads + 1 && std::strcmp(host->LastLoadName(), "mask.png") == 0,
              "DoCommand setFileName loads the mask through LoadImage");
   }
-  c_.Check(c_.Member("EmitterShape::DoCommand", shape, &EmitterShape::DoCommand,
-                     "noSuchCommand", static_cast<void*>(record)) == 0,
+  c_.Check(c_.Member("EmitterShape::DoCommand", shape, &EmitterShape::DoCommand, "noSuchCommand",
+                     static_cast<void*>(record)) == 0,
            "DoCommand of an unknown key gives 0", type);
 
   for (int32_t frame = 0; frame < 3; ++frame) {
@@ -328,8 +312,7 @@ void Scenario::Shape(TestHost* host, const char* type) {
     c_.Member("GetBirthPosition", shape, &EmitterShape::GetBirthPosition, i, &bx, &by);
     c_.Member("GetBirthDirection", shape, &EmitterShape::GetBirthDirection, i, &dx, &dy);
     const float length = dx * dx + dy * dy;
-    births = births && Finite(bx) && Finite(by) && bx > -2.0f && bx < 3.0f && length > 0.98f &&
-             length < 1.02f;
+    births = births && Finite(bx) && Finite(by) && bx > -2.0f && bx < 3.0f && length > 0.98f && length < 1.02f;
   }
   c_.Check(births, "birth positions in the frame, unit directions", type);
 
@@ -337,37 +320,33 @@ void Scenario::Shape(TestHost* host, const char* type) {
   EditableObject* editable = c_.Member("EmitterShape::GetEditable", shape, &EmitterShape::GetEditable);
   if (c_.Check(editable != nullptr, "GetEditable", type)) {
     const float y = 0.75f;
-    c_.Check(c_.Member("EditableObject::SetProperty", editable, &EditableObject::SetProperty,
-                       motes::kPositionY, &y),
+    c_.Check(c_.Member("EditableObject::SetProperty", editable, &EditableObject::SetProperty, motes::kPositionY, &y),
              "EditableObject::SetProperty", type);
     float same = 0.0f;
-    c_.Member("EmitterShape::GetProperty", shape, &EmitterShape::GetProperty, motes::kPositionY,
-              &same);
+    c_.Member("EmitterShape::GetProperty", shape, &EmitterShape::GetProperty, motes::kPositionY, &same);
     float viaEditable = 0.0f;
-    c_.Check(c_.Member("EditableObject::GetProperty", editable, &EditableObject::GetProperty,
-                       motes::kPositionY, &viaEditable) &&
+    c_.Check(c_.Member("EditableObject::GetProperty", editable, &EditableObject::GetProperty, motes::kPositionY,
+                       &viaEditable) &&
                  same == y && viaEditable == y,
              "both interfaces edit one object", type);
-    c_.Check(c_.Member("EditableObject::DoCommand", editable, &EditableObject::DoCommand,
-                       "noSuchCommand", static_cast<void*>(record)) == 0,
+    c_.Check(c_.Member("EditableObject::DoCommand", editable, &EditableObject::DoCommand, "noSuchCommand",
+                       static_cast<void*>(record)) == 0,
              "EditableObject::DoCommand of an unknown key gives 0", type);
     if (std::strcmp(type, motes::kRectShapeName) == 0) {
       const float key[6] = {};
-      c_.Check(c_.Member("InsertKey", editable, &EditableObject::InsertKey, motes::kPositionTrack,
-                         0.0f, key) == 0,
+      c_.Check(c_.Member("InsertKey", editable, &EditableObject::InsertKey, motes::kPositionTrack, 0.0f, key) == 0,
                "a rectangle has no tracks");
     } else {
       Editing(editable, motes::kPositionTrack, 6, true);
     }
     c_.Check(c_.Member("EditableObject::GetImageCount", editable, &EditableObject::GetImageCount) == 0,
              "a shape has no sprite images", type);
-    const wchar_t* path = c_.Member("EditableObject::GetImagePath", editable,
-                                    &EditableObject::GetImagePath, 0);
+    const wchar_t* path = c_.Member("EditableObject::GetImagePath", editable, &EditableObject::GetImagePath, 0);
     c_.Check(path != nullptr && path[0] == 0, "a shape's image path is empty", type);
   }
 
-  auto* copy = static_cast<EmitterShape*>(c_.Function(
-      "CreateShape", module_.createShape, static_cast<motes::HostServices*>(host), type, &owner_));
+  auto* copy = static_cast<EmitterShape*>(
+      c_.Function("CreateShape", module_.createShape, static_cast<motes::HostServices*>(host), type, &owner_));
   if (c_.Check(copy != nullptr, "CreateShape for a copy", type)) {
     SavesAndLoads(shape, copy, true, motes::kPositionX);
     c_.Member("EmitterShape::Destroy", copy, &EmitterShape::Destroy);
@@ -375,25 +354,20 @@ void Scenario::Shape(TestHost* host, const char* type) {
   EmitterShape* clone = c_.Member("EmitterShape::Clone", shape, &EmitterShape::Clone);
   if (c_.Check(clone != nullptr, "Clone", type)) {
     float cloned = 0.0f;
-    c_.Member("EmitterShape::GetProperty", clone, &EmitterShape::GetProperty, motes::kPositionX,
-              &cloned);
-    c_.Check(cloned == x && WideIs(c_.Member("EmitterShape::GetTypeName", clone,
-                                             &EmitterShape::GetTypeName),
-                                   type),
+    c_.Member("EmitterShape::GetProperty", clone, &EmitterShape::GetProperty, motes::kPositionX, &cloned);
+    c_.Check(cloned == x && WideIs(c_.Member("EmitterShape::GetTypeName", clone, &EmitterShape::GetTypeName), type),
              "a clone has the type and the values", type);
     // As `delete clone` in a host built with Microsoft's compiler.
     c_.DeletingDestructor("EmitterShape deleting destructor", clone, kShapeDestructorSlot, 1);
   }
   EditorCompanion* editor =
-      c_.Member("EmitterShape::CreateEditor", shape, &EmitterShape::CreateEditor,
-                static_cast<void*>(host));
+      c_.Member("EmitterShape::CreateEditor", shape, &EmitterShape::CreateEditor, static_cast<void*>(host));
   Companion(editor, type);
   if (editor != nullptr) c_.Member("EditorCompanion::Destroy", editor, &EditorCompanion::Destroy);
-  EditorCompanion* second = c_.Member("EmitterShape::CreateEditor", shape,
-                                      &EmitterShape::CreateEditor, static_cast<void*>(host));
+  EditorCompanion* second =
+      c_.Member("EmitterShape::CreateEditor", shape, &EmitterShape::CreateEditor, static_cast<void*>(host));
   if (second != nullptr) {
-    c_.DeletingDestructor("EditorCompanion deleting destructor", second, kCompanionDestructorSlot,
-                          1);
+    c_.DeletingDestructor("EditorCompanion deleting destructor", second, kCompanionDestructorSlot, 1);
   }
   ShapeFiles(shape, host, isMask);
   c_.Member("EmitterShape::Destroy", shape, &EmitterShape::Destroy);
@@ -415,8 +389,7 @@ void Scenario::EffectImages(EffectObject* effect, EditableObject* editable, Test
   }
   const int32_t wide = host->Calls(TestHost::kLoadImageWide);
   c_.Check(c_.Member("AddImage", effect, &EffectObject::AddImage, L"flake.png", L"") == 1 &&
-               host->Calls(TestHost::kLoadImageWide) == wide + 1 &&
-               std::strcmp(host->LastLoadName(), "flake.png") == 0,
+               host->Calls(TestHost::kLoadImageWide) == wide + 1 && std::strcmp(host->LastLoadName(), "flake.png") == 0,
            "AddImage loads through LoadImageWide");
   const int32_t narrow = host->Calls(TestHost::kLoadImageNarrow);
   c_.Check(c_.Member("AddImageNarrow", effect, &EffectObject::AddImageNarrow, "dot.png", "") == 1 &&
@@ -431,19 +404,17 @@ void Scenario::EffectImages(EffectObject* effect, EditableObject* editable, Test
            "DoCommand addImage");
   c_.Check(c_.Member("EditableObject::GetImageCount", editable, &EditableObject::GetImageCount) == 4,
            "four sprite images");
-  c_.Check(WideIs(c_.Member("EditableObject::GetImagePath", editable, &EditableObject::GetImagePath, 0),
-                  "flake.png"),
+  c_.Check(WideIs(c_.Member("EditableObject::GetImagePath", editable, &EditableObject::GetImagePath, 0), "flake.png"),
            "GetImagePath names the first image");
   c_.Check(c_.Member("RemoveImage", effect, &EffectObject::RemoveImage, 2) == 1 &&
                c_.Member("EditableObject::GetImageCount", editable, &EditableObject::GetImageCount) == 3,
            "RemoveImage");
-  c_.Check(c_.Member("RemoveImage", effect, &EffectObject::RemoveImage, 99) == 0,
-           "RemoveImage out of range gives 0");
+  c_.Check(c_.Member("RemoveImage", effect, &EffectObject::RemoveImage, 99) == 0, "RemoveImage out of range gives 0");
 }
 
 void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
-  auto* effect = static_cast<EffectObject*>(c_.Function(
-      "CreateEffect", module_.createEffect, static_cast<motes::HostServices*>(host), type, &owner_));
+  auto* effect = static_cast<EffectObject*>(
+      c_.Function("CreateEffect", module_.createEffect, static_cast<motes::HostServices*>(host), type, &owner_));
   c_.Check(effect != nullptr, "CreateEffect makes every announced type", type);
   if (effect == nullptr) return;
   c_.Check(WideIs(c_.Member("EffectObject::GetTypeName", effect, &EffectObject::GetTypeName), type),
@@ -459,22 +430,20 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   float edges = 0.0f;
   const int32_t on = 1;
   std::memcpy(&edges, &on, sizeof on);
-  c_.Check(c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty,
-                     motes::kLifetime, &lifetime) &&
-               c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty,
-                         motes::kParticlesPerEmission, &perEmission) &&
-               c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty,
-                         motes::kEdgeInteraction, static_cast<const float*>(&edges)) == readsEdges &&
-               c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty,
-                         motes::kAdditive, static_cast<const float*>(&edges)),
+  c_.Check(c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty, motes::kLifetime, &lifetime) &&
+               c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty, motes::kParticlesPerEmission,
+                         &perEmission) &&
+               c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty, motes::kEdgeInteraction,
+                         static_cast<const float*>(&edges)) == readsEdges &&
+               c_.Member("EffectObject::SetProperty", effect, &EffectObject::SetProperty, motes::kAdditive,
+                         static_cast<const float*>(&edges)),
            "EffectObject::SetProperty", type);
   float read = 0.0f;
-  c_.Check(c_.Member("EffectObject::GetProperty", effect, &EffectObject::GetProperty,
-                     motes::kLifetime, &read) &&
+  c_.Check(c_.Member("EffectObject::GetProperty", effect, &EffectObject::GetProperty, motes::kLifetime, &read) &&
                read == lifetime,
            "EffectObject::GetProperty", type);
-  c_.Check(c_.Member("EffectObject::DoCommand", effect, &EffectObject::DoCommand,
-                     "noSuchCommand", const_cast<char*>("x")) == 0,
+  c_.Check(c_.Member("EffectObject::DoCommand", effect, &EffectObject::DoCommand, "noSuchCommand",
+                     const_cast<char*>("x")) == 0,
            "EffectObject::DoCommand of an unknown key gives 0", type);
 
   EditableObject* editable = c_.Member("EffectObject::GetEditable", effect, &EffectObject::GetEditable);
@@ -489,8 +458,8 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   float slot[sizeof record / sizeof(float) + 1];
   std::memcpy(slot, &record, sizeof record);
   const bool images = DrawsImages(type);
-  c_.Check(c_.Member("SetProperty attachImage", effect, &EffectObject::SetProperty,
-                     motes::kAttachImage, static_cast<const float*>(slot)) == images,
+  c_.Check(c_.Member("SetProperty attachImage", effect, &EffectObject::SetProperty, motes::kAttachImage,
+                     static_cast<const float*>(slot)) == images,
            "SetProperty attachImage", type);
   EffectImages(effect, editable, host, type);
 
@@ -501,8 +470,7 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
     reads += c_.Member("ReadsFrameAt", effect, &EffectObject::ReadsFrameAt, frame) ? 1 : 0;
     c_.Member("EffectObject::Update", effect, &EffectObject::Update, frame);
   }
-  c_.Check(readsEdges ? reads > 0 && reads < 20 : reads == 0, "ReadsFrameAt answers for the edge map's frames",
-           type);
+  c_.Check(readsEdges ? reads > 0 && reads < 20 : reads == 0, "ReadsFrameAt answers for the edge map's frames", type);
   const int32_t live = c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount);
   c_.Check(live > 0, "particles live after 20 frames", type);
   c_.Check(host->DrawnPixels() > 0, "the particles are drawn into the host's frame", type);
@@ -528,8 +496,8 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
                c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount) > 0,
            "Simulate makes particles without drawing", type);
 
-  auto* copy = static_cast<EffectObject*>(c_.Function(
-      "CreateEffect", module_.createEffect, static_cast<motes::HostServices*>(host), type, &owner_));
+  auto* copy = static_cast<EffectObject*>(
+      c_.Function("CreateEffect", module_.createEffect, static_cast<motes::HostServices*>(host), type, &owner_));
   if (c_.Check(copy != nullptr, "CreateEffect for a copy", type)) {
     SavesAndLoads(effect, copy, false, motes::kLifetime);
     c_.Member("EffectObject::Destroy", copy, &EffectObject::Destroy);
@@ -537,19 +505,18 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   EffectObject* clone = c_.Member("EffectObject::Clone", effect, &EffectObject::Clone);
   if (c_.Check(clone != nullptr, "EffectObject::Clone", type)) {
     float cloned = 0.0f;
-    c_.Member("EffectObject::GetProperty", clone, &EffectObject::GetProperty, motes::kLifetime,
-              &cloned);
+    c_.Member("EffectObject::GetProperty", clone, &EffectObject::GetProperty, motes::kLifetime, &cloned);
     c_.Check(cloned == lifetime, "a cloned effect has the values", type);
     c_.DeletingDestructor("EffectObject deleting destructor", clone, kEffectDestructorSlot, 1);
   }
-  EditorCompanion* editor = c_.Member("EffectObject::CreateEditor", effect,
-                                      &EffectObject::CreateEditor, static_cast<void*>(host));
+  EditorCompanion* editor =
+      c_.Member("EffectObject::CreateEditor", effect, &EffectObject::CreateEditor, static_cast<void*>(host));
   Companion(editor, type);
   if (editor != nullptr) c_.Member("EditorCompanion::Destroy", editor, &EditorCompanion::Destroy);
 
   int32_t count = 0;
-  c_.Member("EffectObject::ListFiles", effect, &EffectObject::ListFiles,
-            static_cast<motes::FileEntry*>(nullptr), &count);
+  c_.Member("EffectObject::ListFiles", effect, &EffectObject::ListFiles, static_cast<motes::FileEntry*>(nullptr),
+            &count);
   if (!images) {
     c_.Check(count == 0, "ListFiles of an effect without sprites counts none", type);
     HostDocument document(&c_);
@@ -577,8 +544,7 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
   CopyWide(pair->newName, "snow.png");
   c_.Member("EffectObject::ReplaceFiles", effect, &EffectObject::ReplaceFiles,
             static_cast<const motes::FileNamePair*>(pair), 1);
-  c_.Check(WideIs(c_.Member("EditableObject::GetImagePath", editable, &EditableObject::GetImagePath, 0),
-                  "snow.png"),
+  c_.Check(WideIs(c_.Member("EditableObject::GetImagePath", editable, &EditableObject::GetImagePath, 0), "snow.png"),
            "ReplaceFiles relinks a sprite file", type);
   HostDocument document(&c_);
   c_.Check(c_.Member("EffectObject::WriteFileReferences", effect, &EffectObject::WriteFileReferences,
@@ -604,17 +570,15 @@ void Scenario::Effect(TestHost* host, const char* type, EmitterShape* emitter) {
 // the same frames again, pixel for pixel.
 void Scenario::Snapshot(EffectObject* effect, TestHost* host, const char* type, int32_t frame) {
   constexpr int32_t kFramesOn = 6;
-  const int32_t size = c_.Member("SaveState(null)", effect, &EffectObject::SaveState,
-                                 static_cast<void*>(nullptr), 0);
+  const int32_t size = c_.Member("SaveState(null)", effect, &EffectObject::SaveState, static_cast<void*>(nullptr), 0);
   if (!c_.Check(size > 0 && size < (1 << 24), "SaveState without a buffer answers the size", type)) return;
   auto* bytes = new uint8_t[size + kSnapshotGuard];
   for (int32_t i = 0; i < size + kSnapshotGuard; ++i) bytes[i] = kUnwritten;
-  c_.Check(c_.Member("SaveState(short)", effect, &EffectObject::SaveState, static_cast<void*>(bytes),
-                     size - 1) == 0 &&
+  c_.Check(c_.Member("SaveState(short)", effect, &EffectObject::SaveState, static_cast<void*>(bytes), size - 1) == 0 &&
                Unwritten(bytes, 0, size + kSnapshotGuard),
            "SaveState into a buffer one byte short answers 0 and writes nothing", type);
-  c_.Check(c_.Member("SaveState", effect, &EffectObject::SaveState, static_cast<void*>(bytes),
-                     size + kSnapshotGuard) == size &&
+  c_.Check(c_.Member("SaveState", effect, &EffectObject::SaveState, static_cast<void*>(bytes), size + kSnapshotGuard) ==
+                   size &&
                !Unwritten(bytes, 0, size) && Unwritten(bytes, size, size + kSnapshotGuard),
            "SaveState writes the snapshot and nothing past it", type);
   const int32_t liveAtSave = c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount);
@@ -624,26 +588,25 @@ void Scenario::Snapshot(EffectObject* effect, TestHost* host, const char* type, 
   for (int32_t i = 0; i < kFramesOn; ++i) {
     host->ClearFrame();
     c_.Member("EffectObject::Update", effect, &EffectObject::Update, frame + i);
-    first[i] = host->FrameHash() ^
-               static_cast<uint32_t>(c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount));
+    first[i] =
+        host->FrameHash() ^ static_cast<uint32_t>(c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount));
   }
   const int32_t liveOn = c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount);
   const uint8_t* cut = bytes;
-  c_.Check(c_.Member("RestoreState(cut)", effect, &EffectObject::RestoreState,
-                     static_cast<const void*>(cut), size - 1) == 0 &&
-               c_.Member("RestoreState(null)", effect, &EffectObject::RestoreState,
-                         static_cast<const void*>(nullptr), size) == 0,
+  c_.Check(c_.Member("RestoreState(cut)", effect, &EffectObject::RestoreState, static_cast<const void*>(cut),
+                     size - 1) == 0 &&
+               c_.Member("RestoreState(null)", effect, &EffectObject::RestoreState, static_cast<const void*>(nullptr),
+                         size) == 0,
            "RestoreState of a cut snapshot answers 0", type);
   if (foreign_ != nullptr) {
-    c_.Check(c_.Member("RestoreState(foreign)", effect, &EffectObject::RestoreState,
-                       static_cast<const void*>(foreign_), foreignSize_) == 0,
+    c_.Check(c_.Member("RestoreState(foreign)", effect, &EffectObject::RestoreState, static_cast<const void*>(foreign_),
+                       foreignSize_) == 0,
              "RestoreState of another type's snapshot answers 0", type);
   }
   c_.Check(c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount) == liveOn,
            "a refused snapshot changes nothing", type);
 
-  c_.Check(c_.Member("RestoreState", effect, &EffectObject::RestoreState, static_cast<const void*>(cut),
-                     size) == 1 &&
+  c_.Check(c_.Member("RestoreState", effect, &EffectObject::RestoreState, static_cast<const void*>(cut), size) == 1 &&
                c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount) == liveAtSave,
            "RestoreState brings the population back", type);
   host->SetRandomState(random);
@@ -651,8 +614,8 @@ void Scenario::Snapshot(EffectObject* effect, TestHost* host, const char* type, 
   for (int32_t i = 0; i < kFramesOn; ++i) {
     host->ClearFrame();
     c_.Member("EffectObject::Update", effect, &EffectObject::Update, frame + i);
-    same = same && first[i] == (host->FrameHash() ^ static_cast<uint32_t>(c_.Member(
-                                                      "GetLiveCount", effect, &EffectObject::GetLiveCount)));
+    same = same && first[i] == (host->FrameHash() ^
+                                static_cast<uint32_t>(c_.Member("GetLiveCount", effect, &EffectObject::GetLiveCount)));
   }
   c_.Check(same, "a restored effect draws the frames it drew after the save", type);
   delete[] foreign_;
@@ -661,9 +624,9 @@ void Scenario::Snapshot(EffectObject* effect, TestHost* host, const char* type, 
 }
 
 void Scenario::Run(TestHost* host) {
-  c_.Check((c_.Function("StackPointerBeforeCall", &StackPointerBeforeCall) & 15u) ==
-               static_cast<uint32_t>(c_.Misalign()),
-           "the calls below run from the stack alignment of this pass");
+  c_.Check(
+      (c_.Function("StackPointerBeforeCall", &StackPointerBeforeCall) & 15u) == static_cast<uint32_t>(c_.Misalign()),
+      "the calls below run from the stack alignment of this pass");
   EntryPoints(host);
   gRegistrations.count = 0;
   c_.Function("EnumerateShapeTypes", module_.enumerateShapeTypes, &Register);
@@ -673,8 +636,7 @@ void Scenario::Run(TestHost* host) {
     Shape(host, shapes.names[i]);
   }
   auto* emitter = static_cast<EmitterShape*>(c_.Function(
-      "CreateShape", module_.createShape, static_cast<motes::HostServices*>(host),
-      motes::kCircleShapeName, &owner_));
+      "CreateShape", module_.createShape, static_cast<motes::HostServices*>(host), motes::kCircleShapeName, &owner_));
   if (!c_.Check(emitter != nullptr, "a circle to emit from")) return;
   gRegistrations.count = 0;
   c_.Function("EnumerateEffectTypes", module_.enumerateEffectTypes, &Register);
@@ -736,16 +698,18 @@ void CheckTableLayout(Checker& c) {
 // Slots of the host's services the module must have called back; the rest
 // are reported.
 void CheckCallbacks(Checker& c, const TestHost& host, const HostDocument::Slot* domUsed) {
-  const TestHost::Slot required[] = {
-      TestHost::kGetFrameBuffer,     TestHost::kGetRenderMode,      TestHost::kGetFrameRate,
-      TestHost::kRandom,             TestHost::kRandomBelowOne,     TestHost::kGetPixelAspect,
-      TestHost::kSetModified,        TestHost::kLoadImageResource,  TestHost::kLoadImageNarrow,
-      TestHost::kLoadImageWide,      TestHost::kLoadImage,          TestHost::kReleaseImageWide,
-      TestHost::kReleaseImage,       TestHost::kGetScaleFactor,     TestHost::kGetOpacity,
-      TestHost::kGetDefaultTimeBase, TestHost::kGetTimeBase,        TestHost::kSetHostFlag,
-      TestHost::kRequestHostFeature, TestHost::kGetMediaFolder,
-      TestHost::kGetQuality,         TestHost::kGetFrameStep,       TestHost::kGetSimdLevel,
-      TestHost::kIsAnalysisEnabled};
+  const TestHost::Slot required[] = {TestHost::kGetFrameBuffer,     TestHost::kGetRenderMode,
+                                     TestHost::kGetFrameRate,       TestHost::kRandom,
+                                     TestHost::kRandomBelowOne,     TestHost::kGetPixelAspect,
+                                     TestHost::kSetModified,        TestHost::kLoadImageResource,
+                                     TestHost::kLoadImageNarrow,    TestHost::kLoadImageWide,
+                                     TestHost::kLoadImage,          TestHost::kReleaseImageWide,
+                                     TestHost::kReleaseImage,       TestHost::kGetScaleFactor,
+                                     TestHost::kGetOpacity,         TestHost::kGetDefaultTimeBase,
+                                     TestHost::kGetTimeBase,        TestHost::kSetHostFlag,
+                                     TestHost::kRequestHostFeature, TestHost::kGetMediaFolder,
+                                     TestHost::kGetQuality,         TestHost::kGetFrameStep,
+                                     TestHost::kGetSimdLevel,       TestHost::kIsAnalysisEnabled};
   for (TestHost::Slot slot : required) {
     c.Check(host.Calls(slot) > 0, "the module calls back HostServices", TestHost::SlotName(slot));
   }
@@ -759,8 +723,7 @@ void CheckCallbacks(Checker& c, const TestHost& host, const HostDocument::Slot* 
   Console::NewLine();
   Console::Text("document slots called:");
   for (int32_t i = 0; domUsed[i] != HostDocument::kSlotCount; ++i) {
-    c.Check(HostDocument::Calls(domUsed[i]) > 0, "the module calls the document",
-            HostDocument::SlotName(domUsed[i]));
+    c.Check(HostDocument::Calls(domUsed[i]) > 0, "the module calls the document", HostDocument::SlotName(domUsed[i]));
   }
   for (int32_t slot = 0; slot < HostDocument::kSlotCount; ++slot) {
     Console::Text(" ");
@@ -784,15 +747,13 @@ int Main() {
     return 1;
   }
   Module module{};
-  module.enumerateShapeTypes =
-      reinterpret_cast<Enumerate>(GetProcAddress(dll, "EnumerateShapeTypes"));
-  module.enumerateEffectTypes =
-      reinterpret_cast<Enumerate>(GetProcAddress(dll, "EnumerateEffectTypes"));
+  module.enumerateShapeTypes = reinterpret_cast<Enumerate>(GetProcAddress(dll, "EnumerateShapeTypes"));
+  module.enumerateEffectTypes = reinterpret_cast<Enumerate>(GetProcAddress(dll, "EnumerateEffectTypes"));
   module.getPluginVersion = reinterpret_cast<Version>(GetProcAddress(dll, "GetPluginVersion"));
   module.createShape = reinterpret_cast<ObjectFactory>(GetProcAddress(dll, "CreateShape"));
   module.createEffect = reinterpret_cast<ObjectFactory>(GetProcAddress(dll, "CreateEffect"));
-  if (!c.Check(module.enumerateShapeTypes && module.enumerateEffectTypes &&
-                   module.getPluginVersion && module.createShape && module.createEffect,
+  if (!c.Check(module.enumerateShapeTypes && module.enumerateEffectTypes && module.getPluginVersion &&
+                   module.createShape && module.createEffect,
                "GetProcAddress finds the five entry points")) {
     return 1;
   }

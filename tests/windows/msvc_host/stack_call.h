@@ -71,8 +71,8 @@ struct Report {
 };
 
 template <class R>
-R Call(Report* report, void* function, void* self, const uint32_t* args, int32_t count,
-       int32_t misalign, bool calleePops) {
+R Call(Report* report, void* function, void* self, const uint32_t* args, int32_t count, int32_t misalign,
+       bool calleePops) {
   StackCallSpec spec{function, self, args, count, misalign, calleePops ? 1 : 0, 0, 0};
   const uint32_t eax = StackCall(&spec);
   report->espDelta = spec.espDelta;

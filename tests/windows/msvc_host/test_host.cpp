@@ -9,11 +9,11 @@ constexpr uint8_t kGuard = 0xA5;
 constexpr uint8_t kBackground = 0x10;
 
 const char* const kSlotNames[] = {
-    "GetFrameBuffer", "GetFrameSize", "GetRenderMode", "GetFrameRate", "Random",
-    "RandomBelowOne", "GetPixelAspect", "SetModified", "LoadImageResource", "LoadImageNarrow",
-    "LoadImageWide", "LoadImage", "ReleaseImageWide", "ReleaseImage", "GetScaleFactor",
-    "GetOpacity", "GetDefaultTimeBase", "GetTimeBase", "SetHostFlag", "RequestHostFeature",
-    "GetMediaFolder", "GetQuality", "GetFrameStep", "GetSimdLevel", "IsAnalysisEnabled",
+    "GetFrameBuffer", "GetFrameSize",       "GetRenderMode",    "GetFrameRate",      "Random",
+    "RandomBelowOne", "GetPixelAspect",     "SetModified",      "LoadImageResource", "LoadImageNarrow",
+    "LoadImageWide",  "LoadImage",          "ReleaseImageWide", "ReleaseImage",      "GetScaleFactor",
+    "GetOpacity",     "GetDefaultTimeBase", "GetTimeBase",      "SetHostFlag",       "RequestHostFeature",
+    "GetMediaFolder", "GetQuality",         "GetFrameStep",     "GetSimdLevel",      "IsAnalysisEnabled",
     "ResetRandom"};
 static_assert(sizeof kSlotNames / sizeof kSlotNames[0] == TestHost::kSlotCount);
 
@@ -23,8 +23,7 @@ const wchar_t kMediaFolder[] = L"media\\";
 
 const char* TestHost::SlotName(int32_t slot) { return kSlotNames[slot]; }
 
-TestHost::TestHost(Checker* checker)
-    : checker_(checker), frame_(new uint8_t[kFrameWidth * kFrameHeight * 4]) {
+TestHost::TestHost(Checker* checker) : checker_(checker), frame_(new uint8_t[kFrameWidth * kFrameHeight * 4]) {
   ClearFrame();
 }
 
@@ -116,8 +115,7 @@ void TestHost::SetModified(int32_t modified) {
   checker_->Check(modified == 1, "SetModified is told 1");
 }
 
-motes::Bitmap* TestHost::Make(const char* asciiName, bool narrowFamily, int32_t width,
-                              int32_t height) {
+motes::Bitmap* TestHost::Make(const char* asciiName, bool narrowFamily, int32_t width, int32_t height) {
   std::memset(lastLoad_, 0, sizeof lastLoad_);
   for (int32_t i = 0; i < 63 && asciiName[i] != 0; ++i) lastLoad_[i] = asciiName[i];
   if (imageCount_ == kMaxImages) return nullptr;
@@ -130,9 +128,8 @@ motes::Bitmap* TestHost::Make(const char* asciiName, bool narrowFamily, int32_t 
   for (int32_t y = 0; y < height; ++y) {
     for (int32_t x = 0; x < width; ++x) {
       uint8_t* p = pixels + (y * width + x) * 4;
-      const bool inside = (2 * x + 1 - width) * (2 * x + 1 - width) +
-                              (2 * y + 1 - height) * (2 * y + 1 - height) <
-                          width * height;
+      const bool inside =
+          (2 * x + 1 - width) * (2 * x + 1 - width) + (2 * y + 1 - height) * (2 * y + 1 - height) < width * height;
       p[0] = 255;
       p[1] = static_cast<uint8_t>(128 + x * 8);
       p[2] = static_cast<uint8_t>(64 + y * 8);
@@ -183,8 +180,7 @@ void TestHost::Release(motes::Bitmap* image, bool narrowFamily, const char* slot
   if (image == nullptr) return;
   for (int32_t i = 0; i < imageCount_; ++i) {
     if (reinterpret_cast<motes::Bitmap*>(images_[i].record) == image) {
-      checker_->Check(images_[i].narrowFamily == narrowFamily, slot,
-                      "an image given back through the other release");
+      checker_->Check(images_[i].narrowFamily == narrowFamily, slot, "an image given back through the other release");
       images_[i].record = nullptr;
       return;
     }

@@ -14,11 +14,33 @@ class TestHost final : public motes::HostServices {
  public:
   // The slots in table order (the deleting destructor first).
   enum Slot : int32_t {
-    kGetFrameBuffer, kGetFrameSize, kGetRenderMode, kGetFrameRate, kRandom, kRandomBelowOne,
-    kGetPixelAspect, kSetModified, kLoadImageResource, kLoadImageNarrow, kLoadImageWide,
-    kLoadImage, kReleaseImageWide, kReleaseImage, kGetScaleFactor, kGetOpacity,
-    kGetDefaultTimeBase, kGetTimeBase, kSetHostFlag, kRequestHostFeature, kGetMediaFolder,
-    kGetQuality, kGetFrameStep, kGetSimdLevel, kIsAnalysisEnabled, kResetRandom, kSlotCount
+    kGetFrameBuffer,
+    kGetFrameSize,
+    kGetRenderMode,
+    kGetFrameRate,
+    kRandom,
+    kRandomBelowOne,
+    kGetPixelAspect,
+    kSetModified,
+    kLoadImageResource,
+    kLoadImageNarrow,
+    kLoadImageWide,
+    kLoadImage,
+    kReleaseImageWide,
+    kReleaseImage,
+    kGetScaleFactor,
+    kGetOpacity,
+    kGetDefaultTimeBase,
+    kGetTimeBase,
+    kSetHostFlag,
+    kRequestHostFeature,
+    kGetMediaFolder,
+    kGetQuality,
+    kGetFrameStep,
+    kGetSimdLevel,
+    kIsAnalysisEnabled,
+    kResetRandom,
+    kSlotCount
   };
   static const char* SlotName(int32_t slot);
 

@@ -14,9 +14,8 @@ using Win32Dword = uint32_t;
 using Win32Proc = int(__stdcall*)();
 
 __declspec(dllimport) Win32Handle __stdcall GetStdHandle(Win32Dword which);
-__declspec(dllimport) Win32Bool __stdcall WriteFile(Win32Handle file, const void* data,
-                                                      Win32Dword size, Win32Dword* written,
-                                                      void* overlapped);
+__declspec(dllimport) Win32Bool
+    __stdcall WriteFile(Win32Handle file, const void* data, Win32Dword size, Win32Dword* written, void* overlapped);
 __declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(uint32_t code);
 __declspec(dllimport) Win32Handle __stdcall LoadLibraryA(const char* name);
 __declspec(dllimport) Win32Proc __stdcall GetProcAddress(Win32Handle module, const char* name);
