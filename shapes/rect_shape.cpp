@@ -30,12 +30,7 @@ constexpr ShapeRow kPropertyRows[] = {
      .rebuild = R::kPoints,
      .defaultValue = kAnchorFactor,
      .about = Means("frame heights", "the rectangle's height, centred on the position").Slider(0, 1)},
-    // Stored, saved, loaded and cloned; the rectangle never consults it.
-    {.key = kOrdered,
-     .param = P::Ordered,
-     .storage = S::kFlag,
-     .defaultValue = 0,
-     .about = Means("", "kept and saved; it changes nothing for this shape")},
+    kUnusedOrderedRow,
     // Switching the outline off keeps the list; switching it on rebuilds it.
     {.key = kOutline,
      .param = P::Outline,

@@ -80,6 +80,15 @@ inline constexpr ShapeTrackRow kPositionTrackRow = {
     kPositionTrack, PointTrackMeaning("x, y: an offset added to the shape's position",
                                       "moves the shape over time along a smooth curve through the keys")};
 
+// The ordered flag of a shape that never consults it: stored, saved, loaded
+// and cloned, so that a document keeps what it said.
+inline constexpr ShapeRow kUnusedOrderedRow = {
+    .key = kOrdered,
+    .param = ShapeParam::Ordered,
+    .storage = ShapeStorage::kFlag,
+    .defaultValue = 0,
+    .about = Means("", "kept and saved; it changes nothing for this shape")};
+
 // The keys the shape base answers, saved in kShapeBase, in the order the
 // editor companion shows them.
 struct ShapeBaseRow {
